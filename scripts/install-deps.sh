@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The one list of Debian packages the project needs to build, run and test.
+# Idempotent: installs only what is missing, runs `apt-get update` at most once.
+set -euo pipefail
+
+PACKAGES=(
+  # build
+  build-essential cmake ninja-build pkg-config clang-format
+  qt6-base-dev qt6-base-dev-tools qt6-pdf-dev libgl-dev
+  libsqlcipher-dev libzip-dev libfreexl-dev
+  # run
+  libqt6sql6-mysql qt6-translations-l10n qt6-qpa-plugins
+  fonts-dejavu-core fonts-liberation2 xdg-utils
+  # test and benchmark
+  libgtest-dev libgmock-dev libbenchmark-dev
+  sqlcipher mariadb-server mariadb-client
+  libreoffice-calc-nogui libreoffice-writer-nogui
+  xvfb xauth poppler-utils imagemagick python3-openpyxl libxlsxwriter-dev
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=()
+if [ "$(id -u)" -ne 0 ]; then
+  if command -v sudo >/dev/null 2>&1; then
+    SUDO=(sudo)
+  else
+    echo "install-deps: need root or sudo to install: ${missing[*]}" >&2
+    exit 1
+  fi
+fi
+
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${SUDO[@]}" apt-get update -qq
+"${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
