@@ -1,0 +1,52 @@
+#include "core/app/Startup.h"
+
+#include "core/data/IniFile.h"
+#include "core/data/TModuleSQL.h"
+
+namespace ruvo::Startup {
+
+bool upgradeListNumpos(TModuleSQL &module)
+{
+    SqliteDatabase &db = module.FDConnectionMat.db();
+    try {
+        db.query(QStringLiteral("SELECT numpos FROM list1 WHERE 1"));
+        return false;
+    } catch (const DbError &) { }
+    runBatch(db,
+             {QStringLiteral("ALTER TABLE list1 ADD COLUMN numpos INTEGER;"),
+              QStringLiteral("ALTER TABLE list2 ADD COLUMN numpos INTEGER;"),
+              QStringLiteral("ALTER TABLE list3 ADD COLUMN numpos INTEGER;")},
+             true);
+    return true;
+}
+
+Result run(TModuleSQL &module)
+{
+    const WorkPaths &paths = module.paths();
+    paths.ensureFolders();
+    Result r;
+    r.listsUpgraded = upgradeListNumpos(module);
+    {
+        IniFile ini(paths.iniFile());
+        r.settings = AppSettings::readStartup(ini, paths);
+        r.online = OnlineSettings::read(ini);
+    }
+    module.setCashbookFile(r.settings.cashbook);
+    module.setCashPassword(r.online.userId);
+    module.FDConnectionServer.setConfig(r.online.catalogueServer);
+    module.FDConnectionServerFile.setConfig(r.online.fileServer);
+
+    module.FDConnectionPeople.open();
+    module.FDConnectionCash.open();
+    module.FDConnectionPrice.open();
+    module.FDConnectionSmeta.open();
+    module.FDConnectionSmeta.close();
+    // Their owners open these on demand; opening them now means a first start
+    // leaves every file of the working folder in place.
+    module.FDConnectionCashMobail.open();
+    module.FDConnectionShema.open();
+    module.FDConnectionReturnAction.open();
+    return r;
+}
+
+} // namespace ruvo::Startup

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/app/AppSettings.h"
+#include "core/app/OnlineSettings.h"
+
+namespace ruvo {
+
+class TModuleSQL;
+class WorkPaths;
+
+// The database part of the start-up, shared by the window and by
+// `ruvo-smeta-cli init`. A first start in an empty folder leaves every folder,
+// database and table in place; a later start creates nothing and keeps rows.
+namespace Startup {
+
+// Upgrades materials lists made by older versions: when "numpos" is missing,
+// adds it to all three lists and vacuums. Returns true when it upgraded.
+bool upgradeListNumpos(TModuleSQL &module);
+
+struct Result
+{
+    StartupSettings settings;
+    OnlineSettings online;
+    bool listsUpgraded = false;
+};
+
+// Folders, the materials-list upgrade probe, the settings store (read in
+// start-up order), then the databases in start-up order: people and cash
+// book, rate catalogue, the working copy opened and closed once, and the
+// remaining local files (mobile exchange, room schemes, undo journal).
+Result run(TModuleSQL &module);
+
+} // namespace Startup
+} // namespace ruvo

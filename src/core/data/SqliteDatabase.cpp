@@ -1,0 +1,274 @@
+#include "core/data/SqliteDatabase.h"
+
+#include "core/common/SqlText.h"
+
+#include <QFileInfo>
+#include <sqlcipher/sqlite3.h>
+
+namespace ruvo {
+
+namespace {
+
+struct Statement
+{
+    sqlite3_stmt *stmt = nullptr;
+    ~Statement() { sqlite3_finalize(stmt); }
+};
+
+bool onlyBlanks(const char *p)
+{
+    for (; *p; ++p) {
+        if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n' && *p != ';')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString QueryResult::value(qsizetype row, const QString &name) const
+{
+    const int c = column(name);
+    if (c < 0 || row < 0 || row >= rows.size())
+        return QString();
+    return rows.at(row).value(c);
+}
+
+SqliteDatabase::~SqliteDatabase()
+{
+    close();
+}
+
+SqliteDatabase::SqliteDatabase(SqliteDatabase &&other) noexcept
+    : m_db(other.m_db), m_path(std::move(other.m_path))
+{
+    other.m_db = nullptr;
+}
+
+SqliteDatabase &SqliteDatabase::operator=(SqliteDatabase &&other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_db = other.m_db;
+        m_path = std::move(other.m_path);
+        other.m_db = nullptr;
+    }
+    return *this;
+}
+
+void SqliteDatabase::fail(const QString &what) const
+{
+    const QString driver = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
+    throw DbError(
+        QStringLiteral("%1: %2%3")
+            .arg(QFileInfo(m_path).fileName(), what,
+                 driver.isEmpty() ? QString() : QStringLiteral(" (") + driver + QLatin1Char(')')));
+}
+
+void SqliteDatabase::open(const QString &path, LockingMode mode, const QString &key, bool mustExist)
+{
+    close();
+    m_path = path;
+    if (mustExist && !QFileInfo::exists(path))
+        throw DbError(QStringLiteral("Файл не найден: %1").arg(path));
+    const int flags = SQLITE_OPEN_READWRITE | (mustExist ? 0 : SQLITE_OPEN_CREATE);
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    m_db = db;
+    if (rc != SQLITE_OK) {
+        const QString driver = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+        close();
+        throw DbError(QStringLiteral("Не удалось открыть базу данных %1 (%2)").arg(path, driver));
+    }
+    sqlite3_busy_timeout(m_db, 5000);
+    try {
+        if (!key.isEmpty())
+            exec(QStringLiteral("PRAGMA key = ") + quoted(key));
+        if (mode == LockingMode::Normal)
+            query(QStringLiteral("PRAGMA locking_mode = NORMAL"));
+        else if (mode == LockingMode::Exclusive)
+            query(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+        // The engine opens lazily: read the schema now so that a damaged or
+        // encrypted file is reported here and not at some later statement.
+        query(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    } catch (const DbError &) {
+        close();
+        throw;
+    }
+}
+
+void SqliteDatabase::close()
+{
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+QueryResult SqliteDatabase::query(const QString &sql, const QVariantList &params)
+{
+    if (!m_db)
+        throw DbError(QStringLiteral("%1: соединение закрыто").arg(QFileInfo(m_path).fileName()));
+    const QByteArray utf8 = sql.toUtf8();
+    Statement st;
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &st.stmt, &tail) != SQLITE_OK)
+        fail(QStringLiteral("ошибка в запросе «%1»").arg(sql));
+    if (tail && !onlyBlanks(tail))
+        throw DbError(QStringLiteral("%1: в запросе больше одного оператора: «%2»")
+                          .arg(QFileInfo(m_path).fileName(), sql));
+    QueryResult result;
+    if (!st.stmt) // blank text
+        return result;
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant &v = params.at(i);
+        int rc;
+        if (v.isNull()) {
+            rc = sqlite3_bind_null(st.stmt, i + 1);
+        } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong
+                   || v.typeId() == QMetaType::UInt || v.typeId() == QMetaType::Bool) {
+            rc = sqlite3_bind_int64(st.stmt, i + 1, v.toLongLong());
+        } else if (v.typeId() == QMetaType::Double) {
+            rc = sqlite3_bind_double(st.stmt, i + 1, v.toDouble());
+        } else if (v.typeId() == QMetaType::QByteArray) {
+            const QByteArray b = v.toByteArray();
+            rc = sqlite3_bind_blob(st.stmt, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        } else {
+            const QByteArray t = v.toString().toUtf8();
+            rc = sqlite3_bind_text(st.stmt, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        }
+        if (rc != SQLITE_OK)
+            fail(QStringLiteral("ошибка параметра %1").arg(i + 1));
+    }
+    const int ncol = sqlite3_column_count(st.stmt);
+    result.columns.reserve(ncol);
+    for (int c = 0; c < ncol; ++c)
+        result.columns << QString::fromUtf8(sqlite3_column_name(st.stmt, c));
+    for (;;) {
+        const int rc = sqlite3_step(st.stmt);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            fail(QStringLiteral("ошибка при выполнении «%1»").arg(sql));
+        QStringList row;
+        row.reserve(ncol);
+        for (int c = 0; c < ncol; ++c) {
+            const unsigned char *text = sqlite3_column_text(st.stmt, c);
+            if (!text)
+                row << QString();
+            else
+                row << QString::fromUtf8(reinterpret_cast<const char *>(text),
+                                         sqlite3_column_bytes(st.stmt, c));
+        }
+        result.rows << std::move(row);
+    }
+    return result;
+}
+
+void SqliteDatabase::exec(const QString &sql, const QVariantList &params)
+{
+    query(sql, params);
+}
+
+QString SqliteDatabase::scalar(const QString &sql, const QVariantList &params)
+{
+    const QueryResult r = query(sql, params);
+    if (r.rows.isEmpty() || r.rows.first().isEmpty())
+        return QString();
+    return r.rows.first().first();
+}
+
+qint64 SqliteDatabase::lastInsertId() const
+{
+    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
+
+int SqliteDatabase::changes() const
+{
+    return m_db ? sqlite3_changes(m_db) : 0;
+}
+
+bool SqliteDatabase::tableExists(const QString &table)
+{
+    return !scalar(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name=?"),
+                   {table})
+                .isNull();
+}
+
+QStringList SqliteDatabase::columnNames(const QString &table)
+{
+    if (!isSafeIdentifier(table))
+        throw DbError(QStringLiteral("Недопустимое имя таблицы: %1").arg(table));
+    const QueryResult r = query(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+    QStringList names;
+    for (const QStringList &row : r.rows)
+        names << row.value(1);
+    return names;
+}
+
+void SqliteDatabase::backupTo(const QString &destPath) const
+{
+    if (!m_db)
+        throw DbError(QStringLiteral("%1: соединение закрыто").arg(QFileInfo(m_path).fileName()));
+    sqlite3 *dest = nullptr;
+    if (sqlite3_open_v2(destPath.toUtf8().constData(), &dest,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+        != SQLITE_OK) {
+        const QString driver = dest ? QString::fromUtf8(sqlite3_errmsg(dest)) : QString();
+        sqlite3_close_v2(dest);
+        throw DbError(QStringLiteral("Не удалось создать файл %1 (%2)").arg(destPath, driver));
+    }
+    sqlite3_backup *b = sqlite3_backup_init(dest, "main", m_db, "main");
+    int rc = SQLITE_ERROR;
+    if (b) {
+        rc = sqlite3_backup_step(b, -1);
+        sqlite3_backup_finish(b);
+    }
+    const QString driver = QString::fromUtf8(sqlite3_errmsg(dest));
+    sqlite3_close_v2(dest);
+    if (rc != SQLITE_DONE)
+        throw DbError(
+            QStringLiteral("Не удалось скопировать базу данных в %1 (%2)").arg(destPath, driver));
+}
+
+Transaction::Transaction(SqliteDatabase &db) : m_db(db)
+{
+    m_db.exec(QStringLiteral("BEGIN"));
+}
+
+Transaction::~Transaction()
+{
+    if (!m_done) {
+        try {
+            m_db.exec(QStringLiteral("ROLLBACK"));
+        } catch (const DbError &) {
+            // Nothing more can be done; the engine rolls back on close.
+        }
+    }
+}
+
+void Transaction::commit()
+{
+    m_db.exec(QStringLiteral("COMMIT"));
+    m_done = true;
+}
+
+void runBatch(SqliteDatabase &db, const QStringList &statements, bool vacuumAfter)
+{
+    {
+        Transaction t(db);
+        for (const QString &s : statements) {
+            if (s.trimmed().compare(QLatin1String("VACUUM;"), Qt::CaseInsensitive) == 0
+                || s.trimmed().compare(QLatin1String("VACUUM"), Qt::CaseInsensitive) == 0) {
+                vacuumAfter = true;
+                continue;
+            }
+            db.exec(s);
+        }
+        t.commit();
+    }
+    if (vacuumAfter)
+        db.exec(QStringLiteral("VACUUM"));
+}
+
+} // namespace ruvo

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "core/data/DbError.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+struct sqlite3;
+
+namespace ruvo {
+
+enum class LockingMode {
+    DriverDefault, // leave the engine's mode alone
+    Normal, // explicit "normal": other processes may read and write the file
+    Exclusive,
+};
+
+// Rows of a query as text. NULL reads as a null QString, so callers that only
+// care about text get "" semantics while those that care can tell.
+struct QueryResult
+{
+    QStringList columns;
+    QList<QStringList> rows;
+
+    bool isEmpty() const { return rows.isEmpty(); }
+    qsizetype size() const { return rows.size(); }
+    int column(const QString &name) const { return int(columns.indexOf(name)); }
+    // Text of `name` in row `row`; empty when there is no such column or row.
+    QString value(qsizetype row, const QString &name) const;
+};
+
+// A thin owner of one SQLite (SQLCipher) connection. Every local database of
+// the program goes through it. Failures throw DbError.
+class SqliteDatabase
+{
+public:
+    SqliteDatabase() = default;
+    ~SqliteDatabase();
+    SqliteDatabase(const SqliteDatabase &) = delete;
+    SqliteDatabase &operator=(const SqliteDatabase &) = delete;
+    SqliteDatabase(SqliteDatabase &&other) noexcept;
+    SqliteDatabase &operator=(SqliteDatabase &&other) noexcept;
+
+    // Opens (creating when missing unless `mustExist`) and checks that the file
+    // is a readable database, with `key` as the passphrase when not empty.
+    void open(const QString &path, LockingMode mode = LockingMode::DriverDefault,
+              const QString &key = QString(), bool mustExist = false);
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    QString path() const { return m_path; }
+
+    // Runs exactly one statement; text after it (other than blanks and ";")
+    // is an error, so that nothing is silently dropped.
+    void exec(const QString &sql, const QVariantList &params = {});
+    QueryResult query(const QString &sql, const QVariantList &params = {});
+    // First column of the first row, or a null QString when there is none.
+    QString scalar(const QString &sql, const QVariantList &params = {});
+
+    qint64 lastInsertId() const;
+    int changes() const;
+    bool tableExists(const QString &table);
+    QStringList columnNames(const QString &table);
+
+    // Copies the whole database into `destPath` (replacing its content) with
+    // the online backup interface. The destination is plain SQLite.
+    void backupTo(const QString &destPath) const;
+
+    sqlite3 *handle() const { return m_db; }
+
+private:
+    [[noreturn]] void fail(const QString &what) const;
+
+    sqlite3 *m_db = nullptr;
+    QString m_path;
+};
+
+// BEGIN on construction; ROLLBACK on destruction unless commit() was called.
+class Transaction
+{
+public:
+    explicit Transaction(SqliteDatabase &db);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit();
+
+private:
+    SqliteDatabase &m_db;
+    bool m_done = false;
+};
+
+// Statements that belong together, one at a time inside one transaction;
+// "VACUUM" (which cannot run inside a transaction) after the commit when asked.
+void runBatch(SqliteDatabase &db, const QStringList &statements, bool vacuumAfter = false);
+
+} // namespace ruvo

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+namespace ruvo {
+
+// The working folder and the fixed places below it. Read once at start and
+// kept for the whole run.
+class WorkPaths
+{
+public:
+    explicit WorkPaths(const QString &workFolder);
+
+    QString root() const { return m_root; }
+    // The working folder followed by a fixed tail: file("Sp/price.db").
+    QString file(const QString &tail) const;
+
+    QString sh() const { return file(QStringLiteral("Sh")); }
+    QString sp() const { return file(QStringLiteral("Sp")); }
+    QString sm() const { return file(QStringLiteral("Sm")); }
+
+    QString iniFile() const { return file(QStringLiteral("IniFile.db")); }
+    QString smetaDb() const { return file(QStringLiteral("Sp/smeta.db")); }
+    QString priceDb() const { return file(QStringLiteral("Sp/price.db")); }
+    QString peopleDb() const { return file(QStringLiteral("Sp/peoplebase.db")); }
+    QString cashDb() const { return file(QStringLiteral("Sp/cashbase.db")); }
+    QString matDb() const { return file(QStringLiteral("Sp/listmat.db")); }
+    QString schemaDb() const { return file(QStringLiteral("Sp/schema.db")); }
+    QString actionsDb() const { return file(QStringLiteral("Sp/actions.db")); }
+    QString lockFile() const { return file(QStringLiteral("Sp/ruvo-smeta.lock")); }
+
+    // The mobile-exchange database lies beside the cash book file.
+    static QString cashMobailBeside(const QString &cashbookFile);
+
+    // Creates Sh, Sp and Sm when missing (one level each). Returns false when
+    // one of them could not be made; callers at start go on regardless.
+    bool ensureFolders() const;
+
+private:
+    QString m_root;
+};
+
+} // namespace ruvo

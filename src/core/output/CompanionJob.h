@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+namespace ruvo {
+
+class TModuleSQL;
+
+// The job handed to the companion manager: row id 1 of "Afiles" in the
+// working copy.
+struct CompanionJobRow
+{
+    QString name;
+    QString type;
+    QString actionn;
+    QString shablon;
+    QString note;
+};
+
+namespace CompanionJob {
+
+// Commands without a preparation step: drop "Afiles" ("VACUUM" too for the
+// invoice), reconnect (which creates it again) and insert the row as id 1.
+void write(TModuleSQL &module, const CompanionJobRow &row, bool vacuum = false);
+// Commands whose preparation already wrote row 1 set only the action code.
+void setAction(TModuleSQL &module, const QString &actionn);
+// Row 1 as it stands; empty fields when there is none.
+CompanionJobRow read(TModuleSQL &module);
+
+// Action codes.
+inline const char *const kExportSmeta = "exportsmeta";
+inline const char *const kPdfSmeta = "pdfsmeta";
+inline const char *const kPrintSmeta = "printsmeta";
+inline const char *const kPreviewSmeta = "previewsmeta";
+inline const char *const kExportPrice = "exportprice";
+inline const char *const kPdfPrice = "pdfprice";
+inline const char *const kPreviewPrice = "previewprice";
+inline const char *const kPreviewAccount = "previewAccount";
+inline const char *const kPdfAccount = "pdfAccount";
+inline const char *const kPrintAccount = "printAccount";
+inline const char *const kContract = "contract";
+inline const char *const kPreviewCash = "previewcash";
+inline const char *const kImportMat = "importmat";
+inline const char *const kImportPrice = "importprice";
+
+} // namespace CompanionJob
+} // namespace ruvo

@@ -1,0 +1,83 @@
+#include "core/TestSupport.h"
+#include "core/app/RecentDocuments.h"
+#include "core/app/Startup.h"
+#include "core/data/TModuleSQL.h"
+
+using namespace ruvo;
+
+namespace {
+
+TEST(RecentDocuments, TenthAndEleventhSave)
+{
+    test::TempFolder dir;
+    WorkPaths paths(dir.path());
+    paths.ensureFolders();
+    TModuleSQL m(paths);
+    SqliteDatabase &people = m.FDConnectionPeople.db();
+    // The oldest path is saved twice; the eleventh save removes both rows.
+    QStringList saved = {QStringLiteral("/d/a.sim"), QStringLiteral("/d/a.sim")};
+    for (int i = 2; i < 10; ++i)
+        saved << QStringLiteral("/d/смета %1 'x'.sim").arg(i);
+    for (const QString &p : saved)
+        RecentDocuments::record(people, p);
+    QStringList expected = saved;
+    std::reverse(expected.begin(), expected.end());
+    EXPECT_EQ(RecentDocuments::newestFirst(people), expected);
+
+    RecentDocuments::record(people, QStringLiteral("/d/eleventh.sim"));
+    expected = saved.mid(2);
+    expected << QStringLiteral("/d/eleventh.sim");
+    std::reverse(expected.begin(), expected.end());
+    EXPECT_EQ(RecentDocuments::newestFirst(people), expected);
+}
+
+TEST(Startup, FirstStartCreatesEverythingAndSecondKeepsRows)
+{
+    test::TempFolder dir;
+    WorkPaths paths(dir.path());
+    {
+        TModuleSQL m(paths);
+        const Startup::Result r = Startup::run(m);
+        EXPECT_FALSE(r.listsUpgraded);
+        m.FDConnectionPeople.db().exec(
+            QStringLiteral("INSERT INTO Contractor (shotname) VALUES ('ИП')"));
+        m.closeAll();
+    }
+    for (const char *f : {"Sh", "Sp", "Sm", "IniFile.db", "Sp/smeta.db", "Sp/price.db",
+                          "Sp/peoplebase.db", "Sp/cashbase.db", "Sp/cashbasemobail.db",
+                          "Sp/listmat.db", "Sp/schema.db", "Sp/actions.db"})
+        EXPECT_TRUE(QFileInfo::exists(dir.file(QString::fromLatin1(f)))) << f;
+    TModuleSQL m(paths);
+    Startup::run(m);
+    EXPECT_EQ(m.FDConnectionPeople.db().scalar(QStringLiteral("SELECT shotname FROM Contractor")),
+              QStringLiteral("ИП"));
+}
+
+TEST(Startup, MaterialsListWithoutNumposIsUpgraded)
+{
+    test::TempFolder dir;
+    WorkPaths paths(dir.path());
+    paths.ensureFolders();
+    {
+        SqliteDatabase old;
+        old.open(paths.matDb());
+        for (const char *t : {"list1", "list2", "list3"})
+            old.exec(
+                QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY AUTOINCREMENT, namemat "
+                               "TEXT, edizm TEXT, price TEXT, nummat TEXT, idmat TEXT)")
+                    .arg(QString::fromLatin1(t)));
+        old.exec(QStringLiteral("INSERT INTO list2 (namemat) VALUES ('Гвозди')"));
+    }
+    TModuleSQL m(paths);
+    EXPECT_TRUE(Startup::upgradeListNumpos(m));
+    for (const char *t : {"list1", "list2", "list3"})
+        EXPECT_TRUE(m.FDConnectionMat.db()
+                        .columnNames(QString::fromLatin1(t))
+                        .contains(QStringLiteral("numpos")))
+            << t;
+    EXPECT_EQ(m.FDConnectionMat.db().scalar(QStringLiteral("SELECT namemat FROM list2")),
+              QStringLiteral("Гвозди"));
+    EXPECT_FALSE(Startup::upgradeListNumpos(m));
+}
+
+} // namespace

@@ -1,0 +1,92 @@
+#include "core/data/SqliteDatabase.h"
+#include "core/TestSupport.h"
+
+using namespace ruvo;
+
+namespace {
+
+TEST(SqliteDatabase, BoundParametersKeepTextAsTyped)
+{
+    test::TempFolder dir;
+    SqliteDatabase db;
+    db.open(dir.file(QStringLiteral("a.db")));
+    db.exec(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)"));
+    const QString tricky = QStringLiteral("Расценка 'с' \"кавычками\" 100% _x_");
+    db.exec(QStringLiteral("INSERT INTO t (v) VALUES (?)"), {tricky});
+    EXPECT_EQ(db.lastInsertId(), 1);
+    db.exec(QStringLiteral("INSERT INTO t (v) VALUES (?)"), {QVariant()});
+    const QueryResult r = db.query(QStringLiteral("SELECT id, v FROM t ORDER BY id"));
+    ASSERT_EQ(r.size(), 2);
+    EXPECT_EQ(r.columns, QStringList({QStringLiteral("id"), QStringLiteral("v")}));
+    EXPECT_EQ(r.value(0, QStringLiteral("v")), tricky);
+    EXPECT_TRUE(r.rows.at(1).at(1).isNull());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM t WHERE v = ?"), {tricky}),
+              QStringLiteral("1"));
+}
+
+TEST(SqliteDatabase, RefusesSecondStatementInsteadOfDroppingIt)
+{
+    test::TempFolder dir;
+    SqliteDatabase db;
+    db.open(dir.file(QStringLiteral("a.db")));
+    db.exec(QStringLiteral("CREATE TABLE t (v TEXT);  ;\n"));
+    EXPECT_THROW(db.exec(QStringLiteral("INSERT INTO t VALUES ('a'); INSERT INTO t VALUES ('b');")),
+                 DbError);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM t")), QStringLiteral("0"));
+}
+
+TEST(SqliteDatabase, BatchRollsBackWhenAStatementFails)
+{
+    test::TempFolder dir;
+    SqliteDatabase db;
+    db.open(dir.file(QStringLiteral("a.db")));
+    db.exec(QStringLiteral("CREATE TABLE t (v TEXT)"));
+    db.exec(QStringLiteral("INSERT INTO t VALUES ('old')"));
+    EXPECT_THROW(runBatch(db,
+                          {QStringLiteral("DELETE FROM t"),
+                           QStringLiteral("INSERT INTO nosuchtable VALUES (1)")}),
+                 DbError);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT v FROM t")), QStringLiteral("old"));
+    runBatch(db,
+             {QStringLiteral("DELETE FROM t"), QStringLiteral("INSERT INTO t VALUES ('new')"),
+              QStringLiteral("VACUUM;")});
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT v FROM t")), QStringLiteral("new"));
+}
+
+TEST(SqliteDatabase, DamagedFileIsReportedAtOpen)
+{
+    test::TempFolder dir;
+    const QString path = dir.file(QStringLiteral("bad.db"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    SqliteDatabase db;
+    EXPECT_THROW(db.open(path), DbError);
+    EXPECT_FALSE(db.isOpen());
+    EXPECT_THROW(
+        db.open(dir.file(QStringLiteral("missing.db")), LockingMode::Normal, QString(), true),
+        DbError);
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("missing.db"))));
+}
+
+TEST(SqliteDatabase, BackupCopiesEveryRow)
+{
+    test::TempFolder dir;
+    SqliteDatabase db;
+    db.open(dir.file(QStringLiteral("a.db")), LockingMode::Normal);
+    db.exec(QStringLiteral("CREATE TABLE t (v TEXT)"));
+    {
+        Transaction t(db);
+        for (int i = 0; i < 500; ++i)
+            db.exec(QStringLiteral("INSERT INTO t VALUES (?)"), {QString::number(i)});
+        t.commit();
+    }
+    db.backupTo(dir.file(QStringLiteral("copy.db")));
+    SqliteDatabase copy;
+    copy.open(dir.file(QStringLiteral("copy.db")), LockingMode::DriverDefault, QString(), true);
+    EXPECT_EQ(copy.scalar(QStringLiteral("SELECT count(*) FROM t")), QStringLiteral("500"));
+    EXPECT_EQ(copy.columnNames(QStringLiteral("t")), QStringList {QStringLiteral("v")});
+}
+
+} // namespace

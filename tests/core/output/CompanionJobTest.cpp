@@ -1,0 +1,60 @@
+#include "core/output/CompanionJob.h"
+#include "core/TestSupport.h"
+#include "core/data/TModuleSQL.h"
+#include "core/output/CompanionLauncher.h"
+
+using namespace ruvo;
+
+namespace {
+
+TEST(CompanionJob, RowOneIsRewrittenAndActionUpdated)
+{
+    test::TempFolder dir;
+    WorkPaths paths(dir.path());
+    paths.ensureFolders();
+    TModuleSQL m(paths);
+    // A stale job with more rows must not survive.
+    m.FDConnectionSmeta.db().exec(QStringLiteral("INSERT INTO Afiles (name) VALUES ('old1')"));
+    m.FDConnectionSmeta.db().exec(QStringLiteral("INSERT INTO Afiles (name) VALUES ('old2')"));
+    CompanionJob::write(m,
+                        {QStringLiteral("/d/Счёт 'N1'.xlsx"), QString(),
+                         QString::fromLatin1(CompanionJob::kPreviewAccount),
+                         QStringLiteral("/sh/t.xlsx"), QString()},
+                        true);
+    EXPECT_EQ(m.FDConnectionSmeta.db().scalar(QStringLiteral("SELECT count(*) FROM Afiles")),
+              QStringLiteral("1"));
+    CompanionJobRow row = CompanionJob::read(m);
+    EXPECT_EQ(row.name, QStringLiteral("/d/Счёт 'N1'.xlsx"));
+    EXPECT_EQ(row.actionn, QStringLiteral("previewAccount"));
+    EXPECT_EQ(row.type, QString(""));
+    CompanionJob::setAction(m, QString::fromLatin1(CompanionJob::kPdfSmeta));
+    row = CompanionJob::read(m);
+    EXPECT_EQ(row.actionn, QStringLiteral("pdfsmeta"));
+    EXPECT_EQ(row.shablon, QStringLiteral("/sh/t.xlsx"));
+}
+
+TEST(CompanionLauncher, MissingCompanionAsksToInstall)
+{
+    test::TempFolder dir;
+    CompanionLauncher launcher(dir.path(), dir.path());
+    EXPECT_EQ(launcher.start(QStringLiteral("exportsmeta")),
+              CompanionLauncher::Outcome::NotInstalled);
+}
+
+TEST(CompanionLauncher, PresentCompanionIsStarted)
+{
+    test::TempFolder dir;
+    const QString marker = dir.file(QStringLiteral("started"));
+    QFile f(dir.file(QStringLiteral("ruvo_manager")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(marker).toUtf8());
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    CompanionLauncher launcher(dir.path(), dir.path());
+    EXPECT_EQ(launcher.start(QStringLiteral("previewsmeta")), CompanionLauncher::Outcome::Started);
+    for (int i = 0; i < 100 && !QFile::exists(marker); ++i)
+        QThread::msleep(20);
+    EXPECT_TRUE(QFile::exists(marker));
+}
+
+} // namespace
