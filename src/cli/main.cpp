@@ -1,1 +1,80 @@
-int main() { return 0; }
+#include "cli/CliContext.h"
+
+#include "Version.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+using namespace ruvo::cli;
+
+namespace {
+
+void printHelp(QTextStream &out)
+{
+    out << "ruvo-smeta-cli " RUVO_VERSION " - Руво-Смета from the command line\n\n"
+        << "Usage: ruvo-smeta-cli [--workdir DIR] COMMAND [ARGS...]\n"
+        << "       ruvo-smeta-cli --version | --help\n\n"
+        << "The working folder is DIR, or the current directory.\n"
+        << "Output meant for programs is JSON on standard output; errors go to standard\n"
+        << "error with exit code 1 (bad input) or 2 (usage).\n\n"
+        << "Commands:\n";
+    for (const CliCommand &c : commands())
+        out << "  " << QString::fromUtf8(c.usage).leftJustified(34) << QString::fromUtf8(c.summary)
+            << "\n";
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("ruvo-smeta-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(RUVO_VERSION));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    QStringList args = app.arguments().mid(1);
+    QString workdir = QDir::currentPath();
+    while (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))) {
+        const QString opt = args.takeFirst();
+        if (opt == QLatin1String("--version")) {
+            out << RUVO_VERSION << "\n";
+            return Ok;
+        }
+        if (opt == QLatin1String("--help")) {
+            printHelp(out);
+            return Ok;
+        }
+        if (opt == QLatin1String("--workdir")) {
+            if (args.isEmpty()) {
+                err << "--workdir needs a folder\n";
+                return Usage;
+            }
+            workdir = args.takeFirst();
+            continue;
+        }
+        err << "unknown option " << opt << "\n";
+        printHelp(err);
+        return Usage;
+    }
+    if (args.isEmpty()) {
+        printHelp(err);
+        return Usage;
+    }
+    const QString name = args.takeFirst();
+    for (const CliCommand &c : commands()) {
+        if (name == QLatin1String(c.name)) {
+            const QFileInfo wd(workdir);
+            if (!wd.isDir()) {
+                err << "Папка не найдена: " << workdir << "\n";
+                return BadInput;
+            }
+            CliContext ctx{wd.absoluteFilePath(), args, out, err};
+            return c.run(ctx);
+        }
+    }
+    err << "unknown command " << name << "\n";
+    printHelp(err);
+    return Usage;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+namespace ruvo::cli {
+
+// Exit codes: 0 done, 1 bad input or a failed operation, 2 wrong usage.
+enum ExitCode { Ok = 0, BadInput = 1, Usage = 2 };
+
+struct CliContext
+{
+    QString workdir; // absolute
+    QStringList args; // arguments after the command name
+    QTextStream &out;
+    QTextStream &err;
+};
+
+// One command of the tool: its name, a one-line usage and its function.
+struct CliCommand
+{
+    const char *name;
+    const char *usage;
+    const char *summary;
+    int (*run)(CliContext &ctx);
+};
+
+// Every command, in the order --help lists them.
+const QList<CliCommand> &commands();
+
+} // namespace ruvo::cli

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, starts the servers the tests need, runs
+# every test and exits with ctest's status.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+bash scripts/install-deps.sh
+cmake --preset default >/dev/null
+cmake --build --preset default
+
+# Servers the tests need. Each start_* function starts one on loopback and
+# registers its stop in cleanup; add new ones here.
+CLEANUP=()
+cleanup() {
+  for ((i = ${#CLEANUP[@]} - 1; i >= 0; i--)); do eval "${CLEANUP[$i]}" || true; done
+}
+trap cleanup EXIT
+
+start_servers() {
+  :
+}
+
+start_servers
+set +e
+ctest --preset default "$@"
+status=$?
+set -e
+exit $status

@@ -1,0 +1,76 @@
+#include "core/app/InstanceLock.h"
+#include "core/data/SqliteDatabase.h"
+#include "core/data/WorkPaths.h"
+#include "core/TestSupport.h"
+
+#include <QJsonDocument>
+#include <QJsonArray>
+#include <QJsonObject>
+
+using namespace ruvo;
+
+namespace {
+
+struct CliRun
+{
+    int code;
+    QString out;
+    QString err;
+};
+
+CliRun cli(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral(RUVO_CLI_PATH), args);
+    p.waitForFinished(60000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+TEST(CliInit, CreatesEverythingAndRepeatsWithoutLoss)
+{
+    test::TempFolder dir;
+    CliRun r = cli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("init")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    EXPECT_EQ(o.value(QStringLiteral("databases")).toArray().size(), 9);
+    WorkPaths paths(dir.path());
+    {
+        SqliteDatabase people;
+        people.open(paths.peopleDb(), LockingMode::Normal, QString(), true);
+        people.exec(QStringLiteral("INSERT INTO LastDoc (value) VALUES ('/d/a.sim')"));
+    }
+    r = cli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("init")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    SqliteDatabase people;
+    people.open(paths.peopleDb(), LockingMode::Normal, QString(), true);
+    EXPECT_EQ(people.scalar(QStringLiteral("SELECT value FROM LastDoc")), QStringLiteral("/d/a.sim"));
+}
+
+TEST(CliInit, RefusedWhileAnotherProgramHoldsTheFolder)
+{
+    test::TempFolder dir;
+    WorkPaths paths(dir.path());
+    InstanceLock running(paths);
+    ASSERT_TRUE(running.tryLock());
+    const CliRun r = cli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("init")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("уже запущена"))) << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(paths.priceDb()));
+}
+
+TEST(CliInit, UsageErrors)
+{
+    const std::pair<QStringList, int> cases[] = {
+        {{}, 2},
+        {{QStringLiteral("nosuchcommand")}, 2},
+        {{QStringLiteral("--workdir")}, 2},
+        {{QStringLiteral("--workdir"), QStringLiteral("/nonexistent/folder"), QStringLiteral("init")}, 1},
+        {{QStringLiteral("--version")}, 0},
+        {{QStringLiteral("--help")}, 0},
+    };
+    for (const auto &[args, code] : cases)
+        EXPECT_EQ(cli(args).code, code) << args.join(QLatin1Char(' ')).toStdString();
+}
+
+} // namespace
