@@ -1,1 +1,72 @@
-int main() { return 0; }
+#include "Version.h"
+#include "core/app/InstanceLock.h"
+#include "core/data/TModuleSQL.h"
+#include "core/data/WorkPaths.h"
+#include "ui/app/TForm1.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QTimer>
+#include <QTranslator>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("ruvo-smeta"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Руво-Смета"));
+    QApplication::setApplicationVersion(QStringLiteral(RUVO_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("ruvo-smeta"));
+
+    // Standard buttons and dialogs in Russian, whatever the machine's locale.
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&qtTranslator);
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Руво-Смета"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    QCommandLineOption workdir(QStringLiteral("workdir"),
+                               QStringLiteral("Рабочая папка (по умолчанию текущая)."),
+                               QStringLiteral("DIR"));
+    QCommandLineOption quitAfterShow(
+        QStringLiteral("quit-after-show"),
+        QStringLiteral("Закрыть программу сразу после запуска (замер времени старта)."));
+    parser.addOption(workdir);
+    parser.addOption(quitAfterShow);
+    parser.process(app);
+
+    // The working folder is the current directory; --workdir makes it so.
+    if (parser.isSet(workdir)) {
+        const QString dir = parser.value(workdir);
+        if (!QDir().mkpath(dir) || !QDir::setCurrent(dir)) {
+            QMessageBox::critical(nullptr, QStringLiteral("Руво-Смета"),
+                                  QStringLiteral("Рабочая папка недоступна: %1").arg(dir),
+                                  QMessageBox::Yes);
+            return 1;
+        }
+    }
+    const ruvo::WorkPaths paths(QDir::currentPath());
+
+    ruvo::InstanceLock lock(paths);
+    if (!lock.tryLock()) {
+        QMessageBox::warning(nullptr, QStringLiteral("Руво-Смета"), lock.refusalText(),
+                             QMessageBox::Yes);
+        return 1;
+    }
+
+    // Creation order: the main window first, the data module second, so that
+    // nothing touches a database before the window is shown.
+    ruvo::TForm1 Form1(paths);
+    ruvo::TModuleSQL ModuleSQL(paths);
+    Form1.setModuleSQL(&ModuleSQL);
+    Form1.show();
+    if (parser.isSet(quitAfterShow))
+        QTimer::singleShot(0, &Form1, &QWidget::close);
+    return app.exec();
+}

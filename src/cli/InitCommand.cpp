@@ -33,14 +33,14 @@ int runInit(CliContext &ctx)
         const Startup::Result r = Startup::run(module);
         module.closeAll();
         QJsonArray files;
-        for (const QString &f : {paths.iniFile(), paths.smetaDb(), paths.priceDb(),
-                                 paths.peopleDb(), module.FDConnectionCash.file(),
-                                 module.FDConnectionCashMobail.file(), paths.matDb(),
-                                 paths.schemaDb(), paths.actionsDb()})
+        for (const QString &f :
+             {paths.iniFile(), paths.smetaDb(), paths.priceDb(), paths.peopleDb(),
+              module.FDConnectionCash.file(), module.FDConnectionCashMobail.file(), paths.matDb(),
+              paths.schemaDb(), paths.actionsDb()})
             files.append(f);
-        QJsonObject o{{QStringLiteral("workdir"), paths.root()},
-                      {QStringLiteral("databases"), files},
-                      {QStringLiteral("listsUpgraded"), r.listsUpgraded}};
+        QJsonObject o {{QStringLiteral("workdir"), paths.root()},
+                       {QStringLiteral("databases"), files},
+                       {QStringLiteral("listsUpgraded"), r.listsUpgraded}};
         ctx.out << QJsonDocument(o).toJson(QJsonDocument::Indented);
         return Ok;
     } catch (const DbError &e) {

@@ -70,7 +70,7 @@ int main(int argc, char **argv)
                 err << "Папка не найдена: " << workdir << "\n";
                 return BadInput;
             }
-            CliContext ctx{wd.absoluteFilePath(), args, out, err};
+            CliContext ctx {wd.absoluteFilePath(), args, out, err};
             return c.run(ctx);
         }
     }

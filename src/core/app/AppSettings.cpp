@@ -44,6 +44,7 @@ StartupSettings readStartup(IniFile &ini, const WorkPaths &paths)
     s.panelDocRight = ini.readFloat(kView, QStringLiteral("PanelDocRight"), 170);
     s.panelRasLeft = ini.readFloat(kView, QStringLiteral("PanelRasLeft"), 200);
     s.panelRasRight = ini.readFloat(kView, QStringLiteral("PanelRasRight"), 250);
+    s.panelRasRightListMat = ini.readFloat(kView, QStringLiteral("PanelRasRight"), 350);
     s.lastInfo = ini.readString(kView, QStringLiteral("LastInfo"), QStringLiteral("31.12.2017"));
     s.viewInfo = ini.readBool(kView, QStringLiteral("ViewInfo"), true);
     s.spdLinkShem = ini.readBool(kView, QStringLiteral("spdLinkShem"), true);
@@ -51,6 +52,8 @@ StartupSettings readStartup(IniFile &ini, const WorkPaths &paths)
                                 paths.file(QStringLiteral("Sh/ДОГОВОР НА РЕМОНТ.docx")));
     s.listMat = ini.readBool(kView, QStringLiteral("ListMat"), false);
     s.listMatWidth = ini.readFloat(kView, QStringLiteral("ListMatWidth"), 350);
+    if (s.panelRasRightListMat == 5)
+        s.panelRasRightListMat = s.listMatWidth;
     s.checkBoxDetailAddress = ini.readBool(kView, QStringLiteral("CheckBoxDetailAddress"), false);
     s.checkBoxRegion = ini.readBool(kView, QStringLiteral("CheckBoxRegion"), false);
     s.checkBoxCity = ini.readBool(kView, QStringLiteral("CheckBoxCity"), false);

@@ -43,6 +43,9 @@ struct StartupSettings
     double panelDocRight = 170;
     double panelRasLeft = 200;
     double panelRasRight = 250;
+    // The same key as the materials list panel reads it (default 350; a
+    // stored 5 means "use ListMatWidth").
+    double panelRasRightListMat = 350;
     bool listMat = false;
     double listMatWidth = 350;
     bool spdLinkShem = true;

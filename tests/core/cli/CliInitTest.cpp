@@ -1,10 +1,10 @@
+#include "core/TestSupport.h"
 #include "core/app/InstanceLock.h"
 #include "core/data/SqliteDatabase.h"
 #include "core/data/WorkPaths.h"
-#include "core/TestSupport.h"
 
-#include <QJsonDocument>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 using namespace ruvo;
@@ -44,7 +44,8 @@ TEST(CliInit, CreatesEverythingAndRepeatsWithoutLoss)
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     SqliteDatabase people;
     people.open(paths.peopleDb(), LockingMode::Normal, QString(), true);
-    EXPECT_EQ(people.scalar(QStringLiteral("SELECT value FROM LastDoc")), QStringLiteral("/d/a.sim"));
+    EXPECT_EQ(people.scalar(QStringLiteral("SELECT value FROM LastDoc")),
+              QStringLiteral("/d/a.sim"));
 }
 
 TEST(CliInit, RefusedWhileAnotherProgramHoldsTheFolder)
@@ -65,7 +66,9 @@ TEST(CliInit, UsageErrors)
         {{}, 2},
         {{QStringLiteral("nosuchcommand")}, 2},
         {{QStringLiteral("--workdir")}, 2},
-        {{QStringLiteral("--workdir"), QStringLiteral("/nonexistent/folder"), QStringLiteral("init")}, 1},
+        {{QStringLiteral("--workdir"), QStringLiteral("/nonexistent/folder"),
+          QStringLiteral("init")},
+         1},
         {{QStringLiteral("--version")}, 0},
         {{QStringLiteral("--help")}, 0},
     };

@@ -1,0 +1,1134 @@
+#include "ui/app/TForm1.h"
+
+#include "Version.h"
+#include "core/app/ContactLinks.h"
+#include "core/app/RecentDocuments.h"
+#include "core/app/Startup.h"
+#include "core/data/IniFile.h"
+#include "core/data/TModuleSQL.h"
+#include "core/output/CompanionLauncher.h"
+#include "ui/app/GlyphIcon.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace ruvo {
+
+namespace {
+
+const QString kSaveQuestion = QStringLiteral("Сохранить изменения?");
+
+QAction *makeAction(QObject *parent, const char *name, const QString &text,
+                    const QString &hint = QString(),
+                    QStyle::StandardPixmap icon = QStyle::SP_CustomBase)
+{
+    auto *a = new QAction(text, parent);
+    a->setObjectName(QString::fromLatin1(name));
+    if (!hint.isEmpty())
+        a->setToolTip(hint);
+    if (icon != QStyle::SP_CustomBase)
+        a->setIcon(QApplication::style()->standardIcon(icon));
+    return a;
+}
+
+// A command whose subsystem is not part of the program yet: shown, disabled.
+void notYet(QAction *a)
+{
+    a->setEnabled(false);
+}
+
+QToolButton *toolButton(QWidget *parent, const char *name, const QString &text, const QString &hint,
+                        QStyle::StandardPixmap icon = QStyle::SP_CustomBase)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(hint.isEmpty() ? text : hint);
+    if (icon != QStyle::SP_CustomBase) {
+        b->setIcon(QApplication::style()->standardIcon(icon));
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    } else {
+        b->setText(text);
+    }
+    b->setAutoRaise(true);
+    return b;
+}
+
+QTableView *headerOnlyGrid(QWidget *parent, const char *name, const QStringList &headers,
+                           const QList<int> &hidden)
+{
+    auto *view = new QTableView(parent);
+    view->setObjectName(QString::fromLatin1(name));
+    auto *model = new QStandardItemModel(0, int(headers.size()), view);
+    model->setHorizontalHeaderLabels(headers);
+    view->setModel(model);
+    for (int c : hidden)
+        view->setColumnHidden(c, true);
+    view->verticalHeader()->setVisible(false);
+    view->horizontalHeader()->setHighlightSections(false);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setAlternatingRowColors(false);
+    return view;
+}
+
+QComboBox *combo(QWidget *parent, const char *name, const QStringList &items = {},
+                 bool editable = false)
+{
+    auto *c = new QComboBox(parent);
+    c->setObjectName(QString::fromLatin1(name));
+    c->addItems(items);
+    c->setEditable(editable);
+    return c;
+}
+
+int widthOf(double stored, int fallback)
+{
+    return stored > 0 && stored < 5000 ? int(stored) : fallback;
+}
+
+} // namespace
+
+TForm1::TForm1(const WorkPaths &paths, QWidget *parent)
+    : QMainWindow(parent), m_paths(paths), m_version(QStringLiteral(RUVO_VERSION))
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Руво-Смета"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/ruvo-smeta.svg")));
+
+    askYesNoCancel = [this](const QString &text) {
+        return QMessageBox::question(this, QStringLiteral("Руво-Смета"), text,
+                                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                     QMessageBox::Yes);
+    };
+    askYesNo = [this](const QString &text) {
+        return QMessageBox::question(this, QStringLiteral("Руво-Смета"), text,
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    };
+
+    // 1. The screen's work area, top-left corner.
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        setGeometry(area);
+        move(area.topLeft());
+    }
+    // 3. The three folders (failures are not reported; start-up goes on).
+    m_paths.ensureFolders();
+
+    buildActions();
+    buildMenus();
+    buildToolBar();
+    buildCentral();
+
+    // 7. A centred label filling the status bar.
+    m_statusLabel = new QLabel(this);
+    m_statusLabel->setObjectName(QStringLiteral("StatusLabel"));
+    m_statusLabel->setAlignment(Qt::AlignCenter);
+    statusBar()->addWidget(m_statusLabel, 1);
+
+    // 9. The listener exists from now on, opened only in companion mode.
+    connect(&m_listener, &LocalListener::commandReceived, this, &TForm1::onListenerCommand);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::buildActions()
+{
+    spdCreate = makeAction(this, "spdCreate", QStringLiteral("Создать"),
+                           QStringLiteral("Создать документ"), QStyle::SP_FileIcon);
+    spdOpen = makeAction(this, "spdOpen", QStringLiteral("Открыть"),
+                         QStringLiteral("Открыть документ"), QStyle::SP_DialogOpenButton);
+    spdSave = makeAction(this, "spdSave", QStringLiteral("Сохранить"),
+                         QStringLiteral("Сохранить документ"), QStyle::SP_DialogSaveButton);
+    spdSaveKak = makeAction(this, "spdSaveKak", QStringLiteral("Сохранить как..."),
+                            QStringLiteral("Сохранить как..."));
+    spdServerSave = makeAction(this, "spdServerSave", QStringLiteral("Файлы на сервере"),
+                               QStringLiteral("Файлы на сервере"), QStyle::SP_DriveNetIcon);
+    spdPreView
+        = makeAction(this, "spdPreView", QStringLiteral("Предварительный просмотр"),
+                     QStringLiteral("Предварительный просмотр"), QStyle::SP_FileDialogContentsView);
+    spdPrint = makeAction(this, "spdPrint", QStringLiteral("Печать"), QStringLiteral("Печать"));
+    spdPDF = makeAction(this, "spdPDF", QStringLiteral("Экспорт в формат PDF"),
+                        QStringLiteral("Экспорт документа в формат PDF"));
+    spdExcel = makeAction(this, "spdExcel", QStringLiteral("Экспорт в формат Excel"),
+                          QStringLiteral("Экспорт в формат Excel"));
+    spdMail
+        = makeAction(this, "spdMail", QStringLiteral("Отправить по почте смету в формате Excel"),
+                     QStringLiteral("Отправить по почте смету в формате Excel"));
+    spdAccount = makeAction(this, "spdAccount", QStringLiteral("Выписать счёт"),
+                            QStringLiteral("Выписать счёт"));
+    spdContract
+        = makeAction(this, "spdContract", QStringLiteral("Договор"), QStringLiteral("Договор"));
+    spdEditorKoef = makeAction(this, "spdEditorKoef", QStringLiteral("Редактор коэффициентов"),
+                               QStringLiteral("Редактор коэффициентов"));
+    spdTParametry = makeAction(this, "spdTParametry", QStringLiteral("Параметры документа"),
+                               QStringLiteral("Параметры документа"));
+    spdPodryad = makeAction(this, "spdPodryad", QStringLiteral("Данные подрядчика"),
+                            QStringLiteral("Данные подрядчика"));
+    spdZakazAndObject = makeAction(this, "spdZakazAndObject", QStringLiteral("Заказчики и объекты"),
+                                   QStringLiteral("Заказчики и объекты"));
+    spdShema = makeAction(this, "spdShema", QStringLiteral("Схемы помещений"),
+                          QStringLiteral("Схемы помещений"));
+    spdKassaBook
+        = makeAction(this, "spdKassaBook", QStringLiteral("Касса"), QStringLiteral("Касса"));
+    const QColor blue(0x2F, 0x5F, 0x8F), green(0x2E, 0x7D, 0x32), red(0xB7, 0x1C, 0x1C),
+        grey(0x5F, 0x63, 0x68), brown(0x8B, 0x5A, 0x00);
+    spdSaveKak->setIcon(glyphIcon(QStringLiteral("…"), blue));
+    spdPrint->setIcon(glyphIcon(QStringLiteral("⎙"), grey));
+    spdPDF->setIcon(glyphIcon(QStringLiteral("PDF"), red));
+    spdExcel->setIcon(glyphIcon(QStringLiteral("XLS"), green));
+    spdMail->setIcon(glyphIcon(QStringLiteral("@"), blue));
+    spdAccount->setIcon(glyphIcon(QStringLiteral("Сч"), brown));
+    spdContract->setIcon(glyphIcon(QStringLiteral("Д"), brown));
+    spdEditorKoef->setIcon(glyphIcon(QStringLiteral("k"), grey));
+    spdTParametry->setIcon(glyphIcon(QStringLiteral("П"), grey));
+    spdPodryad->setIcon(glyphIcon(QStringLiteral("Пд"), blue));
+    spdZakazAndObject->setIcon(glyphIcon(QStringLiteral("З"), blue));
+    spdShema->setIcon(glyphIcon(QStringLiteral("▦"), green));
+    spdKassaBook->setIcon(glyphIcon(QStringLiteral("₽"), green));
+    MSave = makeAction(this, "MSave", QStringLiteral("Сохранить"));
+    MSendMail
+        = makeAction(this, "MSendMail", QStringLiteral("Отправить по почте смету в формате Excel"));
+
+    for (QAction *a : {spdCreate, spdOpen, spdSaveKak, spdServerSave, spdPreView, spdPrint, spdPDF,
+                       spdExcel, spdMail, spdAccount, spdContract, spdEditorKoef, spdTParametry,
+                       spdPodryad, spdZakazAndObject, spdShema, spdKassaBook, MSendMail})
+        notYet(a);
+    // Clean at start: nothing to save.
+    spdSave->setEnabled(false);
+    MSave->setEnabled(false);
+    spdSave->setShortcut(QKeySequence::Save);
+    auto save = [this] {
+        if (saveDocument)
+            saveDocument();
+    };
+    connect(spdSave, &QAction::triggered, this, save);
+    connect(MSave, &QAction::triggered, this, save);
+}
+
+void TForm1::buildMenus()
+{
+    QMenu *file = menuBar()->addMenu(QStringLiteral("Файл"));
+    file->setObjectName(QStringLiteral("MFile"));
+    QAction *folder = file->addAction(QStringLiteral("Папка по умолчанию для документов"));
+    notYet(folder);
+    MCheckBossDir = file->addAction(QStringLiteral("Создавать папки для каждого заказчика"));
+    MCheckBossDir->setObjectName(QStringLiteral("MCheckBossDir"));
+    MCheckBossDir->setCheckable(true);
+    MCheckBossDir->setChecked(true);
+    file->addSeparator();
+    QAction *create = file->addAction(QStringLiteral("Создать"));
+    QAction *open = file->addAction(QStringLiteral("Открыть"));
+    QAction *find = file->addAction(QStringLiteral("Поиск документа в папках"));
+    QAction *pictures = file->addAction(QStringLiteral("Открыть папку с изображениями"));
+    for (QAction *a : {create, open, find, pictures})
+        notYet(a);
+    m_recentMenu = file->addMenu(QStringLiteral("Последние документы"));
+    m_recentMenu->setObjectName(QStringLiteral("MLastDoc"));
+    file->addSeparator();
+    file->addAction(MSave);
+    QAction *saveAs = file->addAction(QStringLiteral("Сохранить как..."));
+    QAction *server = file->addAction(QStringLiteral("Файлы на сервере"));
+    file->addSeparator();
+    QAction *preview = file->addAction(QStringLiteral("Предварительный просмотр"));
+    QAction *print = file->addAction(QStringLiteral("Печать"));
+    QAction *pdf = file->addAction(QStringLiteral("Экспорт в формат PDF"));
+    QAction *excel = file->addAction(QStringLiteral("Экспорт в формат Excel"));
+    for (QAction *a : {saveAs, server, preview, print, pdf, excel})
+        notYet(a);
+    file->addSeparator();
+    QAction *quit = file->addAction(QStringLiteral("Выход"));
+    quit->setObjectName(QStringLiteral("MExit"));
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+    // The menu item follows the save button's state.
+    connect(file, &QMenu::aboutToShow, this, [this] { MSave->setEnabled(spdSave->isEnabled()); });
+
+    QMenu *doc = menuBar()->addMenu(QStringLiteral("Документ"));
+    doc->addAction(MSendMail);
+    for (const char *text :
+         {"Выписать счёт", "Договор", "Редактор коэффициентов", "Параметры документа",
+          "Данные подрядчика", "Заказчики и объекты", "Схемы помещений"})
+        notYet(doc->addAction(QString::fromUtf8(text)));
+
+    QMenu *update = menuBar()->addMenu(QStringLiteral("Обновление"));
+    MUpdateCheck = update->addAction(QStringLiteral("Проверять обновление"));
+    MUpdateCheck->setObjectName(QStringLiteral("MUpdateCheck"));
+    MUpdateCheck->setCheckable(true);
+    QAction *restore = update->addAction(QStringLiteral("Восстановить предыдущую версию"));
+    MNews = update->addAction(QStringLiteral("Получать информацию от автора"));
+    MNews->setObjectName(QStringLiteral("MNews"));
+    MNews->setCheckable(true);
+    QAction *viewInfo = update->addAction(QStringLiteral("Посмотреть полученную информацию"));
+    for (QAction *a : {MUpdateCheck, restore, MNews, viewInfo})
+        notYet(a);
+
+    QMenu *contacts = menuBar()->addMenu(QStringLiteral("Контакты"));
+    QAction *mail = contacts->addAction(QStringLiteral("Отправить письмо"));
+    mail->setObjectName(QStringLiteral("MSendLetter"));
+    QAction *phone = contacts->addAction(QStringLiteral("Номер телефона"));
+    phone->setObjectName(QStringLiteral("MPhone"));
+    QAction *web = contacts->addAction(QStringLiteral("Web cтраница"));
+    web->setObjectName(QStringLiteral("MWeb"));
+    connect(mail, &QAction::triggered, this, &TForm1::MSendMailClick);
+    connect(phone, &QAction::triggered, this, &TForm1::MPhoneClick);
+    connect(web, &QAction::triggered, this, &TForm1::MWebClick);
+
+    QAction *help = menuBar()->addAction(QStringLiteral("Справка"));
+    help->setObjectName(QStringLiteral("MHelp"));
+    connect(help, &QAction::triggered, this, &TForm1::MHelpClick);
+}
+
+void TForm1::buildToolBar()
+{
+    QToolBar *bar = addToolBar(QStringLiteral("Документ"));
+    bar->setObjectName(QStringLiteral("ToolBarMain"));
+    bar->setMovable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    bar->setIconSize(QSize(24, 24));
+    for (QAction *a : {spdCreate, spdOpen, spdSave, spdSaveKak, spdServerSave})
+        bar->addAction(a);
+    bar->addSeparator();
+    for (QAction *a : {spdPreView, spdPrint, spdPDF, spdExcel, spdMail})
+        bar->addAction(a);
+    bar->addSeparator();
+    for (QAction *a : {spdAccount, spdContract, spdEditorKoef, spdTParametry, spdPodryad,
+                       spdZakazAndObject, spdShema, spdKassaBook})
+        bar->addAction(a);
+    bar->addSeparator();
+
+    PopupBoxExport
+        = combo(bar, "PopupBoxExport", {QStringLiteral("MS Office"), QStringLiteral("Руво-М")});
+    PopupBoxExport->setToolTip(QStringLiteral("Режим обработки документов"));
+    bar->addWidget(PopupBoxExport);
+    connect(PopupBoxExport, &QComboBox::activated, this, &TForm1::PopupBoxExportChange);
+
+    PopupMenuView = new QToolButton(bar);
+    PopupMenuView->setObjectName(QStringLiteral("PopupMenuView"));
+    PopupMenuView->setText(QStringLiteral("Вид"));
+    PopupMenuView->setPopupMode(QToolButton::InstantPopup);
+    auto *viewMenu = new QMenu(PopupMenuView);
+    auto *group = new QActionGroup(viewMenu);
+    const QStringList modes
+        = {QStringLiteral("50/50"), QStringLiteral("Смета"), QStringLiteral("Расценки")};
+    for (int i = 0; i < modes.size(); ++i) {
+        QAction *a = viewMenu->addAction(modes.at(i));
+        a->setCheckable(true);
+        a->setChecked(i == 0);
+        group->addAction(a);
+        connect(a, &QAction::triggered, this, [this, i] { PopupMenuViewChange(i); });
+    }
+    PopupMenuView->setMenu(viewMenu);
+    bar->addWidget(PopupMenuView);
+}
+
+QWidget *TForm1::buildDocumentArea()
+{
+    auto *area = new QWidget;
+    area->setObjectName(QStringLiteral("LayoutDoc"));
+    auto *outer = new QVBoxLayout(area);
+    outer->setContentsMargins(2, 2, 2, 2);
+
+    m_docSplitter = new QSplitter(Qt::Horizontal, area);
+    m_docSplitter->setObjectName(QStringLiteral("SplitterDoc"));
+    outer->addWidget(m_docSplitter);
+
+    // Left panel: customer, object, contractor, template, VAT mode, coefficients.
+    PanelDocLeft = new QWidget;
+    PanelDocLeft->setObjectName(QStringLiteral("PanelDocLeft"));
+    auto *left = new QVBoxLayout(PanelDocLeft);
+    left->setContentsMargins(2, 2, 2, 2);
+    auto *form = new QFormLayout;
+    QComboBox *zakaz = combo(PanelDocLeft, "ComboBoxZakaz", {}, true);
+    QComboBox *object = combo(PanelDocLeft, "ComboBoxObject", {}, true);
+    QComboBox *podryad = combo(PanelDocLeft, "ComboBoxPodryad", {}, true);
+    auto *btnPodryad = new QPushButton(QStringLiteral("Данные подрядчика"), PanelDocLeft);
+    btnPodryad->setObjectName(QStringLiteral("btnPodryad"));
+    ComboBoxShablon = combo(PanelDocLeft, "ComboBoxShablon");
+    form->addRow(QStringLiteral("Заказчик"), zakaz);
+    form->addRow(QStringLiteral("Объект"), object);
+    form->addRow(QStringLiteral("Подрядчик"), podryad);
+    form->addRow(QString(), btnPodryad);
+    form->addRow(QStringLiteral("Шаблон"), ComboBoxShablon);
+    left->addLayout(form);
+    for (QWidget *w : {static_cast<QWidget *>(zakaz), static_cast<QWidget *>(object),
+                       static_cast<QWidget *>(podryad), static_cast<QWidget *>(btnPodryad)})
+        w->setEnabled(false);
+    auto *nds = new QGroupBox(QStringLiteral("Отношение НДС к сумме"), PanelDocLeft);
+    nds->setObjectName(QStringLiteral("RadioGroupNDS"));
+    auto *ndsLayout = new QHBoxLayout(nds);
+    auto *rbtSumma = new QRadioButton(QStringLiteral("Сумма + НДС"), nds);
+    rbtSumma->setObjectName(QStringLiteral("rbtSumma"));
+    rbtSumma->setChecked(true);
+    auto *rbtVtom = new QRadioButton(QStringLiteral("В том числе"), nds);
+    rbtVtom->setObjectName(QStringLiteral("rbtVtomChisle"));
+    ndsLayout->addWidget(rbtSumma);
+    ndsLayout->addWidget(rbtVtom);
+    nds->hide(); // shown when the coefficient set has a VAT row
+    left->addWidget(nds);
+    auto *koef = new QGroupBox(QStringLiteral("Коэффициенты"), PanelDocLeft);
+    koef->setObjectName(QStringLiteral("KoefFrame"));
+    koef->setEnabled(false);
+    auto *koefLayout = new QVBoxLayout(koef);
+    koefLayout->addStretch();
+    left->addWidget(koef, 1);
+    m_docSplitter->addWidget(PanelDocLeft);
+
+    // Centre: header, the estimate and brigade tabs, the totals.
+    auto *centre = new QWidget;
+    auto *c = new QVBoxLayout(centre);
+    c->setContentsMargins(0, 0, 0, 0);
+    auto *header = new QHBoxLayout;
+    QComboBox *kind
+        = combo(centre, "ComboBox3",
+                {QStringLiteral("СМЕТА"), QStringLiteral("АКТ"), QStringLiteral("АКТ КС-2")});
+    auto *numWord = new QLineEdit(centre);
+    numWord->setObjectName(QStringLiteral("NumericSmetaWord"));
+    numWord->setMaximumWidth(90);
+    auto *num = new QLineEdit(centre);
+    num->setObjectName(QStringLiteral("NumericSmeta"));
+    num->setMaximumWidth(60);
+    QToolButton *dateNum = toolButton(centre, "spdDateNumericSmetaWord", QStringLiteral("Дата"),
+                                      QStringLiteral("Использовать дату для номера документа"));
+    dateNum->setCheckable(true);
+    auto *date = new QDateEdit(QDate::currentDate(), centre);
+    date->setObjectName(QStringLiteral("DateEdit"));
+    date->setCalendarPopup(true);
+    date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    QToolButton *editTexts = toolButton(centre, "spdEditAktSmeta", QStringLiteral("Т"),
+                                        QStringLiteral("Редактировать текст в шаблонах"));
+    QToolButton *params = toolButton(centre, "spdParametry", QStringLiteral("Параметры"),
+                                     QStringLiteral("Параметры документа"));
+    auto *nameWork = new QLineEdit(centre);
+    nameWork->setObjectName(QStringLiteral("EditNameWork"));
+    nameWork->setPlaceholderText(QStringLiteral("Наименование работ"));
+    header->addWidget(kind);
+    header->addWidget(new QLabel(QStringLiteral("№"), centre));
+    header->addWidget(numWord);
+    header->addWidget(num);
+    header->addWidget(dateNum);
+    header->addWidget(new QLabel(QStringLiteral("от"), centre));
+    header->addWidget(date);
+    header->addWidget(editTexts);
+    header->addWidget(params);
+    header->addWidget(nameWork, 1);
+    for (QWidget *w : std::initializer_list<QWidget *> {kind, numWord, num, dateNum, date,
+                                                        editTexts, params, nameWork})
+        w->setEnabled(false);
+    c->addLayout(header);
+
+    TabControl1 = new QTabWidget(centre);
+    TabControl1->setObjectName(QStringLiteral("TabControl1"));
+    auto *tab1 = new QWidget;
+    tab1->setObjectName(QStringLiteral("TabItem1"));
+    auto *t1 = new QVBoxLayout(tab1);
+    t1->setContentsMargins(0, 0, 0, 0);
+    auto *gridBar = new QToolBar(tab1);
+    gridBar->setObjectName(QStringLiteral("ToolBarDoc"));
+    const std::pair<const char *, const char *> gridButtons[] = {
+        {"ToolFirstRowDoc", "К первой строке"},
+        {"ToolLastRowDoc", "К последней строке"},
+        {"ToolAddRowDoc", "Добавить строку в конец документа"},
+        {"ToolInsertRowDoc", "Вставить строку"},
+        {"ToolDeleteRowDoc", "Удалить строку"},
+        {"ToolAddRazdel", "Создать раздел"},
+        {"ToolEndRazdel", "Вставить окончание раздела"},
+        {"ToolReturn", "Отменить последнее действие"},
+    };
+    const QStyle::StandardPixmap gridIcons[]
+        = {QStyle::SP_ArrowUp,           QStyle::SP_ArrowDown, QStyle::SP_FileDialogNewFolder,
+           QStyle::SP_ArrowRight,        QStyle::SP_TrashIcon, QStyle::SP_FileDialogListView,
+           QStyle::SP_DialogApplyButton, QStyle::SP_ArrowBack};
+    for (size_t i = 0; i < std::size(gridButtons); ++i) {
+        QAction *a
+            = makeAction(gridBar, gridButtons[i].first, QString::fromUtf8(gridButtons[i].second),
+                         QString::fromUtf8(gridButtons[i].second), gridIcons[i]);
+        notYet(a);
+        gridBar->addAction(a);
+    }
+    t1->addWidget(gridBar);
+    StringGridDoc = headerOnlyGrid(
+        tab1, "StringGridDoc",
+        {QStringLiteral("№"), QStringLiteral("№ рас."), QStringLiteral("Наименование работ"),
+         QStringLiteral("Ед. изм."), QStringLiteral("Кол-во"), QStringLiteral("Цена"),
+         QStringLiteral("Сумма"), QStringLiteral("idRas"), QStringLiteral("idDoc"),
+         QStringLiteral("NamePrice"), QStringLiteral("colSelect")},
+        {7, 8, 9, 10});
+    StringGridDoc->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    t1->addWidget(StringGridDoc, 1);
+
+    auto *totals = new QHBoxLayout;
+    auto addTotal = [&](const char *labelName, const QString &text, const char *editName) {
+        auto *label = new QLabel(text, tab1);
+        label->setObjectName(QString::fromLatin1(labelName));
+        auto *edit = new QLineEdit(tab1);
+        edit->setObjectName(QString::fromLatin1(editName));
+        edit->setReadOnly(true);
+        edit->setAlignment(Qt::AlignRight);
+        edit->setMaximumWidth(140);
+        edit->setText(QStringLiteral("0,00"));
+        totals->addWidget(label);
+        totals->addWidget(edit);
+        return std::pair {label, edit};
+    };
+    addTotal("labSumRab", QStringLiteral("Стоимость работ"), "Edit6");
+    auto [labSumMat, edit4]
+        = addTotal("labSumMat", QStringLiteral("Стоимость материалов"), "Edit4");
+    labSumMat->hide();
+    edit4->hide();
+    addTotal("Label5", QStringLiteral("Сметная стоимость"), "Edit5");
+    spdViewKoef = toolButton(tab1, "spdViewKoef", QStringLiteral("Детализация"),
+                             QStringLiteral("Детализация расходов/коэффициентов"));
+    spdViewKoef->setEnabled(false);
+    totals->addWidget(spdViewKoef);
+    totals->addStretch();
+    t1->addLayout(totals);
+    auto *words = new QLabel(tab1);
+    words->setObjectName(QStringLiteral("LabelInWord"));
+    words->setWordWrap(true);
+    t1->addWidget(words);
+    TabControl1->addTab(tab1, QStringLiteral("Новый документ"));
+
+    auto *tab2 = new QWidget;
+    tab2->setObjectName(QStringLiteral("TabItem2"));
+    auto *t2 = new QVBoxLayout(tab2);
+    t2->addWidget(
+        headerOnlyGrid(tab2, "StringGridBrig",
+                       {QStringLiteral("№"), QStringLiteral("№ рас."),
+                        QStringLiteral("Наименование работ"), QStringLiteral("Ед. изм."),
+                        QStringLiteral("Кол-во"), QStringLiteral("Цена"), QStringLiteral("Сумма"),
+                        QStringLiteral("idRas"), QStringLiteral("k"),
+                        QStringLiteral("Цена (клиент)"), QStringLiteral("Сумма (клиент)")},
+                       {7}),
+        1);
+    TabControl1->addTab(tab2, QStringLiteral("Для бригады"));
+    TabControl1->setTabEnabled(1, false);
+    c->addWidget(TabControl1, 1);
+    m_docSplitter->addWidget(centre);
+
+    // Right panel: the room calculator and its show button.
+    PanelDocRight = new QWidget;
+    PanelDocRight->setObjectName(QStringLiteral("PanelDocRight"));
+    auto *right = new QVBoxLayout(PanelDocRight);
+    right->setContentsMargins(2, 2, 2, 2);
+    m_roomPanel = new QGroupBox(QStringLiteral("Площади"), PanelDocRight);
+    m_roomPanel->setObjectName(QStringLiteral("LinkShemFrameForm"));
+    auto *room = new QFormLayout(m_roomPanel);
+    auto *giper = combo(m_roomPanel, "ComboBoxGiper", {QStringLiteral("Все")});
+    giper->setEnabled(false);
+    room->addRow(giper);
+    const std::pair<const char *, const char *> roomValues[]
+        = {{"SPola", "S пола"},      {"SSten", "S стен"},      {"PPotolka", "P потолка"},
+           {"PPola", "P пола"},      {"Otkos", "П/м откосов"}, {"SOkon", "S окон"},
+           {"SGKL", "S стен из ГКЛ"}};
+    for (const auto &[name, text] : roomValues) {
+        auto *e = new QLineEdit(QStringLiteral("0"), m_roomPanel);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setReadOnly(true);
+        e->setEnabled(false);
+        room->addRow(QString::fromUtf8(text), e);
+    }
+    QToolButton *closeRoom = toolButton(m_roomPanel, "spdCloseLinkShem", QStringLiteral("Закрыть"),
+                                        QStringLiteral("Закрыть"));
+    room->addRow(closeRoom);
+    spdLinkShem = toolButton(PanelDocRight, "spdLinkShem", QStringLiteral("Схемы"),
+                             QStringLiteral("Показать панель Схемы"));
+    right->addWidget(m_roomPanel);
+    right->addWidget(spdLinkShem);
+    right->addStretch();
+    connect(closeRoom, &QToolButton::clicked, this, [this] {
+        m_roomPanel->hide();
+        spdLinkShem->show();
+    });
+    connect(spdLinkShem, &QToolButton::clicked, this, [this] {
+        spdLinkShem->hide();
+        m_roomPanel->show();
+    });
+    m_docSplitter->addWidget(PanelDocRight);
+    m_docSplitter->setStretchFactor(1, 1);
+    return area;
+}
+
+QWidget *TForm1::buildCatalogueArea()
+{
+    auto *area = new QWidget;
+    area->setObjectName(QStringLiteral("LayoutRas"));
+    auto *outer = new QVBoxLayout(area);
+    outer->setContentsMargins(2, 2, 2, 2);
+
+    auto *tabs = new QHBoxLayout;
+    auto *tabGroup = new QButtonGroup(area);
+    const std::pair<const char *, const char *> tabDefs[]
+        = {{"tabMyPrice", "Мои расценки"},
+           {"tabPrice2", "Расценки 2"},
+           {"tabMaterial", "Материалы"},
+           {"tabPriceServer", "Расценки на сервере Руво"}};
+    for (const auto &[name, text] : tabDefs) {
+        auto *b = new QToolButton(area);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(QString::fromUtf8(text));
+        b->setCheckable(true);
+        b->setEnabled(false);
+        tabGroup->addButton(b);
+        tabs->addWidget(b);
+    }
+    tabGroup->buttons().first()->setChecked(true);
+    tabs->addStretch();
+    outer->addLayout(tabs);
+
+    auto *bar = new QToolBar(area);
+    bar->setObjectName(QStringLiteral("ToolBarRas"));
+    QComboBox *kinds = combo(bar, "ComboBox2", {QStringLiteral("   Все")});
+    kinds->setMinimumWidth(200);
+    bar->addWidget(kinds);
+    bar->addWidget(new QLabel(QStringLiteral("№ рас. "), bar));
+    auto *edit1 = new QLineEdit(bar);
+    edit1->setObjectName(QStringLiteral("Edit1"));
+    edit1->setMaximumWidth(80);
+    bar->addWidget(edit1);
+    QComboBox *valuta
+        = combo(bar, "EditValuta",
+                {QStringLiteral("Рубль РФ"), QStringLiteral("Доллар США"), QStringLiteral("Гривна"),
+                 QStringLiteral("Белорусский рубль"), QStringLiteral("Тенге")});
+    bar->addWidget(valuta);
+    QComboBox *filter = combo(bar, "cmbFilterRas", {}, true);
+    filter->lineEdit()->setPlaceholderText(QStringLiteral("Фильтрация расценок по слову"));
+    filter->setToolTip(QStringLiteral("Учитывается верхний регистр"));
+    filter->setMinimumWidth(220);
+    bar->addWidget(filter);
+    for (QWidget *w : std::initializer_list<QWidget *> {kinds, edit1, filter})
+        w->setEnabled(false);
+    const std::pair<const char *, const char *> rasButtons[]
+        = {{"ToolOpenRas", "Импорт расценок из файлов Excel"},
+           {"ToolEditRasRight", "Редактировать расценки"},
+           {"ToolResurse", "Ресурсы"},
+           {"ToolServerRas", "Подключиться к серверу Руво"},
+           {"spdRasBrig", "Расценки 2 использовать для бригады"},
+           {"ToolCopyRas", "Копировать текущие расценки в ..."},
+           {"ToolCalcRas", "Пересчёт расценок"},
+           {"ToolEditPrimRas", "Редактировать примечание к расценкам"},
+           {"ToolXlsRas", "Экспорт расценок в Excel"},
+           {"ToolPDF", "Экспорт расценок в PDF"},
+           {"ToolPrintRas", "Печать"},
+           {"ToolRasSklad", "Склад материалов"}};
+    for (const auto &[name, hint] : rasButtons) {
+        QAction *a = makeAction(bar, name, QString::fromUtf8(hint), QString::fromUtf8(hint));
+        notYet(a);
+        bar->addAction(a);
+    }
+    outer->addWidget(bar);
+
+    m_rasSplitter = new QSplitter(Qt::Horizontal, area);
+    m_rasSplitter->setObjectName(QStringLiteral("SplitterRas"));
+    PanelRasLeft = new QWidget;
+    PanelRasLeft->setObjectName(QStringLiteral("PanelRasLeft"));
+    auto *treeLayout = new QVBoxLayout(PanelRasLeft);
+    treeLayout->setContentsMargins(0, 0, 0, 0);
+    ListBox1 = new QTreeWidget(PanelRasLeft);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->setHeaderHidden(true);
+    ListBox1->addTopLevelItem(new QTreeWidgetItem({QStringLiteral("   Все")}));
+    treeLayout->addWidget(ListBox1);
+    m_rasSplitter->addWidget(PanelRasLeft);
+
+    auto *gridBox = new QWidget;
+    auto *gridLayout = new QHBoxLayout(gridBox);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    StringGridRas = headerOnlyGrid(gridBox, "StringGridRas",
+                                   {QStringLiteral("№ рас."), QStringLiteral("Наименование работ"),
+                                    QStringLiteral("Ед. изм."), QStringLiteral("Цена"),
+                                    QStringLiteral("Rec"), QStringLiteral("koef"),
+                                    QStringLiteral("id"), QStringLiteral("Для бриг.")},
+                                   {4, 5, 6, 7});
+    StringGridRas->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    gridLayout->addWidget(StringGridRas, 1);
+    auto *bar3 = new QToolBar(gridBox);
+    bar3->setObjectName(QStringLiteral("ToolBar3"));
+    bar3->setOrientation(Qt::Vertical);
+    const std::pair<const char *, const char *> rowButtons[]
+        = {{"ToolRasInsRow", "Вставить строку"},     {"ToolRasAddRow", "Добавить строку"},
+           {"ToolRasDelRow", "Удалить строку"},      {"ToolRasFirstRow", "К первой строке"},
+           {"ToolRasLastRow", "К последней строке"}, {"ToolClear", "Удалить расценки"},
+           {"ToolFind", "Поиск по совпадению слов"}};
+    const QStyle::StandardPixmap rowIcons[] = {QStyle::SP_ArrowRight,
+                                               QStyle::SP_FileDialogNewFolder,
+                                               QStyle::SP_TrashIcon,
+                                               QStyle::SP_ArrowUp,
+                                               QStyle::SP_ArrowDown,
+                                               QStyle::SP_DialogDiscardButton,
+                                               QStyle::SP_FileDialogContentsView};
+    for (size_t i = 0; i < std::size(rowButtons); ++i) {
+        QAction *a = makeAction(bar3, rowButtons[i].first, QString::fromUtf8(rowButtons[i].second),
+                                QString::fromUtf8(rowButtons[i].second), rowIcons[i]);
+        notYet(a);
+        bar3->addAction(a);
+    }
+    gridLayout->addWidget(bar3);
+    m_rasSplitter->addWidget(gridBox);
+
+    // Right panel: the materials list, with its show button.
+    PanelRasRight = new QWidget;
+    PanelRasRight->setObjectName(QStringLiteral("PanelRasRight"));
+    auto *rightLayout = new QVBoxLayout(PanelRasRight);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    m_listMatPanel = new QGroupBox(QStringLiteral("Материалы"), PanelRasRight);
+    m_listMatPanel->setObjectName(QStringLiteral("ListMatFrame"));
+    auto *lm = new QVBoxLayout(m_listMatPanel);
+    auto *lmTabs = new QHBoxLayout;
+    auto *lmGroup = new QButtonGroup(m_listMatPanel);
+    for (const char *name : {"Лист 1", "Лист 2", "Лист 3", "Склад"}) {
+        auto *b = new QToolButton(m_listMatPanel);
+        b->setText(QString::fromUtf8(name));
+        b->setCheckable(true);
+        b->setEnabled(false);
+        lmGroup->addButton(b);
+        lmTabs->addWidget(b);
+    }
+    lmGroup->buttons().first()->setChecked(true);
+    lmTabs->addStretch();
+    QToolButton *closeList = toolButton(m_listMatPanel, "SpeedButton1", QStringLiteral("Закрыть"),
+                                        QStringLiteral("Закрыть"));
+    lmTabs->addWidget(closeList);
+    lm->addLayout(lmTabs);
+    lm->addWidget(
+        headerOnlyGrid(m_listMatPanel, "StringGridListMat",
+                       {QStringLiteral("Наименование материала"), QStringLiteral("Ед. изм."),
+                        QStringLiteral("Цена"), QStringLiteral("Кол-во"), QStringLiteral("ID"),
+                        QStringLiteral("colSelect")},
+                       {3, 4, 5}),
+        1);
+    spdListMat = toolButton(PanelRasRight, "spdListMat", QStringLiteral("Материалы"),
+                            QStringLiteral("Список материалов"));
+    rightLayout->addWidget(m_listMatPanel, 1);
+    rightLayout->addWidget(spdListMat);
+    connect(closeList, &QToolButton::clicked, this, [this] {
+        m_listMatPanel->hide();
+        spdListMat->show();
+    });
+    connect(spdListMat, &QToolButton::clicked, this, [this] {
+        spdListMat->hide();
+        m_listMatPanel->show();
+    });
+    m_rasSplitter->addWidget(PanelRasRight);
+    m_rasSplitter->setStretchFactor(1, 1);
+    outer->addWidget(m_rasSplitter, 1);
+    return area;
+}
+
+void TForm1::buildCentral()
+{
+    m_centreSplitter = new QSplitter(Qt::Vertical, this);
+    m_centreSplitter->setObjectName(QStringLiteral("SplitterCentre"));
+    m_centreSplitter->setHandleWidth(12);
+    m_centreSplitter->setChildrenCollapsible(false);
+    m_documentArea = buildDocumentArea();
+    QWidget *catalogue = buildCatalogueArea();
+    // The view modes shrink either area far below its natural height.
+    m_documentArea->setMinimumHeight(40);
+    catalogue->setMinimumHeight(40);
+    m_centreSplitter->addWidget(m_documentArea);
+    m_centreSplitter->addWidget(catalogue);
+    setCentralWidget(m_centreSplitter);
+}
+
+int TForm1::documentAreaHeight() const
+{
+    return m_centreSplitter->sizes().value(0);
+}
+
+void TForm1::showStatus(const QString &text)
+{
+    m_statusLabel->setText(text);
+}
+
+void TForm1::showError(const QString &text)
+{
+    QMessageBox::critical(this, QStringLiteral("Руво-Смета"), text, QMessageBox::Yes);
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_startupDone) {
+        m_startupDone = true;
+        FormShow();
+    }
+}
+
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+void TForm1::FormResize()
+{
+    // The resize rule does not consult the view mode.
+    const int client = m_centreSplitter->height();
+    const int top = std::max(0, client / 2 - 50);
+    m_centreSplitter->setSizes({top, std::max(0, client - m_centreSplitter->handleWidth() - top)});
+}
+
+void TForm1::PopupMenuViewChange(int index)
+{
+    m_viewMode = index;
+    const int client = m_centreSplitter->height();
+    int top = client / 2 - 50;
+    if (index == 1)
+        top = client - 72;
+    else if (index == 2)
+        top = 50;
+    top = std::max(0, top);
+    m_centreSplitter->setSizes({top, std::max(0, client - m_centreSplitter->handleWidth() - top)});
+    // The detail drawer belongs to the "50/50" view only (its issue enables it).
+    if (index != 0)
+        spdViewKoef->setEnabled(false);
+}
+
+void TForm1::FormShow()
+{
+    FormResize();
+    // 2-3. The version is compiled in; no installer or client library to pick.
+    setWindowTitle(QStringLiteral("Руво-Смета ") + m_version);
+    // A downloaded update installer is not kept once the program runs again.
+    QFile::remove(m_paths.file(QStringLiteral("update_ruvo_7")));
+    if (!m_module)
+        return;
+    try {
+        const Startup::Result r = Startup::run(*m_module);
+        m_settings = r.settings;
+        m_online = r.online;
+    } catch (const DbError &e) {
+        showError(e.message());
+        return;
+    }
+    applyStartupSettings();
+    // 14. The recent documents submenu.
+    LastDoc();
+    StringGridDoc->setFocus();
+}
+
+void TForm1::applyStartupSettings()
+{
+    const StartupSettings &s = m_settings;
+    MCheckBossDir->setChecked(s.checkBossDir);
+    if (auto *valuta = findChild<QComboBox *>(QStringLiteral("EditValuta")))
+        valuta->setCurrentIndex(std::clamp(s.currency, 0, valuta->count() - 1));
+    if (auto *podryad = findChild<QComboBox *>(QStringLiteral("ComboBoxPodryad")))
+        podryad->setEditText(s.contractor);
+    if (auto *zakaz = findChild<QComboBox *>(QStringLiteral("ComboBoxZakaz")))
+        zakaz->setEditText(s.customer);
+
+    spdLinkShem->setVisible(s.spdLinkShem);
+    m_roomPanel->setVisible(!s.spdLinkShem);
+    spdListMat->setVisible(s.listMat);
+    m_listMatPanel->setVisible(!s.listMat);
+
+    // Panel widths.
+    const int total = std::max(width(), 800);
+    const int docLeft = widthOf(s.panelDocLeft, 330);
+    const int docRight = widthOf(m_roomPanel->isVisible() ? s.panelDocRight : 0, 40);
+    m_docSplitter->setSizes({docLeft, std::max(100, total - docLeft - docRight), docRight});
+    const int rasLeft = widthOf(s.panelRasLeft, 200);
+    const int rasRight = m_listMatPanel->isVisible() ? widthOf(s.panelRasRightListMat, 350) : 60;
+    m_rasSplitter->setSizes({rasLeft, std::max(100, total - rasLeft - rasRight), rasRight});
+
+    // 6. The template list.
+    ComboBoxShablon->clear();
+    ComboBoxShablon->addItems({QStringLiteral("Руво"), QStringLiteral("Коммерческое предложение"),
+                               AppSettings::localTemplateName(s.editLocal)});
+    ComboBoxShablon->setCurrentIndex(0);
+
+    if (auto *brig = findChild<QAction *>(QStringLiteral("spdRasBrig")))
+        brig->setChecked(s.spdRasBrig);
+    if (auto *tab2 = findChild<QToolButton *>(QStringLiteral("tabPrice2")))
+        tab2->setText(s.spdRasBrig ? QStringLiteral("Для бригады") : QStringLiteral("Расценки 2"));
+    if (auto *dateNum = findChild<QToolButton *>(QStringLiteral("spdDateNumericSmetaWord")))
+        dateNum->setChecked(s.spdDateNumericSmetaWord);
+
+    PopupBoxExport->setCurrentIndex(std::clamp(s.popupBoxExport, 0, 1));
+    PopupBoxExportChange(PopupBoxExport->currentIndex());
+    MUpdateCheck->setChecked(s.mUpdateCheck);
+    MNews->setChecked(s.viewInfo);
+}
+
+void TForm1::EnableSave()
+{
+    spdSave->setEnabled(true);
+    MSave->setEnabled(true);
+}
+
+void TForm1::setDocumentClean()
+{
+    spdSave->setEnabled(false);
+    MSave->setEnabled(false);
+}
+
+bool TForm1::isModified() const
+{
+    return spdSave->isEnabled();
+}
+
+bool TForm1::askToSaveChanges()
+{
+    if (!isModified())
+        return true;
+    switch (askYesNoCancel(kSaveQuestion)) {
+    case QMessageBox::Yes:
+        // Go on only when the save left the document clean: a failed or
+        // cancelled save must not lose the user's changes.
+        if (saveDocument)
+            saveDocument();
+        return !isModified();
+    case QMessageBox::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TForm1::FormCloseQuery()
+{
+    if (!askToSaveChanges())
+        return false;
+    if (m_module)
+        m_module->closeAll();
+    m_listener.close();
+    if (!m_startupDone || !m_module)
+        return true;
+    try {
+        IniFile ini(m_paths.iniFile());
+        AppSettings::writeClose(ini, collectCloseSettings());
+    } catch (const DbError &e) {
+        showError(e.message());
+    }
+    return true;
+}
+
+CloseSettings TForm1::collectCloseSettings() const
+{
+    CloseSettings c;
+    const StartupSettings &s = m_settings;
+    c.smetaFolder = s.smetaFolder;
+    c.checkBossDir = MCheckBossDir->isChecked();
+    if (auto *valuta = findChild<QComboBox *>(QStringLiteral("EditValuta")))
+        c.currency = valuta->currentIndex();
+    const QList<int> ras = m_rasSplitter->sizes();
+    const QList<int> doc = m_docSplitter->sizes();
+    c.panelRasLeft = ras.value(0);
+    c.resourcesViewOn = false;
+    c.panelDocLeft = doc.value(0);
+    // The room panel's width is kept only while the panel is there to measure.
+    c.panelDocRight = m_roomPanel->isVisible() ? doc.value(2) : s.panelDocRight;
+    c.listMat = spdListMat->isVisible();
+    c.listMatWidth = m_listMatPanel->isVisible() ? ras.value(2) : s.listMatWidth;
+    c.panelRasRight = AppSettings::panelRasRightAtClose(c.listMat, c.resourcesViewOn,
+                                                        c.listMatWidth, ras.value(2));
+    c.lastInfo = s.lastInfo;
+    c.spdLinkShem = spdLinkShem->isVisible();
+    c.contract = s.contract;
+    if (auto *brig = findChild<QAction *>(QStringLiteral("spdRasBrig")))
+        c.spdRasBrig = brig->isChecked();
+    c.radioButtonKoefBrig = s.radioButtonKoefBrig;
+    c.editKoefBrig = s.editKoefBrig;
+    c.spinBoxAvans = s.spinBoxAvans;
+    if (auto *podryad = findChild<QComboBox *>(QStringLiteral("ComboBoxPodryad")))
+        c.contractor = podryad->currentText();
+    c.popupBoxExport = PopupBoxExport->currentIndex();
+    return c;
+}
+
+void TForm1::FormClose()
+{
+    // A downloaded update installer runs once the program has closed.
+    const QString installer = m_paths.file(QStringLiteral("update_ruvo_7"));
+    if (QFileInfo(installer).isExecutable())
+        QProcess::startDetached(installer, {}, m_paths.root());
+    // The companion's preview window is closed by the companion itself here:
+    // there is no window to find and message on this platform.
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    if (!m_closing) {
+        if (!FormCloseQuery()) {
+            event->ignore();
+            return;
+        }
+        m_closing = true;
+        FormClose();
+    }
+    event->accept();
+}
+
+void TForm1::LastDoc()
+{
+    if (!m_module)
+        return;
+    try {
+        SqliteDatabase &people = m_module->FDConnectionPeople.db();
+        if (!m_currentPath.isEmpty())
+            RecentDocuments::record(people, m_currentPath);
+        rebuildRecentMenu(RecentDocuments::newestFirst(people));
+    } catch (const DbError &e) {
+        showError(e.message());
+    }
+}
+
+void TForm1::rebuildRecentMenu(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return;
+    m_recentMenu->clear();
+    for (const QString &path : paths) {
+        QString text = path;
+        text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction *a = m_recentMenu->addAction(text);
+        a->setData(path);
+        // Opening a document belongs to the estimate file; until it is there
+        // the list is shown but not clickable.
+        a->setEnabled(bool(openDocument));
+        connect(a, &QAction::triggered, this,
+                [this, a] { MLastDocFileOpenClick(a->data().toString()); });
+    }
+}
+
+void TForm1::MLastDocFileOpenClick(const QString &path)
+{
+    if (!askToSaveChanges())
+        return;
+    if (openDocument)
+        openDocument(path);
+}
+
+void TForm1::spdMailEnabledByMode()
+{
+    // Mail needs the spreadsheet path, not the companion (its issue enables it).
+    if (PopupBoxExport->currentIndex() == 1) {
+        spdMail->setEnabled(false);
+        MSendMail->setEnabled(false);
+    }
+}
+
+void TForm1::PopupBoxExportChange(int index)
+{
+    if (index == 1) {
+        if (!m_listener.open() && !m_listenerErrorShown) {
+            m_listenerErrorShown = true;
+            showStatus(
+                QStringLiteral("Порт %1 занят: команды Руво-менеджера не будут приниматься (%2)")
+                    .arg(LocalListener::kPort)
+                    .arg(m_listener.errorText()));
+        }
+    } else {
+        m_listener.close();
+    }
+    spdMailEnabledByMode();
+}
+
+void TForm1::onListenerCommand(ListenerCommand command)
+{
+    if (listenerCommandHandler)
+        listenerCommandHandler(command);
+}
+
+void TForm1::StartRuvoManager(const QString &actionn)
+{
+    CompanionLauncher launcher(QCoreApplication::applicationDirPath(), m_paths.root());
+    switch (launcher.start(actionn)) {
+    case CompanionLauncher::Outcome::Started:
+        return;
+    case CompanionLauncher::Outcome::NotInstalled:
+        if (askYesNo(CompanionLauncher::notInstalledQuestion()) == QMessageBox::Yes
+            && !launcher.startUpdater())
+            showError(QStringLiteral("Не удалось запустить загрузку Руво-менеджера"));
+        return;
+    case CompanionLauncher::Outcome::OldVersion:
+        if (askYesNo(CompanionLauncher::oldVersionQuestion()) == QMessageBox::Yes
+            && !launcher.startUpdater())
+            showError(QStringLiteral("Не удалось запустить обновление Руво-менеджера"));
+        return;
+    case CompanionLauncher::Outcome::StartFailed:
+        showError(QStringLiteral("Не удалось запустить Руво-менеджер: %1")
+                      .arg(QDir::toNativeSeparators(launcher.companionPath())));
+        return;
+    }
+}
+
+void TForm1::MSendMailClick()
+{
+    if (!QDesktopServices::openUrl(ContactLinks::mailUrl(m_online.supportEmail)))
+        showError(QStringLiteral("Не удалось открыть почтовую программу"));
+}
+
+void TForm1::MPhoneClick()
+{
+    bool ok = false;
+    const QString number
+        = QInputDialog::getText(this, QStringLiteral("Номер телефона"), QStringLiteral("Мой номер"),
+                                QLineEdit::Normal, m_online.supportPhone, &ok);
+    if (!ok || number.trimmed().isEmpty())
+        return;
+    const QUrl url = ContactLinks::phoneUrl(number);
+    if (!url.isValid()) {
+        QMessageBox::warning(this, QStringLiteral("Номер телефона"),
+                             QStringLiteral("Номер телефона может содержать только цифры, "
+                                            "знаки «+», «-» и пробелы"),
+                             QMessageBox::Yes);
+        return;
+    }
+    if (!QDesktopServices::openUrl(url))
+        showError(QStringLiteral("Нет программы для звонков по номеру %1").arg(number));
+}
+
+void TForm1::MWebClick()
+{
+    const QUrl url = ContactLinks::webUrl(m_online.webPage);
+    if (!url.isValid() || !QDesktopServices::openUrl(url))
+        showError(QStringLiteral("Не удалось открыть страницу %1").arg(m_online.webPage));
+}
+
+void TForm1::MHelpClick()
+{
+    const QString help
+        = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help_ruvo_7"));
+    if (QFileInfo(help).isExecutable() && QProcess::startDetached(help, {}))
+        return;
+    QMessageBox::warning(this, QStringLiteral("Справка"),
+                         QStringLiteral("Справка не установлена: не найден файл %1")
+                             .arg(QDir::toNativeSeparators(help)),
+                         QMessageBox::Yes);
+}
+
+} // namespace ruvo

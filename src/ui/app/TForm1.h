@@ -1,0 +1,173 @@
+#pragma once
+
+#include "core/app/AppSettings.h"
+#include "core/app/ListenerCommand.h"
+#include "core/app/LocalListener.h"
+#include "core/app/OnlineSettings.h"
+#include "core/data/WorkPaths.h"
+
+#include <QMainWindow>
+#include <QMessageBox>
+#include <functional>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QTabWidget;
+class QTableView;
+class QToolButton;
+class QTreeWidget;
+class QWidget;
+
+namespace ruvo {
+
+class TModuleSQL;
+
+// The main window: the frame of the program. Its subsystems fill the panels
+// as they are built; whatever is not built yet is present and disabled.
+class TForm1 : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // FormCreate: touches no database (the data module comes second).
+    explicit TForm1(const WorkPaths &paths, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    void setModuleSQL(TModuleSQL *module) { m_module = module; }
+    TModuleSQL *moduleSQL() const { return m_module; }
+    const WorkPaths &paths() const { return m_paths; }
+
+    // Start-up proper; runs once, on the first show.
+    void FormShow();
+    void FormResize();
+    // True when the close goes ahead (settings written, connections closed).
+    bool FormCloseQuery();
+    void FormClose();
+
+    // The modified state is the enabled state of the save command.
+    void EnableSave();
+    void setDocumentClean();
+    bool isModified() const;
+
+    QString currentPath() const { return m_currentPath; }
+    void setCurrentPath(const QString &path) { m_currentPath = path; }
+
+    // Records the current file in the recent list (when there is one) and
+    // rebuilds the submenu.
+    void LastDoc();
+    void MLastDocFileOpenClick(const QString &path);
+    void PopupMenuViewChange(int index);
+    void PopupBoxExportChange(int index);
+    // Hands an output job to the companion manager.
+    void StartRuvoManager(const QString &actionn);
+
+    // Asks "Сохранить изменения?" when modified and acts on the answer. True
+    // when the caller may go on (saved clean, or changes discarded).
+    bool askToSaveChanges();
+
+    // Hooks the document subsystems set as they land.
+    std::function<bool()> saveDocument; // true when the document is clean afterwards
+    std::function<void(const QString &path)> openDocument;
+    std::function<void(ListenerCommand)> listenerCommandHandler;
+    // The question boxes; tests replace them.
+    std::function<QMessageBox::StandardButton(const QString &text)> askYesNoCancel;
+    std::function<QMessageBox::StandardButton(const QString &text)> askYesNo;
+
+    const StartupSettings &startupSettings() const { return m_settings; }
+    const OnlineSettings &onlineSettings() const { return m_online; }
+    LocalListener &listener() { return m_listener; }
+    QLabel *statusLabel() const { return m_statusLabel; }
+    QMenu *recentMenu() const { return m_recentMenu; }
+    int documentAreaHeight() const;
+    int viewMode() const { return m_viewMode; }
+    bool startupDone() const { return m_startupDone; }
+    void showStatus(const QString &text);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildActions();
+    void buildMenus();
+    void buildToolBar();
+    void buildCentral();
+    QWidget *buildDocumentArea();
+    QWidget *buildCatalogueArea();
+    void applyStartupSettings();
+    void rebuildRecentMenu(const QStringList &paths);
+    CloseSettings collectCloseSettings() const;
+    void onListenerCommand(ListenerCommand command);
+    void spdMailEnabledByMode();
+    void MSendMailClick();
+    void MPhoneClick();
+    void MWebClick();
+    void MHelpClick();
+    void showError(const QString &text);
+
+    WorkPaths m_paths;
+    TModuleSQL *m_module = nullptr;
+    StartupSettings m_settings;
+    OnlineSettings m_online;
+    LocalListener m_listener;
+    QString m_currentPath;
+    QString m_version;
+    bool m_startupDone = false;
+    bool m_closing = false;
+    int m_viewMode = 0;
+    bool m_listenerErrorShown = false;
+
+    // Commands.
+    QAction *spdCreate = nullptr;
+    QAction *spdOpen = nullptr;
+    QAction *spdSave = nullptr;
+    QAction *spdSaveKak = nullptr;
+    QAction *spdServerSave = nullptr;
+    QAction *spdPreView = nullptr;
+    QAction *spdPrint = nullptr;
+    QAction *spdPDF = nullptr;
+    QAction *spdExcel = nullptr;
+    QAction *spdMail = nullptr;
+    QAction *spdAccount = nullptr;
+    QAction *spdContract = nullptr;
+    QAction *spdEditorKoef = nullptr;
+    QAction *spdTParametry = nullptr;
+    QAction *spdPodryad = nullptr;
+    QAction *spdZakazAndObject = nullptr;
+    QAction *spdShema = nullptr;
+    QAction *spdKassaBook = nullptr;
+    QAction *MSave = nullptr;
+    QAction *MSendMail = nullptr;
+    QAction *MCheckBossDir = nullptr;
+    QAction *MUpdateCheck = nullptr;
+    QAction *MNews = nullptr;
+    QMenu *m_recentMenu = nullptr;
+    QComboBox *PopupBoxExport = nullptr;
+    QToolButton *PopupMenuView = nullptr;
+
+    // Frame.
+    QSplitter *m_centreSplitter = nullptr;
+    QWidget *m_documentArea = nullptr;
+    QWidget *PanelDocLeft = nullptr;
+    QWidget *PanelDocRight = nullptr;
+    QWidget *PanelRasLeft = nullptr;
+    QWidget *PanelRasRight = nullptr;
+    QSplitter *m_docSplitter = nullptr;
+    QSplitter *m_rasSplitter = nullptr;
+    QTabWidget *TabControl1 = nullptr;
+    QTableView *StringGridDoc = nullptr;
+    QTableView *StringGridRas = nullptr;
+    QTreeWidget *ListBox1 = nullptr;
+    QComboBox *ComboBoxShablon = nullptr;
+    QToolButton *spdViewKoef = nullptr;
+    QToolButton *spdLinkShem = nullptr;
+    QToolButton *spdListMat = nullptr;
+    QWidget *m_roomPanel = nullptr;
+    QWidget *m_listMatPanel = nullptr;
+    QLabel *m_statusLabel = nullptr;
+};
+
+} // namespace ruvo
