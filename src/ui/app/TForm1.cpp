@@ -206,7 +206,7 @@ void TForm1::buildActions()
     const QColor blue(0x2F, 0x5F, 0x8F), green(0x2E, 0x7D, 0x32), red(0xB7, 0x1C, 0x1C),
         grey(0x5F, 0x63, 0x68), brown(0x8B, 0x5A, 0x00);
     spdSaveKak->setIcon(glyphIcon(QStringLiteral("…"), blue));
-    spdPrint->setIcon(glyphIcon(QStringLiteral("⎙"), grey));
+    spdPrint->setIcon(glyphIcon(QStringLiteral("Печ"), grey));
     spdPDF->setIcon(glyphIcon(QStringLiteral("PDF"), red));
     spdExcel->setIcon(glyphIcon(QStringLiteral("XLS"), green));
     spdMail->setIcon(glyphIcon(QStringLiteral("@"), blue));
