@@ -4,6 +4,8 @@
 #include "core/data/WorkPaths.h"
 #include "ui/app/TForm1.h"
 
+#include "core/common/CoreResources.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -15,6 +17,7 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    ruvo::initCoreResources();
     QApplication::setApplicationName(QStringLiteral("ruvo-smeta"));
     QApplication::setApplicationDisplayName(QStringLiteral("Руво-Смета"));
     QApplication::setApplicationVersion(QStringLiteral(RUVO_VERSION));

@@ -2,6 +2,8 @@
 
 #include "Version.h"
 
+#include "core/common/CoreResources.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -29,6 +31,7 @@ void printHelp(QTextStream &out)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    ruvo::initCoreResources();
     QCoreApplication::setApplicationName(QStringLiteral("ruvo-smeta-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(RUVO_VERSION));
     QTextStream out(stdout);

@@ -6,8 +6,7 @@
 
 namespace ruvo {
 
-InstanceLock::InstanceLock(const WorkPaths &paths)
-    : m_folder(paths.root())
+InstanceLock::InstanceLock(const WorkPaths &paths) : m_folder(paths.root())
 {
     QDir().mkpath(paths.sp());
     m_lock = std::make_unique<QLockFile>(paths.lockFile());

@@ -1,5 +1,6 @@
 #include "core/app/Startup.h"
 
+#include "core/catalogue/StarterCatalogue.h"
 #include "core/data/IniFile.h"
 #include "core/data/TModuleSQL.h"
 
@@ -39,6 +40,10 @@ Result run(TModuleSQL &module)
     module.FDConnectionPeople.open();
     module.FDConnectionCash.open();
     module.FDConnectionPrice.open();
+    {
+        IniFile ini(paths.iniFile());
+        r.starterRates = StarterCatalogue::loadOnce(module.FDConnectionPrice.db(), ini);
+    }
     module.FDConnectionSmeta.open();
     module.FDConnectionSmeta.close();
     // Their owners open these on demand; opening them now means a first start

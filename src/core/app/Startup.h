@@ -22,6 +22,7 @@ struct Result
     StartupSettings settings;
     OnlineSettings online;
     bool listsUpgraded = false;
+    int starterRates = 0; // rows of the starter catalogue loaded on this start
 };
 
 // Folders, the materials-list upgrade probe, the settings store (read in

@@ -31,8 +31,12 @@ void LocalConnection::open()
         beforeOpen(m_file);
     m_db.open(m_file, m_mode);
     try {
+        // One at a time, in order, inside one transaction: a first start
+        // writes the file once instead of once per table.
+        Transaction t(m_db);
         for (const QString &statement : m_statements)
             m_db.exec(statement);
+        t.commit();
     } catch (const DbError &) {
         m_db.close();
         throw;

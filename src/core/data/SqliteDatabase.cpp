@@ -107,6 +107,20 @@ void SqliteDatabase::close()
 
 QueryResult SqliteDatabase::query(const QString &sql, const QVariantList &params)
 {
+    QueryResult result;
+    run(sql, params, &result.columns, [&](const QStringList &row) { result.rows << row; });
+    return result;
+}
+
+void SqliteDatabase::queryEach(const QString &sql, const QVariantList &params,
+                               const std::function<void(const QStringList &row)> &row)
+{
+    run(sql, params, nullptr, row);
+}
+
+void SqliteDatabase::run(const QString &sql, const QVariantList &params, QStringList *columns,
+                         const std::function<void(const QStringList &row)> &onRow)
+{
     if (!m_db)
         throw DbError(QStringLiteral("%1: соединение закрыто").arg(QFileInfo(m_path).fileName()));
     const QByteArray utf8 = sql.toUtf8();
@@ -117,9 +131,8 @@ QueryResult SqliteDatabase::query(const QString &sql, const QVariantList &params
     if (tail && !onlyBlanks(tail))
         throw DbError(QStringLiteral("%1: в запросе больше одного оператора: «%2»")
                           .arg(QFileInfo(m_path).fileName(), sql));
-    QueryResult result;
     if (!st.stmt) // blank text
-        return result;
+        return;
     for (int i = 0; i < params.size(); ++i) {
         const QVariant &v = params.at(i);
         int rc;
@@ -141,16 +154,19 @@ QueryResult SqliteDatabase::query(const QString &sql, const QVariantList &params
             fail(QStringLiteral("ошибка параметра %1").arg(i + 1));
     }
     const int ncol = sqlite3_column_count(st.stmt);
-    result.columns.reserve(ncol);
-    for (int c = 0; c < ncol; ++c)
-        result.columns << QString::fromUtf8(sqlite3_column_name(st.stmt, c));
+    if (columns) {
+        columns->reserve(ncol);
+        for (int c = 0; c < ncol; ++c)
+            *columns << QString::fromUtf8(sqlite3_column_name(st.stmt, c));
+    }
+    QStringList row;
     for (;;) {
         const int rc = sqlite3_step(st.stmt);
         if (rc == SQLITE_DONE)
             break;
         if (rc != SQLITE_ROW)
             fail(QStringLiteral("ошибка при выполнении «%1»").arg(sql));
-        QStringList row;
+        row.clear();
         row.reserve(ncol);
         for (int c = 0; c < ncol; ++c) {
             const unsigned char *text = sqlite3_column_text(st.stmt, c);
@@ -160,9 +176,8 @@ QueryResult SqliteDatabase::query(const QString &sql, const QVariantList &params
                 row << QString::fromUtf8(reinterpret_cast<const char *>(text),
                                          sqlite3_column_bytes(st.stmt, c));
         }
-        result.rows << std::move(row);
+        onRow(row);
     }
-    return result;
 }
 
 void SqliteDatabase::exec(const QString &sql, const QVariantList &params)

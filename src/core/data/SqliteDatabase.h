@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 struct sqlite3;
 
@@ -55,6 +56,10 @@ public:
     // is an error, so that nothing is silently dropped.
     void exec(const QString &sql, const QVariantList &params = {});
     QueryResult query(const QString &sql, const QVariantList &params = {});
+    // Streams the rows of a query: `row(columns)` is called once per row with
+    // the row's text cells, without building the whole result first.
+    void queryEach(const QString &sql, const QVariantList &params,
+                   const std::function<void(const QStringList &row)> &row);
     // First column of the first row, or a null QString when there is none.
     QString scalar(const QString &sql, const QVariantList &params = {});
 
@@ -71,6 +76,8 @@ public:
 
 private:
     [[noreturn]] void fail(const QString &what) const;
+    void run(const QString &sql, const QVariantList &params, QStringList *columns,
+             const std::function<void(const QStringList &row)> &row);
 
     sqlite3 *m_db = nullptr;
     QString m_path;

@@ -8,6 +8,7 @@
 #include "core/data/TModuleSQL.h"
 #include "core/output/CompanionLauncher.h"
 #include "ui/app/GlyphIcon.h"
+#include "ui/catalogue/TCataloguePanel.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -582,168 +583,10 @@ QWidget *TForm1::buildDocumentArea()
 
 QWidget *TForm1::buildCatalogueArea()
 {
-    auto *area = new QWidget;
-    area->setObjectName(QStringLiteral("LayoutRas"));
-    auto *outer = new QVBoxLayout(area);
-    outer->setContentsMargins(2, 2, 2, 2);
-
-    auto *tabs = new QHBoxLayout;
-    auto *tabGroup = new QButtonGroup(area);
-    const std::pair<const char *, const char *> tabDefs[]
-        = {{"tabMyPrice", "Мои расценки"},
-           {"tabPrice2", "Расценки 2"},
-           {"tabMaterial", "Материалы"},
-           {"tabPriceServer", "Расценки на сервере Руво"}};
-    for (const auto &[name, text] : tabDefs) {
-        auto *b = new QToolButton(area);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(QString::fromUtf8(text));
-        b->setCheckable(true);
-        b->setEnabled(false);
-        tabGroup->addButton(b);
-        tabs->addWidget(b);
-    }
-    tabGroup->buttons().first()->setChecked(true);
-    tabs->addStretch();
-    outer->addLayout(tabs);
-
-    auto *bar = new QToolBar(area);
-    bar->setObjectName(QStringLiteral("ToolBarRas"));
-    QComboBox *kinds = combo(bar, "ComboBox2", {QStringLiteral("   Все")});
-    kinds->setMinimumWidth(200);
-    bar->addWidget(kinds);
-    bar->addWidget(new QLabel(QStringLiteral("№ рас. "), bar));
-    auto *edit1 = new QLineEdit(bar);
-    edit1->setObjectName(QStringLiteral("Edit1"));
-    edit1->setMaximumWidth(80);
-    bar->addWidget(edit1);
-    QComboBox *valuta
-        = combo(bar, "EditValuta",
-                {QStringLiteral("Рубль РФ"), QStringLiteral("Доллар США"), QStringLiteral("Гривна"),
-                 QStringLiteral("Белорусский рубль"), QStringLiteral("Тенге")});
-    bar->addWidget(valuta);
-    QComboBox *filter = combo(bar, "cmbFilterRas", {}, true);
-    filter->lineEdit()->setPlaceholderText(QStringLiteral("Фильтрация расценок по слову"));
-    filter->setToolTip(QStringLiteral("Учитывается верхний регистр"));
-    filter->setMinimumWidth(220);
-    bar->addWidget(filter);
-    for (QWidget *w : std::initializer_list<QWidget *> {kinds, edit1, filter})
-        w->setEnabled(false);
-    const std::pair<const char *, const char *> rasButtons[]
-        = {{"ToolOpenRas", "Импорт расценок из файлов Excel"},
-           {"ToolEditRasRight", "Редактировать расценки"},
-           {"ToolResurse", "Ресурсы"},
-           {"ToolServerRas", "Подключиться к серверу Руво"},
-           {"spdRasBrig", "Расценки 2 использовать для бригады"},
-           {"ToolCopyRas", "Копировать текущие расценки в ..."},
-           {"ToolCalcRas", "Пересчёт расценок"},
-           {"ToolEditPrimRas", "Редактировать примечание к расценкам"},
-           {"ToolXlsRas", "Экспорт расценок в Excel"},
-           {"ToolPDF", "Экспорт расценок в PDF"},
-           {"ToolPrintRas", "Печать"},
-           {"ToolRasSklad", "Склад материалов"}};
-    for (const auto &[name, hint] : rasButtons) {
-        QAction *a = makeAction(bar, name, QString::fromUtf8(hint), QString::fromUtf8(hint));
-        notYet(a);
-        bar->addAction(a);
-    }
-    outer->addWidget(bar);
-
-    m_rasSplitter = new QSplitter(Qt::Horizontal, area);
-    m_rasSplitter->setObjectName(QStringLiteral("SplitterRas"));
-    PanelRasLeft = new QWidget;
-    PanelRasLeft->setObjectName(QStringLiteral("PanelRasLeft"));
-    auto *treeLayout = new QVBoxLayout(PanelRasLeft);
-    treeLayout->setContentsMargins(0, 0, 0, 0);
-    ListBox1 = new QTreeWidget(PanelRasLeft);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    ListBox1->setHeaderHidden(true);
-    ListBox1->addTopLevelItem(new QTreeWidgetItem({QStringLiteral("   Все")}));
-    treeLayout->addWidget(ListBox1);
-    m_rasSplitter->addWidget(PanelRasLeft);
-
-    auto *gridBox = new QWidget;
-    auto *gridLayout = new QHBoxLayout(gridBox);
-    gridLayout->setContentsMargins(0, 0, 0, 0);
-    StringGridRas = headerOnlyGrid(gridBox, "StringGridRas",
-                                   {QStringLiteral("№ рас."), QStringLiteral("Наименование работ"),
-                                    QStringLiteral("Ед. изм."), QStringLiteral("Цена"),
-                                    QStringLiteral("Rec"), QStringLiteral("koef"),
-                                    QStringLiteral("id"), QStringLiteral("Для бриг.")},
-                                   {4, 5, 6, 7});
-    StringGridRas->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    gridLayout->addWidget(StringGridRas, 1);
-    auto *bar3 = new QToolBar(gridBox);
-    bar3->setObjectName(QStringLiteral("ToolBar3"));
-    bar3->setOrientation(Qt::Vertical);
-    const std::pair<const char *, const char *> rowButtons[]
-        = {{"ToolRasInsRow", "Вставить строку"},     {"ToolRasAddRow", "Добавить строку"},
-           {"ToolRasDelRow", "Удалить строку"},      {"ToolRasFirstRow", "К первой строке"},
-           {"ToolRasLastRow", "К последней строке"}, {"ToolClear", "Удалить расценки"},
-           {"ToolFind", "Поиск по совпадению слов"}};
-    const QStyle::StandardPixmap rowIcons[] = {QStyle::SP_ArrowRight,
-                                               QStyle::SP_FileDialogNewFolder,
-                                               QStyle::SP_TrashIcon,
-                                               QStyle::SP_ArrowUp,
-                                               QStyle::SP_ArrowDown,
-                                               QStyle::SP_DialogDiscardButton,
-                                               QStyle::SP_FileDialogContentsView};
-    for (size_t i = 0; i < std::size(rowButtons); ++i) {
-        QAction *a = makeAction(bar3, rowButtons[i].first, QString::fromUtf8(rowButtons[i].second),
-                                QString::fromUtf8(rowButtons[i].second), rowIcons[i]);
-        notYet(a);
-        bar3->addAction(a);
-    }
-    gridLayout->addWidget(bar3);
-    m_rasSplitter->addWidget(gridBox);
-
-    // Right panel: the materials list, with its show button.
-    PanelRasRight = new QWidget;
-    PanelRasRight->setObjectName(QStringLiteral("PanelRasRight"));
-    auto *rightLayout = new QVBoxLayout(PanelRasRight);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    m_listMatPanel = new QGroupBox(QStringLiteral("Материалы"), PanelRasRight);
-    m_listMatPanel->setObjectName(QStringLiteral("ListMatFrame"));
-    auto *lm = new QVBoxLayout(m_listMatPanel);
-    auto *lmTabs = new QHBoxLayout;
-    auto *lmGroup = new QButtonGroup(m_listMatPanel);
-    for (const char *name : {"Лист 1", "Лист 2", "Лист 3", "Склад"}) {
-        auto *b = new QToolButton(m_listMatPanel);
-        b->setText(QString::fromUtf8(name));
-        b->setCheckable(true);
-        b->setEnabled(false);
-        lmGroup->addButton(b);
-        lmTabs->addWidget(b);
-    }
-    lmGroup->buttons().first()->setChecked(true);
-    lmTabs->addStretch();
-    QToolButton *closeList = toolButton(m_listMatPanel, "SpeedButton1", QStringLiteral("Закрыть"),
-                                        QStringLiteral("Закрыть"));
-    lmTabs->addWidget(closeList);
-    lm->addLayout(lmTabs);
-    lm->addWidget(
-        headerOnlyGrid(m_listMatPanel, "StringGridListMat",
-                       {QStringLiteral("Наименование материала"), QStringLiteral("Ед. изм."),
-                        QStringLiteral("Цена"), QStringLiteral("Кол-во"), QStringLiteral("ID"),
-                        QStringLiteral("colSelect")},
-                       {3, 4, 5}),
-        1);
-    spdListMat = toolButton(PanelRasRight, "spdListMat", QStringLiteral("Материалы"),
-                            QStringLiteral("Список материалов"));
-    rightLayout->addWidget(m_listMatPanel, 1);
-    rightLayout->addWidget(spdListMat);
-    connect(closeList, &QToolButton::clicked, this, [this] {
-        m_listMatPanel->hide();
-        spdListMat->show();
-    });
-    connect(spdListMat, &QToolButton::clicked, this, [this] {
-        spdListMat->hide();
-        m_listMatPanel->show();
-    });
-    m_rasSplitter->addWidget(PanelRasRight);
-    m_rasSplitter->setStretchFactor(1, 1);
-    outer->addWidget(m_rasSplitter, 1);
-    return area;
+    m_catalogue = new TCataloguePanel(m_paths);
+    connect(m_catalogue, &TCataloguePanel::statusText, this, &TForm1::showStatus);
+    connect(m_catalogue, &TCataloguePanel::viewModeRequested, this, &TForm1::PopupMenuViewChange);
+    return m_catalogue;
 }
 
 void TForm1::buildCentral()
@@ -834,6 +677,9 @@ void TForm1::FormShow()
         return;
     }
     applyStartupSettings();
+    // 11. The catalogue is read once.
+    m_catalogue->setModuleSQL(m_module);
+    m_catalogue->start(m_settings.currency, m_settings.spdRasBrig);
     // 14. The recent documents submenu.
     LastDoc();
     StringGridDoc->setFocus();
@@ -843,8 +689,6 @@ void TForm1::applyStartupSettings()
 {
     const StartupSettings &s = m_settings;
     MCheckBossDir->setChecked(s.checkBossDir);
-    if (auto *valuta = findChild<QComboBox *>(QStringLiteral("EditValuta")))
-        valuta->setCurrentIndex(std::clamp(s.currency, 0, valuta->count() - 1));
     if (auto *podryad = findChild<QComboBox *>(QStringLiteral("ComboBoxPodryad")))
         podryad->setEditText(s.contractor);
     if (auto *zakaz = findChild<QComboBox *>(QStringLiteral("ComboBoxZakaz")))
@@ -852,8 +696,8 @@ void TForm1::applyStartupSettings()
 
     spdLinkShem->setVisible(s.spdLinkShem);
     m_roomPanel->setVisible(!s.spdLinkShem);
-    spdListMat->setVisible(s.listMat);
-    m_listMatPanel->setVisible(!s.listMat);
+    m_catalogue->listMatButton()->setVisible(s.listMat);
+    m_catalogue->listMatPanel()->setVisible(!s.listMat);
 
     // Panel widths.
     const int total = std::max(width(), 800);
@@ -861,8 +705,10 @@ void TForm1::applyStartupSettings()
     const int docRight = widthOf(m_roomPanel->isVisible() ? s.panelDocRight : 0, 40);
     m_docSplitter->setSizes({docLeft, std::max(100, total - docLeft - docRight), docRight});
     const int rasLeft = widthOf(s.panelRasLeft, 200);
-    const int rasRight = m_listMatPanel->isVisible() ? widthOf(s.panelRasRightListMat, 350) : 60;
-    m_rasSplitter->setSizes({rasLeft, std::max(100, total - rasLeft - rasRight), rasRight});
+    const int rasRight
+        = m_catalogue->listMatPanel()->isVisible() ? widthOf(s.panelRasRightListMat, 350) : 90;
+    m_catalogue->splitter()->setSizes(
+        {rasLeft, std::max(100, total - rasLeft - rasRight), rasRight});
 
     // 6. The template list.
     ComboBoxShablon->clear();
@@ -870,10 +716,6 @@ void TForm1::applyStartupSettings()
                                AppSettings::localTemplateName(s.editLocal)});
     ComboBoxShablon->setCurrentIndex(0);
 
-    if (auto *brig = findChild<QAction *>(QStringLiteral("spdRasBrig")))
-        brig->setChecked(s.spdRasBrig);
-    if (auto *tab2 = findChild<QToolButton *>(QStringLiteral("tabPrice2")))
-        tab2->setText(s.spdRasBrig ? QStringLiteral("Для бригады") : QStringLiteral("Расценки 2"));
     if (auto *dateNum = findChild<QToolButton *>(QStringLiteral("spdDateNumericSmetaWord")))
         dateNum->setChecked(s.spdDateNumericSmetaWord);
 
@@ -942,24 +784,22 @@ CloseSettings TForm1::collectCloseSettings() const
     const StartupSettings &s = m_settings;
     c.smetaFolder = s.smetaFolder;
     c.checkBossDir = MCheckBossDir->isChecked();
-    if (auto *valuta = findChild<QComboBox *>(QStringLiteral("EditValuta")))
-        c.currency = valuta->currentIndex();
-    const QList<int> ras = m_rasSplitter->sizes();
+    c.currency = m_catalogue->currency();
+    const QList<int> ras = m_catalogue->splitter()->sizes();
     const QList<int> doc = m_docSplitter->sizes();
     c.panelRasLeft = ras.value(0);
     c.resourcesViewOn = false;
     c.panelDocLeft = doc.value(0);
     // The room panel's width is kept only while the panel is there to measure.
     c.panelDocRight = m_roomPanel->isVisible() ? doc.value(2) : s.panelDocRight;
-    c.listMat = spdListMat->isVisible();
-    c.listMatWidth = m_listMatPanel->isVisible() ? ras.value(2) : s.listMatWidth;
+    c.listMat = m_catalogue->listMatButton()->isVisible();
+    c.listMatWidth = m_catalogue->listMatPanel()->isVisible() ? ras.value(2) : s.listMatWidth;
     c.panelRasRight = AppSettings::panelRasRightAtClose(c.listMat, c.resourcesViewOn,
                                                         c.listMatWidth, ras.value(2));
     c.lastInfo = s.lastInfo;
     c.spdLinkShem = spdLinkShem->isVisible();
     c.contract = s.contract;
-    if (auto *brig = findChild<QAction *>(QStringLiteral("spdRasBrig")))
-        c.spdRasBrig = brig->isChecked();
+    c.spdRasBrig = m_catalogue->brigadeMode();
     c.radioButtonKoefBrig = s.radioButtonKoefBrig;
     c.editKoefBrig = s.editKoefBrig;
     c.spinBoxAvans = s.spinBoxAvans;

@@ -23,6 +23,7 @@ class QWidget;
 
 namespace ruvo {
 
+class TCataloguePanel;
 class TModuleSQL;
 
 // The main window: the frame of the program. Its subsystems fill the panels
@@ -79,6 +80,7 @@ public:
     const OnlineSettings &onlineSettings() const { return m_online; }
     LocalListener &listener() { return m_listener; }
     QLabel *statusLabel() const { return m_statusLabel; }
+    TCataloguePanel *cataloguePanel() const { return m_catalogue; }
     QMenu *recentMenu() const { return m_recentMenu; }
     int documentAreaHeight() const;
     int viewMode() const { return m_viewMode; }
@@ -153,20 +155,14 @@ private:
     QWidget *m_documentArea = nullptr;
     QWidget *PanelDocLeft = nullptr;
     QWidget *PanelDocRight = nullptr;
-    QWidget *PanelRasLeft = nullptr;
-    QWidget *PanelRasRight = nullptr;
     QSplitter *m_docSplitter = nullptr;
-    QSplitter *m_rasSplitter = nullptr;
+    TCataloguePanel *m_catalogue = nullptr;
     QTabWidget *TabControl1 = nullptr;
     QTableView *StringGridDoc = nullptr;
-    QTableView *StringGridRas = nullptr;
-    QTreeWidget *ListBox1 = nullptr;
     QComboBox *ComboBoxShablon = nullptr;
     QToolButton *spdViewKoef = nullptr;
     QToolButton *spdLinkShem = nullptr;
-    QToolButton *spdListMat = nullptr;
     QWidget *m_roomPanel = nullptr;
-    QWidget *m_listMatPanel = nullptr;
     QLabel *m_statusLabel = nullptr;
 };
 

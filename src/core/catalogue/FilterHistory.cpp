@@ -1,0 +1,44 @@
+#include "core/catalogue/FilterHistory.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace ruvo::FilterHistory {
+
+QStringList load(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList entries;
+    const QString text = QString::fromUtf8(f.readAll());
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (!line.isEmpty())
+            entries << line;
+    }
+    return entries;
+}
+
+bool add(QStringList &entries, const QString &text)
+{
+    if (entries.contains(text))
+        return false;
+    while (entries.size() >= kMaxEntries)
+        entries.removeFirst();
+    entries << text;
+    return true;
+}
+
+bool save(const QString &path, const QStringList &entries)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    for (const QString &e : entries)
+        f.write(e.toUtf8() + '\n');
+    return f.commit();
+}
+
+} // namespace ruvo::FilterHistory

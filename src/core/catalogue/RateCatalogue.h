@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/catalogue/CatalogueRow.h"
+
+#include <QList>
+#include <QStringList>
+
+namespace ruvo {
+
+class SqliteDatabase;
+
+// One top-level item of the category tree and its sub-kinds.
+struct CatalogueTreeNode
+{
+    QString text;
+    QStringList children;
+    bool operator==(const CatalogueTreeNode &) const = default;
+};
+
+// What a read of the catalogue gives the panel.
+struct CatalogueRead
+{
+    QList<CatalogueRow> rows;
+    // True when the tree and the category list below were built anew; the
+    // panel keeps its old ones otherwise.
+    bool rebuilt = false;
+    QStringList kinds; // "   Все" followed by every work kind, as the category list shows them
+    QList<CatalogueTreeNode> tree; // "   Все" first; sub-kinds before any kind hang under it
+};
+
+// The state of the local rate catalogue panel and the reading of a catalogue.
+class RateCatalogue
+{
+public:
+    static const QString kAll; // "   Все"
+
+    enum class Tab { MyPrice, Price2 };
+
+    Tab tab = Tab::MyPrice;
+    bool brigadeMode = false;
+    int currency = 0;
+    QString filter = QStringLiteral("1");
+    bool rebuild = true;
+
+    // price1 on "Мои расценки" and in brigade mode, price2 otherwise.
+    QString table() const;
+    QString resursTable() const;
+    // The "Для бригады" tab: price1 with its brigade price column shown.
+    bool brigadeView() const { return tab == Tab::Price2 && brigadeMode; }
+    QString priceColumn() const { return currencyColumn(currency); }
+    // The text the tree and the category list show for a heading row.
+    static QString headingText(const CatalogueRow &row);
+
+    // Reads the active catalogue with the current filter; builds the tree and
+    // the category list when the rebuild flag is set (or when nothing came).
+    CatalogueRead ReadSqlRAS(SqliteDatabase &db) const;
+};
+
+} // namespace ruvo

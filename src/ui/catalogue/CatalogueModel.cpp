@@ -1,0 +1,205 @@
+#include "ui/catalogue/CatalogueModel.h"
+
+#include "core/catalogue/CatalogueEditing.h"
+
+#include <QColor>
+#include <QFont>
+
+namespace ruvo {
+
+CatalogueModel::CatalogueModel(QObject *parent) : QAbstractTableModel(parent) { }
+
+void CatalogueModel::setRows(QList<CatalogueRow> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+void CatalogueModel::setBrigadeView(bool on)
+{
+    m_brigadeView = on;
+    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+}
+
+void CatalogueModel::insertEmptyRow(int at)
+{
+    at = std::clamp(at, 0, int(m_rows.size()));
+    beginInsertRows({}, at, at);
+    m_rows.insert(at, CatalogueRow {});
+    endInsertRows();
+}
+
+void CatalogueModel::appendEmptyRow()
+{
+    insertEmptyRow(int(m_rows.size()));
+}
+
+void CatalogueModel::removeRowAt(int r)
+{
+    if (r < 0 || r >= m_rows.size())
+        return;
+    beginRemoveRows({}, r, r);
+    m_rows.removeAt(r);
+    endRemoveRows();
+}
+
+void CatalogueModel::numbersChanged()
+{
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, 0), {Qt::DisplayRole});
+}
+
+int CatalogueModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int CatalogueModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QString CatalogueModel::cellText(const CatalogueRow &row, int column)
+{
+    switch (column) {
+    case colNumRas:
+        return row.edras;
+    case colNameRabRas:
+        return row.nameras;
+    case colEdIzmRas:
+        return row.edizm;
+    case colPriceras:
+        return row.price;
+    case colIdRas:
+        return row.rec;
+    case colKoefRas:
+        return row.koef;
+    case colIdMat:
+        return row.id;
+    case colPriceRasBrig:
+        return row.link;
+    }
+    return QString();
+}
+
+QVariant CatalogueModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const CatalogueRow &row = m_rows.at(index.row());
+    const int col = index.column();
+    const CatalogueRowKind kind = catalogueRowKind(row);
+    switch (role) {
+    case Qt::DisplayRole: {
+        // The sub-kind marker is never shown; headings show no price.
+        if (col == colEdIzmRas && isSubKindUnit(row.edizm))
+            return QString();
+        if (kind != CatalogueRowKind::Rate && (col == colPriceras || col == colPriceRasBrig))
+            return QString();
+        return cellText(row, col);
+    }
+    case Qt::EditRole:
+        return cellText(row, col);
+    case Qt::FontRole: {
+        QFont f(QStringLiteral("Tahoma"));
+        f.setPointSize(11);
+        if (kind == CatalogueRowKind::WorkKind) {
+            f.setBold(true);
+            f.setUnderline(true);
+        } else if (kind == CatalogueRowKind::SubKind) {
+            f.setBold(true);
+        }
+        return f;
+    }
+    case Qt::ForegroundRole:
+        if (kind == CatalogueRowKind::WorkKind)
+            return QColor(0x69, 0x69, 0x69);
+        if (kind == CatalogueRowKind::SubKind)
+            return QColor(0x2F, 0x4F, 0x4F);
+        return QColor(Qt::black);
+    case Qt::BackgroundRole:
+        if (m_brigadeView && col == colPriceras)
+            return QColor(0xF5, 0xF5, 0xDC);
+        return {};
+    case Qt::TextAlignmentRole:
+        if (col == colEdIzmRas)
+            return int(Qt::AlignCenter);
+        if (col == colPriceras || col == colKoefRas || col == colPriceRasBrig)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::ToolTipRole:
+        return col == colNameRabRas ? row.nameras : QVariant();
+    }
+    return {};
+}
+
+QVariant CatalogueModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case colNumRas:
+        return QStringLiteral("№ рас.");
+    case colNameRabRas:
+        return QStringLiteral("Наименование работ");
+    case colEdIzmRas:
+        return QStringLiteral("Ед. изм.");
+    case colPriceras:
+        return m_brigadeView ? QStringLiteral("Цена для кл.") : QStringLiteral("Цена");
+    case colIdRas:
+        return QStringLiteral("Rec");
+    case colKoefRas:
+        return QStringLiteral("koef");
+    case colIdMat:
+        return QStringLiteral("id");
+    case colPriceRasBrig:
+        return m_brigadeView ? QStringLiteral("Цена") : QStringLiteral("Для бриг.");
+    }
+    return {};
+}
+
+Qt::ItemFlags CatalogueModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (!m_editable)
+        return f;
+    const int col = index.column();
+    if (col == colNameRabRas || col == colEdIzmRas || col == colPriceras
+        || (m_brigadeView && col == colPriceRasBrig))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool CatalogueModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || index.row() >= m_rows.size())
+        return false;
+    CatalogueRow &row = m_rows[index.row()];
+    const QString text = value.toString();
+    switch (index.column()) {
+    case colNameRabRas:
+        row.nameras = text;
+        break;
+    case colEdIzmRas:
+        row.edizm = text;
+        break;
+    case colPriceras:
+        row.price = text;
+        break;
+    case colPriceRasBrig: {
+        row.link = text;
+        const QString k = CatalogueEditing::brigadeKoef(row.price, row.link);
+        if (!k.isEmpty())
+            row.koef = k;
+        break;
+    }
+    default:
+        return false;
+    }
+    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), ColumnCount - 1));
+    emit cellEdited(index.row(), index.column());
+    return true;
+}
+
+} // namespace ruvo
