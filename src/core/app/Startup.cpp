@@ -3,6 +3,8 @@
 #include "core/catalogue/StarterCatalogue.h"
 #include "core/data/IniFile.h"
 #include "core/data/TModuleSQL.h"
+#include "core/output/InWordError.h"
+#include "core/output/TInWord.h"
 
 namespace ruvo::Startup {
 
@@ -26,6 +28,12 @@ Result run(TModuleSQL &module)
     const WorkPaths &paths = module.paths();
     paths.ensureFolders();
     Result r;
+    // The currency word lists the user may edit; an edited one is kept.
+    try {
+        TInWord::writeMissingWordListFiles(paths.sh());
+    } catch (const InWordError &) {
+        // A read-only template folder leaves the built-in lists in force.
+    }
     r.listsUpgraded = upgradeListNumpos(module);
     {
         IniFile ini(paths.iniFile());

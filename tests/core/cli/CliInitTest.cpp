@@ -77,3 +77,39 @@ TEST(CliInit, UsageErrors)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CliWords, AmountsAndCurrencies)
+{
+    const std::tuple<QStringList, int, const char *> cases[] = {
+        {{"words", "1234,56"}, 0, "Одна тысяча двести тридцать четыре рубля, 56 копеек"},
+        {{"words", "1234.56"}, 0, "Одна тысяча двести тридцать четыре рубля, 56 копеек"},
+        {{"words", "21", "--currency", "tenge"}, 0, "Двадцать один тенге"},
+        {{"words", "abc"}, 1, ""},
+        {{"words", "5", "--currency", "eur"}, 2, ""},
+        {{"words"}, 2, ""},
+    };
+    for (const auto &[args, code, words] : cases) {
+        const CliRun r = cli(args);
+        EXPECT_EQ(r.code, code) << args.join(QLatin1Char(' ')).toStdString();
+        if (code == 0) {
+            EXPECT_TRUE(QJsonDocument::fromJson(r.out.toUtf8())
+                            .object()
+                            .value(QStringLiteral("words"))
+                            .toString()
+                            .startsWith(QString::fromUtf8(words)))
+                << r.out.toStdString();
+        }
+    }
+}
+
+TEST(CliInit, WritesTheCurrencyWordLists)
+{
+    test::TempFolder dir;
+    ASSERT_EQ(cli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("init")}).code, 0);
+    EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("Sh/Ruble.lng"))));
+    EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("Sh/Tenge.lng"))));
+}
+
+} // namespace

@@ -1,0 +1,52 @@
+#include "cli/CliContext.h"
+
+#include "core/common/NumberText.h"
+#include "core/output/TInWord.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace ruvo::cli {
+
+// The amount in words, with the word forms of a currency.
+int runWords(CliContext &ctx)
+{
+    QString amount;
+    QString code = QStringLiteral("rub");
+    for (int i = 0; i < ctx.args.size(); ++i) {
+        const QString &a = ctx.args.at(i);
+        if (a == QLatin1String("--currency")) {
+            if (i + 1 >= ctx.args.size()) {
+                ctx.err << "words: --currency needs rub, dol, grn, br or tenge\n";
+                return Usage;
+            }
+            code = ctx.args.at(++i);
+        } else if (amount.isNull()) {
+            amount = a;
+        } else {
+            ctx.err << "words: unexpected argument " << a << "\n";
+            return Usage;
+        }
+    }
+    if (amount.isNull()) {
+        ctx.err << "words: an amount is needed, for example 1234,56\n";
+        return Usage;
+    }
+    const std::optional<TInWord::Currency> currency = TInWord::currencyFromCode(code);
+    if (!currency) {
+        ctx.err << "Неизвестная валюта: " << code << " (rub, dol, grn, br, tenge)\n";
+        return Usage;
+    }
+    double value = 0;
+    if (!tryParseNumber(amount, &value)) {
+        ctx.err << "Это не число: " << amount << "\n";
+        return BadInput;
+    }
+    const QJsonObject o {{QStringLiteral("amount"), formatFixed(value, 2)},
+                         {QStringLiteral("currency"), code},
+                         {QStringLiteral("words"), TInWord::amountInWords(value, *currency)}};
+    ctx.out << QJsonDocument(o).toJson(QJsonDocument::Compact) << "\n";
+    return Ok;
+}
+
+} // namespace ruvo::cli
