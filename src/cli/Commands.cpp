@@ -4,12 +4,15 @@ namespace ruvo::cli {
 
 int runInit(CliContext &ctx);
 int runWords(CliContext &ctx);
+int runRates(CliContext &ctx);
 
 const QList<CliCommand> &commands()
 {
     static const QList<CliCommand> list = {
         {"init", "init", "create the working folder's folders, settings store and databases",
          runInit},
+        {"rates", "rates [--catalogue 1|2] [--filter WORD] [--currency CODE]",
+         "the rows of a rate catalogue as JSON lines (number, name, unit, price, kind)", runRates},
         {"words", "words AMOUNT [--currency CODE]",
          "the amount in words; CODE is rub (default), dol, grn, br or tenge", runWords},
     };

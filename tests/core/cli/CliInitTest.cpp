@@ -113,3 +113,34 @@ TEST(CliInit, WritesTheCurrencyWordLists)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CliRates, ListsTheStarterCatalogueFiltered)
+{
+    test::TempFolder dir;
+    EXPECT_EQ(cli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("rates")}).code, 1);
+    ASSERT_EQ(cli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("init")}).code, 0);
+    CliRun r = cli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("rates"),
+                    QStringLiteral("--filter"), QStringLiteral("линолеум")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    for (const QString &line : lines) {
+        const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
+        EXPECT_TRUE(
+            o.value(QStringLiteral("name")).toString().contains(QStringLiteral("линолеум")));
+        EXPECT_EQ(o.value(QStringLiteral("kind")).toString(), QStringLiteral("rate"));
+        EXPECT_FALSE(o.value(QStringLiteral("price")).toString().isEmpty());
+    }
+    r = cli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("rates"),
+             QStringLiteral("--catalogue"), QStringLiteral("2")});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_EQ(cli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("rates"),
+                   QStringLiteral("--currency"), QStringLiteral("eur")})
+                  .code,
+              2);
+}
+
+} // namespace
