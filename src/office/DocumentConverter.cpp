@@ -1,0 +1,104 @@
+#include "office/DocumentConverter.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+
+namespace ruvo::office {
+
+QString DocumentConverter::program()
+{
+    for (const char *name : {"soffice", "libreoffice"}) {
+        const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (!found.isEmpty())
+            return found;
+    }
+#if defined(Q_OS_WIN)
+    for (const QString &dir :
+         {qEnvironmentVariable("ProgramFiles"), qEnvironmentVariable("ProgramFiles(x86)")}) {
+        const QString p = dir + QStringLiteral("/LibreOffice/program/soffice.exe");
+        if (QFileInfo::exists(p))
+            return p;
+    }
+#elif defined(Q_OS_MACOS)
+    const QString p = QStringLiteral("/Applications/LibreOffice.app/Contents/MacOS/soffice");
+    if (QFileInfo::exists(p))
+        return p;
+#endif
+    return {};
+}
+
+ConversionResult DocumentConverter::convert(const QString &input, const QString &outputDir,
+                                            const QString &format, int timeoutMs)
+{
+    ConversionResult result;
+    const QString exe = program();
+    if (exe.isEmpty()) {
+        result.status = ConversionResult::Status::NotInstalled;
+        return result;
+    }
+    const QFileInfo in(input);
+    if (!in.isFile()) {
+        result.errorText = QStringLiteral("Файл «%1» не найден.").arg(in.fileName());
+        return result;
+    }
+    QTemporaryDir profile;
+    QTemporaryDir work; // the converter writes here first: a failed run leaves no half file
+    if (!profile.isValid() || !work.isValid()) {
+        result.errorText = QStringLiteral("Не удалось создать временную папку.");
+        return result;
+    }
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(
+        exe,
+        {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
+         QStringLiteral("--headless"), QStringLiteral("--norestore"),
+         QStringLiteral("--nolockcheck"), QStringLiteral("--convert-to"), format,
+         QStringLiteral("--outdir"), work.path(), in.absoluteFilePath()});
+    if (!process.waitForStarted(30000)) {
+        result.errorText = process.errorString();
+        return result;
+    }
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(5000);
+        result.status = ConversionResult::Status::TimedOut;
+        result.errorText
+            = QStringLiteral("Преобразование не закончилось за %1 с.").arg(timeoutMs / 1000);
+        return result;
+    }
+    const QString output = QString::fromLocal8Bit(process.readAll()).trimmed();
+    const QString ext = format.section(u':', 0, 0);
+    const QString produced = QDir(work.path()).filePath(in.completeBaseName() + u'.' + ext);
+    if (!QFileInfo::exists(produced)) {
+        result.errorText = output.isEmpty() ? QStringLiteral("Преобразование не удалось.") : output;
+        return result;
+    }
+    const QString target = QDir(outputDir).filePath(in.completeBaseName() + u'.' + ext);
+    QFile::remove(target);
+    if (!QFile::rename(produced, target) && !QFile::copy(produced, target)) {
+        result.errorText = QStringLiteral("Не удалось записать файл «%1».").arg(target);
+        return result;
+    }
+    result.status = ConversionResult::Status::Ok;
+    result.outputPath = target;
+    return result;
+}
+
+ConversionResult DocumentConverter::toPdf(const QString &input, int timeoutMs)
+{
+    return convert(input, QFileInfo(input).absolutePath(), QStringLiteral("pdf"), timeoutMs);
+}
+
+bool DocumentConverter::openInSystemViewer(const QString &path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+}
+
+} // namespace ruvo::office

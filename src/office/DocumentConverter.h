@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+namespace ruvo::office {
+
+struct ConversionResult
+{
+    enum class Status { Ok, NotInstalled, Failed, TimedOut };
+    Status status = Status::Failed;
+    QString outputPath;
+    QString errorText; // what the converter said, for the user
+};
+
+// Conversions through LibreOffice in headless mode, each run with its own
+// temporary profile so that it works beside an open LibreOffice window.
+class DocumentConverter
+{
+public:
+    // The converter's executable, or empty when LibreOffice is not installed.
+    static QString program();
+
+    // `format` as LibreOffice names it: "pdf", "docx", "xlsx". The output is
+    // written into outputDir under the input's base name.
+    static ConversionResult convert(const QString &input, const QString &outputDir,
+                                    const QString &format, int timeoutMs = 120000);
+    // PDF beside the input (same base name).
+    static ConversionResult toPdf(const QString &input, int timeoutMs = 120000);
+
+    // Opens a file with the desktop's default application.
+    static bool openInSystemViewer(const QString &path);
+};
+
+} // namespace ruvo::office

@@ -1,0 +1,240 @@
+#include "office/Workbook.h"
+
+#include "office/FormulaEvaluator.h"
+#include "office/FormulaRewriter.h"
+#include "office/OfficeError.h"
+#include "office/XlsReader.h"
+#include "office/XlsxReader.h"
+#include "office/XlsxWriter.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace ruvo::office {
+
+Workbook::Workbook()
+{
+    clear();
+    addSheet(QStringLiteral("Лист1"));
+}
+
+Workbook::~Workbook() = default;
+
+void Workbook::clear()
+{
+    m_sheets.clear();
+    m_styles = StyleTable();
+    m_names.clear();
+    m_activeSheet = 0;
+    m_date1904 = false;
+    m_parts.clear();
+    m_contentDefaults.clear();
+    m_contentOverrides.clear();
+    m_workbookRels.clear();
+    m_workbookRaw.clear();
+    workbookPath = QStringLiteral("xl/workbook.xml");
+    workbookRootAttributes.clear();
+}
+
+void Workbook::load(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw OfficeError(QStringLiteral("Не удалось открыть файл «%1»: %2.")
+                              .arg(QFileInfo(path).fileName(), file.errorString()));
+    if (file.size() > MaxPackageSize)
+        throw OfficeError(
+            QStringLiteral("Файл «%1» слишком велик.").arg(QFileInfo(path).fileName()));
+    const QByteArray head = file.peek(8);
+    if (head.startsWith("\xD0\xCF\x11\xE0")) {
+        file.close();
+        clear();
+        XlsReader::read(path, *this);
+        return;
+    }
+    const QByteArray data = file.readAll();
+    try {
+        loadXlsx(data);
+    } catch (const OfficeError &e) {
+        throw OfficeError(QStringLiteral("Файл «%1» не читается. %2")
+                              .arg(QFileInfo(path).fileName(), e.message()));
+    }
+}
+
+void Workbook::loadXlsx(const QByteArray &data)
+{
+    clear();
+    try {
+        XlsxReader::read(data, *this);
+    } catch (...) {
+        clear();
+        addSheet(QStringLiteral("Лист1"));
+        throw;
+    }
+}
+
+QList<FormulaIssue> Workbook::recalculate()
+{
+    return FormulaEvaluator(*this).run();
+}
+
+QByteArray Workbook::toXlsx(QList<FormulaIssue> *issues)
+{
+    QList<FormulaIssue> found = recalculate();
+    if (issues)
+        *issues = std::move(found);
+    return XlsxWriter::write(*this);
+}
+
+QList<FormulaIssue> Workbook::save(const QString &path)
+{
+    QList<FormulaIssue> issues;
+    const QByteArray data = toXlsx(&issues);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+        throw OfficeError(QStringLiteral("Не удалось записать файл «%1»: %2.")
+                              .arg(QFileInfo(path).fileName(), file.errorString()));
+    return issues;
+}
+
+Worksheet *Workbook::sheet(int index) const
+{
+    return index >= 0 && size_t(index) < m_sheets.size() ? m_sheets[index].get() : nullptr;
+}
+
+Worksheet *Workbook::sheet(const QString &name) const
+{
+    for (const auto &s : m_sheets) {
+        if (s->name().compare(name, Qt::CaseInsensitive) == 0)
+            return s.get();
+    }
+    return nullptr;
+}
+
+int Workbook::indexOf(const Worksheet *sheet) const
+{
+    for (size_t i = 0; i < m_sheets.size(); ++i) {
+        if (m_sheets[i].get() == sheet)
+            return int(i);
+    }
+    return -1;
+}
+
+Worksheet *Workbook::addSheet(const QString &name)
+{
+    if (sheet(name))
+        throw OfficeError(QStringLiteral("Лист с именем «%1» уже есть.").arg(name));
+    auto ws = std::make_unique<Worksheet>(this, QString());
+    ws->setName(name);
+    m_sheets.push_back(std::move(ws));
+    return m_sheets.back().get();
+}
+
+void Workbook::setActiveSheetIndex(int index)
+{
+    if (index >= 0 && index < sheetCount())
+        m_activeSheet = index;
+}
+
+void Workbook::rowsMoved(Worksheet *moved, int at, int count)
+{
+    const QString target = moved->name();
+    for (const auto &s : m_sheets) {
+        const bool same = s.get() == moved;
+        const QString sheetName = s->name();
+        for (auto &row : s->rows()) {
+            for (Cell &c : row.cells) {
+                if (c.formula.isEmpty() || (!same && !c.formula.contains(u'!')))
+                    continue;
+                FormulaRewriter::shiftRows(c.formula, sheetName, target, at, count);
+            }
+        }
+    }
+    for (DefinedName &n : m_names) {
+        const Worksheet *scope = sheet(n.localSheet);
+        FormulaRewriter::shiftRows(n.formula, scope ? scope->name() : QString(), target, at, count);
+    }
+    for (const QString &part : std::as_const(moved->anchoredParts))
+        shiftAnchors(part, at, count);
+}
+
+void Workbook::sheetRenamed(const QString &oldName, const QString &newName)
+{
+    if (oldName.isEmpty())
+        return;
+    for (const auto &s : m_sheets) {
+        for (auto &row : s->rows()) {
+            for (Cell &c : row.cells) {
+                if (c.formula.contains(u'!'))
+                    FormulaRewriter::renameSheet(c.formula, oldName, newName);
+            }
+        }
+    }
+    for (DefinedName &n : m_names)
+        FormulaRewriter::renameSheet(n.formula, oldName, newName);
+}
+
+void Workbook::shiftAnchors(const QString &partPath, int at, int count)
+{
+    auto it = m_parts.find(partPath);
+    if (it == m_parts.end())
+        return;
+    QString text = QString::fromUtf8(*it);
+    // Anchors in drawings and VML count rows from 0; a row that is deleted moves
+    // its anchor to the first row after the deleted block, as the spreadsheet does.
+    auto move0 = [&](int row0) {
+        const int moved = FormulaRewriter::movedRow(row0 + 1, at, count);
+        return (moved == 0 ? at : moved) - 1;
+    };
+    auto replaceAll = [&](const QRegularExpression &re, auto &&fn) {
+        QString out;
+        qsizetype last = 0;
+        auto matches = re.globalMatch(text);
+        while (matches.hasNext()) {
+            const auto m = matches.next();
+            out += QStringView(text).mid(last, m.capturedStart() - last);
+            out += fn(m);
+            last = m.capturedEnd();
+        }
+        out += QStringView(text).mid(last);
+        text = out;
+    };
+    const QString lower = partPath.toLower();
+    if (lower.contains(u"vmldrawing") || lower.endsWith(u".vml")) {
+        static const QRegularExpression rowRe(QStringLiteral("<(x:)?Row>(\\d+)</(x:)?Row>"));
+        replaceAll(rowRe, [&](const QRegularExpressionMatch &m) {
+            return QStringLiteral("<%1Row>%2</%1Row>")
+                .arg(m.captured(1))
+                .arg(move0(m.captured(2).toInt()));
+        });
+        static const QRegularExpression anchorRe(
+            QStringLiteral("<(x:)?Anchor>([^<]*)</(x:)?Anchor>"));
+        replaceAll(anchorRe, [&](const QRegularExpressionMatch &m) {
+            QStringList v = m.captured(2).split(u',');
+            for (int i : {2, 6}) {
+                if (i < v.size())
+                    v[i] = QStringLiteral(" %1").arg(move0(v[i].trimmed().toInt()));
+            }
+            return QStringLiteral("<%1Anchor>%2</%1Anchor>").arg(m.captured(1), v.join(u','));
+        });
+    } else if (lower.contains(u"comments")) {
+        static const QRegularExpression refRe(QStringLiteral("ref=\"([A-Z]+)(\\d+)\""));
+        replaceAll(refRe, [&](const QRegularExpressionMatch &m) {
+            return QStringLiteral("ref=\"%1%2\"")
+                .arg(m.captured(1))
+                .arg(move0(m.captured(2).toInt() - 1) + 1);
+        });
+    } else {
+        static const QRegularExpression rowRe(QStringLiteral("<(\\w+:)?row>(\\d+)</(\\w+:)?row>"));
+        replaceAll(rowRe, [&](const QRegularExpressionMatch &m) {
+            return QStringLiteral("<%1row>%2</%1row>")
+                .arg(m.captured(1))
+                .arg(move0(m.captured(2).toInt()));
+        });
+    }
+    *it = text.toUtf8();
+}
+
+} // namespace ruvo::office

@@ -1,0 +1,649 @@
+#include "office/Worksheet.h"
+
+#include "office/FontModel.h"
+#include "office/FormulaLexer.h"
+#include "office/FormulaTranslator.h"
+#include "office/OfficeError.h"
+#include "office/Range.h"
+#include "office/Workbook.h"
+
+#include <QDate>
+#include <QHash>
+#include <algorithm>
+#include <cmath>
+
+namespace ruvo::office {
+
+namespace {
+
+void checkPosition(int row, int column)
+{
+    if (row < 1 || row > CellRef::MaxRow || column < 1 || column > CellRef::MaxColumn)
+        throw OfficeError(QStringLiteral("Ячейка за пределами листа: строка %1, столбец %2.")
+                              .arg(row)
+                              .arg(column));
+}
+
+bool isDateFormat(QStringView code)
+{
+    if (code.isEmpty() || code.compare(u"General", Qt::CaseInsensitive) == 0)
+        return false;
+    bool quoted = false;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (c == u'"') {
+            quoted = !quoted;
+        } else if (quoted) {
+            continue;
+        } else if (c == u'\\' || c == u'_' || c == u'*') {
+            ++i;
+        } else if (c == u'[') {
+            const qsizetype close = code.indexOf(u']', i);
+            if (close < 0)
+                return false;
+            const QStringView inner = code.mid(i + 1, close - i - 1);
+            if (inner.compare(u"h", Qt::CaseInsensitive) == 0
+                || inner.compare(u"mm", Qt::CaseInsensitive) == 0
+                || inner.compare(u"ss", Qt::CaseInsensitive) == 0)
+                return true;
+            i = close;
+        } else {
+            const char16_t l = c.toLower().unicode();
+            if (l == u'd' || l == u'y' || l == u'm' || l == u'h' || l == u's')
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+Worksheet::Worksheet(Workbook *book, const QString &name) : m_book(book), m_name(name) { }
+
+void Worksheet::setName(const QString &name)
+{
+    if (name == m_name)
+        return;
+    static const QString forbidden = QStringLiteral("[]:*?/\\");
+    if (name.isEmpty() || name.size() > 31
+        || std::any_of(name.begin(), name.end(), [](QChar c) { return forbidden.contains(c); })
+        || name.startsWith(u'\'') || name.endsWith(u'\''))
+        throw OfficeError(QStringLiteral("Недопустимое имя листа: «%1».").arg(name));
+    if (m_book) {
+        Worksheet *other = m_book->sheet(name);
+        if (other && other != this)
+            throw OfficeError(QStringLiteral("Лист с именем «%1» уже есть.").arg(name));
+    }
+    const QString old = m_name;
+    m_name = name;
+    if (m_book)
+        m_book->sheetRenamed(old, name);
+}
+
+// --- cells
+
+const Cell *Worksheet::cell(int row, int column) const
+{
+    if (row < 1 || size_t(row) > m_rows.size())
+        return nullptr;
+    const auto &cells = m_rows[row - 1].cells;
+    if (cells.empty() || cells.back().column < column)
+        return nullptr;
+    auto it = std::lower_bound(cells.begin(), cells.end(), column,
+                               [](const Cell &c, int col) { return c.column < col; });
+    return it != cells.end() && it->column == column ? &*it : nullptr;
+}
+
+const Cell *Worksheet::cell(QStringView a1) const
+{
+    const CellRef r = CellRef::fromName(a1);
+    return r.isValid() ? cell(r.row, r.column) : nullptr;
+}
+
+Worksheet::Row &Worksheet::rowAt(int row)
+{
+    if (size_t(row) > m_rows.size())
+        m_rows.resize(row);
+    return m_rows[row - 1];
+}
+
+quint32 Worksheet::newCellStyle(int row, int column) const
+{
+    if (size_t(row) <= m_rows.size() && m_rows[row - 1].style >= 0)
+        return quint32(m_rows[row - 1].style);
+    if (size_t(column) <= m_columns.size() && m_columns[column - 1].style >= 0)
+        return quint32(m_columns[column - 1].style);
+    return 0;
+}
+
+Cell &Worksheet::cellAt(int row, int column)
+{
+    checkPosition(row, column);
+    Row &r = rowAt(row);
+    auto &cells = r.cells;
+    if (cells.empty() || cells.back().column < column) {
+        Cell &c = cells.emplace_back();
+        c.column = column;
+        c.style = newCellStyle(row, column);
+        return c;
+    }
+    auto it = std::lower_bound(cells.begin(), cells.end(), column,
+                               [](const Cell &c, int col) { return c.column < col; });
+    if (it != cells.end() && it->column == column)
+        return *it;
+    const quint32 style = newCellStyle(row, column);
+    it = cells.insert(it, Cell());
+    it->column = column;
+    it->style = style;
+    return *it;
+}
+
+QVariant Worksheet::value(int row, int column) const
+{
+    const Cell *c = cell(row, column);
+    if (!c)
+        return {};
+    switch (c->type) {
+    case Cell::Type::Number:
+        return c->number;
+    case Cell::Type::Text:
+    case Cell::Type::Error:
+        return c->text;
+    case Cell::Type::Boolean:
+        return c->number != 0;
+    case Cell::Type::Empty:
+        break;
+    }
+    return {};
+}
+
+QVariant Worksheet::value(QStringView a1) const
+{
+    const CellRef r = CellRef::fromName(a1);
+    return r.isValid() ? value(r.row, r.column) : QVariant();
+}
+
+QString Worksheet::text(int row, int column) const
+{
+    const Cell *c = cell(row, column);
+    if (!c)
+        return {};
+    switch (c->type) {
+    case Cell::Type::Number: {
+        const QString &format = style(row, column).numberFormat;
+        if (isDateFormat(format) && c->number >= 0 && c->number < 2958466) {
+            const QDate base
+                = m_book && m_book->date1904() ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
+            return base.addDays(qint64(std::floor(c->number))).toString(u"dd.MM.yyyy");
+        }
+        QString s = QString::number(c->number, 'g', 15);
+        s.replace(u'.', u',');
+        return s;
+    }
+    case Cell::Type::Text:
+    case Cell::Type::Error:
+        return c->text;
+    case Cell::Type::Boolean:
+        return c->number != 0 ? QStringLiteral("ИСТИНА") : QStringLiteral("ЛОЖЬ");
+    case Cell::Type::Empty:
+        break;
+    }
+    return {};
+}
+
+QString Worksheet::formula(int row, int column) const
+{
+    const Cell *c = cell(row, column);
+    return c && c->hasFormula() ? FormulaTranslator::toLocal(c->formula) : QString();
+}
+
+QString Worksheet::storedFormula(int row, int column) const
+{
+    const Cell *c = cell(row, column);
+    return c ? c->formula : QString();
+}
+
+void Worksheet::setValue(int row, int column, const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+        clearContents(row, column);
+        break;
+    case QMetaType::Bool: {
+        Cell &c = cellAt(row, column);
+        c.formula.clear();
+        c.text.clear();
+        c.type = Cell::Type::Boolean;
+        c.number = value.toBool() ? 1 : 0;
+        break;
+    }
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        setNumber(row, column, value.toDouble());
+        break;
+    case QMetaType::QDate: {
+        const QDate base = m_book && m_book->date1904() ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
+        setNumber(row, column, double(base.daysTo(value.toDate())));
+        break;
+    }
+    default: {
+        const QString s = value.toString();
+        if (s.startsWith(u'=') && s.size() > 1)
+            setFormula(row, column, s);
+        else
+            setText(row, column, s);
+    }
+    }
+}
+
+void Worksheet::setNumber(int row, int column, double value)
+{
+    Cell &c = cellAt(row, column);
+    c.formula.clear();
+    c.text.clear();
+    if (std::isfinite(value)) {
+        c.type = Cell::Type::Number;
+        c.number = value;
+    } else {
+        c.type = Cell::Type::Error;
+        c.text = QStringLiteral("#NUM!");
+    }
+}
+
+void Worksheet::setText(int row, int column, const QString &text)
+{
+    Cell &c = cellAt(row, column);
+    c.formula.clear();
+    c.type = text.isEmpty() ? Cell::Type::Empty : Cell::Type::Text;
+    c.text = text;
+}
+
+void Worksheet::setFormula(int row, int column, QStringView localFormula)
+{
+    setStoredFormula(row, column, FormulaTranslator::toFile(localFormula));
+}
+
+void Worksheet::setStoredFormula(int row, int column, const QString &fileFormula)
+{
+    QString f = fileFormula.startsWith(u'=') ? fileFormula.mid(1) : fileFormula;
+    if (f.trimmed().isEmpty()) {
+        clearContents(row, column);
+        return;
+    }
+    Cell &c = cellAt(row, column);
+    c.formula = std::move(f);
+    c.type = Cell::Type::Empty;
+    c.text.clear();
+    c.hasCachedValue = false;
+}
+
+void Worksheet::clearContents(int row, int column)
+{
+    if (!cell(row, column))
+        return;
+    Cell &c = cellAt(row, column);
+    c.formula.clear();
+    c.text.clear();
+    c.type = Cell::Type::Empty;
+    c.hasCachedValue = false;
+}
+
+const CellStyle &Worksheet::style(int row, int column) const
+{
+    const Cell *c = cell(row, column);
+    return m_book->styles().style(c ? c->style : newCellStyle(row, column));
+}
+
+void Worksheet::setStyle(int row, int column, const CellStyle &style)
+{
+    cellAt(row, column).style = m_book->styles().intern(style);
+}
+
+void Worksheet::changeStyle(const CellRange &area, const std::function<void(CellStyle &)> &change)
+{
+    if (!area.isValid())
+        throw OfficeError(QStringLiteral("Неверный диапазон ячеек."));
+    // Most cells of an area share a few formats: change each distinct one once.
+    QHash<quint32, quint32> done;
+    StyleTable &styles = m_book->styles();
+    for (int r = area.first.row; r <= area.last.row; ++r) {
+        for (int col = area.first.column; col <= area.last.column; ++col) {
+            Cell &c = cellAt(r, col);
+            const auto it = done.constFind(c.style);
+            if (it != done.constEnd()) {
+                c.style = *it;
+                continue;
+            }
+            CellStyle s = styles.style(c.style);
+            change(s);
+            const quint32 id = styles.intern(s);
+            done.insert(c.style, id);
+            c.style = id;
+        }
+    }
+}
+
+Range Worksheet::range(int row1, int column1, int row2, int column2)
+{
+    return range(CellRange(row1, column1, row2, column2));
+}
+
+Range Worksheet::range(const CellRange &area)
+{
+    if (!area.isValid())
+        throw OfficeError(QStringLiteral("Неверный диапазон ячеек."));
+    return Range(this, area);
+}
+
+Range Worksheet::range(QStringView a1)
+{
+    const CellRange area = CellRange::fromName(a1);
+    if (!area.isValid())
+        throw OfficeError(QStringLiteral("Неверный адрес диапазона: «%1».").arg(a1));
+    return Range(this, area);
+}
+
+// --- rows and columns
+
+double Worksheet::rowHeight(int row) const
+{
+    if (row >= 1 && size_t(row) <= m_rows.size() && m_rows[row - 1].height >= 0)
+        return m_rows[row - 1].height;
+    return m_defaultRowHeight;
+}
+
+bool Worksheet::hasCustomHeight(int row) const
+{
+    return row >= 1 && size_t(row) <= m_rows.size() && m_rows[row - 1].customHeight;
+}
+
+void Worksheet::setRowHeight(int row, double points)
+{
+    checkPosition(row, 1);
+    Row &r = rowAt(row);
+    r.height = std::clamp(points, 0.0, 409.0);
+    r.customHeight = true;
+}
+
+double Worksheet::defaultColumnWidth() const
+{
+    if (m_defaultColumnWidth > 0)
+        return m_defaultColumnWidth;
+    // The spreadsheet's rule: base width plus padding of 5 pixels, in characters.
+    const double mdw = FontModel::maxDigitWidth(m_book->styles().defaultFont());
+    return std::trunc((baseColumnWidth * mdw + 5) / mdw * 256) / 256;
+}
+
+double Worksheet::columnWidth(int column) const
+{
+    if (column >= 1 && size_t(column) <= m_columns.size() && m_columns[column - 1].width >= 0)
+        return m_columns[column - 1].width;
+    return defaultColumnWidth();
+}
+
+void Worksheet::setColumnWidth(int column, double width)
+{
+    checkPosition(1, column);
+    if (size_t(column) > m_columns.size())
+        m_columns.resize(column);
+    m_columns[column - 1].width = std::clamp(width, 0.0, 255.0);
+}
+
+void Worksheet::moveRows(int at, int count)
+{
+    if (size_t(at) > m_rows.size())
+        return;
+    if (count > 0) {
+        m_rows.insert(m_rows.begin() + (at - 1), size_t(count), Row());
+        if (m_rows.size() > size_t(CellRef::MaxRow))
+            m_rows.resize(CellRef::MaxRow);
+    } else {
+        const size_t end = std::min(m_rows.size(), size_t(at - 1 - count));
+        m_rows.erase(m_rows.begin() + (at - 1), m_rows.begin() + end);
+    }
+}
+
+void Worksheet::insertRows(int row, int count)
+{
+    if (count <= 0)
+        return;
+    checkPosition(row, 1);
+    if (lastRow() + count > CellRef::MaxRow)
+        throw OfficeError(QStringLiteral("Нельзя вставить строки: данные выйдут за край листа."));
+    moveRows(row, count);
+    // An inserted row takes the format of the row above, as in the spreadsheet.
+    if (row > 1 && size_t(row - 1) <= m_rows.size()) {
+        if (m_rows.size() < size_t(row - 1 + count))
+            m_rows.resize(row - 1 + count);
+        const Row &above = m_rows[row - 2];
+        for (int i = 0; i < count && size_t(row - 1 + i) < m_rows.size(); ++i) {
+            Row &r = m_rows[row - 1 + i];
+            r.height = above.customHeight ? above.height : -1;
+            r.customHeight = above.customHeight;
+            r.style = above.style;
+            for (const Cell &c : above.cells) {
+                if (c.style != 0) {
+                    Cell &n = r.cells.emplace_back();
+                    n.column = c.column;
+                    n.style = c.style;
+                }
+            }
+        }
+    }
+    for (CellRange &m : m_merges) {
+        if (m.first.row >= row) {
+            m.first.row += count;
+            m.last.row += count;
+        } else if (m.last.row >= row) {
+            m.last.row += count;
+        }
+    }
+    m_book->rowsMoved(this, row, count);
+}
+
+void Worksheet::deleteRows(int row, int count)
+{
+    if (count <= 0)
+        return;
+    checkPosition(row, 1);
+    moveRows(row, -count);
+    const int end = row + count;
+    QList<CellRange> kept;
+    kept.reserve(m_merges.size());
+    for (CellRange m : std::as_const(m_merges)) {
+        if (m.first.row >= row && m.last.row < end)
+            continue;
+        m.first.row
+            = m.first.row < row ? m.first.row : (m.first.row >= end ? m.first.row - count : row);
+        m.last.row
+            = m.last.row < row ? m.last.row : (m.last.row >= end ? m.last.row - count : row - 1);
+        if (m.first == m.last)
+            continue;
+        kept.append(m);
+    }
+    m_merges = std::move(kept);
+    m_book->rowsMoved(this, row, -count);
+}
+
+// --- merges
+
+void Worksheet::merge(const CellRange &area)
+{
+    if (!area.isValid())
+        throw OfficeError(QStringLiteral("Неверный диапазон ячеек."));
+    unmerge(area);
+    if (area.first == area.last)
+        return;
+    m_merges.append(area);
+}
+
+void Worksheet::unmerge(const CellRange &area)
+{
+    m_merges.removeIf([&](const CellRange &m) { return m.intersects(area); });
+}
+
+std::optional<CellRange> Worksheet::mergedAreaAt(int row, int column) const
+{
+    for (const CellRange &m : m_merges) {
+        if (m.contains({row, column}))
+            return m;
+    }
+    return std::nullopt;
+}
+
+// --- used range
+
+int Worksheet::lastRow() const
+{
+    for (size_t i = m_rows.size(); i > 0; --i) {
+        const auto &cells = m_rows[i - 1].cells;
+        if (std::any_of(cells.begin(), cells.end(),
+                        [](const Cell &c) { return !c.isBlank() || c.style != 0; }))
+            return int(i);
+    }
+    return 0;
+}
+
+int Worksheet::lastColumn() const
+{
+    int last = 0;
+    for (const Row &r : m_rows) {
+        for (auto it = r.cells.rbegin(); it != r.cells.rend(); ++it) {
+            if (!it->isBlank() || it->style != 0) {
+                last = std::max(last, it->column);
+                break;
+            }
+        }
+    }
+    return last;
+}
+
+CellRange Worksheet::usedRange() const
+{
+    const int rows = lastRow();
+    const int cols = lastColumn();
+    if (rows == 0 || cols == 0)
+        return CellRange(1, 1, 1, 1);
+    return CellRange(1, 1, rows, cols);
+}
+
+// --- printing
+
+static const QString printAreaName = QStringLiteral("_xlnm.Print_Area");
+
+void Worksheet::setPrintArea(const CellRange &area)
+{
+    if (!area.isValid())
+        throw OfficeError(QStringLiteral("Неверная область печати."));
+    const int index = m_book->indexOf(this);
+    FormulaToken t;
+    t.type = FormulaToken::Ref;
+    t.kind = FormulaToken::Area;
+    t.hasSheet = true;
+    t.sheet = m_name;
+    t.row1 = area.first.row;
+    t.col1 = area.first.column;
+    t.row2 = area.last.row;
+    t.col2 = area.last.column;
+    t.absRow1 = t.absRow2 = t.absCol1 = t.absCol2 = true;
+    const QString formula = FormulaLexer::refText(t);
+    for (DefinedName &n : m_book->definedNames()) {
+        if (n.localSheet == index && n.name.compare(printAreaName, Qt::CaseInsensitive) == 0) {
+            n.formula = formula;
+            return;
+        }
+    }
+    m_book->definedNames().append({printAreaName, index, formula, {}});
+}
+
+void Worksheet::clearPrintArea()
+{
+    const int index = m_book->indexOf(this);
+    m_book->definedNames().removeIf([&](const DefinedName &n) {
+        return n.localSheet == index && n.name.compare(printAreaName, Qt::CaseInsensitive) == 0;
+    });
+}
+
+std::optional<CellRange> Worksheet::printArea() const
+{
+    const int index = m_book->indexOf(this);
+    for (const DefinedName &n : m_book->definedNames()) {
+        if (n.localSheet != index || n.name.compare(printAreaName, Qt::CaseInsensitive) != 0)
+            continue;
+        const auto tokens = FormulaLexer::tokenize(n.formula, FormulaForm::File);
+        for (const FormulaToken &t : tokens) {
+            if (t.type == FormulaToken::Ref && !t.refError
+                && (t.kind == FormulaToken::Area || t.kind == FormulaToken::Cell))
+                return CellRange(t.row1, t.col1, t.row2, t.col2);
+        }
+    }
+    return std::nullopt;
+}
+
+// --- fitting
+
+double Worksheet::requiredHeight(int row, int column, double widthChars) const
+{
+    const Cell *c = cell(row, column);
+    if (!c)
+        return 0;
+    const QString s = text(row, column);
+    if (s.isEmpty())
+        return 0;
+    const CellStyle &st = m_book->styles().style(c->style);
+    const double mdw = FontModel::maxDigitWidth(m_book->styles().defaultFont());
+    const double widthPx = FontModel::columnPixels(widthChars, mdw);
+    return FontModel::textHeight(s, st.font, st.wrap, widthPx);
+}
+
+void Worksheet::autoFitRows(int first, int last)
+{
+    first = std::max(first, 1);
+    last = std::min(last, int(m_rows.size()));
+    for (int r = first; r <= last; ++r) {
+        Row &row = m_rows[r - 1];
+        double height = 0;
+        bool any = false;
+        for (const Cell &c : row.cells) {
+            if (c.type == Cell::Type::Empty)
+                continue;
+            if (mergedAreaAt(r, c.column))
+                continue;
+            any = true;
+            height = std::max(height, requiredHeight(r, c.column, columnWidth(c.column)));
+        }
+        if (!any) {
+            row.height = -1;
+            row.customHeight = false;
+            continue;
+        }
+        row.height = std::max(height, m_defaultRowHeight);
+        row.customHeight = true;
+    }
+}
+
+void Worksheet::autoFit(const CellRange &area)
+{
+    if (!area.isValid())
+        throw OfficeError(QStringLiteral("Неверный диапазон ячеек."));
+    autoFitRows(area.first.row, area.last.row);
+    for (const CellRange &m : std::as_const(m_merges)) {
+        if (!area.contains(m.first))
+            continue;
+        double width = 0;
+        for (int col = m.first.column; col <= m.last.column; ++col)
+            width += columnWidth(col);
+        double height = 0;
+        for (int r = m.first.row; r <= m.last.row; ++r)
+            height += rowHeight(r);
+        const double need = requiredHeight(m.first.row, m.first.column, width);
+        if (need > height)
+            setRowHeight(m.first.row, rowHeight(m.first.row) + need - height);
+    }
+}
+
+} // namespace ruvo::office

@@ -1,0 +1,683 @@
+#include "office/XlsxReader.h"
+
+#include "office/FormulaRewriter.h"
+#include "office/OfficeError.h"
+#include "office/Workbook.h"
+#include "office/XmlUtil.h"
+#include "office/ZipPackage.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QXmlStreamReader>
+#include <algorithm>
+
+namespace ruvo::office {
+
+namespace {
+
+OfficeError damaged(const QString &part, const QString &detail)
+{
+    return OfficeError(QStringLiteral("Часть «%1» повреждена: %2.").arg(part, detail));
+}
+
+QString folderOf(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash >= 0 ? path.left(slash + 1) : QString();
+}
+
+// Resolves "../media/a.png" against the folder of `from`.
+QString resolveTarget(const QString &from, const QString &target)
+{
+    if (target.startsWith(u'/'))
+        return target.mid(1);
+    QStringList parts = (folderOf(from) + target).split(u'/', Qt::SkipEmptyParts);
+    QStringList out;
+    for (const QString &p : parts) {
+        if (p == u"..") {
+            if (!out.isEmpty())
+                out.removeLast();
+        } else if (p != u".") {
+            out.append(p);
+        }
+    }
+    return out.join(u'/');
+}
+
+QString relsPathOf(const QString &part)
+{
+    const qsizetype slash = part.lastIndexOf(u'/');
+    return part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1)
+        + QStringLiteral(".rels");
+}
+
+QList<PackageRelationship> readRelationships(const QMap<QString, QByteArray> &parts,
+                                             const QString &path)
+{
+    QList<PackageRelationship> rels;
+    const auto it = parts.constFind(path);
+    if (it == parts.constEnd())
+        return rels;
+    QXmlStreamReader r(*it);
+    while (!r.atEnd()) {
+        if (r.readNext() == QXmlStreamReader::StartElement && r.name() == u"Relationship") {
+            const auto a = r.attributes();
+            rels.append({a.value(QLatin1StringView("Id")).toString(),
+                         a.value(QLatin1StringView("Type")).toString(),
+                         a.value(QLatin1StringView("Target")).toString(),
+                         a.value(QLatin1StringView("TargetMode")).toString()});
+        }
+    }
+    if (r.hasError())
+        throw damaged(path, r.errorString());
+    return rels;
+}
+
+QString relKind(const PackageRelationship &r)
+{
+    return r.type.mid(r.type.lastIndexOf(u'/') + 1);
+}
+
+QString relIdAttribute(const QXmlStreamAttributes &attrs)
+{
+    for (const auto &a : attrs) {
+        if (a.name() == u"id" && !a.namespaceUri().isEmpty())
+            return a.value().toString();
+    }
+    return {};
+}
+
+bool boolValue(QStringView v)
+{
+    return v == u"1" || v == u"true";
+}
+
+class SheetParser
+{
+public:
+    SheetParser(Worksheet &ws, const std::vector<QString> &strings, const QString &partName)
+        : m_ws(ws), m_strings(strings), m_part(partName)
+    { }
+
+    void parse(const QByteArray &data)
+    {
+        m_source = xml::partText(data);
+        QXmlStreamReader r(m_source);
+        if (!r.readNextStartElement())
+            throw damaged(m_part, r.hasError() ? r.errorString() : QStringLiteral("пустая часть"));
+        m_ws.rootAttributes = xml::rootAttributes(r);
+        qsizetype start = r.characterOffset();
+        while (!r.atEnd()) {
+            const auto tt = r.readNext();
+            if (tt == QXmlStreamReader::EndElement)
+                break;
+            if (tt != QXmlStreamReader::StartElement) {
+                start = r.characterOffset();
+                continue;
+            }
+            const QString name = r.name().toString();
+            if (name == u"sheetPr")
+                readSheetPr(r);
+            else if (name == u"dimension")
+                r.skipCurrentElement();
+            else if (name == u"sheetFormatPr")
+                readFormat(r);
+            else if (name == u"cols")
+                readColumns(r);
+            else if (name == u"sheetData")
+                readData(r);
+            else if (name == u"mergeCells")
+                readMerges(r);
+            else if (name == u"pageMargins")
+                readMargins(r);
+            else if (name == u"pageSetup")
+                readPageSetup(r);
+            else if (name == u"headerFooter")
+                readHeaderFooter(r);
+            else
+                m_ws.rawElements().append({name, xml::captureElement(r, m_source, start)});
+            start = r.characterOffset();
+        }
+        if (r.hasError())
+            throw damaged(m_part, r.errorString());
+    }
+
+private:
+    void readSheetPr(QXmlStreamReader &r)
+    {
+        for (const auto &a : r.attributes())
+            m_ws.sheetPrAttributes
+                += QStringLiteral(" %1=\"%2\"")
+                       .arg(a.qualifiedName(), a.value().toString().toHtmlEscaped());
+        qsizetype start = r.characterOffset();
+        while (!r.atEnd()) {
+            const auto tt = r.readNext();
+            if (tt == QXmlStreamReader::EndElement)
+                break;
+            if (tt != QXmlStreamReader::StartElement) {
+                start = r.characterOffset();
+                continue;
+            }
+            if (r.name() == u"pageSetUpPr") {
+                m_ws.pageSetup().fitToPage
+                    = boolValue(r.attributes().value(QLatin1StringView("fitToPage")));
+                r.skipCurrentElement();
+            } else {
+                m_ws.sheetPrChildren += xml::captureElement(r, m_source, start);
+            }
+            start = r.characterOffset();
+        }
+    }
+
+    void readFormat(QXmlStreamReader &r)
+    {
+        const auto a = r.attributes();
+        if (a.hasAttribute(QLatin1StringView("defaultRowHeight")))
+            m_ws.setDefaultRowHeight(a.value(QLatin1StringView("defaultRowHeight")).toDouble());
+        if (a.hasAttribute(QLatin1StringView("defaultColWidth")))
+            m_ws.setDefaultColumnWidth(a.value(QLatin1StringView("defaultColWidth")).toDouble());
+        if (a.hasAttribute(QLatin1StringView("baseColWidth")))
+            m_ws.baseColumnWidth = a.value(QLatin1StringView("baseColWidth")).toDouble();
+        r.skipCurrentElement();
+    }
+
+    void readColumns(QXmlStreamReader &r)
+    {
+        auto &cols = m_ws.columns();
+        while (r.readNextStartElement()) {
+            if (r.name() == u"col") {
+                const auto a = r.attributes();
+                const int min
+                    = std::clamp(a.value(QLatin1StringView("min")).toInt(), 1, CellRef::MaxColumn);
+                const int max = std::clamp(a.value(QLatin1StringView("max")).toInt(), min,
+                                           CellRef::MaxColumn);
+                Worksheet::Column c;
+                if (a.hasAttribute(QLatin1StringView("width")))
+                    c.width
+                        = std::clamp(a.value(QLatin1StringView("width")).toDouble(), 0.0, 255.0);
+                c.hidden = boolValue(a.value(QLatin1StringView("hidden")));
+                c.outlineLevel = quint8(a.value(QLatin1StringView("outlineLevel")).toInt());
+                if (a.hasAttribute(QLatin1StringView("style")))
+                    c.style = a.value(QLatin1StringView("style")).toInt();
+                // A span over the whole width that only repeats the default is not stored.
+                const bool plain = c.width < 0 && !c.hidden && c.style <= 0 && !c.outlineLevel;
+                if (!plain) {
+                    if (cols.size() < size_t(max))
+                        cols.resize(max);
+                    for (int i = min; i <= max; ++i)
+                        cols[i - 1] = c;
+                }
+            }
+            r.skipCurrentElement();
+        }
+    }
+
+    void readCell(QXmlStreamReader &r, Worksheet::Row &row, int rowNo, int &lastColumn)
+    {
+        const auto a = r.attributes();
+        Cell c;
+        const QStringView ref = a.value(QLatin1StringView("r"));
+        if (!ref.isEmpty()) {
+            const CellRef cr = CellRef::fromName(ref);
+            if (!cr.isValid())
+                throw damaged(m_part, QStringLiteral("неверный адрес ячейки «%1»").arg(ref));
+            c.column = cr.column;
+        } else {
+            c.column = lastColumn + 1;
+        }
+        if (c.column > CellRef::MaxColumn)
+            throw damaged(m_part, QStringLiteral("ячейка за краем листа"));
+        lastColumn = c.column;
+        c.style = a.value(QLatin1StringView("s")).toUInt();
+        const QStringView type = a.value(QLatin1StringView("t"));
+        const bool isString = type == u"s";
+        const bool isInline = type == u"inlineStr";
+        QString valueText;
+        bool hasValue = false;
+        while (r.readNextStartElement()) {
+            const auto n = r.name();
+            if (n == u"v") {
+                valueText = r.readElementText();
+                hasValue = true;
+            } else if (n == u"f") {
+                const auto fa = r.attributes();
+                const QString ft = fa.value(QLatin1StringView("t")).toString();
+                const QString si = fa.value(QLatin1StringView("si")).toString();
+                QString text = r.readElementText();
+                if (ft == u"shared") {
+                    if (!text.isEmpty()) {
+                        m_shared.insert(si, {text, rowNo, c.column});
+                    } else {
+                        const auto it = m_shared.constFind(si);
+                        if (it != m_shared.constEnd())
+                            text = FormulaRewriter::translate(it->text, rowNo - it->row,
+                                                              c.column - it->column);
+                    }
+                }
+                c.formula = text;
+            } else if (n == u"is") {
+                valueText = readRichText(r);
+                hasValue = true;
+            } else {
+                r.skipCurrentElement();
+            }
+        }
+        if (hasValue) {
+            if (isString) {
+                bool ok = false;
+                const qulonglong index = valueText.toULongLong(&ok);
+                if (!ok || index >= m_strings.size())
+                    throw damaged(m_part, QStringLiteral("ссылка на несуществующую строку"));
+                c.type = Cell::Type::Text;
+                c.text = m_strings[index];
+            } else if (isInline || type == u"str") {
+                c.type = Cell::Type::Text;
+                c.text = xml::decodeEscapes(valueText);
+            } else if (type == u"b") {
+                c.type = Cell::Type::Boolean;
+                c.number = boolValue(valueText) ? 1 : 0;
+            } else if (type == u"e") {
+                c.type = Cell::Type::Error;
+                c.text = valueText;
+            } else if (type == u"d") {
+                const QDateTime dt = QDateTime::fromString(valueText, Qt::ISODate);
+                c.type = Cell::Type::Number;
+                c.number = dt.isValid()
+                    ? QDateTime(QDate(1899, 12, 30), QTime(0, 0), dt.timeSpec()).msecsTo(dt)
+                        / 86400000.0
+                    : 0;
+            } else if (!valueText.isEmpty()) {
+                bool ok = false;
+                c.number = valueText.toDouble(&ok);
+                c.type = ok ? Cell::Type::Number : Cell::Type::Empty;
+            }
+            if (c.type == Cell::Type::Text && c.text.isEmpty() && c.formula.isEmpty())
+                c.type = Cell::Type::Empty;
+        }
+        c.hasCachedValue = !c.formula.isEmpty() && hasValue;
+        if (!row.cells.empty() && row.cells.back().column >= c.column)
+            m_unsorted = true;
+        row.cells.push_back(std::move(c));
+    }
+
+    QString readRichText(QXmlStreamReader &r)
+    {
+        QString text;
+        int depth = 1;
+        while (depth > 0 && !r.atEnd()) {
+            const auto tt = r.readNext();
+            if (tt == QXmlStreamReader::StartElement) {
+                if (r.name() == u"t") {
+                    text += r.readElementText();
+                } else if (r.name() == u"rPh") {
+                    r.skipCurrentElement();
+                } else {
+                    ++depth;
+                }
+            } else if (tt == QXmlStreamReader::EndElement) {
+                --depth;
+            }
+        }
+        return xml::decodeEscapes(text);
+    }
+
+    void readData(QXmlStreamReader &r)
+    {
+        auto &rows = m_ws.rows();
+        int rowNo = 0;
+        while (r.readNextStartElement()) {
+            if (r.name() != u"row") {
+                r.skipCurrentElement();
+                continue;
+            }
+            const auto a = r.attributes();
+            const QStringView rAttr = a.value(QLatin1StringView("r"));
+            const int number = rAttr.isEmpty() ? rowNo + 1 : rAttr.toInt();
+            if (number < 1 || number > CellRef::MaxRow)
+                throw damaged(m_part, QStringLiteral("неверный номер строки"));
+            rowNo = number;
+            if (rows.size() < size_t(rowNo))
+                rows.resize(rowNo);
+            Worksheet::Row &row = rows[rowNo - 1];
+            if (a.hasAttribute(QLatin1StringView("ht"))) {
+                row.height = std::clamp(a.value(QLatin1StringView("ht")).toDouble(), 0.0, 409.0);
+                row.customHeight = boolValue(a.value(QLatin1StringView("customHeight")));
+                // Without customHeight the stored height is only the last fit;
+                // keep it so that the sheet looks as it did.
+                if (!row.customHeight)
+                    row.customHeight = true;
+            }
+            row.hidden = boolValue(a.value(QLatin1StringView("hidden")));
+            row.outlineLevel = quint8(a.value(QLatin1StringView("outlineLevel")).toInt());
+            if (boolValue(a.value(QLatin1StringView("customFormat")))
+                && a.hasAttribute(QLatin1StringView("s")))
+                row.style = a.value(QLatin1StringView("s")).toInt();
+            m_unsorted = false;
+            int lastColumn = row.cells.empty() ? 0 : row.cells.back().column;
+            while (r.readNextStartElement()) {
+                if (r.name() == u"c")
+                    readCell(r, row, rowNo, lastColumn);
+                else
+                    r.skipCurrentElement();
+            }
+            if (m_unsorted) {
+                std::stable_sort(row.cells.begin(), row.cells.end(),
+                                 [](const Cell &x, const Cell &y) { return x.column < y.column; });
+                // Of duplicates the last one written wins.
+                std::vector<Cell> unique;
+                unique.reserve(row.cells.size());
+                for (Cell &c : row.cells) {
+                    if (!unique.empty() && unique.back().column == c.column)
+                        unique.back() = std::move(c);
+                    else
+                        unique.push_back(std::move(c));
+                }
+                row.cells = std::move(unique);
+            }
+        }
+    }
+
+    void readMerges(QXmlStreamReader &r)
+    {
+        while (r.readNextStartElement()) {
+            if (r.name() == u"mergeCell") {
+                const CellRange m
+                    = CellRange::fromName(r.attributes().value(QLatin1StringView("ref")));
+                if (m.isValid() && !(m.first == m.last))
+                    m_ws.merges().append(m);
+            }
+            r.skipCurrentElement();
+        }
+    }
+
+    void readMargins(QXmlStreamReader &r)
+    {
+        PageSetup &p = m_ws.pageSetup();
+        const auto a = r.attributes();
+        p.hasMargins = true;
+        p.left = a.value(QLatin1StringView("left")).toDouble();
+        p.right = a.value(QLatin1StringView("right")).toDouble();
+        p.top = a.value(QLatin1StringView("top")).toDouble();
+        p.bottom = a.value(QLatin1StringView("bottom")).toDouble();
+        p.headerMargin = a.value(QLatin1StringView("header")).toDouble();
+        p.footerMargin = a.value(QLatin1StringView("footer")).toDouble();
+        r.skipCurrentElement();
+    }
+
+    void readPageSetup(QXmlStreamReader &r)
+    {
+        PageSetup &p = m_ws.pageSetup();
+        for (const auto &a : r.attributes()) {
+            const auto n = a.qualifiedName();
+            if (n == u"paperSize")
+                p.paperSize = a.value().toInt();
+            else if (n == u"scale")
+                p.scale = a.value().toInt();
+            else if (n == u"fitToWidth")
+                p.fitToWidth = a.value().toInt();
+            else if (n == u"fitToHeight")
+                p.fitToHeight = a.value().toInt();
+            else if (n == u"orientation")
+                p.orientation = a.value() == u"landscape" ? PageSetup::Orientation::Landscape
+                    : a.value() == u"portrait"            ? PageSetup::Orientation::Portrait
+                                                          : PageSetup::Orientation::Default;
+            else
+                p.otherAttributes.append({n.toString(), a.value().toString()});
+        }
+        r.skipCurrentElement();
+    }
+
+    void readHeaderFooter(QXmlStreamReader &r)
+    {
+        PageSetup &p = m_ws.pageSetup();
+        for (const auto &a : r.attributes())
+            p.headerFooterAttributes
+                += QStringLiteral(" %1=\"%2\"")
+                       .arg(a.qualifiedName(), a.value().toString().toHtmlEscaped());
+        qsizetype start = r.characterOffset();
+        while (!r.atEnd()) {
+            const auto tt = r.readNext();
+            if (tt == QXmlStreamReader::EndElement)
+                break;
+            if (tt != QXmlStreamReader::StartElement) {
+                start = r.characterOffset();
+                continue;
+            }
+            if (r.name() == u"oddHeader")
+                p.header = r.readElementText();
+            else if (r.name() == u"oddFooter")
+                p.footer = r.readElementText();
+            else
+                p.headerFooterExtra += xml::captureElement(r, m_source, start);
+            start = r.characterOffset();
+        }
+    }
+
+    struct SharedFormula
+    {
+        QString text;
+        int row;
+        int column;
+    };
+
+    Worksheet &m_ws;
+    const std::vector<QString> &m_strings;
+    QString m_part;
+    QString m_source;
+    QHash<QString, SharedFormula> m_shared;
+    bool m_unsorted = false;
+};
+
+std::vector<QString> readSharedStrings(const QByteArray &data, const QString &part)
+{
+    std::vector<QString> strings;
+    QXmlStreamReader r(data);
+    while (!r.atEnd()) {
+        if (r.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (r.name() == u"sst") {
+            const qint64 count
+                = r.attributes().value(QLatin1StringView("uniqueCount")).toLongLong();
+            if (count > 0)
+                strings.reserve(size_t(std::min<qint64>(count, data.size() / 8 + 1)));
+            continue;
+        }
+        if (r.name() != u"si")
+            continue;
+        QString text;
+        int depth = 1;
+        while (depth > 0 && !r.atEnd()) {
+            const auto tt = r.readNext();
+            if (tt == QXmlStreamReader::StartElement) {
+                if (r.name() == u"t")
+                    text += r.readElementText();
+                else if (r.name() == u"rPh")
+                    r.skipCurrentElement();
+                else
+                    ++depth;
+            } else if (tt == QXmlStreamReader::EndElement) {
+                --depth;
+            }
+        }
+        strings.push_back(xml::decodeEscapes(std::move(text)));
+    }
+    if (r.hasError())
+        throw damaged(part, r.errorString());
+    return strings;
+}
+
+} // namespace
+
+void XlsxReader::read(const QByteArray &data, Workbook &book)
+{
+    QMap<QString, QByteArray> parts
+        = ZipPackage::read(data, Workbook::MaxPartSize, Workbook::MaxPackageSize);
+    const QString ctName = QStringLiteral("[Content_Types].xml");
+    if (!parts.contains(ctName))
+        throw OfficeError(QStringLiteral("В файле нет описания частей: это не документ Excel."));
+    {
+        QXmlStreamReader r(parts.value(ctName));
+        while (!r.atEnd()) {
+            if (r.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            const auto a = r.attributes();
+            if (r.name() == u"Default")
+                book.contentDefaults().insert(
+                    a.value(QLatin1StringView("Extension")).toString().toLower(),
+                    a.value(QLatin1StringView("ContentType")).toString());
+            else if (r.name() == u"Override")
+                book.contentOverrides().insert(
+                    a.value(QLatin1StringView("PartName")).toString(),
+                    a.value(QLatin1StringView("ContentType")).toString());
+        }
+        if (r.hasError())
+            throw damaged(ctName, r.errorString());
+    }
+
+    QString wbPath;
+    for (const auto &rel : readRelationships(parts, QStringLiteral("_rels/.rels"))) {
+        if (relKind(rel) == u"officeDocument")
+            wbPath = resolveTarget(QString(), rel.target);
+    }
+    if (wbPath.isEmpty() && parts.contains(QStringLiteral("xl/workbook.xml")))
+        wbPath = QStringLiteral("xl/workbook.xml");
+    if (wbPath.isEmpty() || !parts.contains(wbPath))
+        throw OfficeError(QStringLiteral("В файле нет книги Excel."));
+    book.workbookPath = wbPath;
+    const QString wbRelsPath = relsPathOf(wbPath);
+    const auto wbRels = readRelationships(parts, wbRelsPath);
+    book.workbookRelationships() = wbRels;
+    QHash<QString, QString> targetById;
+    QHash<QString, QString> kindById;
+    QString stylesPath, stringsPath;
+    for (const auto &rel : wbRels) {
+        const QString target = resolveTarget(wbPath, rel.target);
+        targetById.insert(rel.id, target);
+        kindById.insert(rel.id, relKind(rel));
+        if (relKind(rel) == u"styles")
+            stylesPath = target;
+        else if (relKind(rel) == u"sharedStrings")
+            stringsPath = target;
+    }
+
+    if (!stylesPath.isEmpty() && parts.contains(stylesPath)) {
+        try {
+            book.styles().read(parts.value(stylesPath));
+        } catch (const OfficeError &e) {
+            throw damaged(stylesPath, e.message());
+        }
+    }
+    std::vector<QString> strings;
+    if (!stringsPath.isEmpty() && parts.contains(stringsPath))
+        strings = readSharedStrings(parts.value(stringsPath), stringsPath);
+
+    // Workbook part.
+    struct SheetEntry
+    {
+        QString name, relId, state;
+        int sheetId;
+    };
+    QList<SheetEntry> sheets;
+    int active = 0;
+    {
+        const QString source = xml::partText(parts.value(wbPath));
+        QXmlStreamReader r(source);
+        if (!r.readNextStartElement() || r.name() != u"workbook")
+            throw damaged(wbPath, r.hasError() ? r.errorString() : QStringLiteral("нет книги"));
+        book.workbookRootAttributes = xml::rootAttributes(r);
+        qsizetype start = r.characterOffset();
+        while (!r.atEnd()) {
+            const auto tt = r.readNext();
+            if (tt == QXmlStreamReader::EndElement)
+                break;
+            if (tt != QXmlStreamReader::StartElement) {
+                start = r.characterOffset();
+                continue;
+            }
+            const QString name = r.name().toString();
+            if (name == u"sheets") {
+                while (r.readNextStartElement()) {
+                    if (r.name() == u"sheet") {
+                        const auto a = r.attributes();
+                        sheets.append({a.value(QLatin1StringView("name")).toString(),
+                                       relIdAttribute(a),
+                                       a.value(QLatin1StringView("state")).toString(),
+                                       a.value(QLatin1StringView("sheetId")).toInt()});
+                    }
+                    r.skipCurrentElement();
+                }
+            } else if (name == u"definedNames") {
+                while (r.readNextStartElement()) {
+                    if (r.name() != u"definedName") {
+                        r.skipCurrentElement();
+                        continue;
+                    }
+                    DefinedName n;
+                    for (const auto &a : r.attributes()) {
+                        if (a.name() == u"name")
+                            n.name = a.value().toString();
+                        else if (a.name() == u"localSheetId")
+                            n.localSheet = a.value().toInt();
+                        else
+                            n.otherAttributes += QStringLiteral(" %1=\"%2\"")
+                                                     .arg(a.qualifiedName(),
+                                                          a.value().toString().toHtmlEscaped());
+                    }
+                    n.formula = r.readElementText();
+                    book.definedNames().append(n);
+                }
+            } else if (name == u"bookViews") {
+                while (r.readNextStartElement()) {
+                    if (r.name() == u"workbookView")
+                        active = r.attributes().value(QLatin1StringView("activeTab")).toInt();
+                    r.skipCurrentElement();
+                }
+            } else if (name == u"calcPr") {
+                r.skipCurrentElement();
+            } else {
+                if (name == u"workbookPr")
+                    book.setDate1904(
+                        boolValue(r.attributes().value(QLatin1StringView("date1904"))));
+                book.workbookRawElements().append({name, xml::captureElement(r, source, start)});
+            }
+            start = r.characterOffset();
+        }
+        if (r.hasError())
+            throw damaged(wbPath, r.errorString());
+    }
+    if (sheets.isEmpty())
+        throw OfficeError(QStringLiteral("В книге нет ни одного листа."));
+
+    for (const SheetEntry &entry : std::as_const(sheets)) {
+        const QString path = targetById.value(entry.relId);
+        if (path.isEmpty() || !parts.contains(path))
+            throw OfficeError(QStringLiteral("В книге нет листа «%1».").arg(entry.name));
+        if (kindById.value(entry.relId) != u"worksheet")
+            throw OfficeError(QStringLiteral("Лист «%1» не является таблицей (диаграмма или "
+                                             "диалог); такие книги не поддерживаются.")
+                                  .arg(entry.name));
+        Worksheet *ws = book.addSheet(entry.name);
+        ws->partPath = path;
+        ws->relId = entry.relId;
+        ws->sheetId = entry.sheetId;
+        ws->state = entry.state;
+        SheetParser(*ws, strings, path).parse(parts.value(path));
+        for (const auto &rel : readRelationships(parts, relsPathOf(path))) {
+            const QString kind = relKind(rel);
+            if (rel.targetMode == u"External")
+                continue;
+            if (kind == u"drawing" || kind == u"vmlDrawing" || kind == u"comments")
+                ws->anchoredParts.append(resolveTarget(path, rel.target));
+        }
+        parts.remove(path);
+    }
+    book.setActiveSheetIndex(active);
+    // A name of a sheet that does not exist would be written back broken.
+    book.definedNames().removeIf(
+        [&](const DefinedName &n) { return n.localSheet >= book.sheetCount(); });
+    for (const QString &p : {ctName, wbPath, wbRelsPath, stylesPath, stringsPath})
+        parts.remove(p);
+    book.parts() = std::move(parts);
+}
+
+} // namespace ruvo::office

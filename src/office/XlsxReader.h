@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+
+namespace ruvo::office {
+
+class Workbook;
+
+// Reads an xlsx package into an empty workbook; throws OfficeError.
+class XlsxReader
+{
+public:
+    static void read(const QByteArray &data, Workbook &book);
+};
+
+} // namespace ruvo::office

@@ -1,0 +1,186 @@
+#include "office/ZipPackage.h"
+
+#include "office/OfficeError.h"
+
+#include <array>
+#include <memory>
+#include <zip.h>
+
+namespace ruvo::office {
+
+namespace {
+
+QString zipMessage(zip_error_t *error)
+{
+    return QString::fromLocal8Bit(zip_error_strerror(error));
+}
+
+OfficeError notAPackage(const QString &detail)
+{
+    return OfficeError(
+        QStringLiteral("Файл повреждён или не является документом Office Open XML (%1).")
+            .arg(detail));
+}
+
+quint32 crc32(const QByteArray &data)
+{
+    static const auto table = [] {
+        std::array<quint32, 256> t {};
+        for (quint32 i = 0; i < 256; ++i) {
+            quint32 c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    quint32 crc = 0xFFFFFFFFu;
+    for (char ch : data)
+        crc = table[(crc ^ quint8(ch)) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+struct ZipCloser
+{
+    void operator()(zip_t *z) const { zip_discard(z); }
+};
+struct FileCloser
+{
+    void operator()(zip_file_t *f) const { zip_fclose(f); }
+};
+
+} // namespace
+
+QMap<QString, QByteArray> ZipPackage::read(const QByteArray &data, qint64 maxPartSize,
+                                           qint64 maxTotalSize, int maxEntries)
+{
+    if (data.size() < 22 || !data.startsWith("PK"))
+        throw notAPackage(QStringLiteral("это не zip-архив"));
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *source
+        = zip_source_buffer_create(data.constData(), zip_uint64_t(data.size()), 0, &error);
+    if (!source) {
+        const QString msg = zipMessage(&error);
+        zip_error_fini(&error);
+        throw notAPackage(msg);
+    }
+    std::unique_ptr<zip_t, ZipCloser> archive(zip_open_from_source(source, ZIP_RDONLY, &error));
+    if (!archive) {
+        zip_source_free(source);
+        const QString msg = zipMessage(&error);
+        zip_error_fini(&error);
+        throw notAPackage(msg);
+    }
+    zip_error_fini(&error);
+
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    if (count < 0 || count > maxEntries)
+        throw notAPackage(QStringLiteral("слишком много частей"));
+
+    QMap<QString, QByteArray> parts;
+    qint64 total = 0;
+    const auto tooBig = [] {
+        return OfficeError(
+            QStringLiteral("Файл распаковывается в слишком большой объём и не будет открыт."));
+    };
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(archive.get(), zip_uint64_t(i), 0, &st) != 0)
+            throw notAPackage(QString::fromLocal8Bit(zip_strerror(archive.get())));
+        const QString name = QString::fromUtf8(st.name);
+        if (name.endsWith(u'/'))
+            continue;
+        if ((st.valid & ZIP_STAT_SIZE)
+            && (st.size > zip_uint64_t(maxPartSize) || qint64(st.size) > maxTotalSize - total))
+            throw tooBig();
+        std::unique_ptr<zip_file_t, FileCloser> file(
+            zip_fopen_index(archive.get(), zip_uint64_t(i), 0));
+        if (!file)
+            throw notAPackage(QStringLiteral("%1: %2").arg(
+                name, QString::fromLocal8Bit(zip_strerror(archive.get()))));
+        QByteArray content;
+        // The declared size may lie: read in steps and stop at the limit.
+        content.reserve(qsizetype(std::min<zip_uint64_t>(st.size, 1 << 24)));
+        char buffer[65536];
+        for (;;) {
+            const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
+            if (n < 0)
+                throw notAPackage(QStringLiteral("%1: %2").arg(
+                    name, QString::fromLocal8Bit(zip_file_strerror(file.get()))));
+            if (n == 0)
+                break;
+            if (content.size() + n > maxPartSize || total + content.size() + n > maxTotalSize)
+                throw tooBig();
+            content.append(buffer, qsizetype(n));
+        }
+        // A declared size smaller than the data stops the read early; the checksum tells.
+        if ((st.valid & ZIP_STAT_CRC) && crc32(content) != st.crc)
+            throw notAPackage(QStringLiteral("%1: контрольная сумма не сходится").arg(name));
+        total += content.size();
+        parts.insert(name, content);
+    }
+    return parts;
+}
+
+QByteArray ZipPackage::write(const QList<QPair<QString, QByteArray>> &entries, int compressionLevel)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    if (!buffer)
+        throw OfficeError(QStringLiteral("Не удалось создать архив: %1.").arg(zipMessage(&error)));
+    zip_t *archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+    if (!archive) {
+        zip_source_free(buffer);
+        const QString msg = zipMessage(&error);
+        zip_error_fini(&error);
+        throw OfficeError(QStringLiteral("Не удалось создать архив: %1.").arg(msg));
+    }
+    zip_error_fini(&error);
+    zip_source_keep(buffer);
+
+    auto fail = [&](const QString &what) {
+        const QString msg = QString::fromLocal8Bit(zip_strerror(archive));
+        zip_discard(archive);
+        zip_source_free(buffer);
+        return OfficeError(QStringLiteral("Не удалось записать архив (%1): %2.").arg(what, msg));
+    };
+    for (const auto &[name, data] : entries) {
+        zip_source_t *s
+            = zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
+        if (!s)
+            throw fail(name);
+        const zip_int64_t index = zip_file_add(archive, name.toUtf8().constData(), s,
+                                               ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        if (index < 0) {
+            zip_source_free(s);
+            throw fail(name);
+        }
+        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE,
+                                 zip_uint32_t(compressionLevel));
+    }
+    if (zip_close(archive) != 0)
+        throw fail(QStringLiteral("zip"));
+
+    QByteArray out;
+    if (zip_source_open(buffer) == 0) {
+        zip_source_seek(buffer, 0, SEEK_END);
+        const zip_int64_t size = zip_source_tell(buffer);
+        zip_source_seek(buffer, 0, SEEK_SET);
+        if (size > 0) {
+            out.resize(qsizetype(size));
+            const zip_int64_t n = zip_source_read(buffer, out.data(), zip_uint64_t(size));
+            if (n != size)
+                out.clear();
+        }
+        zip_source_close(buffer);
+    }
+    zip_source_free(buffer);
+    if (out.isEmpty())
+        throw OfficeError(QStringLiteral("Не удалось записать архив."));
+    return out;
+}
+
+} // namespace ruvo::office

@@ -1,0 +1,186 @@
+#include "ui/office/PdfPreviewWindow.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfPageNavigator>
+#include <QPdfView>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace ruvo::ui {
+
+PdfPreviewWindow::PdfPreviewWindow(QWidget *parent)
+    : QDialog(parent), m_document(new QPdfDocument(this)), m_view(new QPdfView(this)),
+      m_page(new QSpinBox(this)), m_pageCount(new QLabel(this)), m_print(new QToolButton(this))
+{
+    setWindowTitle(QStringLiteral("Предварительный просмотр"));
+    resize(900, 1000);
+
+    auto button = [this](const QString &text, const QString &tip, auto slot) {
+        auto *b = new QToolButton(this);
+        b->setText(text);
+        b->setToolTip(tip);
+        connect(b, &QToolButton::clicked, this, slot);
+        return b;
+    };
+    auto *bar = new QHBoxLayout;
+    bar->addWidget(button(QStringLiteral("◀"), QStringLiteral("Предыдущая страница"),
+                          [this] { goToPage(currentPage() - 1); }));
+    bar->addWidget(m_page);
+    bar->addWidget(m_pageCount);
+    bar->addWidget(button(QStringLiteral("▶"), QStringLiteral("Следующая страница"),
+                          [this] { goToPage(currentPage() + 1); }));
+    bar->addSpacing(16);
+    bar->addWidget(button(QStringLiteral("−"), QStringLiteral("Уменьшить"), [this] { zoomOut(); }));
+    bar->addWidget(button(QStringLiteral("+"), QStringLiteral("Увеличить"), [this] { zoomIn(); }));
+    bar->addWidget(button(QStringLiteral("По ширине"), QStringLiteral("По ширине страницы"),
+                          [this] { fitToWidth(); }));
+    bar->addStretch();
+    m_print->setText(QStringLiteral("Печать"));
+    connect(m_print, &QToolButton::clicked, this, &PdfPreviewWindow::spdPrintClick);
+    bar->addWidget(m_print);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(m_view, 1);
+
+    m_view->setDocument(m_document);
+    m_view->setPageMode(QPdfView::PageMode::MultiPage);
+    m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    connect(m_page, &QSpinBox::valueChanged, this, [this](int page) {
+        if (page - 1 != currentPage())
+            goToPage(page - 1);
+    });
+    connect(m_view->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this,
+            [this] { updateControls(); });
+    updateControls();
+}
+
+bool PdfPreviewWindow::openFile(const QString &path)
+{
+    if (m_document->load(path) != QPdfDocument::Error::None || m_document->pageCount() == 0) {
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("Не удалось открыть файл просмотра «%1».").arg(path));
+        updateControls();
+        return false;
+    }
+    goToPage(0);
+    updateControls();
+    return true;
+}
+
+int PdfPreviewWindow::currentPage() const
+{
+    return m_view->pageNavigator()->currentPage();
+}
+
+void PdfPreviewWindow::goToPage(int page)
+{
+    if (page < 0 || page >= m_document->pageCount())
+        return;
+    m_view->pageNavigator()->jump(page, QPointF(), m_view->zoomFactor());
+    updateControls();
+}
+
+qreal PdfPreviewWindow::zoomFactor() const
+{
+    return m_view->zoomFactor();
+}
+
+void PdfPreviewWindow::zoomIn()
+{
+    m_view->setZoomMode(QPdfView::ZoomMode::Custom);
+    m_view->setZoomFactor(std::min(m_view->zoomFactor() * 1.25, 8.0));
+}
+
+void PdfPreviewWindow::zoomOut()
+{
+    m_view->setZoomMode(QPdfView::ZoomMode::Custom);
+    m_view->setZoomFactor(std::max(m_view->zoomFactor() / 1.25, 0.1));
+}
+
+void PdfPreviewWindow::fitToWidth()
+{
+    m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+}
+
+void PdfPreviewWindow::updateControls()
+{
+    const int pages = m_document->pageCount();
+    m_page->setRange(pages > 0 ? 1 : 0, pages);
+    m_page->setValue(pages > 0 ? currentPage() + 1 : 0);
+    m_pageCount->setText(QStringLiteral("из %1").arg(pages));
+    m_print->setEnabled(pages > 0);
+}
+
+void PdfPreviewWindow::spdPrintClick()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setFromTo(1, m_document->pageCount());
+    QPrintDialog dialog(&printer, this);
+    dialog.setMinMax(1, m_document->pageCount());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!print(m_document, &printer))
+        QMessageBox::warning(this, windowTitle(), QStringLiteral("Документ не напечатан."));
+}
+
+bool PdfPreviewWindow::print(QPdfDocument *document, QPrinter *printer)
+{
+    const int pages = document->pageCount();
+    if (pages == 0)
+        return false;
+    int from = printer->fromPage() > 0 ? printer->fromPage() - 1 : 0;
+    int to = printer->toPage() > 0 ? std::min(printer->toPage(), pages) - 1 : pages - 1;
+    if (from > to)
+        return false;
+    QPainter painter;
+    if (!painter.begin(printer))
+        return false;
+    const int dpi = printer->resolution();
+    for (int page = from; page <= to; ++page) {
+        if (page > from)
+            printer->newPage();
+        const QRect target = painter.viewport();
+        const QSizeF points = document->pagePointSize(page);
+        // Rendered at the printer's resolution, capped so that a poster page cannot exhaust memory.
+        const qreal scale
+            = std::min(dpi / 72.0, 6000.0 / std::max(points.width(), points.height()));
+        const QImage image = document->render(page, (points * scale).toSize());
+        if (image.isNull()) {
+            painter.end();
+            return false;
+        }
+        const QSize fitted = image.size().scaled(target.size(), Qt::KeepAspectRatio);
+        painter.drawImage(QRect(target.topLeft(), fitted), image);
+    }
+    return painter.end();
+}
+
+bool PdfPreviewWindow::printFile(const QString &path, QString *error)
+{
+    QPdfDocument document;
+    if (document.load(path) != QPdfDocument::Error::None) {
+        if (error)
+            *error = QStringLiteral("Не удалось открыть файл «%1».").arg(path);
+        return false;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    if (!printer.isValid()) {
+        if (error)
+            *error = QStringLiteral("Принтер не найден.");
+        return false;
+    }
+    const bool ok = print(&document, &printer);
+    if (!ok && error)
+        *error = QStringLiteral("Документ не напечатан.");
+    return ok;
+}
+
+} // namespace ruvo::ui

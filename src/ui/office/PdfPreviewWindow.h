@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QPdfDocument;
+class QPdfView;
+class QPrinter;
+class QSpinBox;
+class QToolButton;
+
+namespace ruvo::ui {
+
+// Print preview of a document turned into PDF: pages, zoom and "Печать".
+class PdfPreviewWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit PdfPreviewWindow(QWidget *parent = nullptr);
+
+    // False (and a message) when the file is not a readable PDF.
+    bool openFile(const QString &path);
+
+    QPdfDocument *document() const { return m_document; }
+    int currentPage() const;
+    void goToPage(int page);
+    qreal zoomFactor() const;
+    void zoomIn();
+    void zoomOut();
+    void fitToWidth();
+
+    // Every page, or the printer's chosen range, rendered at the printer's
+    // resolution. Returns false when nothing could be printed.
+    static bool print(QPdfDocument *document, QPrinter *printer);
+    // Printing without preview, on the default printer.
+    static bool printFile(const QString &path, QString *error = nullptr);
+
+public slots:
+    void spdPrintClick();
+
+private:
+    void updateControls();
+
+    QPdfDocument *m_document;
+    QPdfView *m_view;
+    QSpinBox *m_page;
+    QLabel *m_pageCount;
+    QToolButton *m_print;
+};
+
+} // namespace ruvo::ui

@@ -1,0 +1,283 @@
+#include "OfficeTestTools.h"
+
+#include "office/DocumentConverter.h"
+#include "office/DocxDocument.h"
+#include "office/Mailer.h"
+#include "office/OfficeError.h"
+#include "office/TemplateFiller.h"
+#include "office/Workbook.h"
+#include "office/ZipPackage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+using namespace ruvo::office;
+using namespace ruvo::office::test;
+
+namespace {
+
+std::string s(const QString &q)
+{
+    return q.toStdString();
+}
+
+QByteArray run(const char *text, bool bold = false)
+{
+    return QByteArray("<w:r>") + (bold ? "<w:rPr><w:b/></w:rPr>" : "")
+        + "<w:t xml:space=\"preserve\">" + text + "</w:t></w:r>";
+}
+
+// A contract template as a word processor saves it: placeholders cut into runs
+// by spelling marks and formatting changes.
+QByteArray contractTemplate()
+{
+    const QByteArray ns
+        = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+          "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+    const QByteArray body = "<w:p>" + run("ДОГОВОР ПОДРЯДА № 15/03", true) + "</w:p>" + "<w:p>"
+        + run("г. Москва, ") + run("[да", true) + "<w:proofErr w:type=\"spellStart\"/>" + run("та")
+        + run("]") + run(" г.") + "</w:p>" + "<w:p>" + run("Заказчик: ") + run("[заказчик]")
+        + run(", аванс [аванс] и ещё [аванс].") + "</w:p>" + "<w:p><w:r><w:t>Сумма: </w:t></w:r>"
+        + run("[сумма ") + run("пропись", true) + run("ю]") + run(" (") + run("[сумма цифрами]")
+        + run(")") + "</w:p>" + "<w:p>" + run("Подрядчик: [подрядчик]") + "</w:p>" + "<w:p>"
+        + run("Реквизиты: [юрданзак]") + "</w:p>";
+    const QByteArray document
+        = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document " + ns
+        + "><w:body>" + body
+        + "<w:sectPr><w:headerReference w:type=\"default\" "
+          "r:id=\"rId1\"/></w:sectPr></w:body></w:document>";
+    const QByteArray header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<w:hdr " + ns + "><w:p>"
+        + run("[да") + run("та]") + "</w:p></w:hdr>";
+    const QByteArray types = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/><Override PartName="/word/header1.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml"/></Types>)";
+    const QByteArray rels = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/></Relationships>)";
+    const QByteArray docRels = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/header" Target="header1.xml"/></Relationships>)";
+    return ZipPackage::write({{QStringLiteral("[Content_Types].xml"), types},
+                              {QStringLiteral("_rels/.rels"), rels},
+                              {QStringLiteral("word/document.xml"), document},
+                              {QStringLiteral("word/_rels/document.xml.rels"), docRels},
+                              {QStringLiteral("word/header1.xml"), header}});
+}
+
+const QList<QPair<QString, QString>> values = {
+    {QStringLiteral("[дата]"), QStringLiteral("05.03.2024")},
+    {QStringLiteral("[заказчик]"), QStringLiteral("ООО «Ромашка» & <Ко>")},
+    {QStringLiteral("[сумма цифрами]"), QStringLiteral("100 000,00руб.")},
+    {QStringLiteral("[сумма прописью]"), QStringLiteral("Сто тысяч рублей 00 копеек")},
+    {QStringLiteral("[аванс]"), QStringLiteral("35000")},
+    {QStringLiteral("[юрданзак]"), QStringLiteral("ИНН 7701234567\nКПП 770101001")},
+};
+
+// Runs a test with PATH pointing at an empty folder: no external programs are found.
+struct NoPrograms
+{
+    QTemporaryDir empty;
+    QByteArray saved = qgetenv("PATH");
+    NoPrograms() { qputenv("PATH", empty.path().toLocal8Bit()); }
+    ~NoPrograms() { qputenv("PATH", saved); }
+};
+
+} // namespace
+
+TEST(DocxDocument, FillsPlaceholdersSplitAcrossRuns)
+{
+    DocxDocument doc;
+    doc.loadData(contractTemplate());
+    EXPECT_EQ(doc.replace(values), 8); // "[дата]" in the body and the header, "[аванс]" twice
+    const QString text = doc.plainText();
+    EXPECT_TRUE(text.contains(u"г. Москва, 05.03.2024 г.\n")) << s(text);
+    EXPECT_TRUE(text.contains(u"Заказчик: ООО «Ромашка» & <Ко>, аванс 35000 и ещё 35000."))
+        << s(text);
+    EXPECT_TRUE(text.contains(u"Сумма: Сто тысяч рублей 00 копеек (100 000,00руб.)")) << s(text);
+    EXPECT_TRUE(text.contains(u"Реквизиты: ИНН 7701234567\nКПП 770101001")) << s(text);
+    // A placeholder without a value stays as written.
+    EXPECT_TRUE(text.contains(u"Подрядчик: [подрядчик]"));
+
+    // The value takes the formatting of the run where the placeholder began.
+    const auto parts = ZipPackage::read(doc.toData(), 1 << 24, 1 << 24);
+    const QString xml = QString::fromUtf8(parts.value(QStringLiteral("word/document.xml")));
+    EXPECT_TRUE(xml.contains(u"<w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">05.03.2024</w:t>"))
+        << s(xml);
+    EXPECT_TRUE(xml.contains(u"&amp; &lt;Ко&gt;"));
+    EXPECT_TRUE(
+        QString::fromUtf8(parts.value(QStringLiteral("word/header1.xml"))).contains(u"05.03.2024"));
+
+    // Read back after saving, as the contract number is: text from the first "№".
+    DocxDocument again;
+    again.loadData(doc.toData());
+    const QString head = again.plainText(120);
+    const qsizetype no = head.indexOf(u'№');
+    ASSERT_GE(no, 0);
+    EXPECT_EQ(s(head.mid(no + 2, 19).section(u'\n', 0, 0).trimmed()), "15/03");
+}
+
+TEST(DocxDocument, RefusesWhatIsNotADocument)
+{
+    DocxDocument doc;
+    EXPECT_THROW(doc.loadData("not a zip"), OfficeError);
+    EXPECT_THROW(doc.loadData(ZipPackage::write({{QStringLiteral("a.txt"), "x"}})), OfficeError);
+    EXPECT_THROW(doc.loadData(ZipPackage::write(
+                     {{QStringLiteral("word/document.xml"), "<w:document><w:p>"}})),
+                 OfficeError);
+}
+
+TEST(TemplateFiller, TextTemplatesInUtf8AndTheOldCodePage)
+{
+    QTemporaryDir dir;
+    const QString utf8 = dir.filePath(QStringLiteral("договор.txt"));
+    QFile f(utf8);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("Дата: [дата], аванс [аванс]").toUtf8());
+    f.close();
+    const QString out = dir.filePath(QStringLiteral("out.txt"));
+    EXPECT_EQ(TemplateFiller::fill(utf8, out, values), out);
+    QFile r(out);
+    ASSERT_TRUE(r.open(QIODevice::ReadOnly));
+    EXPECT_EQ(s(QString::fromUtf8(r.readAll())), "Дата: 05.03.2024, аванс 35000");
+
+    QStringEncoder cp1251("windows-1251");
+    if (!cp1251.isValid())
+        GTEST_SKIP() << "no windows-1251 codec";
+    const QString old = dir.filePath(QStringLiteral("old.txt"));
+    QFile o(old);
+    ASSERT_TRUE(o.open(QIODevice::WriteOnly));
+    o.write(cp1251.encode(QStringLiteral("Дата: [дата]")));
+    o.close();
+    TemplateFiller::fill(old, out, values);
+    QFile r2(out);
+    ASSERT_TRUE(r2.open(QIODevice::ReadOnly));
+    EXPECT_EQ(s(QString::fromUtf8(r2.readAll())), "Дата: 05.03.2024");
+}
+
+TEST(TemplateFiller, RtfTemplateThroughLibreOffice)
+{
+    QTemporaryDir dir;
+    const QString docx = dir.filePath(QStringLiteral("шаблон.docx"));
+    QFile f(docx);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(contractTemplate());
+    f.close();
+    {
+        NoPrograms none;
+        try {
+            TemplateFiller::fill(dir.filePath(QStringLiteral("x.rtf")),
+                                 dir.filePath(QStringLiteral("y.rtf")), values);
+            ADD_FAILURE() << "filled without LibreOffice";
+        } catch (const OfficeError &e) {
+            EXPECT_TRUE(e.message().contains(u"LibreOffice")) << s(e.message());
+        }
+    }
+    if (!hasLibreOffice())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    const ConversionResult rtf
+        = DocumentConverter::convert(docx, dir.path(), QStringLiteral("rtf"));
+    ASSERT_EQ(rtf.status, ConversionResult::Status::Ok) << s(rtf.errorText);
+    const QString out
+        = TemplateFiller::fill(rtf.outputPath, dir.filePath(QStringLiteral("Договор.rtf")), values);
+    EXPECT_TRUE(out.endsWith(u"Договор.docx"));
+    DocxDocument filled;
+    filled.load(out);
+    EXPECT_TRUE(filled.plainText().contains(u"35000")) << s(filled.plainText());
+}
+
+TEST(DocumentConverter, PdfOfAFilledContract)
+{
+    if (!hasLibreOffice())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    QTemporaryDir dir;
+    DocxDocument doc;
+    doc.loadData(contractTemplate());
+    doc.replace(values);
+    const QString path = dir.filePath(QStringLiteral("Договор 05.03.2024.docx"));
+    doc.save(path);
+    const ConversionResult r = DocumentConverter::toPdf(path);
+    ASSERT_EQ(r.status, ConversionResult::Status::Ok) << s(r.errorText);
+    EXPECT_EQ(s(r.outputPath), s(dir.filePath(QStringLiteral("Договор 05.03.2024.pdf"))));
+    const QString text = pdfText(r.outputPath);
+    EXPECT_TRUE(text.contains(u"Сто тысяч рублей 00 копеек")) << s(text);
+    EXPECT_TRUE(text.contains(u"ООО «Ромашка» & <Ко>")) << s(text);
+}
+
+TEST(DocumentConverter, ReportsMissingConverterFailureAndTimeout)
+{
+    QTemporaryDir dir;
+    const QString junk = dir.filePath(QStringLiteral("junk.xlsx"));
+    QFile f(junk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\x01\x02 not a workbook");
+    f.close();
+    {
+        NoPrograms none;
+        EXPECT_EQ(DocumentConverter::toPdf(junk).status, ConversionResult::Status::NotInstalled);
+    }
+    if (!hasLibreOffice())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    const ConversionResult missing
+        = DocumentConverter::toPdf(dir.filePath(QStringLiteral("нет.xlsx")));
+    EXPECT_EQ(missing.status, ConversionResult::Status::Failed);
+    EXPECT_FALSE(missing.errorText.isEmpty());
+    const ConversionResult timedOut = DocumentConverter::toPdf(junk, 1);
+    EXPECT_EQ(timedOut.status, ConversionResult::Status::TimedOut);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("junk.pdf"))));
+}
+
+TEST(Mailer, AttachmentThroughXdgEmailOrPathInAMailtoLink)
+{
+    const MailMessage m {QStringLiteral("client@example.ru"), QStringLiteral("Смета № 7"),
+                         QString(), QStringLiteral("/tmp/Смета № 7.xlsx")};
+    {
+        NoPrograms none;
+        const Mailer::Command c = Mailer::command(m);
+        EXPECT_TRUE(c.program.isEmpty());
+        EXPECT_EQ(s(c.url.scheme()), "mailto");
+        EXPECT_EQ(s(c.url.path()), "client@example.ru");
+        const QUrlQuery q(c.url);
+        EXPECT_EQ(s(q.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded)), "Смета № 7");
+        EXPECT_EQ(s(q.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded)),
+                  "/tmp/Смета № 7.xlsx");
+    }
+    // A stand-in xdg-email on PATH.
+    QTemporaryDir bin;
+    const QString fake = bin.filePath(QStringLiteral("xdg-email"));
+    QFile f(fake);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\nexit 0\n");
+    f.close();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray saved = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit());
+    const Mailer::Command c = Mailer::command(m);
+    qputenv("PATH", saved);
+    EXPECT_EQ(s(c.program), s(fake));
+    EXPECT_EQ(s(c.arguments.join(u'|')),
+              "--attach|/tmp/Смета № 7.xlsx|--subject|Смета № 7|client@example.ru");
+}
+
+TEST(XlsReader, ValuesOfAnOldWorkbook)
+{
+    Workbook book;
+    book.load(dataPath(QStringLiteral("lo-template.xls")));
+    ASSERT_GE(book.sheetCount(), 1);
+    Worksheet *ws = book.sheet(0);
+    EXPECT_EQ(s(ws->name()), "Шаблон");
+    EXPECT_EQ(s(ws->text(1, 1)), "Заголовок шаблона");
+    EXPECT_EQ(s(ws->text(2, 1)), "Заказчик:");
+    EXPECT_EQ(ws->value(3, 2).toDouble(), 5);
+    EXPECT_EQ(ws->value(3, 3).toDouble(), 7);
+    EXPECT_EQ(s(ws->text(5, 1)), "Итого");
+
+    QTemporaryDir dir;
+    const QString bad = dir.filePath(QStringLiteral("bad.xls"));
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\x7f'));
+    f.close();
+    Workbook broken;
+    EXPECT_THROW(broken.load(bad), OfficeError);
+}

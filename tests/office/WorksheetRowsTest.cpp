@@ -1,0 +1,148 @@
+#include "office/FontModel.h"
+#include "office/Range.h"
+#include "office/Workbook.h"
+
+#include <gtest/gtest.h>
+
+using namespace ruvo::office;
+
+namespace {
+
+std::string s(const QString &q)
+{
+    return q.toStdString();
+}
+
+QString merges(const Worksheet *ws)
+{
+    QStringList out;
+    for (const CellRange &m : ws->mergedRanges())
+        out << m.name();
+    out.sort();
+    return out.join(u' ');
+}
+
+// Positions B5:F9 merged per row, a heading merge over two rows, totals below.
+struct Fixture
+{
+    Workbook book;
+    Worksheet *ws = book.sheet(0);
+    Worksheet *other = book.addSheet(QStringLiteral("Итоги"));
+
+    Fixture()
+    {
+        for (int r = 5; r <= 9; ++r) {
+            ws->range(r, 2, r, 6).merge();
+            ws->setNumber(r, 10, r);
+        }
+        ws->range(u"A2:J3").merge();
+        ws->setRowHeight(6, 30);
+        ws->range(u"J10").setFormula(u"=СУММ(J5:J9)-J7");
+        ws->range(u"J11").setFormula(u"=J10*1,2");
+        other->range(u"A1").setFormula(u"=Лист1!J11+Лист1!J4");
+        ws->setPrintArea(CellRange::fromName(u"A1:J12"));
+    }
+};
+
+} // namespace
+
+TEST(WorksheetRows, InsertionMovesCellsMergesHeightsFormulasAndPrintArea)
+{
+    Fixture f;
+    f.ws->insertRows(6, 2);
+    EXPECT_EQ(s(merges(f.ws)), "A2:J3 B10:F10 B11:F11 B5:F5 B8:F8 B9:F9");
+    EXPECT_EQ(f.ws->value(8, 10).toDouble(), 6);
+    EXPECT_FALSE(f.ws->value(6, 10).isValid());
+    EXPECT_EQ(f.ws->rowHeight(8), 30);
+    EXPECT_EQ(s(f.ws->formula(12, 10)), "=СУММ(J5:J11)-J9");
+    EXPECT_EQ(s(f.ws->formula(13, 10)), "=J12*1,2");
+    EXPECT_EQ(s(f.other->formula(1, 1)), "=Лист1!J13+Лист1!J4");
+    EXPECT_EQ(s(f.ws->printArea()->name()), "A1:J14");
+    f.book.recalculate();
+    EXPECT_EQ(f.ws->value(12, 10).toDouble(), 5 + 6 + 7 + 8 + 9 - 7);
+}
+
+TEST(WorksheetRows, InsertionInsideAMergeWidensIt)
+{
+    Fixture f;
+    f.ws->insertRows(3, 1);
+    EXPECT_TRUE(merges(f.ws).startsWith(u"A2:J4 "));
+}
+
+TEST(WorksheetRows, InsertedRowTakesTheFormatOfTheRowAbove)
+{
+    Workbook book;
+    Worksheet *ws = book.sheet(0);
+    ws->range(u"A3:G3").setBorders().setItalic();
+    ws->insertRows(4, 1);
+    EXPECT_TRUE(ws->style(4, 7).font.italic);
+    EXPECT_EQ(ws->style(4, 1).borders.top.line, BorderLine::Thin);
+    EXPECT_FALSE(ws->value(4, 1).isValid());
+}
+
+TEST(WorksheetRows, DeletionShrinksAndDropsMergesAndBreaksReferences)
+{
+    Fixture f;
+    f.ws->deleteRows(7, 2); // J7 and J8 go
+    EXPECT_EQ(s(merges(f.ws)), "A2:J3 B5:F5 B6:F6 B7:F7");
+    EXPECT_EQ(s(f.ws->formula(8, 10)), "=СУММ(J5:J7)-#REF!");
+    EXPECT_EQ(s(f.other->formula(1, 1)), "=Лист1!J9+Лист1!J4");
+    EXPECT_EQ(s(f.ws->printArea()->name()), "A1:J10");
+    f.ws->deleteRows(2, 1); // the upper row of the heading merge
+    EXPECT_EQ(s(merges(f.ws)), "A2:J2 B4:F4 B5:F5 B6:F6");
+}
+
+TEST(WorksheetRows, UsedRangeFollowsTheLastCell)
+{
+    Fixture f;
+    EXPECT_EQ(s(f.ws->usedRange().name()), "A1:J11");
+    f.ws->deleteRows(1, 3);
+    EXPECT_EQ(f.ws->lastRow(), 8);
+}
+
+TEST(WorksheetAutoFit, MergedCellGrowsItsFirstRowUntilTheTextFits)
+{
+    ASSERT_TRUE(FontModel::available());
+    Workbook book;
+    Worksheet *ws = book.sheet(0);
+    for (int c = 3; c <= 8; ++c)
+        ws->setColumnWidth(c, 10);
+    const QString text = QStringLiteral(
+        "ООО «Ремонтная компания», ИНН 7701234567, КПП 770101001, 123456, г. Москва, "
+        "ул. Строителей, д. 15, корп. 2, офис 301, тел. +7 (495) 123-45-67");
+    ws->setText(7, 3, text);
+    ws->range(u"C7:H7").merge().setWrapText().setHorizontalAlignment(HAlign::Left);
+    const double oneLine = FontModel::lineHeight(ws->style(7, 3).font);
+    ws->range(u"C7:H7").autoFit();
+    const double fitted = ws->rowHeight(7);
+    EXPECT_GT(fitted, 2 * oneLine);
+    EXPECT_LT(fitted, 6 * oneLine);
+
+    // Twice as wide: fewer lines.
+    for (int c = 3; c <= 8; ++c)
+        ws->setColumnWidth(c, 20);
+    ws->setRowHeight(7, 12.75);
+    ws->range(u"C7:H7").autoFit();
+    EXPECT_LT(ws->rowHeight(7), fitted);
+
+    // A merge over two rows grows only its first row, and only by what is missing.
+    ws->setText(10, 3, QStringLiteral("Короткий текст"));
+    ws->range(u"C10:H11").merge().setWrapText();
+    ws->range(u"C10:H11").autoFit();
+    EXPECT_DOUBLE_EQ(ws->rowHeight(10), ws->defaultRowHeight());
+}
+
+TEST(WorksheetAutoFit, RowHeightFollowsLinesAndFontSize)
+{
+    Workbook book;
+    Worksheet *ws = book.sheet(0);
+    ws->setText(2, 1, QStringLiteral("одна строка"));
+    ws->setText(3, 1, QStringLiteral("первая\nвторая\nтретья"));
+    ws->range(u"A3").setWrapText();
+    ws->setText(4, 1, QStringLiteral("крупно"));
+    ws->range(u"A4").setFontSize(20);
+    ws->autoFitRows(2, 4);
+    EXPECT_NEAR(ws->rowHeight(2), 12.75, 0.8); // the spreadsheet's height for Arial 10
+    EXPECT_NEAR(ws->rowHeight(3), 3 * ws->rowHeight(2), 3);
+    EXPECT_GT(ws->rowHeight(4), 1.8 * ws->rowHeight(2));
+}
