@@ -1,0 +1,126 @@
+#pragma once
+
+#include "core/estimate/EstimateTotals.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <utility>
+
+namespace ruvo {
+
+// The heading texts of the templates, as the settings store keeps them.
+struct TemplateHeadings
+{
+    QString smetaName = QStringLiteral("СМЕТА");
+    QString smeta = QStringLiteral("На строительно-монтажные работы");
+    QString aktName = QStringLiteral("АКТ");
+    QString akt = QStringLiteral("Выполненных монтажно-строительных работ");
+    QString local = QStringLiteral("ЛОКАЛЬНЫЙ РЕСУРСНЫЙ СМЕТНЫЙ РАСЧЕТ");
+    QString afterLocal = QStringLiteral("(ЛОКАЛЬНАЯ РЕСУРСНАЯ СМЕТА)");
+};
+
+// The parameters of a document: the header of the main window, the fields of
+// "Параметры документа" and what the export needs, in the 47 rows of table
+// "parametrs". Amounts are doubles; the file holds their texts.
+struct DocumentParams
+{
+    // Header (rows 1 to 8).
+    QDate date = QDate::currentDate();
+    int kind = 0; // DocumentKind
+    int shablon = 0; // template: own, "Коммерческое предложение", local estimate
+    QString numberPrefix;
+    QString number = QStringLiteral("1");
+    QString totalText = QStringLiteral("0,00");
+    QString worksText = QStringLiteral("0,00");
+    QString materialsText = QStringLiteral("0,00");
+
+    // Parameters window (rows 9 to 39).
+    QString customer;
+    QString object;
+    QString contractor;
+    QString nameWork;
+    QString proveril;
+    QString sostavil;
+    bool checkProveril = false;
+    bool checkSostavil = false;
+    int currency = 0;
+    double prihod = 0;
+    QString komPrihod;
+    double zarplata = 0;
+    QString komZarplata;
+    double cheki = 0;
+    double prochii = 0;
+    QString komPro;
+    double dostavka = 0;
+    double ostatok = 0;
+    bool checkOstatok = false;
+    double avans = 0;
+    QString komAva;
+    double podem = 0;
+    double podTonn = 0;
+    double podCena = 0;
+    double podEtazh = 0;
+    int tonn = 0; // 0 "Тонн", 1 "Меш."
+    double zakupka = 0;
+    int spinZakupka = 5;
+    bool zakupkaAuto = false;
+    QString komVse;
+    bool checkKomVse = false;
+
+    // Written for the export, never read back (rows 40 to 47).
+    QString smetaName;
+    QString smetaSub;
+    bool zakazUridDan = false;
+    bool podryadUridDan = false;
+    int tabIndex = 0; // 0 estimate, 1 brigade
+    QString editPodryad = QStringLiteral("Подрядчик");
+    QString summaWord;
+
+    bool operator==(const DocumentParams &other) const = default;
+
+    DocumentKind documentKind() const { return DocumentKind(kind); }
+    // The amounts that enter the totals.
+    DocumentAmounts amounts() const;
+    // A new document: number prefix empty, number "1", date `today`, every
+    // amount 0, the balance, purchasing and comment switches off, the name
+    // of works and the comments empty. Parties, currency and signatures stay.
+    void clearForNewDocument(const QDate &today);
+    // Rows 40 and 41 from the template heading texts.
+    void setHeadings(const TemplateHeadings &headings);
+
+    // The 47 (key, value) rows in writing order.
+    QList<std::pair<QString, QString>> rows() const;
+    // Reads the values of rows in order (the n-th value for the n-th key,
+    // whatever its name) up to row 39, stopping at the first that does not
+    // read: an index out of range, a number or date that does not parse.
+    // Returns the number of rows taken; later fields keep their values.
+    int readRows(const QStringList &values);
+
+    static const QStringList &keys();
+    static constexpr int readRowCount = 39;
+    static constexpr int kindCount = 3;
+    static constexpr int shablonCount = 3;
+    static constexpr int currencyCount = 5;
+    static constexpr int tonnCount = 2;
+    // The upper limit of every amount field.
+    static constexpr double amountLimit = 1000000000;
+};
+
+// The rules of the parameters window.
+namespace DocumentRules {
+
+// "Подъём материалов": quantity × price × floors when all are above 0,
+// otherwise the current amount.
+double lifting(double quantity, double price, double floors, double current);
+// "Закупка материалов": percentage of the receipts when switched on and the
+// receipts are above 0, otherwise the current amount.
+double purchasing(double receipts, int percent, bool on, double current);
+// The object text when its box loses the focus: "Ул." at the start of a word
+// becomes "ул.", and after "ул." directly followed by a character other than
+// a blank, a blank goes in and that character is upper-cased.
+QString tidyObjectText(const QString &text);
+
+} // namespace DocumentRules
+} // namespace ruvo

@@ -1,0 +1,593 @@
+#include "core/estimate/EstimateGrid.h"
+
+#include "core/common/NumberText.h"
+#include "core/estimate/EstimateGridObserver.h"
+#include "core/estimate/EstimateTotals.h"
+#include "core/estimate/SectionNumbering.h"
+#include "core/estimate/UndoJournal.h"
+
+#include <algorithm>
+
+namespace ruvo {
+
+namespace {
+
+// A clipboard or journal row as it goes back into the grid: cells 1 to 9.
+EstimateRow gridCellsOf(const EstimateRow &source)
+{
+    EstimateRow row;
+    for (int c = colNumRasDoc; c <= colNamePrice; ++c)
+        row.cell(c) = source.cell(c);
+    return row;
+}
+
+// True when `text` is the decimal form of `n` (checked without building it).
+bool isOrdinal(const QString &text, int n)
+{
+    for (qsizetype i = text.size() - 1; i >= 0; --i) {
+        if (n == 0 || text.at(i).unicode() != u'0' + n % 10)
+            return false;
+        n /= 10;
+    }
+    return n == 0 && !text.isEmpty();
+}
+
+void addResource(EstimateChange &change, const EstimateRow &row)
+{
+    if (row.hasResourceKeys())
+        change.resources.append({row.rateKey(), row.resourceTable()});
+}
+
+} // namespace
+
+// --- contents
+
+void EstimateGrid::clear()
+{
+    if (m_observer)
+        m_observer->aboutToReset();
+    m_rows.clear();
+    m_currentRow = -1;
+    m_currentColumn = colNameRabDoc;
+    resetSectionButton();
+    if (m_observer)
+        m_observer->resetDone();
+}
+
+void EstimateGrid::setRows(QList<EstimateRow> rows)
+{
+    if (m_observer)
+        m_observer->aboutToReset();
+    m_rows = std::move(rows);
+    for (int i = 0; i < rowCount(); ++i)
+        m_rows[i].cell(colNumDoc) = QString::number(i + 1);
+    m_currentRow = -1;
+    m_currentColumn = colNameRabDoc;
+    if (m_observer)
+        m_observer->resetDone();
+}
+
+// --- current cell
+
+bool EstimateGrid::selectCell(int row, int column)
+{
+    if (row < 0 || row >= rowCount() || !isSelectableColumn(column)
+        || column >= EstimateColumnCount)
+        return false;
+    m_currentRow = row;
+    m_currentColumn = column;
+    return true;
+}
+
+void EstimateGrid::selectNone()
+{
+    m_currentRow = -1;
+}
+
+QString EstimateGrid::statusText() const
+{
+    return hasCurrentRow() ? m_rows.at(m_currentRow).name() : QString();
+}
+
+void EstimateGrid::selectFirstRow()
+{
+    if (!m_rows.isEmpty())
+        selectCell(0, colNameRabDoc);
+}
+
+void EstimateGrid::selectLastRow()
+{
+    if (!m_rows.isEmpty())
+        selectCell(rowCount() - 1, colNameRabDoc);
+}
+
+QString EstimateGrid::sectionButtonHint(SectionButtonState state)
+{
+    return state == SectionButtonState::Section ? QStringLiteral("Создать раздел")
+                                                : QStringLiteral("Создать подраздел");
+}
+
+int EstimateGrid::sectionButtonImage(SectionButtonState state)
+{
+    return state == SectionButtonState::Section ? 31 : 30;
+}
+
+// --- primitives: every change of rows goes through these, so that "№" and
+// the observer always follow
+
+void EstimateGrid::renumberOrdinals(int from)
+{
+    for (int i = std::max(from, 0); i < rowCount(); ++i) {
+        if (!isOrdinal(m_rows.at(i).cell(colNumDoc), i + 1))
+            m_rows[i].cell(colNumDoc) = QString::number(i + 1);
+    }
+}
+
+void EstimateGrid::notifyCells(int first, int last)
+{
+    if (m_observer && first >= 0 && first <= last && last < rowCount())
+        m_observer->cellsChanged(first, last);
+}
+
+void EstimateGrid::insertRows(int index, const QList<EstimateRow> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    index = std::clamp(index, 0, rowCount());
+    const int last = index + int(rows.size()) - 1;
+    if (m_observer)
+        m_observer->rowsAboutToBeInserted(index, last);
+    m_rows.insert(index, rows.size(), EstimateRow());
+    std::copy(rows.begin(), rows.end(), m_rows.begin() + index);
+    renumberOrdinals(index);
+    if (m_observer)
+        m_observer->rowsInserted();
+    notifyCells(last + 1, rowCount() - 1);
+}
+
+void EstimateGrid::removeRow(int index)
+{
+    if (m_observer)
+        m_observer->rowsAboutToBeRemoved(index, index);
+    m_rows.removeAt(index);
+    renumberOrdinals(index);
+    if (m_observer)
+        m_observer->rowsRemoved();
+    notifyCells(index, rowCount() - 1);
+}
+
+void EstimateGrid::moveRow(int from, int to)
+{
+    if (m_observer)
+        m_observer->rowAboutToBeMoved(from, to);
+    m_rows.move(from, to);
+    m_rows[to].cell(colSelect).clear();
+    renumberOrdinals(std::min(from, to));
+    if (m_observer)
+        m_observer->rowMoved();
+    notifyCells(std::min(from, to), std::max(from, to));
+}
+
+void EstimateGrid::noteUntracked(UndoMode mode)
+{
+    if (mode == UndoMode::Untracked && m_journal)
+        m_journal->dropPositional();
+}
+
+// --- row operations
+
+EstimateChange EstimateGrid::appendRow(UndoMode mode)
+{
+    if (mode == UndoMode::Record && m_journal)
+        m_journal->recordAdd();
+    insertRows(rowCount(), {EstimateRow()});
+    selectCell(rowCount() - 1, colNameRabDoc);
+    noteUntracked(mode);
+    EstimateChange change;
+    change.done = true;
+    return change;
+}
+
+EstimateChange EstimateGrid::InsertRow(UndoMode mode)
+{
+    EstimateChange change;
+    if (!hasCurrentRow())
+        return change;
+    if (mode == UndoMode::Record && m_journal)
+        m_journal->recordInsert(m_currentRow);
+    insertRows(m_currentRow, {EstimateRow()});
+    noteUntracked(mode);
+    change.done = true;
+    return change;
+}
+
+QString EstimateGrid::deleteQuestion() const
+{
+    if (!hasCurrentRow())
+        return {};
+    return QStringLiteral("Удалить запись № ") + m_rows.at(m_currentRow).cell(colNumDoc)
+        + QLatin1Char('?');
+}
+
+EstimateChange EstimateGrid::deleteRowAt(int index)
+{
+    EstimateChange change;
+    const EstimateRow gone = m_rows.at(index);
+    removeRow(index);
+    if (m_rows.isEmpty()) {
+        m_currentRow = -1;
+    } else {
+        m_currentRow = std::min(index, rowCount() - 1);
+        m_currentColumn = colNameRabDoc;
+    }
+    change.done = true;
+    change.recalc = true;
+    // Also when the last row goes: the file still holds it until saved.
+    change.modified = true;
+    addResource(change, gone);
+    return change;
+}
+
+EstimateChange EstimateGrid::DeleteRowDoc(UndoMode mode)
+{
+    if (!hasCurrentRow())
+        return {};
+    if (mode == UndoMode::Record && m_journal)
+        m_journal->recordDelete(m_rows.at(m_currentRow), m_currentRow);
+    EstimateChange change = deleteRowAt(m_currentRow);
+    noteUntracked(mode);
+    return change;
+}
+
+bool EstimateGrid::makeRoomRow()
+{
+    if (!hasCurrentRow()) {
+        insertRows(rowCount(), {EstimateRow()});
+        m_currentRow = rowCount() - 1;
+        return true;
+    }
+    if (m_rows.at(m_currentRow).name().isEmpty())
+        return false;
+    if (m_currentRow == rowCount() - 1) {
+        insertRows(rowCount(), {EstimateRow()});
+        m_currentRow = rowCount() - 1;
+    } else {
+        insertRows(m_currentRow, {EstimateRow()});
+    }
+    return true;
+}
+
+EstimateChange EstimateGrid::makeRoom()
+{
+    EstimateChange change;
+    change.done = makeRoomRow();
+    m_currentColumn = colNameRabDoc;
+    if (change.done)
+        noteUntracked(UndoMode::Untracked);
+    return change;
+}
+
+void EstimateGrid::SetNumRazdel()
+{
+    const ChangedRange changed = ruvo::SetNumRazdel(m_rows);
+    notifyCells(changed.first, changed.last);
+}
+
+EstimateChange EstimateGrid::addHeading()
+{
+    EstimateChange change;
+    bool rowsChanged = false;
+    if (m_rows.isEmpty()) {
+        insertRows(0, {EstimateRow()});
+        m_currentRow = 0;
+        rowsChanged = true;
+    }
+    const SectionCounts counts = countSections(m_rows);
+    const bool sectionsClosed = counts.sectionsClosed();
+    if (!sectionsClosed && !counts.subsectionsClosed()) {
+        if (rowsChanged)
+            noteUntracked(UndoMode::Untracked);
+        return change;
+    }
+    m_sectionButton = SectionButtonState::Subsection;
+    rowsChanged = makeRoomRow() || rowsChanged;
+    const int row = m_currentRow;
+    m_rows[row].cell(colNameRabDoc)
+        = sectionsClosed ? QStringLiteral(" РАЗДЕЛ") : QStringLiteral("§");
+    notifyCells(row, row);
+    SetNumRazdel();
+    // Leave the numbered prefix for the user to type the name after.
+    QString &name = m_rows[row].cell(colNameRabDoc);
+    const qsizetype cut = name.indexOf(QStringLiteral(". "));
+    if (cut >= 0)
+        name.truncate(cut + 2);
+    notifyCells(row, row);
+    // The first pass took the new heading for an unnamed one, which numbers
+    // the totals below it as if no section had opened; a second pass sees the
+    // heading as it now stands.
+    SetNumRazdel();
+    if (rowsChanged)
+        noteUntracked(UndoMode::Untracked);
+    m_currentColumn = colNameRabDoc;
+    change.done = true;
+    change.recalc = true;
+    change.modified = true;
+    return change;
+}
+
+EstimateChange EstimateGrid::addTotal()
+{
+    EstimateChange change;
+    if (hasCurrentRow() && m_rows.at(m_currentRow).name().contains(u"Итого по разделу "))
+        return change;
+    const bool anyHeading = std::any_of(m_rows.cbegin(), m_rows.cend(), [](const EstimateRow &r) {
+        return r.name().startsWith(u"РАЗДЕЛ") || r.name().contains(u"§ ");
+    });
+    if (!anyHeading)
+        return change;
+    const bool rowsChanged = makeRoomRow();
+    const int row = m_currentRow;
+    m_rows[row].cell(colNameRabDoc) = QStringLiteral("Итого");
+    notifyCells(row, row);
+    SetNumRazdel();
+    m_sectionButton = m_rows.at(row).name().contains(u'§') ? SectionButtonState::Subsection
+                                                           : SectionButtonState::Section;
+    if (rowsChanged)
+        noteUntracked(UndoMode::Untracked);
+    m_currentColumn = colNameRabDoc;
+    change.done = true;
+    change.recalc = true;
+    change.modified = true;
+    return change;
+}
+
+EstimateChange EstimateGrid::MoveRowDoc(int source, int target, UndoMode mode)
+{
+    EstimateChange change;
+    if (source == target || source < 0 || target < 0 || source >= rowCount()
+        || target >= rowCount())
+        return change;
+    if (mode == UndoMode::Record && m_journal)
+        m_journal->recordMove(source, target);
+    moveRow(source, target);
+    noteUntracked(mode);
+    m_currentRow = target;
+    m_currentColumn = colNameRabDoc;
+    change.done = true;
+    change.recalc = true;
+    change.modified = true;
+    return change;
+}
+
+// --- clipboard
+
+EstimateChange EstimateGrid::cutMarked()
+{
+    EstimateChange change;
+    const QList<int> marked = markedRows();
+    if (marked.isEmpty() || !m_journal)
+        return change;
+    QList<std::pair<int, EstimateRow>> taken;
+    taken.reserve(marked.size());
+    for (int index : marked)
+        taken.append({index, m_rows.at(index)});
+    m_journal->recordCut(taken);
+    // From the bottom, so that the indexes above stay valid.
+    for (auto it = marked.crbegin(); it != marked.crend(); ++it)
+        removeRow(*it);
+    for (const auto &[index, row] : taken)
+        addResource(change, row);
+    m_currentRow = m_rows.isEmpty() ? -1 : std::min(marked.first(), rowCount() - 1);
+    m_currentColumn = colNameRabDoc;
+    change.done = true;
+    change.recalc = true;
+    change.modified = true;
+    return change;
+}
+
+EstimateChange EstimateGrid::copyMarked()
+{
+    EstimateChange change;
+    const QList<int> marked = markedRows();
+    if (marked.isEmpty() || !m_journal)
+        return change;
+    QList<EstimateRow> taken;
+    taken.reserve(marked.size());
+    for (int index : marked)
+        taken.append(m_rows.at(index));
+    m_journal->recordCopy(taken);
+    for (int index : marked)
+        m_rows[index].cell(colSelect).clear();
+    notifyCells(marked.first(), marked.last());
+    change.done = true;
+    return change;
+}
+
+bool EstimateGrid::canPaste() const
+{
+    return m_journal && m_journal->hasClipboard();
+}
+
+EstimateChange EstimateGrid::paste()
+{
+    EstimateChange change;
+    if (!hasCurrentRow() || !m_journal)
+        return change;
+    const QList<EstimateRow> clip = m_journal->clipboardRows();
+    if (clip.isEmpty())
+        return change;
+    QList<EstimateRow> rows;
+    rows.reserve(clip.size());
+    for (const EstimateRow &r : clip) {
+        rows.append(gridCellsOf(r));
+        // Pasted positions count in their materials again.
+        addResource(change, r);
+    }
+    insertRows(m_currentRow, rows);
+    noteUntracked(UndoMode::Untracked);
+    change.done = true;
+    change.recalc = true;
+    change.modified = true;
+    return change;
+}
+
+EstimateChange EstimateGrid::restoreRows(QList<std::pair<int, EstimateRow>> rows)
+{
+    EstimateChange change;
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    int lastIndex = -1;
+    for (const auto &[index, row] : rows) {
+        lastIndex = std::min(index, rowCount());
+        insertRows(lastIndex, {gridCellsOf(row)});
+        addResource(change, row);
+    }
+    if (lastIndex >= 0) {
+        m_currentRow = lastIndex;
+        m_currentColumn = colNameRabDoc;
+        change.done = true;
+        change.recalc = true;
+        change.modified = true;
+    }
+    return change;
+}
+
+// --- marks
+
+void EstimateGrid::toggleMark(int row)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    QString &mark = m_rows[row].cell(colSelect);
+    mark = mark == EstimateRow::markText() ? QString() : EstimateRow::markText();
+    notifyCells(row, row);
+}
+
+void EstimateGrid::clearMark(int row)
+{
+    if (row < 0 || row >= rowCount() || m_rows.at(row).cell(colSelect).isEmpty())
+        return;
+    m_rows[row].cell(colSelect).clear();
+    notifyCells(row, row);
+}
+
+void EstimateGrid::clearMarks()
+{
+    ChangedRange changed;
+    for (int i = 0; i < rowCount(); ++i) {
+        if (!m_rows.at(i).cell(colSelect).isEmpty()) {
+            m_rows[i].cell(colSelect).clear();
+            changed.add(i);
+        }
+    }
+    notifyCells(changed.first, changed.last);
+}
+
+bool EstimateGrid::hasMarks() const
+{
+    return std::any_of(m_rows.cbegin(), m_rows.cend(),
+                       [](const EstimateRow &r) { return r.isMarked(); });
+}
+
+QList<int> EstimateGrid::markedRows() const
+{
+    QList<int> marked;
+    for (int i = 0; i < rowCount(); ++i) {
+        if (m_rows.at(i).isMarked())
+            marked.append(i);
+    }
+    return marked;
+}
+
+// --- editing
+
+bool EstimateGrid::isEditable(int row, int column) const
+{
+    if (row < 0 || row >= rowCount() || !EstimateRow::isVisibleColumn(column)
+        || EstimateRow::isReadOnlyColumn(column))
+        return false;
+    if (m_rows.at(row).isTotalRow())
+        return false;
+    const QString &name = m_rows.at(row).name();
+    if (name.contains(u'§') || name.contains(u"РАЗДЕЛ"))
+        return column == colNameRabDoc;
+    return true;
+}
+
+bool EstimateGrid::setCell(int row, int column, const QString &text)
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= EstimateColumnCount)
+        return false;
+    QString &cell = m_rows[row].cell(column);
+    if (cell != text) {
+        cell = text;
+        notifyCells(row, row);
+    }
+    return true;
+}
+
+EstimateChange EstimateGrid::editCell(int row, int column, const QString &text)
+{
+    if (!isEditable(row, column))
+        return {};
+    const bool changed = m_rows.at(row).cell(column) != text;
+    setCell(row, column, text);
+    EstimateChange change = finishEdit(row, column);
+    change.done = true;
+    // A typed quantity or price is a change of the document even before both
+    // are there to give a sum.
+    if (changed && (column == colKolvoDoc || column == colPriceDoc))
+        change.modified = true;
+    return change;
+}
+
+EstimateChange EstimateGrid::finishEdit(int row, int column)
+{
+    EstimateChange change;
+    if (row < 0 || row >= rowCount() || (column != colKolvoDoc && column != colPriceDoc))
+        return change;
+    EstimateRow &r = m_rows[row];
+    QString &edited = r.cell(column);
+    edited.replace(QLatin1Char('.'), QLatin1Char(','));
+    QString &quantity = r.cell(colKolvoDoc);
+    QString &price = r.cell(colPriceDoc);
+    if (!quantity.isEmpty() && !price.isEmpty()) {
+        double q = 0;
+        double p = 0;
+        if (!tryParseNumber(quantity, &q))
+            quantity = QStringLiteral("0");
+        if (!tryParseNumber(price, &p))
+            price = QStringLiteral("0");
+        r.cell(colSumDoc) = formatFixed(q * p, 0);
+        change.recalc = true;
+        change.modified = true;
+    }
+    if (column == colKolvoDoc)
+        addResource(change, r);
+    notifyCells(row, row);
+    change.done = true;
+    return change;
+}
+
+void EstimateGrid::applySectionSums(const QList<SectionSum> &sums)
+{
+    ChangedRange changed;
+    for (int i = 0; i < rowCount(); ++i) {
+        if (!isOrdinal(m_rows.at(i).cell(colNumDoc), i + 1)) {
+            m_rows[i].cell(colNumDoc) = QString::number(i + 1);
+            changed.add(i);
+        }
+    }
+    for (const SectionSum &s : sums) {
+        if (s.row < 0 || s.row >= rowCount())
+            continue;
+        QString &cell = m_rows[s.row].cell(colSumDoc);
+        if (cell != s.text) {
+            cell = s.text;
+            changed.add(s.row);
+        }
+    }
+    notifyCells(changed.first, changed.last);
+}
+
+} // namespace ruvo

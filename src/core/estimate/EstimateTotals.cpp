@@ -1,0 +1,278 @@
+#include "core/estimate/EstimateTotals.h"
+
+#include "core/common/NumberText.h"
+#include "core/common/SqlText.h"
+#include "core/data/SqliteDatabase.h"
+
+#include <QStringMatcher>
+#include <cmath>
+
+namespace ruvo {
+
+namespace {
+
+// Sums are whole numbers; reading them without the general parser keeps the
+// recalculation of a big estimate fast. Exact up to 15 digits.
+bool wholeNumber(const QString &text, double *value)
+{
+    const qsizetype n = text.size();
+    qsizetype i = n > 0 && text.at(0) == u'-' ? 1 : 0;
+    if (i == n || n - i > 15)
+        return false;
+    qint64 v = 0;
+    for (; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        v = v * 10 + (c - u'0');
+    }
+    *value = text.at(0) == u'-' ? -double(v) : double(v);
+    return true;
+}
+
+// Parses values, counting those that do not parse as 0 and remembering the
+// first of them for the one message the user gets.
+class NumberReader
+{
+public:
+    template<typename Where>
+    double read(const QString &text, Where where)
+    {
+        double v = 0;
+        if (wholeNumber(text, &v))
+            return v;
+        if (!tryParseNumber(text, &v)) {
+            if (m_bad == 0)
+                m_first = QStringLiteral("«%1» (%2)").arg(text, where());
+            ++m_bad;
+        }
+        return v;
+    }
+
+    QString message() const
+    {
+        if (m_bad == 0)
+            return {};
+        QString text = QStringLiteral("Значение %1 не является числом и принято за 0").arg(m_first);
+        if (m_bad > 1)
+            text += QStringLiteral("; таких значений ещё: %1").arg(m_bad - 1);
+        return text;
+    }
+
+private:
+    QString m_first;
+    int m_bad = 0;
+};
+
+auto koefPlace(const KoefRow &k)
+{
+    return [&k] {
+        return QStringLiteral("коэффициент «%1»").arg(k.title);
+    };
+}
+
+bool isStep(const KoefRow &k, const char16_t *type, const char16_t *action)
+{
+    return k.isApplied() && k.type == QStringView(type) && k.actionn == QStringView(action);
+}
+
+} // namespace
+
+MaterialsTotals EstimateTotals::Calculated2(const QList<MaterialLine> &materials,
+                                            const QList<KoefRow> &koef)
+{
+    MaterialsTotals out;
+    NumberReader reader;
+    out.sums.reserve(materials.size());
+    for (const MaterialLine &m : materials) {
+        const auto place = [&m] {
+            return QStringLiteral("материал «%1»").arg(m.name);
+        };
+        const auto amount = [&](const QString &text) {
+            return text.isEmpty() || text == QStringLiteral("0") ? 0.0 : reader.read(text, place);
+        };
+        const double q = amount(m.quantity);
+        const double p = amount(m.price);
+        out.base += q * p;
+        out.sums.append({m.id, q * p, formatGeneral(q * p)});
+    }
+    const double m = out.base;
+    // Every increase on the base M, every discount on M + I; a factor v moves
+    // the materials by (v - 1) of that, as it does the works.
+    for (const KoefRow &k : koef) {
+        if (!isStep(k, u"2", u"inc"))
+            continue;
+        const double v = reader.read(k.value, koefPlace(k));
+        out.increase += k.isPercent() ? v * m / 100 : (v - 1) * m;
+    }
+    for (const KoefRow &k : koef) {
+        if (!isStep(k, u"2", u"dec"))
+            continue;
+        const double v = reader.read(k.value, koefPlace(k));
+        out.decrease += k.isPercent() ? v * (m + out.increase) / 100 : (v - 1) * (m + out.increase);
+    }
+    out.total = m + out.increase - out.decrease;
+    out.show = m > 0;
+    out.label = out.decrease != 0 ? QStringLiteral("Стоимость материалов ") + formatGeneral(m)
+            + QStringLiteral(" - скидка на материалы ") + formatGeneral(out.decrease)
+            + QStringLiteral(" = ")
+                                  : QStringLiteral("Стоимость материалов");
+    out.warning = reader.message();
+    return out;
+}
+
+TotalsResult EstimateTotals::Calculated1(const QList<EstimateRow> &rows, const TotalsInput &input)
+{
+    TotalsResult out;
+    NumberReader reader;
+    out.worksLabel = QStringLiteral("Стоимость работ");
+    out.totalLabel = totalLabel(input.kind);
+
+    // Sections: the accumulators are reset only by total rows.
+    double subsection = 0;
+    double section = 0;
+    double w = 0;
+    static const QStringMatcher totalWord(u"Итого");
+    const int count = int(rows.size());
+    for (int i = 0; i < count; ++i) {
+        const EstimateRow &row = rows.at(i);
+        const QString &name = row.name();
+        if (totalWord.indexIn(name) >= 0) {
+            if (name.contains(u"Итого по §")) {
+                out.sectionSums.append({i, subsection, formatFixed(subsection, 0)});
+                subsection = 0;
+            }
+            if (name.contains(u"Итого по разделу")) {
+                out.sectionSums.append({i, section, formatFixed(section, 0)});
+                section = 0;
+            }
+        } else if (!row.sum().isEmpty()) {
+            const double s
+                = reader.read(row.sum(), [i] { return QStringLiteral("строка %1").arg(i + 1); });
+            w += s;
+            subsection += s;
+            section += s;
+        }
+    }
+    out.worksSum = w;
+
+    // Works: increases, then discounts, each on the running value.
+    bool workApplied = false;
+    for (const KoefRow &k : input.koef) {
+        if (!isStep(k, u"0", u"inc"))
+            continue;
+        const double v = reader.read(k.value, koefPlace(k));
+        w = k.isPercent() ? w + w * v / 100 : w * v;
+        workApplied = true;
+    }
+    for (const KoefRow &k : input.koef) {
+        if (!isStep(k, u"0", u"dec"))
+            continue;
+        const double v = reader.read(k.value, koefPlace(k));
+        w = k.isPercent() ? w - w * v / 100 : w - (w * v - w);
+        workApplied = true;
+    }
+
+    const DocumentAmounts &a = input.amounts;
+    w = w - a.advance + a.lifting + a.purchase;
+    out.balance = a.balance();
+    if (a.deductBalance)
+        w -= out.balance;
+    out.works = w;
+
+    // The total coefficients act on works with materials; the overheads on
+    // the works alone.
+    const bool withMaterials = input.kind != DocumentKind::Akt;
+    const double mat = withMaterials ? input.materials : 0;
+    out.materials = input.materials;
+    double t = w + mat;
+    double lastAmount = 0;
+    for (const KoefRow &k : input.koef) {
+        if (!isStep(k, u"1", u"dec"))
+            continue;
+        const double v = reader.read(k.value, koefPlace(k));
+        lastAmount = k.isPercent() ? t * v / 100 : t * v - t;
+        t -= lastAmount;
+    }
+    for (const KoefRow &k : input.koef) {
+        if (!isStep(k, u"1", u"inc") || k.isVat() || k.isOverheads())
+            continue;
+        const double v = reader.read(k.value, koefPlace(k));
+        lastAmount = k.isPercent() ? t * v / 100 : t * v - t;
+        t += lastAmount;
+    }
+    t -= mat;
+    for (const KoefRow &k : input.koef) {
+        if (isStep(k, u"1", u"inc") && k.isOverheads()) {
+            out.overheads = t * reader.read(k.value, koefPlace(k)) / 100;
+            t += out.overheads;
+            break;
+        }
+    }
+    t += mat;
+
+    for (const KoefRow &k : input.koef) {
+        if (k.isVat()) {
+            out.hasVatRow = true;
+            out.vatIncluded = k.radio != QStringLiteral("0");
+            break;
+        }
+    }
+    for (const KoefRow &k : input.koef) {
+        if (!isStep(k, u"1", u"inc") || !k.isVat())
+            continue;
+        const double v = reader.read(k.value, koefPlace(k));
+        if (k.radio == QStringLiteral("0")) {
+            out.vat = t * v / 100;
+            t += out.vat;
+        } else if (v / 100 + 1 != 0) {
+            out.vat = t - t / (v / 100 + 1);
+        }
+        break;
+    }
+    out.total = t;
+
+    const double spelled = std::isfinite(t) ? t : 0.0;
+    if (input.inWord) {
+        input.inWord->setValue(spelled);
+        out.words = input.inWord->text();
+    } else {
+        out.words = TInWord::amountInWords(spelled, input.currency);
+    }
+    out.totalText = format2n(t);
+    out.totalEmphasis = workApplied || lastAmount > 0;
+    out.warning = reader.message();
+    if (!std::isfinite(t))
+        out.warning = QStringLiteral("Сметная стоимость вне допустимых пределов");
+    return out;
+}
+
+void EstimateTotals::writeMaterialSums(SqliteDatabase &db, const MaterialsTotals &totals)
+{
+    QStringList statements;
+    statements.reserve(totals.sums.size());
+    for (const MaterialSum &s : totals.sums) {
+        statements.append(QStringLiteral("UPDATE materials SET summa=") + quoted(s.text)
+                          + QStringLiteral(" WHERE _id=") + quoted(s.id));
+    }
+    if (!statements.isEmpty())
+        runBatch(db, statements);
+}
+
+QString EstimateTotals::totalLabel(DocumentKind kind)
+{
+    return kind == DocumentKind::Smeta ? QStringLiteral("Сметная стоимость")
+                                       : QStringLiteral("Основная зарплата");
+}
+
+QString EstimateTotals::checkedByCaption(DocumentKind kind)
+{
+    return kind == DocumentKind::Smeta ? QStringLiteral("Проверил") : QStringLiteral("Принял");
+}
+
+QString EstimateTotals::compiledByCaption(DocumentKind kind)
+{
+    return kind == DocumentKind::Smeta ? QStringLiteral("Составил") : QStringLiteral("Сдал");
+}
+
+} // namespace ruvo

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "core/estimate/EstimateRow.h"
+#include "core/estimate/KoefRow.h"
+#include "core/estimate/MaterialLine.h"
+#include "core/output/TInWord.h"
+
+#include <QList>
+#include <QString>
+
+namespace ruvo {
+
+class SqliteDatabase;
+
+// The document kind selector, in its order.
+enum class DocumentKind { Smeta = 0, Akt = 1, AktKs2 = 2 };
+
+// The sum written into a total row.
+struct SectionSum
+{
+    int row = -1;
+    double value = 0;
+    QString text; // "%.0f"
+};
+
+// The amounts of the document parameters that enter the works value.
+struct DocumentAmounts
+{
+    double advance = 0;
+    double lifting = 0;
+    double purchase = 0;
+    double income = 0;
+    double wages = 0; // subcontractors' wages
+    double receipts = 0; // materials by receipts
+    double other = 0;
+    double transport = 0;
+    bool deductBalance = false; // "Вычесть остаток из зарплаты"
+
+    // "Остаток": income less the expenses.
+    double balance() const { return income - (transport + wages + receipts + other); }
+};
+
+struct MaterialSum
+{
+    QString id; // "_id" of the materials row
+    double value = 0;
+    QString text; // full-precision text written back into "summa"
+};
+
+// The materials cost and everything the window shows of it.
+struct MaterialsTotals
+{
+    double base = 0; // M, the plain sum
+    double increase = 0; // I
+    double decrease = 0; // D
+    double total = 0; // M' = M + I - D (Edit4)
+    QList<MaterialSum> sums;
+    QString label; // labSumMat
+    bool show = false; // Edit4 and its label are shown from now on
+    QString warning; // a value that did not parse; empty when all did
+};
+
+struct TotalsInput
+{
+    QList<KoefRow> koef; // the document's set, in table order
+    DocumentAmounts amounts;
+    DocumentKind kind = DocumentKind::Smeta;
+    double materials = 0; // M' of the materials cost
+    TInWord::Currency currency = TInWord::Ruble;
+    // The window's amount-in-words component (its word list and its label);
+    // without one the built-in list of `currency` spells the total.
+    TInWord *inWord = nullptr;
+};
+
+// Everything the window shows below and beside the grid.
+struct TotalsResult
+{
+    QList<SectionSum> sectionSums; // one per total row, in grid order
+    double worksSum = 0; // W0, the plain sum of the positions (Edit6)
+    double works = 0; // W after the work coefficients and the parameters
+    double balance = 0; // "Остаток" of the parameters
+    double materials = 0; // M' as it entered the total
+    double overheads = 0;
+    double vat = 0; // V
+    double total = 0; // T
+    QString totalText; // Edit5, "%.2n"
+    QString worksLabel; // labSumRab
+    QString totalLabel; // Label5
+    bool totalEmphasis = false; // Edit5 bold and dark blue
+    bool hasVatRow = false; // show the VAT mode group
+    bool vatIncluded = false; // VAT mode "В том числе"
+    QString words; // the total in words
+    QString warning; // a value that did not parse; empty when all did
+
+    static constexpr quint32 emphasisColor = 0xFF00008B;
+    static constexpr quint32 plainColor = 0xFF000000;
+};
+
+// The totals of an estimate, recomputed from scratch each time. Full double
+// precision throughout; only the texts are rounded. A value that does not
+// parse counts as 0 and is named in `warning`, so that every total is still
+// written.
+class EstimateTotals
+{
+public:
+    // The materials cost from the estimate's materials and the set.
+    static MaterialsTotals Calculated2(const QList<MaterialLine> &materials,
+                                       const QList<KoefRow> &koef);
+    // The section sums, works, total, VAT and amount in words.
+    static TotalsResult Calculated1(const QList<EstimateRow> &rows, const TotalsInput &input);
+
+    // Writes each material's sum back into "materials".
+    static void writeMaterialSums(SqliteDatabase &db, const MaterialsTotals &totals);
+
+    // Label5: "Сметная стоимость" for an estimate, "Основная зарплата" for acts.
+    static QString totalLabel(DocumentKind kind);
+    // The two signature check boxes of the parameters window.
+    static QString checkedByCaption(DocumentKind kind);
+    static QString compiledByCaption(DocumentKind kind);
+};
+
+} // namespace ruvo

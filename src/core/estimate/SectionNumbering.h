@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/estimate/EstimateRow.h"
+
+namespace ruvo {
+
+// Rows whose name changed, first and last; both -1 when none did.
+struct ChangedRange
+{
+    int first = -1;
+    int last = -1;
+
+    bool isEmpty() const { return first < 0; }
+    void add(int row)
+    {
+        if (first < 0 || row < first)
+            first = row;
+        if (row > last)
+            last = row;
+    }
+};
+
+// Renumbers section and subsection headings and totals in place: only name
+// cells change, rows are never moved or deleted.
+ChangedRange SetNumRazdel(QList<EstimateRow> &rows);
+
+// The open/closed state of sections that heading creation, rate transfer and
+// export look at, counted from the name texts.
+struct SectionCounts
+{
+    int sectionHeadings = 0; // names with "РАЗДЕЛ "
+    int sectionTotals = 0; // names with "Итого по разделу"
+    int subsectionHeadings = 0; // names with "§" but not "Итого по §"
+    int subsectionTotals = 0; // names with "Итого по §"
+
+    bool sectionsClosed() const { return sectionHeadings == sectionTotals; }
+    bool subsectionsClosed() const { return subsectionHeadings == subsectionTotals; }
+};
+
+SectionCounts countSections(const QList<EstimateRow> &rows);
+
+} // namespace ruvo

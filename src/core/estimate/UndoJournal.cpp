@@ -1,0 +1,295 @@
+#include "core/estimate/UndoJournal.h"
+
+#include "core/common/SqlText.h"
+#include "core/data/LocalConnection.h"
+#include "core/data/SqliteDatabase.h"
+#include "core/estimate/EstimateGrid.h"
+
+#include <algorithm>
+
+namespace ruvo {
+
+namespace {
+
+const char kColumns[] = "(_id INTEGER PRIMARY KEY AUTOINCREMENT,numpos TEXT,edras TEXT,nameras "
+                        "TEXT,edizm TEXT,kolvo TEXT,price TEXT,summa TEXT,idRas TEXT,NamePrice "
+                        "TEXT,KoefBrig TEXT,_action TEXT,MouseDownRow TEXT,MouseUpRow TEXT,hint "
+                        "TEXT);";
+
+// Grid cells 1 to 9 in the journal's column order.
+const char kRowColumns[] = "edras, nameras, edizm, kolvo, price, summa, idRas, KoefBrig, NamePrice";
+
+QString q(const QString &value)
+{
+    return quoted(value);
+}
+
+QString q(int value)
+{
+    return quoted(QString::number(value));
+}
+
+QString rowValues(const EstimateRow &row)
+{
+    QStringList values;
+    for (int c = colNumRasDoc; c <= colNamePrice; ++c)
+        values.append(q(row.cell(c)));
+    return values.join(QStringLiteral(", "));
+}
+
+EstimateRow rowFrom(const QueryResult &r, qsizetype i)
+{
+    static const char *const names[] = {"edras", "nameras", "edizm",    "kolvo",    "price",
+                                        "summa", "idRas",   "KoefBrig", "NamePrice"};
+    EstimateRow row;
+    for (int c = colNumRasDoc; c <= colNamePrice; ++c)
+        row.cell(c) = r.value(i, QLatin1String(names[c - colNumRasDoc]));
+    return row;
+}
+
+// A row index as the journal holds it; false for anything but a whole
+// number from 0 on.
+bool readIndex(const QString &text, int *index)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (!ok || v < 0)
+        return false;
+    *index = v;
+    return true;
+}
+
+const QString kClipboard = QStringLiteral("(_action=%1 or _action=%2)")
+                               .arg(quoted(QStringLiteral("copy")), quoted(QStringLiteral("cut")));
+
+} // namespace
+
+UndoJournal::UndoJournal(LocalConnection &connection) : m_connection(connection) { }
+
+QString UndoJournal::badEntryMessage()
+{
+    return QStringLiteral("Действие не может быть отменено: запись журнала повреждена. Запись "
+                          "удалена из журнала.");
+}
+
+SqliteDatabase &UndoJournal::db()
+{
+    SqliteDatabase &db = m_connection.db();
+    // The connection may have been reopened on another file since.
+    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ReturnAction ") + QLatin1String(kColumns));
+    return db;
+}
+
+void UndoJournal::reset()
+{
+    SqliteDatabase &db = m_connection.db();
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS ReturnAction"));
+    db.exec(QStringLiteral("CREATE TABLE ReturnAction ") + QLatin1String(kColumns));
+}
+
+void UndoJournal::recorded(const QString &hint)
+{
+    m_hint = hint;
+    m_enabled = true;
+}
+
+void UndoJournal::refreshButton()
+{
+    const QueryResult last
+        = db().query(QStringLiteral("SELECT hint FROM ReturnAction ORDER BY _id DESC LIMIT 1"));
+    if (last.isEmpty()) {
+        m_enabled = false;
+        m_hint = defaultHint();
+    } else {
+        m_hint = last.rows.first().first();
+        if (m_hint.isNull())
+            m_hint = QLatin1String("");
+    }
+}
+
+int UndoJournal::entryCount()
+{
+    return db().scalar(QStringLiteral("SELECT count(*) FROM ReturnAction")).toInt();
+}
+
+void UndoJournal::recordAdd()
+{
+    db().exec(QStringLiteral("INSERT INTO ReturnAction (_action, hint) values(%1, %2);")
+                  .arg(q(QStringLiteral("add")), q(hintAdd())));
+    recorded(hintAdd());
+}
+
+void UndoJournal::recordInsert(int row)
+{
+    db().exec(
+        QStringLiteral("INSERT INTO ReturnAction (_action, MouseDownRow, hint) values(%1, %2, %3);")
+            .arg(q(QStringLiteral("insert")), q(row), q(hintInsert())));
+    recorded(hintInsert());
+}
+
+void UndoJournal::recordDelete(const EstimateRow &row, int index)
+{
+    db().exec(QStringLiteral("INSERT INTO ReturnAction (") + QLatin1String(kRowColumns)
+              + QStringLiteral(", _action, MouseDownRow, hint) values(") + rowValues(row)
+              + QStringLiteral(", %1, %2, %3);")
+                    .arg(q(QStringLiteral("delete")), q(index), q(hintDelete())));
+    recorded(hintDelete());
+}
+
+void UndoJournal::recordMove(int source, int target)
+{
+    db().exec(QStringLiteral("INSERT INTO ReturnAction (MouseDownRow, MouseUpRow, _action, hint) "
+                             "values(%1, %2, %3, %4);")
+                  .arg(q(source), q(target), q(QStringLiteral("move")), q(hintMove())));
+    recorded(hintMove());
+}
+
+void UndoJournal::replaceClipboard(SqliteDatabase &db)
+{
+    // Rows removed by an earlier cut can no longer come back once its entries
+    // go, so entries older than it would point at the wrong rows.
+    const QString lastCut = db.scalar(QStringLiteral("SELECT max(_id) FROM ReturnAction WHERE "
+                                                     "_action=")
+                                      + q(QStringLiteral("cut")));
+    if (!lastCut.isEmpty()) {
+        db.exec(QStringLiteral("DELETE FROM ReturnAction WHERE _id<") + q(lastCut)
+                + QStringLiteral(" and not ") + kClipboard);
+    }
+    db.exec(QStringLiteral("DELETE FROM ReturnAction WHERE _action=") + q(QStringLiteral("copy"))
+            + QStringLiteral(" or _action=") + q(QStringLiteral("cut")));
+}
+
+void UndoJournal::recordCut(const QList<std::pair<int, EstimateRow>> &rows)
+{
+    SqliteDatabase &d = db();
+    Transaction tx(d);
+    replaceClipboard(d);
+    for (const auto &[index, row] : rows) {
+        d.exec(QStringLiteral("INSERT INTO ReturnAction (") + QLatin1String(kRowColumns)
+               + QStringLiteral(", _action, hint, MouseDownRow) values(") + rowValues(row)
+               + QStringLiteral(", %1, %2, %3);")
+                     .arg(q(QStringLiteral("cut")), q(hintCut()), q(index)));
+    }
+    tx.commit();
+    recorded(hintCut());
+}
+
+void UndoJournal::recordCopy(const QList<EstimateRow> &rows)
+{
+    SqliteDatabase &d = db();
+    Transaction tx(d);
+    replaceClipboard(d);
+    for (const EstimateRow &row : rows) {
+        d.exec(QStringLiteral("INSERT INTO ReturnAction (") + QLatin1String(kRowColumns)
+               + QStringLiteral(", _action, hint) values(") + rowValues(row)
+               + QStringLiteral(", %1, %2);").arg(q(QStringLiteral("copy")), q(QString())));
+    }
+    tx.commit();
+    if (m_enabled)
+        refreshButton();
+}
+
+void UndoJournal::dropPositional()
+{
+    SqliteDatabase &d = db();
+    Transaction tx(d);
+    d.exec(QStringLiteral("DELETE FROM ReturnAction WHERE _action IS NULL or not ") + kClipboard);
+    d.exec(QStringLiteral("UPDATE ReturnAction SET _action=%1, hint=%2, MouseDownRow=NULL WHERE "
+                          "_action=%3")
+               .arg(q(QStringLiteral("copy")), q(QString()), q(QStringLiteral("cut"))));
+    tx.commit();
+    refreshButton();
+}
+
+QList<EstimateRow> UndoJournal::clipboardRows()
+{
+    const QueryResult r = db().query(QStringLiteral("SELECT ") + QLatin1String(kRowColumns)
+                                     + QStringLiteral(" FROM ReturnAction WHERE ") + kClipboard
+                                     + QStringLiteral(" ORDER BY _id"));
+    QList<EstimateRow> rows;
+    rows.reserve(r.size());
+    for (qsizetype i = 0; i < r.size(); ++i)
+        rows.append(rowFrom(r, i));
+    return rows;
+}
+
+bool UndoJournal::hasClipboard()
+{
+    return db().scalar(QStringLiteral("SELECT count(*) FROM ReturnAction WHERE ") + kClipboard)
+               .toInt()
+        > 0;
+}
+
+EstimateChange UndoJournal::undo(EstimateGrid &grid)
+{
+    EstimateChange change;
+    SqliteDatabase &d = db();
+    const QueryResult last = d.query(QStringLiteral("SELECT * FROM ReturnAction ORDER BY _id DESC "
+                                                    "LIMIT 1"));
+    if (last.isEmpty()) {
+        refreshButton();
+        return change;
+    }
+    const QString id = last.value(0, QStringLiteral("_id"));
+    const QString action = last.value(0, QStringLiteral("_action"));
+    const int count = grid.rowCount();
+    bool bad = false;
+    // Entries to remove: this one, or every row of a cut.
+    QString removeWhere = QStringLiteral("_id=") + q(id);
+
+    if (action == QStringLiteral("delete")) {
+        int r = 0;
+        if (readIndex(last.value(0, QStringLiteral("MouseDownRow")), &r))
+            change = grid.restoreRows({{r, rowFrom(last, 0)}});
+        else
+            bad = true;
+    } else if (action == QStringLiteral("cut")) {
+        const QueryResult cut
+            = d.query(QStringLiteral("SELECT * FROM ReturnAction WHERE _action=")
+                      + q(QStringLiteral("cut")) + QStringLiteral(" ORDER BY _id"));
+        QList<std::pair<int, EstimateRow>> rows;
+        for (qsizetype i = 0; i < cut.size() && !bad; ++i) {
+            int r = 0;
+            if (readIndex(cut.value(i, QStringLiteral("MouseDownRow")), &r))
+                rows.append({r, rowFrom(cut, i)});
+            else
+                bad = true;
+        }
+        if (!bad)
+            change = grid.restoreRows(rows);
+        removeWhere = QStringLiteral("_action=") + q(QStringLiteral("cut"));
+    } else if (action == QStringLiteral("move")) {
+        int from = 0;
+        int to = 0;
+        if (readIndex(last.value(0, QStringLiteral("MouseUpRow")), &from)
+            && readIndex(last.value(0, QStringLiteral("MouseDownRow")), &to) && from < count
+            && to < count) {
+            change = grid.MoveRowDoc(from, to, UndoMode::Undoing);
+        } else {
+            bad = true;
+        }
+    } else if (action == QStringLiteral("insert")) {
+        int r = 0;
+        if (readIndex(last.value(0, QStringLiteral("MouseDownRow")), &r) && r < count) {
+            grid.selectCell(r, colNameRabDoc);
+            change = grid.DeleteRowDoc(UndoMode::Undoing);
+        } else {
+            bad = true;
+        }
+    } else if (action == QStringLiteral("add")) {
+        if (count > 0) {
+            grid.selectCell(count - 1, colNameRabDoc);
+            change = grid.DeleteRowDoc(UndoMode::Undoing);
+        }
+    }
+    // "copy" and anything else leave the grid as it is.
+
+    d.exec(QStringLiteral("DELETE FROM ReturnAction WHERE ") + removeWhere);
+    if (bad)
+        change.message = badEntryMessage();
+    change.done = true;
+    refreshButton();
+    return change;
+}
+
+} // namespace ruvo

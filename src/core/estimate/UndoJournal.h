@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/estimate/EstimateChange.h"
+#include "core/estimate/EstimateRow.h"
+
+#include <utility>
+
+namespace ruvo {
+
+class EstimateGrid;
+class LocalConnection;
+class SqliteDatabase;
+
+// The undo journal of the estimate grid: table "ReturnAction" of
+// Sp/actions.db. The row clipboard lives in the same table ("copy" and "cut"
+// entries). Also keeps the state of the undo button.
+class UndoJournal
+{
+public:
+    explicit UndoJournal(LocalConnection &connection);
+    UndoJournal(const UndoJournal &) = delete;
+    UndoJournal &operator=(const UndoJournal &) = delete;
+
+    // Every new document drops and creates the table, which also empties the
+    // row clipboard. The button keeps its state until the next recording or
+    // undo click.
+    void reset();
+
+    void recordAdd();
+    void recordInsert(int row);
+    void recordDelete(const EstimateRow &row, int index);
+    void recordMove(int source, int target);
+    // Replaces the clipboard with the rows, each with its index.
+    void recordCut(const QList<std::pair<int, EstimateRow>> &rows);
+    // Replaces the clipboard with the rows; the button stays as it is.
+    void recordCopy(const QList<EstimateRow> &rows);
+    // After a change of row count or order that wrote no entry: entries that
+    // point at rows go, so that no undo acts on the wrong row. The clipboard
+    // stays; cut rows stay in it as copied ones.
+    void dropPositional();
+
+    // The clipboard rows in the order they were taken (cells 1 to 9 filled).
+    QList<EstimateRow> clipboardRows();
+    bool hasClipboard();
+
+    // "Отменить последнее действие": takes back the most recent entry.
+    EstimateChange undo(EstimateGrid &grid);
+
+    bool buttonEnabled() const { return m_enabled; }
+    QString buttonHint() const { return m_hint; }
+
+    static QString defaultHint() { return QStringLiteral("Отменить последнее действие"); }
+    static QString hintAdd()
+    {
+        return QStringLiteral("Отменить добавление строки в конец документа");
+    }
+    static QString hintInsert() { return QStringLiteral("Отменить вставку строки"); }
+    static QString hintDelete() { return QStringLiteral("Отменить удаление строк"); }
+    static QString hintMove() { return QStringLiteral("Отменить перемещение строк"); }
+    static QString hintCut() { return QStringLiteral("Отменить вырезку строк"); }
+    static QString badEntryMessage();
+
+    // Number of entries (for checks and tests).
+    int entryCount();
+
+private:
+    SqliteDatabase &db();
+    void recorded(const QString &hint);
+    void refreshButton();
+    void replaceClipboard(SqliteDatabase &db);
+
+    LocalConnection &m_connection;
+    bool m_enabled = false;
+    QString m_hint = defaultHint();
+};
+
+} // namespace ruvo

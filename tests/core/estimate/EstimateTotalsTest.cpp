@@ -1,0 +1,321 @@
+#include "core/estimate/EstimateTotals.h"
+#include "core/TestSupport.h"
+#include "core/common/NumberText.h"
+#include "core/data/TModuleSQL.h"
+#include "core/estimate/EstimateTestRows.h"
+
+#include <cmath>
+
+using namespace ruvo;
+using ruvo::test::named;
+using ruvo::test::position;
+
+namespace {
+
+const QString k8(8, QLatin1Char(' '));
+
+KoefRow koef(const QString &title, const QString &value, const QString &type, const QString &action,
+             bool percent, const QString &radio = QString(), bool checked = true)
+{
+    KoefRow k;
+    k.checked = checked ? QStringLiteral("-1") : QStringLiteral("0");
+    k.title = title;
+    k.value = value;
+    k.type = type;
+    k.actionn = action;
+    k.numOrProc = percent ? QStringLiteral("proc") : QStringLiteral("num");
+    k.radio = radio;
+    return k;
+}
+
+const KoefRow overheads10 = koef("Накладные расходы, %", "10", "1", "inc", true);
+KoefRow vat(const QString &value, const QString &radio)
+{
+    return koef("НДС, %", value, "1", "inc", true, radio);
+}
+
+QList<EstimateRow> worksOf(double works)
+{
+    return {named("РАЗДЕЛ 1. А"), position("Работа", formatFixed(works, 0)),
+            named("Итого по разделу 1")};
+}
+
+} // namespace
+
+TEST(Totals, SectionAndSubsectionSums)
+{
+    const QList<EstimateRow> rows = {
+        named("РАЗДЕЛ 1. А"),   position("p1", "100"),       position("p2", "200"),
+        named(k8 + "§ 1.1. Б"), position("p3", "50"),        named(k8 + "Итого по § 1.1"),
+        position("p4", "7"),    named("Итого по разделу 1"), position("outside", "1000"),
+        named("РАЗДЕЛ 2. В"),   position("p5", "3"),         named("Итого по разделу 2"),
+    };
+    const TotalsResult r = EstimateTotals::Calculated1(rows, {});
+    ASSERT_EQ(r.sectionSums.size(), 3);
+    // A subsection total also counts the section's positions above the
+    // subsection heading; positions outside a section go to the next one.
+    EXPECT_EQ(r.sectionSums.at(0).row, 5);
+    EXPECT_EQ(r.sectionSums.at(0).text, "350");
+    EXPECT_EQ(r.sectionSums.at(1).row, 7);
+    EXPECT_EQ(r.sectionSums.at(1).text, "357");
+    EXPECT_EQ(r.sectionSums.at(2).row, 11);
+    EXPECT_EQ(r.sectionSums.at(2).text, "1003");
+    EXPECT_EQ(r.worksSum, 1360);
+    EXPECT_EQ(r.total, 1360);
+    EXPECT_EQ(r.worksLabel, "Стоимость работ");
+    EXPECT_EQ(r.totalLabel, "Сметная стоимость");
+    EXPECT_TRUE(r.warning.isEmpty());
+
+    EstimateGrid grid;
+    grid.setRows(rows);
+    grid.applySectionSums(r.sectionSums);
+    EXPECT_EQ(grid.row(5).sum(), "350");
+    EXPECT_EQ(grid.row(11).sum(), "1003");
+}
+
+TEST(Totals, CoefficientStepsInTheirOrder)
+{
+    const struct
+    {
+        const char *what;
+        double works;
+        double materials;
+        DocumentKind kind;
+        QList<KoefRow> koef;
+        double total;
+        double vat;
+        double overheads;
+        bool emphasis;
+    } cases[] = {
+        // clang-format off
+        {"works only", 1000, 0, DocumentKind::Smeta, {}, 1000, 0, 0, false},
+        {"works and materials", 1000, 500, DocumentKind::Smeta, {}, 1500, 0, 0, false},
+        {"work factor 1.2 then 10 % off", 1000, 0, DocumentKind::Smeta,
+         {koef("Скидка", "10", "0", "dec", true), koef("Сроки", "1.2", "0", "inc", false)},
+         1080, 0, 0, true},
+        {"work increases compound", 1000, 0, DocumentKind::Smeta,
+         {koef("a", "10", "0", "inc", true), koef("b", "10", "0", "inc", true)},
+         1210, 0, 0, true},
+        {"work discount by a factor", 1000, 0, DocumentKind::Smeta,
+         {koef("a", "1,1", "0", "dec", false)}, 900, 0, 0, true},
+        {"overheads on works only, VAT on top", 1000, 500, DocumentKind::Smeta,
+         {overheads10, vat("20", "0")}, 1920, 320, 100, false},
+        {"VAT included", 1000, 500, DocumentKind::Smeta,
+         {overheads10, vat("20", "1")}, 1600, 1600 - 1600 / 1.2, 100, false},
+        {"act leaves the materials out", 1000, 500, DocumentKind::Akt,
+         {overheads10, vat("20", "0")}, 1320, 220, 100, false},
+        {"KS-2 act keeps them", 1000, 500, DocumentKind::AktKs2, {}, 1500, 0, 0, false},
+        {"overheads 14 and VAT 18 on top", 1000, 0, DocumentKind::Smeta,
+         {koef("Накладные расходы, %", "14", "1", "inc", true), vat("18", "0")},
+         1345.2, 205.2, 140, false},
+        {"VAT 18 included", 1000, 0, DocumentKind::Smeta,
+         {koef("Накладные расходы, %", "14", "1", "inc", true), vat("18", "1")},
+         1140, 1140 - 1140 / 1.18, 140, false},
+        {"total discount then increase", 1000, 500, DocumentKind::Smeta,
+         {koef("Надбавка", "1,1", "1", "inc", false), koef("Скидка", "10", "1", "dec", true)},
+         1485, 0, 0, true},
+        {"only the first overheads row counts", 1000, 0, DocumentKind::Smeta,
+         {overheads10, koef("Накладные расходы 2", "20", "1", "inc", true)},
+         1100, 0, 100, false},
+        {"switched-off rows take no part", 1000, 500, DocumentKind::Smeta,
+         {koef("a", "2", "0", "inc", false, {}, false),
+          koef("НДС, %", "20", "1", "inc", true, "0", false)},
+         1500, 0, 0, false},
+        // clang-format on
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TotalsInput in;
+        in.koef = c.koef;
+        in.kind = c.kind;
+        in.materials = c.materials;
+        const TotalsResult r = EstimateTotals::Calculated1(worksOf(c.works), in);
+        EXPECT_EQ(r.worksSum, c.works);
+        EXPECT_DOUBLE_EQ(r.total, c.total);
+        EXPECT_DOUBLE_EQ(r.vat, c.vat);
+        EXPECT_DOUBLE_EQ(r.overheads, c.overheads);
+        EXPECT_EQ(r.totalEmphasis, c.emphasis);
+        EXPECT_EQ(r.totalText, format2n(c.total));
+    }
+}
+
+TEST(Totals, ShownTextsOfTheMainExample)
+{
+    TotalsInput in;
+    in.koef = {overheads10, vat("20", "0")};
+    in.materials = 500;
+    TotalsResult r = EstimateTotals::Calculated1(worksOf(1000), in);
+    EXPECT_EQ(r.totalText, QStringLiteral("1\u00A0920,00"));
+    EXPECT_TRUE(r.hasVatRow);
+    EXPECT_FALSE(r.vatIncluded);
+
+    in.koef = {overheads10, vat("20", "1")};
+    r = EstimateTotals::Calculated1(worksOf(1000), in);
+    EXPECT_EQ(format2n(r.vat), "266,67");
+    EXPECT_EQ(r.totalText, QStringLiteral("1\u00A0600,00"));
+    EXPECT_TRUE(r.vatIncluded);
+
+    in.kind = DocumentKind::Akt;
+    EXPECT_EQ(EstimateTotals::Calculated1(worksOf(1000), in).totalLabel, "Основная зарплата");
+    EXPECT_FALSE(EstimateTotals::Calculated1(worksOf(1000), {}).hasVatRow);
+}
+
+TEST(Totals, ParameterAmountsEnterTheWorks)
+{
+    TotalsInput in;
+    in.amounts.advance = 100;
+    in.amounts.lifting = 50;
+    in.amounts.purchase = 30;
+    in.amounts.income = 500;
+    in.amounts.transport = 100;
+    in.amounts.wages = 50;
+    in.amounts.receipts = 20;
+    in.amounts.other = 30;
+    TotalsResult r = EstimateTotals::Calculated1(worksOf(1000), in);
+    EXPECT_EQ(r.balance, 300);
+    EXPECT_EQ(r.works, 980);
+    EXPECT_EQ(r.worksSum, 1000);
+    in.amounts.deductBalance = true;
+    r = EstimateTotals::Calculated1(worksOf(1000), in);
+    EXPECT_EQ(r.works, 680);
+    EXPECT_EQ(r.total, 680);
+}
+
+// A factor v moves the materials by (v - 1) of the base, as it does the works
+// and the exported sheet; increases act on M, discounts on M + I.
+TEST(Totals, MaterialsCostWithItsCoefficients)
+{
+    const QList<MaterialLine> lines = {
+        {"1", "Цемент", "5", "100"},
+        {"2", "Песок (свой)", "3", "0"},
+        {"3", "Без количества", "", "40"},
+        {"4", "Гвозди", "0,5", "1,5"},
+    };
+    const struct
+    {
+        const char *what;
+        QList<KoefRow> koef;
+        double total;
+        double decrease;
+    } cases[] = {
+        {"no coefficients", {}, 500.75, 0},
+        {"increase by a factor 1.2", {koef("a", "1,2", "2", "inc", false)}, 600.9, 0},
+        {"increase by 10 %", {koef("a", "10", "2", "inc", true)}, 550.825, 0},
+        {"two increases on the base",
+         {koef("a", "1,2", "2", "inc", false), koef("b", "10", "2", "inc", true)},
+         500.75 * 1.3,
+         0},
+        {"discount by a factor after an increase",
+         {koef("a", "1,2", "2", "inc", false), koef("b", "1,1", "2", "dec", false)},
+         600.9 - 60.09,
+         60.09},
+        {"discount of 10 % after an increase",
+         {koef("b", "10", "2", "dec", true), koef("a", "1,2", "2", "inc", false)},
+         600.9 - 60.09,
+         60.09},
+        {"discount by a factor alone", {koef("b", "1,1", "2", "dec", false)}, 450.675, 50.075},
+        {"a factor of 1 changes nothing", {koef("a", "1", "2", "inc", false)}, 500.75, 0},
+        {"work rows do not touch materials", {koef("a", "2", "0", "inc", false)}, 500.75, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const MaterialsTotals m = EstimateTotals::Calculated2(lines, c.koef);
+        EXPECT_DOUBLE_EQ(m.base, 500.75);
+        EXPECT_NEAR(m.total, c.total, 1e-9);
+        EXPECT_NEAR(m.decrease, c.decrease, 1e-9);
+        EXPECT_TRUE(m.show);
+        EXPECT_TRUE(m.warning.isEmpty());
+    }
+
+    const MaterialsTotals m = EstimateTotals::Calculated2({{"1", "Цемент", "5", "100"}},
+                                                          {koef("b", "1,1", "2", "dec", false)});
+    EXPECT_EQ(m.label, "Стоимость материалов 500 - скидка на материалы 50 = ");
+    ASSERT_EQ(m.sums.size(), 1);
+    EXPECT_EQ(m.sums.at(0).text, "500");
+    EXPECT_EQ(EstimateTotals::Calculated2(lines, {}).sums.at(3).text, "0,75");
+    EXPECT_EQ(EstimateTotals::Calculated2(lines, {}).label, "Стоимость материалов");
+    EXPECT_FALSE(EstimateTotals::Calculated2({}, {}).show);
+}
+
+// A value that does not parse counts as 0; every total is still written and
+// the user gets one message.
+TEST(Totals, BadValuesCountAsZeroWithOneMessage)
+{
+    QList<EstimateRow> rows = worksOf(1000);
+    rows.insert(2, position("Плохая", "12a"));
+    TotalsInput in;
+    in.koef = {koef("Сроки", "x", "0", "inc", false), overheads10};
+    in.materials = 100;
+    const TotalsResult r = EstimateTotals::Calculated1(rows, in);
+    EXPECT_EQ(r.worksSum, 1000);
+    EXPECT_EQ(r.sectionSums.at(0).text, "1000");
+    EXPECT_EQ(r.works, 0); // the factor x counts as 0
+    EXPECT_DOUBLE_EQ(r.total, 100);
+    EXPECT_TRUE(r.warning.contains("12a"));
+    EXPECT_TRUE(r.warning.contains("строка 3"));
+    EXPECT_TRUE(r.warning.contains("ещё"));
+    EXPECT_FALSE(r.totalText.isEmpty());
+
+    const MaterialsTotals m = EstimateTotals::Calculated2({{"1", "Цемент", "пять", "100"}}, {});
+    EXPECT_EQ(m.total, 0);
+    EXPECT_TRUE(m.warning.contains("пять"));
+}
+
+TEST(Totals, TotalInWordsInTheDocumentCurrency)
+{
+    TotalsInput in;
+    in.currency = TInWord::Dollar;
+    const TotalsResult r = EstimateTotals::Calculated1(worksOf(21), in);
+    EXPECT_EQ(r.words, TInWord::amountInWords(21, TInWord::Dollar));
+    EXPECT_TRUE(r.words.contains(QStringLiteral("доллар")));
+
+    // The window's own component gets the total, and its label with it.
+    TInWord words;
+    QObject label;
+    words.setTarget(&label);
+    in.inWord = &words;
+    const TotalsResult r2 = EstimateTotals::Calculated1(worksOf(1000), in);
+    EXPECT_EQ(words.value(), 1000);
+    EXPECT_EQ(r2.words, words.text());
+    EXPECT_EQ(label.property("text").toString(), words.text());
+}
+
+TEST(Totals, ReadsTheWorkingCopyAndWritesMaterialSums)
+{
+    test::TempFolder dir;
+    WorkPaths paths(dir.path());
+    paths.ensureFolders();
+    TModuleSQL module(paths);
+    SqliteDatabase &db = module.FDConnectionSmeta.db();
+    db.exec("INSERT INTO Koef (rows, checked, title, value, type, actionn, NumOrProc, radio) "
+            "values ('0', '-1', 'Накладные расходы, %', '10', '1', 'inc', 'proc', NULL)");
+    db.exec("INSERT INTO Koef (rows, checked, title, value, type, actionn, NumOrProc, radio) "
+            "values ('1', '-1', 'НДС, %', '20', '1', 'inc', 'proc', '0')");
+    db.exec("INSERT INTO materials (namemat, kolvo, price) values ('Цемент', '5', '100')");
+    db.exec("INSERT INTO materials (namemat, kolvo, price) values ('Песок', '2,5', '0,3')");
+
+    const QList<KoefRow> set = KoefRow::readAll(db);
+    ASSERT_EQ(set.size(), 2);
+    EXPECT_TRUE(set.at(0).isOverheads());
+    EXPECT_TRUE(set.at(1).isVat() && set.at(1).isApplied() && set.at(1).isPercent());
+
+    const MaterialsTotals m = EstimateTotals::Calculated2(MaterialLine::readAll(db), set);
+    EstimateTotals::writeMaterialSums(db, m);
+    EXPECT_EQ(db.query("SELECT summa FROM materials ORDER BY _id").rows,
+              QList<QStringList>({{"500"}, {"0,75"}}));
+
+    TotalsInput in;
+    in.koef = set;
+    in.materials = m.total;
+    EXPECT_DOUBLE_EQ(EstimateTotals::Calculated1(worksOf(1000), in).total,
+                     (1000 * 1.1 + 500.75) * 1.2);
+
+    // The VAT switch writes into the row marked "RadioButton" only.
+    EXPECT_FALSE(KoefRow::writeVatMode(db, true, true));
+    db.exec("UPDATE Koef SET EditComment='RadioButton', checked='0' WHERE rows='1'");
+    EXPECT_TRUE(KoefRow::writeVatMode(db, true, true));
+    EXPECT_EQ(db.query("SELECT radio, checked FROM Koef ORDER BY rows").rows,
+              QList<QStringList>({{QString(), "-1"}, {"1", "-1"}}));
+    in.koef = KoefRow::readAll(db);
+    EXPECT_TRUE(EstimateTotals::Calculated1(worksOf(1000), in).vatIncluded);
+}
