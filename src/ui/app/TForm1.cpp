@@ -9,6 +9,7 @@
 #include "core/output/CompanionLauncher.h"
 #include "ui/app/GlyphIcon.h"
 #include "ui/catalogue/TCataloguePanel.h"
+#include "ui/estimate/TEstimateTab.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -451,74 +452,22 @@ QWidget *TForm1::buildDocumentArea()
 
     TabControl1 = new QTabWidget(centre);
     TabControl1->setObjectName(QStringLiteral("TabControl1"));
-    auto *tab1 = new QWidget;
-    tab1->setObjectName(QStringLiteral("TabItem1"));
-    auto *t1 = new QVBoxLayout(tab1);
-    t1->setContentsMargins(0, 0, 0, 0);
-    auto *gridBar = new QToolBar(tab1);
-    gridBar->setObjectName(QStringLiteral("ToolBarDoc"));
-    const std::pair<const char *, const char *> gridButtons[] = {
-        {"ToolFirstRowDoc", "К первой строке"},
-        {"ToolLastRowDoc", "К последней строке"},
-        {"ToolAddRowDoc", "Добавить строку в конец документа"},
-        {"ToolInsertRowDoc", "Вставить строку"},
-        {"ToolDeleteRowDoc", "Удалить строку"},
-        {"ToolAddRazdel", "Создать раздел"},
-        {"ToolEndRazdel", "Вставить окончание раздела"},
-        {"ToolReturn", "Отменить последнее действие"},
-    };
-    const QStyle::StandardPixmap gridIcons[]
-        = {QStyle::SP_ArrowUp,           QStyle::SP_ArrowDown, QStyle::SP_FileDialogNewFolder,
-           QStyle::SP_ArrowRight,        QStyle::SP_TrashIcon, QStyle::SP_FileDialogListView,
-           QStyle::SP_DialogApplyButton, QStyle::SP_ArrowBack};
-    for (size_t i = 0; i < std::size(gridButtons); ++i) {
-        QAction *a
-            = makeAction(gridBar, gridButtons[i].first, QString::fromUtf8(gridButtons[i].second),
-                         QString::fromUtf8(gridButtons[i].second), gridIcons[i]);
-        notYet(a);
-        gridBar->addAction(a);
-    }
-    t1->addWidget(gridBar);
-    StringGridDoc = headerOnlyGrid(
-        tab1, "StringGridDoc",
-        {QStringLiteral("№"), QStringLiteral("№ рас."), QStringLiteral("Наименование работ"),
-         QStringLiteral("Ед. изм."), QStringLiteral("Кол-во"), QStringLiteral("Цена"),
-         QStringLiteral("Сумма"), QStringLiteral("idRas"), QStringLiteral("idDoc"),
-         QStringLiteral("NamePrice"), QStringLiteral("colSelect")},
-        {7, 8, 9, 10});
-    StringGridDoc->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
-    t1->addWidget(StringGridDoc, 1);
-
-    auto *totals = new QHBoxLayout;
-    auto addTotal = [&](const char *labelName, const QString &text, const char *editName) {
-        auto *label = new QLabel(text, tab1);
-        label->setObjectName(QString::fromLatin1(labelName));
-        auto *edit = new QLineEdit(tab1);
-        edit->setObjectName(QString::fromLatin1(editName));
-        edit->setReadOnly(true);
-        edit->setAlignment(Qt::AlignRight);
-        edit->setMaximumWidth(140);
-        edit->setText(QStringLiteral("0,00"));
-        totals->addWidget(label);
-        totals->addWidget(edit);
-        return std::pair {label, edit};
-    };
-    addTotal("labSumRab", QStringLiteral("Стоимость работ"), "Edit6");
-    auto [labSumMat, edit4]
-        = addTotal("labSumMat", QStringLiteral("Стоимость материалов"), "Edit4");
-    labSumMat->hide();
-    edit4->hide();
-    addTotal("Label5", QStringLiteral("Сметная стоимость"), "Edit5");
-    spdViewKoef = toolButton(tab1, "spdViewKoef", QStringLiteral("Детализация"),
+    m_estimate = new TEstimateTab;
+    connect(m_estimate, &TEstimateTab::modified, this, &TForm1::EnableSave);
+    connect(m_estimate, &TEstimateTab::statusText, this, &TForm1::showStatus);
+    connect(m_estimate, &TEstimateTab::vatRowChanged, this, [this](bool present, bool included) {
+        if (auto *nds = findChild<QWidget *>(QStringLiteral("RadioGroupNDS")))
+            nds->setVisible(present);
+        if (auto *vtom = findChild<QRadioButton *>(QStringLiteral("rbtVtomChisle")))
+            vtom->setChecked(included);
+        if (auto *summa = findChild<QRadioButton *>(QStringLiteral("rbtSumma")))
+            summa->setChecked(!included);
+    });
+    spdViewKoef = toolButton(m_estimate->totalsRow(), "spdViewKoef", QStringLiteral("Детализация"),
                              QStringLiteral("Детализация расходов/коэффициентов"));
     spdViewKoef->setEnabled(false);
-    totals->addWidget(spdViewKoef);
-    totals->addStretch();
-    t1->addLayout(totals);
-    auto *words = new QLabel(tab1);
-    words->setObjectName(QStringLiteral("LabelInWord"));
-    words->setWordWrap(true);
-    t1->addWidget(words);
+    static_cast<QHBoxLayout *>(m_estimate->totalsRow()->layout())->insertWidget(6, spdViewKoef);
+    auto *tab1 = m_estimate;
     TabControl1->addTab(tab1, QStringLiteral("Новый документ"));
 
     auto *tab2 = new QWidget;
@@ -586,6 +535,13 @@ QWidget *TForm1::buildCatalogueArea()
     m_catalogue = new TCataloguePanel(m_paths);
     connect(m_catalogue, &TCataloguePanel::statusText, this, &TForm1::showStatus);
     connect(m_catalogue, &TCataloguePanel::viewModeRequested, this, &TForm1::PopupMenuViewChange);
+    connect(m_catalogue, &TCataloguePanel::transferRequested, this,
+            [this](const CatalogueRow &row, const QString &resursTable) {
+                TabControl1->setCurrentIndex(0);
+                m_estimate->transferFromCatalogue(row, resursTable);
+            });
+    connect(m_catalogue, &TCataloguePanel::currencyChanged, this,
+            [this](int index) { m_estimate->setCurrency(index); });
     return m_catalogue;
 }
 
@@ -677,12 +633,15 @@ void TForm1::FormShow()
         return;
     }
     applyStartupSettings();
-    // 11. The catalogue is read once.
+    // 11. A new document, then the catalogue is read once.
+    m_estimate->setModuleSQL(m_module);
+    m_estimate->setCurrency(m_settings.currency);
+    m_estimate->newDocument();
     m_catalogue->setModuleSQL(m_module);
     m_catalogue->start(m_settings.currency, m_settings.spdRasBrig);
     // 14. The recent documents submenu.
     LastDoc();
-    StringGridDoc->setFocus();
+    m_estimate->view()->setFocus();
 }
 
 void TForm1::applyStartupSettings()

@@ -24,6 +24,7 @@ class QWidget;
 namespace ruvo {
 
 class TCataloguePanel;
+class TEstimateTab;
 class TModuleSQL;
 
 // The main window: the frame of the program. Its subsystems fill the panels
@@ -81,6 +82,7 @@ public:
     LocalListener &listener() { return m_listener; }
     QLabel *statusLabel() const { return m_statusLabel; }
     TCataloguePanel *cataloguePanel() const { return m_catalogue; }
+    TEstimateTab *estimateTab() const { return m_estimate; }
     QMenu *recentMenu() const { return m_recentMenu; }
     int documentAreaHeight() const;
     int viewMode() const { return m_viewMode; }
@@ -158,7 +160,7 @@ private:
     QSplitter *m_docSplitter = nullptr;
     TCataloguePanel *m_catalogue = nullptr;
     QTabWidget *TabControl1 = nullptr;
-    QTableView *StringGridDoc = nullptr;
+    TEstimateTab *m_estimate = nullptr;
     QComboBox *ComboBoxShablon = nullptr;
     QToolButton *spdViewKoef = nullptr;
     QToolButton *spdLinkShem = nullptr;

@@ -1,0 +1,182 @@
+#include "core/app/Startup.h"
+#include "core/catalogue/RateCatalogue.h"
+#include "core/data/TModuleSQL.h"
+#include "core/estimate/UndoJournal.h"
+#include "ui/estimate/EstimateModel.h"
+#include "ui/estimate/TEstimateTab.h"
+
+#include "core/TestSupport.h"
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace ruvo;
+
+namespace {
+
+struct Tab
+{
+    QTemporaryDir dir;
+    WorkPaths paths {dir.path()};
+    std::unique_ptr<TModuleSQL> module;
+    std::unique_ptr<TEstimateTab> tab;
+    int modifiedCount = 0;
+
+    Tab()
+    {
+        module = std::make_unique<TModuleSQL>(paths);
+        Startup::run(*module);
+        tab = std::make_unique<TEstimateTab>();
+        tab->setModuleSQL(module.get());
+        tab->confirm = [](const QString &) {
+            return true;
+        };
+        QObject::connect(tab.get(), &TEstimateTab::modified, [this] { ++modifiedCount; });
+        tab->resize(1000, 500);
+        tab->show();
+        tab->newDocument();
+    }
+    EstimateGrid &grid() { return tab->grid(); }
+    QStringList names()
+    {
+        QStringList n;
+        for (const EstimateRow &r : grid().rows())
+            n << r.name().trimmed();
+        return n;
+    }
+    CatalogueRow rate(const QString &number)
+    {
+        RateCatalogue cat;
+        for (const CatalogueRow &r : cat.ReadSqlRAS(module->FDConnectionPrice.db()).rows)
+            if (r.edras == number)
+                return r;
+        return {};
+    }
+    void type(int row, int column, const QString &text)
+    {
+        EstimateModel *m = tab->model();
+        ASSERT_TRUE(m->setData(m->index(row, column), text, Qt::EditRole)) << row << "," << column;
+    }
+    QString total() { return tab->findChild<QLineEdit *>(QStringLiteral("Edit5"))->text(); }
+};
+
+TEST(EstimateTab, TwoSectionsWithSubsectionsTotalsAndWords)
+{
+    Tab t;
+    // Section 1 from a catalogue sub-kind, a rate under it, a subsection.
+    t.tab->transferFromCatalogue(t.rate(QStringLiteral("1-1")), QStringLiteral("resurs1"));
+    t.tab->transferFromCatalogue(t.rate(QStringLiteral("1-1-1")), QStringLiteral("resurs1"));
+    ASSERT_EQ(t.grid().rowCount(), 2);
+    EXPECT_EQ(t.grid().row(1).price(), QStringLiteral("90"));
+    t.type(1, colKolvoDoc, QStringLiteral("2.5"));
+    EXPECT_EQ(t.grid().row(1).quantity(), QStringLiteral("2,5"));
+    EXPECT_EQ(t.grid().row(1).sum(), QStringLiteral("225"));
+
+    t.grid().selectCell(1, colNameRabDoc);
+    t.tab->ToolAddRazdelClick(); // a subsection while section 1 is open
+    t.type(t.grid().currentRow(), colNameRabDoc,
+           t.grid().row(t.grid().currentRow()).name() + QStringLiteral("Стены"));
+    t.tab->ToolAddRowDocClick();
+    t.type(t.grid().currentRow(), colNameRabDoc, QStringLiteral("Штукатурка"));
+    t.type(t.grid().currentRow(), colPriceDoc, QStringLiteral("500"));
+    t.type(t.grid().currentRow(), colKolvoDoc, QStringLiteral("10"));
+    t.tab->ToolEndRazdelClick(); // subsection total
+    t.tab->ToolEndRazdelClick(); // section total
+    // Section 2 typed by hand.
+    t.tab->ToolAddRowDocClick();
+    t.tab->ToolAddRazdelClick();
+    t.type(t.grid().currentRow(), colNameRabDoc,
+           t.grid().row(t.grid().currentRow()).name() + QStringLiteral("Полы"));
+    t.tab->ToolAddRowDocClick();
+    t.type(t.grid().currentRow(), colNameRabDoc, QStringLiteral("Стяжка"));
+    t.type(t.grid().currentRow(), colKolvoDoc, QStringLiteral("3"));
+    t.type(t.grid().currentRow(), colPriceDoc, QStringLiteral("100"));
+    t.tab->ToolEndRazdelClick();
+
+    EXPECT_EQ(t.names(),
+              QStringList({"РАЗДЕЛ 1. ДЕМОНТАЖ ПОКРЫТИЙ ПОЛА", "Демонтаж линолеума", "§ 1.1. СТЕНЫ",
+                           "Штукатурка", "Итого по § 1.1", "Итого по разделу 1", "РАЗДЕЛ 2. ПОЛЫ",
+                           "Стяжка", "Итого по разделу 2"}));
+    // A subsection total also counts the section's positions above its heading.
+    EXPECT_EQ(t.grid().row(4).sum(), QStringLiteral("5225"));
+    EXPECT_EQ(t.grid().row(5).sum(), QStringLiteral("5225"));
+    EXPECT_EQ(t.grid().row(8).sum(), QStringLiteral("300"));
+    EXPECT_EQ(t.total(), QStringLiteral("5") + QChar(0x00A0) + QStringLiteral("525,00"));
+    EXPECT_TRUE(t.tab->findChild<QLabel *>(QStringLiteral("LabelInWord"))
+                    ->text()
+                    .startsWith(QStringLiteral("Пять тысяч пятьсот двадцать пять рублей")));
+    EXPECT_GT(t.modifiedCount, 0);
+    t.tab->grab().save(t.paths.file(QStringLiteral("estimate.png")));
+}
+
+TEST(EstimateTab, CutPasteMoveAndUndo)
+{
+    Tab t;
+    for (const char *name : {"А", "Б", "В", "Г"}) {
+        t.tab->ToolAddRowDocClick();
+        t.type(t.grid().currentRow(), colNameRabDoc, QString::fromUtf8(name));
+        t.type(t.grid().currentRow(), colKolvoDoc, QStringLiteral("1"));
+        t.type(t.grid().currentRow(), colPriceDoc, QStringLiteral("10"));
+    }
+    // Mark Б and Г, cut them, paste above А.
+    t.grid().toggleMark(1);
+    t.grid().toggleMark(3);
+    t.tab->pmCutClick();
+    EXPECT_EQ(t.names(), QStringList({"А", "В"}));
+    EXPECT_EQ(t.total(), QStringLiteral("20,00"));
+    t.tab->ToolReturnClick(); // undo the cut: both back at their places
+    EXPECT_EQ(t.names(), QStringList({"А", "Б", "В", "Г"}));
+    EXPECT_EQ(t.total(), QStringLiteral("40,00"));
+    t.grid().toggleMark(1);
+    t.tab->pmCopyClick();
+    t.grid().selectCell(0, colNameRabDoc);
+    t.tab->pmPasteClick();
+    EXPECT_EQ(t.names(), QStringList({"Б", "А", "Б", "В", "Г"}));
+    EXPECT_EQ(t.total(), QStringLiteral("50,00"));
+
+    // Drag row 4 ("Г") by its "№" cell onto row 0.
+    QTableView *v = t.tab->view();
+    const QRect from = v->visualRect(t.tab->model()->index(4, colNumDoc));
+    const QRect to = v->visualRect(t.tab->model()->index(0, colNumDoc));
+    auto send = [&](QEvent::Type type, const QPoint &p, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, p, v->viewport()->mapToGlobal(p),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+        QApplication::sendEvent(v->viewport(), &e);
+    };
+    send(QEvent::MouseButtonPress, from.center(), Qt::LeftButton);
+    send(QEvent::MouseMove, to.center(), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to.center(), Qt::NoButton);
+    EXPECT_EQ(t.names(), QStringList({"Г", "Б", "А", "Б", "В"}));
+    EXPECT_EQ(t.tab->journal()->buttonHint(), UndoJournal::hintMove());
+    t.tab->ToolReturnClick();
+    EXPECT_EQ(t.names(), QStringList({"Б", "А", "Б", "В", "Г"}));
+}
+
+TEST(EstimateTab, DeleteAsksAndUndoPutsTheRowBack)
+{
+    Tab t;
+    int asked = 0;
+    t.tab->confirm = [&](const QString &q) {
+        ++asked;
+        EXPECT_EQ(q, QStringLiteral("Удалить запись № 2?"));
+        return true;
+    };
+    for (const char *name : {"А", "Б", "В"}) {
+        t.tab->ToolAddRowDocClick();
+        t.type(t.grid().currentRow(), colNameRabDoc, QString::fromUtf8(name));
+    }
+    t.grid().selectCell(1, colNameRabDoc);
+    t.tab->ToolDeleteRowDocClick();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(t.names(), QStringList({"А", "В"}));
+    t.tab->ToolReturnClick();
+    EXPECT_EQ(t.names(), QStringList({"А", "Б", "В"}));
+}
+
+} // namespace
