@@ -5,6 +5,7 @@ namespace ruvo::cli {
 int runInit(CliContext &ctx);
 int runWords(CliContext &ctx);
 int runRates(CliContext &ctx);
+int runTotals(CliContext &ctx);
 
 const QList<CliCommand> &commands()
 {
@@ -13,6 +14,10 @@ const QList<CliCommand> &commands()
          runInit},
         {"rates", "rates [--catalogue 1|2] [--filter WORD] [--currency CODE]",
          "the rows of a rate catalogue as JSON lines (number, name, unit, price, kind)", runRates},
+        {"totals", "totals FILE.sim",
+         "the totals of an estimate file as JSON: works, materials, total, VAT, the total in "
+         "words and the rows",
+         runTotals},
         {"words", "words AMOUNT [--currency CODE]",
          "the amount in words; CODE is rub (default), dol, grn, br or tenge", runWords},
     };

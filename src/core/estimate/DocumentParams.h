@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/estimate/EstimateTotals.h"
+#include "core/output/HeadingTexts.h"
 
 #include <QDate>
 #include <QList>
@@ -9,17 +10,6 @@
 #include <utility>
 
 namespace ruvo {
-
-// The heading texts of the templates, as the settings store keeps them.
-struct TemplateHeadings
-{
-    QString smetaName = QStringLiteral("СМЕТА");
-    QString smeta = QStringLiteral("На строительно-монтажные работы");
-    QString aktName = QStringLiteral("АКТ");
-    QString akt = QStringLiteral("Выполненных монтажно-строительных работ");
-    QString local = QStringLiteral("ЛОКАЛЬНЫЙ РЕСУРСНЫЙ СМЕТНЫЙ РАСЧЕТ");
-    QString afterLocal = QStringLiteral("(ЛОКАЛЬНАЯ РЕСУРСНАЯ СМЕТА)");
-};
 
 // The parameters of a document: the header of the main window, the fields of
 // "Параметры документа" and what the export needs, in the 47 rows of table
@@ -87,8 +77,8 @@ struct DocumentParams
     // amount 0, the balance, purchasing and comment switches off, the name
     // of works and the comments empty. Parties, currency and signatures stay.
     void clearForNewDocument(const QDate &today);
-    // Rows 40 and 41 from the template heading texts.
-    void setHeadings(const TemplateHeadings &headings);
+    // Rows 40, 41 and 46 from the template heading texts.
+    void setHeadings(const HeadingTexts &headings);
 
     // The 47 (key, value) rows in writing order.
     QList<std::pair<QString, QString>> rows() const;

@@ -1,0 +1,85 @@
+#include "cli/CliContext.h"
+
+#include "core/data/TModuleSQL.h"
+#include "core/estimate/EstimateFile.h"
+#include "core/estimate/EstimateGrid.h"
+#include "core/estimate/EstimateTotals.h"
+#include "core/estimate/MaterialLine.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+namespace ruvo::cli {
+
+// The totals of an estimate file as the window shows them. The file is
+// opened into a working folder of its own, so that no user's working copy
+// is touched.
+int runTotals(CliContext &ctx)
+{
+    if (ctx.args.size() != 1 || ctx.args.first().startsWith(QLatin1String("--"))) {
+        ctx.err << "totals: one estimate file is needed, for example totals смета.sim\n";
+        return Usage;
+    }
+    const QString file = QFileInfo(ctx.args.first()).absoluteFilePath();
+    QTemporaryDir work;
+    if (!work.isValid()) {
+        ctx.err << "Не удалось создать временную папку: " << work.errorString() << "\n";
+        return BadInput;
+    }
+    WorkPaths paths(work.path());
+    paths.ensureFolders();
+    TModuleSQL module(paths);
+    const OpenResult opened = EstimateFile::open(module, nullptr, file, DocumentParams());
+    if (!opened.opened || !opened.readError.isEmpty()) {
+        ctx.err << (opened.opened ? opened.readError : opened.error) << "\n";
+        return BadInput;
+    }
+    try {
+        SqliteDatabase &smeta = module.FDConnectionSmeta.db();
+        const DocumentParams &p = opened.params;
+        TotalsInput in;
+        in.koef = KoefRow::readAll(smeta);
+        in.amounts = p.amounts();
+        in.kind = p.documentKind();
+        in.currency = TInWord::currencyAt(p.currency);
+        const MaterialsTotals materials
+            = EstimateTotals::Calculated2(MaterialLine::readAll(smeta), in.koef);
+        in.materials = materials.total;
+
+        EstimateGrid grid;
+        grid.setRows(opened.smeta.rows);
+        const TotalsResult t = EstimateTotals::Calculated1(grid.rows(), in);
+        grid.applySectionSums(t.sectionSums);
+
+        QJsonArray rows;
+        for (const EstimateRow &r : grid.rows()) {
+            rows.append(QJsonObject {{QStringLiteral("num"), r.cell(colNumDoc)},
+                                     {QStringLiteral("number"), r.rateNumber()},
+                                     {QStringLiteral("name"), r.name()},
+                                     {QStringLiteral("unit"), r.unit()},
+                                     {QStringLiteral("qty"), r.quantity()},
+                                     {QStringLiteral("price"), r.price()},
+                                     {QStringLiteral("sum"), r.sum()}});
+        }
+        const QJsonObject o {{QStringLiteral("kind"), p.kind},
+                             {QStringLiteral("works"), t.worksSum},
+                             {QStringLiteral("materials"), materials.total},
+                             {QStringLiteral("total"), t.total},
+                             {QStringLiteral("vat"), t.vat},
+                             {QStringLiteral("total_text"), t.totalText},
+                             {QStringLiteral("words"), t.words},
+                             {QStringLiteral("rows"), rows}};
+        ctx.out << QJsonDocument(o).toJson(QJsonDocument::Compact) << "\n";
+        if (!t.warning.isEmpty())
+            ctx.err << t.warning << "\n";
+        return Ok;
+    } catch (const DbError &e) {
+        ctx.err << e.message() << "\n";
+        return BadInput;
+    }
+}
+
+} // namespace ruvo::cli

@@ -1,0 +1,50 @@
+#include "core/estimate/DocumentNameWorks.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace ruvo::DocumentNameWorks {
+
+QStringList load(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList names;
+    const QString all = QString::fromUtf8(f.readAll());
+    for (QString line : all.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (names.isEmpty() && line.startsWith(QChar(0xFEFF)))
+            line.remove(0, 1);
+        if (!line.isEmpty())
+            names << line;
+    }
+    return names;
+}
+
+bool add(QStringList &list, const QString &name)
+{
+    if (name.isEmpty() || list.contains(name))
+        return false;
+    list << name;
+    return true;
+}
+
+bool save(const QString &path, const QStringList &list, QString *error)
+{
+    QSaveFile f(path);
+    if (f.open(QIODevice::WriteOnly)) {
+        QByteArray data;
+        for (const QString &name : list)
+            data += name.toUtf8() + '\n';
+        if (f.write(data) == data.size() && f.commit())
+            return true;
+    }
+    if (error)
+        *error = QStringLiteral("Не удалось записать список наименований работ в %1: %2")
+                     .arg(path, f.errorString());
+    return false;
+}
+
+} // namespace ruvo::DocumentNameWorks

@@ -1,0 +1,640 @@
+#include "core/estimate/EstimateFile.h"
+
+#include "core/coefficients/KoefSet.h"
+#include "core/common/DateText.h"
+#include "core/common/SafePath.h"
+#include "core/common/SqlText.h"
+#include "core/common/TextUtil.h"
+#include "core/data/DatabaseSchema.h"
+#include "core/data/TModuleSQL.h"
+#include "core/estimate/UndoJournal.h"
+#include "core/parties/DocumentNumbers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <filesystem>
+#include <sqlcipher/sqlite3.h>
+#include <system_error>
+
+namespace ruvo {
+
+namespace {
+
+// An estimate file opened read-only, so that checking it never changes it
+// (a hot journal beside it is not rolled back, nothing is created).
+class ReadOnlyFile
+{
+public:
+    explicit ReadOnlyFile(const QString &path) : m_path(path) { }
+    ~ReadOnlyFile() { sqlite3_close_v2(m_db); }
+    ReadOnlyFile(const ReadOnlyFile &) = delete;
+    ReadOnlyFile &operator=(const ReadOnlyFile &) = delete;
+
+    // Empty when the file is a readable estimate file.
+    QString check()
+    {
+        const QFileInfo info(m_path);
+        if (!info.exists())
+            return QStringLiteral("Файл не найден: %1").arg(m_path);
+        if (!info.isFile())
+            return QStringLiteral("%1 — это не файл").arg(m_path);
+        if (info.size() == 0)
+            return QStringLiteral("Файл %1 пуст").arg(m_path);
+        if (sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db, SQLITE_OPEN_READONLY,
+                            nullptr)
+            != SQLITE_OK)
+            return failure();
+        sqlite3_busy_timeout(m_db, 1000);
+        QString ok;
+        if (!scalar("PRAGMA quick_check", &ok))
+            return failure();
+        if (ok != QLatin1String("ok"))
+            return QStringLiteral("Файл %1 повреждён (%2)").arg(m_path, ok);
+        QString tables;
+        if (!scalar("SELECT count(*) FROM sqlite_master WHERE type='table' AND lower(name) IN "
+                    "('parametrs','smeta')",
+                    &tables))
+            return failure();
+        if (tables != QLatin1String("2"))
+            return QStringLiteral("Файл %1 не является файлом сметы: в нём нет таблиц "
+                                  "«parametrs» и «smeta»")
+                .arg(m_path);
+        return {};
+    }
+
+    // Copies the database into `dest` with the backup interface.
+    QString backupTo(const QString &dest)
+    {
+        sqlite3 *out = nullptr;
+        QString error;
+        if (sqlite3_open_v2(QFile::encodeName(dest).constData(), &out,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+            == SQLITE_OK) {
+            sqlite3_backup *b = sqlite3_backup_init(out, "main", m_db, "main");
+            int rc = SQLITE_ERROR;
+            if (b) {
+                rc = sqlite3_backup_step(b, -1);
+                sqlite3_backup_finish(b);
+            }
+            if (rc != SQLITE_DONE)
+                error = QString::fromUtf8(sqlite3_errmsg(out));
+        } else {
+            error = QString::fromUtf8(sqlite3_errmsg(out));
+        }
+        sqlite3_close_v2(out);
+        return error.isEmpty()
+            ? QString()
+            : QStringLiteral("Не удалось скопировать файл %1 (%2)").arg(m_path, error);
+    }
+
+private:
+    bool scalar(const char *sql, QString *out)
+    {
+        sqlite3_stmt *st = nullptr;
+        m_rc = sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr);
+        if (m_rc == SQLITE_OK) {
+            m_rc = sqlite3_step(st);
+            if (m_rc == SQLITE_ROW) {
+                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
+                *out = QString::fromUtf8(text ? text : "");
+                m_rc = SQLITE_OK;
+            }
+        }
+        sqlite3_finalize(st);
+        return m_rc == SQLITE_OK;
+    }
+
+    QString failure() const
+    {
+        const int rc
+            = (m_rc != SQLITE_OK ? m_rc : (m_db ? sqlite3_errcode(m_db) : SQLITE_ERROR)) & 0xFF;
+        const QString driver = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+            return QStringLiteral("Файл %1 занят другой программой. Закройте её и повторите.")
+                .arg(m_path);
+        if (rc == SQLITE_PERM || rc == SQLITE_CANTOPEN || rc == SQLITE_AUTH)
+            return QStringLiteral("Не удалось открыть файл %1 (%2)").arg(m_path, driver);
+        return QStringLiteral("Файл %1 повреждён или не является файлом Руво-Смета (%2)")
+            .arg(m_path, driver);
+    }
+
+    QString m_path;
+    sqlite3 *m_db = nullptr;
+    int m_rc = SQLITE_OK;
+};
+
+bool renameOver(const QString &from, const QString &to, QString *error)
+{
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(from.toStdU16String()),
+                            std::filesystem::path(to.toStdU16String()), ec);
+    if (ec && error)
+        *error = QString::fromLocal8Bit(ec.message().c_str());
+    return !ec;
+}
+
+// A unique name for a temporary copy in `folder`; the file is created empty.
+QString temporaryIn(const QString &folder, const QString &baseName, QString *error)
+{
+    QTemporaryFile tmp(folder + QStringLiteral("/.") + baseName + QStringLiteral(".XXXXXX.tmp"));
+    tmp.setAutoRemove(false);
+    if (!tmp.open()) {
+        *error = tmp.errorString();
+        return {};
+    }
+    return tmp.fileName();
+}
+
+QString values(const QStringList &list)
+{
+    QStringList q;
+    q.reserve(list.size());
+    for (const QString &v : list)
+        q << quoted(v);
+    return q.join(QLatin1Char(','));
+}
+
+// The rows of the other databases that go into the file, read before the
+// working copy is touched.
+struct PartyRows
+{
+    QStringList statements;
+};
+
+QString lookupName(const QString &shown)
+{
+    return storedName(trimLow(shown));
+}
+
+QueryResult findCustomer(SqliteDatabase &people, const QString &customer)
+{
+    const QString name = lookupName(customer);
+    QueryResult r
+        = people.query(QStringLiteral("SELECT * FROM customer WHERE fio=") + quoted(name));
+    // A customer box may carry the legal data after a comma.
+    if (r.isEmpty() && name.contains(QLatin1Char(',')))
+        r = people.query(QStringLiteral("SELECT * FROM customer WHERE fio=")
+                         + quoted(storedName(trimLow(upToFirstComma(customer)))));
+    return r;
+}
+
+PartyRows readParties(TModuleSQL &m, const DocumentParams &p, QStringList *warnings)
+{
+    PartyRows out;
+    const auto warn = [warnings](const QString &text) {
+        if (warnings)
+            warnings->append(text);
+    };
+    static const char *requisiteColumns[]
+        = {"certificate", "pasport", "adres", "inn",        "kpp", "boss", "glavbuh",
+           "account",     "bank",    "bik",   "koraccount", "fax", "okpo", "note"};
+    const auto requisite = [&](const char *table, const QString &id, const QString &name) {
+        try {
+            const QueryResult r = m.FDConnectionCash.db().query(
+                QStringLiteral("SELECT * FROM %1 WHERE id=").arg(QLatin1String(table))
+                + quoted(id));
+            if (r.isEmpty())
+                return;
+            QStringList v {id, name};
+            for (const char *c : requisiteColumns)
+                v << r.value(0, QLatin1String(c));
+            out.statements << QStringLiteral(
+                                  "INSERT INTO %1 (id, name, certificate, pasport, adres, "
+                                  "inn, kpp, boss, glavbuh, account, bank, bik, "
+                                  "koraccount, fax, okpo, note) values (")
+                                  .arg(QLatin1String(table))
+                    + values(v) + QStringLiteral(")");
+        } catch (const DbError &e) {
+            warn(QStringLiteral("Реквизиты не записаны в файл: %1").arg(e.message()));
+        }
+    };
+
+    try {
+        SqliteDatabase &people = m.FDConnectionPeople.db();
+        if (!trimLow(p.customer).isEmpty()) {
+            const QueryResult c = findCustomer(people, p.customer);
+            if (!c.isEmpty()) {
+                const QString fio = c.value(0, QStringLiteral("fio"));
+                QStringList v {fio};
+                for (const char *col :
+                     {"email", "phone", "Object", "note", "address", "fax", "okpo", "function",
+                      "numroom", "Region", "City", "Area", "Street", "House"})
+                    v << c.value(0, QLatin1String(col));
+                out.statements << QStringLiteral("INSERT INTO Customer (fio, email, phone, Object, "
+                                                 "note, address, fax, okpo, function, numroom, "
+                                                 "Region, City, Area, Street, House) values (")
+                        + values(v) + QStringLiteral(")");
+                requisite("RequisiteZak", c.value(0, QStringLiteral("_id")), fio);
+
+                // The row of the document's object when the customer has several.
+                const QueryResult o
+                    = people.query(QStringLiteral("SELECT * FROM object WHERE fio=") + quoted(fio));
+                if (!o.isEmpty()) {
+                    qsizetype row = 0;
+                    for (qsizetype i = 0; i < o.size(); ++i) {
+                        if (o.value(i, QStringLiteral("object")) == lookupName(p.object)) {
+                            row = i;
+                            break;
+                        }
+                    }
+                    out.statements << QStringLiteral("INSERT INTO object (object, fio, namebuild, "
+                                                     "addressbuild, note) values (")
+                            + values({lookupName(p.object), fio,
+                                      o.value(row, QStringLiteral("namebuild")),
+                                      o.value(row, QStringLiteral("addressbuild")),
+                                      o.value(row, QStringLiteral("note"))})
+                            + QStringLiteral(")");
+                }
+            }
+        }
+        if (!trimLow(p.contractor).isEmpty()) {
+            const QueryResult c
+                = people.query(QStringLiteral("SELECT * FROM contractor WHERE shotname=")
+                               + quoted(lookupName(p.contractor)));
+            if (!c.isEmpty())
+                requisite("Requisite", c.value(0, QStringLiteral("id")),
+                          c.value(0, QStringLiteral("shotname")));
+        }
+    } catch (const DbError &e) {
+        warn(QStringLiteral("Заказчик и объект не записаны в файл: %1").arg(e.message()));
+    }
+    return out;
+}
+
+// The scheme rows to copy: only when the scheme database exists, so that a
+// document without schemes does not create it.
+QList<QStringList> readSchemeRows(TModuleSQL &m)
+{
+    QList<QStringList> rows;
+    if (!QFileInfo::exists(m.FDConnectionShema.file()))
+        return rows;
+    m.FDConnectionShema.db().queryEach(
+        QStringLiteral("SELECT number, name, stena, type, width, height, otkos, sill, bblock "
+                       "FROM shema WHERE 1"),
+        {}, [&rows](const QStringList &row) { rows << row; });
+    return rows;
+}
+
+QString schemeInsert(const QStringList &row)
+{
+    return QStringLiteral("INSERT INTO shema (number, name, stena, type, width, height, otkos, "
+                          "sill, bblock) values (")
+        + values(row) + QStringLiteral(")");
+}
+
+} // namespace
+
+namespace EstimateFile {
+
+QString dialogFilter()
+{
+    return QStringLiteral("Файлы Руво-Смета 7 (*.sim)");
+}
+
+QString extension()
+{
+    return QStringLiteral("sim");
+}
+
+QString newDocumentTitle()
+{
+    return QStringLiteral("Новый документ");
+}
+
+QString tabTitle(const QString &filePath)
+{
+    return filePath.isEmpty() ? newDocumentTitle() : QFileInfo(filePath).fileName();
+}
+
+QString namePrefix(DocumentKind kind)
+{
+    switch (kind) {
+    case DocumentKind::Smeta:
+        break;
+    case DocumentKind::Akt:
+        return QStringLiteral("Акт №");
+    case DocumentKind::AktKs2:
+        return QStringLiteral("Акт КС-2 №");
+    }
+    return QStringLiteral("Смета №");
+}
+
+QString proposedFileName(const DocumentParams &p)
+{
+    QString name = namePrefix(p.documentKind()) + p.numberPrefix + p.number + QStringLiteral(" от ")
+        + shortDate(p.date);
+    if (!p.nameWork.isEmpty())
+        name += QStringLiteral("  ") + p.nameWork;
+    return safePathComponent(name, 200);
+}
+
+QString templatePath(const WorkPaths &paths, DocumentKind kind, int shablon)
+{
+    if (kind == DocumentKind::AktKs2)
+        return paths.file(QStringLiteral("Sh/Шаблон КС-2.xlsx"));
+    switch (shablon) {
+    case 1:
+        return paths.file(QStringLiteral("Sh/Шаблон КП.xlsx"));
+    case 2:
+        return paths.file(QStringLiteral("Sh/Шаблон Локальная.xlsx"));
+    default:
+        return paths.file(QStringLiteral("Sh/Шаблон Смета.xlsx"));
+    }
+}
+
+const QStringList &ks2Keys()
+{
+    static const QStringList keys {
+        QStringLiteral("ComboBoxZakaz"),    QStringLiteral("ZEditAddress"),
+        QStringLiteral("ZEditPhone"),       QStringLiteral("ZEditFax"),
+        QStringLiteral("ComboBoxPodryad"),  QStringLiteral("PEditAddress"),
+        QStringLiteral("PEditPhone"),       QStringLiteral("PEditFax"),
+        QStringLiteral("ComboBoxTypeWork"), QStringLiteral("EditNameWork"),
+        QStringLiteral("AddressWork"),      QStringLiteral("ComboBoxObject"),
+        QStringLiteral("EditNumDoc"),       QStringLiteral("DateEditContract"),
+        QStringLiteral("EditSumSmet"),      QStringLiteral("EditSdal"),
+        QStringLiteral("EditDolSdal"),      QStringLiteral("EditPrinal"),
+        QStringLiteral("EditDolPrinal"),    QStringLiteral("EditNumKv"),
+        QStringLiteral("DateEditPeriodS"),  QStringLiteral("DateEditPeriodPo"),
+        QStringLiteral("RadioButton1"),     QStringLiteral("SummaWord")};
+    return keys;
+}
+
+const QStringList &resourceTables()
+{
+    static const QStringList tables {QStringLiteral("resurs1"), QStringLiteral("resurs2"),
+                                     QStringLiteral("resurs_s")};
+    return tables;
+}
+
+void CreateNewDoc(TModuleSQL &m, UndoJournal *journal, EstimateDocument &doc, const QDate &today)
+{
+    doc.params.clearForNewDocument(today);
+    doc.rows.clear();
+    doc.brigadeRows.clear();
+    doc.ks2.clear();
+    doc.filePath.clear();
+
+    m.FDConnectionSmeta.close();
+    m.FDConnectionSmeta.setFile(m.paths().smetaDb());
+    SqliteDatabase &smeta = m.FDConnectionSmeta.db();
+    if (journal)
+        journal->reset();
+    resetSchemes(m.FDConnectionShema);
+
+    // The document starts from the library; its own copy then takes every
+    // edit, so nothing typed before the first save is lost.
+    runBatch(smeta, {QStringLiteral("DELETE FROM materials;"), QStringLiteral("DELETE FROM koef;")},
+             true);
+    KoefSet::copySet(m.FDConnectionPeople.db(), smeta);
+    WriteSQLparams(m, doc);
+}
+
+void WriteSQLparams(TModuleSQL &m, const EstimateDocument &doc, QStringList *warnings)
+{
+    const DocumentParams &p = doc.params;
+    const PartyRows parties = readParties(m, p, warnings);
+    const QList<QStringList> schemes = readSchemeRows(m);
+
+    QStringList s;
+    s.reserve(80 + doc.rows.size() + schemes.size());
+    for (const char *table : {"Afiles", "parametrs", "smeta", "shema", "Object", "Customer",
+                              "Requisite", "RequisiteZak", "ks2", "Account", "cash", "Cheki"})
+        s << QStringLiteral("DROP TABLE IF EXISTS %1;").arg(QLatin1String(table));
+    s << DatabaseSchema::smeta();
+
+    for (const auto &[key, value] : p.rows())
+        s << QStringLiteral("INSERT INTO parametrs (name, value) values (") + quoted(key)
+                + QLatin1Char(',') + quoted(value) + QStringLiteral(");");
+
+    if (p.documentKind() == DocumentKind::AktKs2) {
+        for (const QString &key : ks2Keys()) {
+            QString value;
+            for (const auto &[k, v] : doc.ks2) {
+                if (k == key) {
+                    value = v;
+                    break;
+                }
+            }
+            s << QStringLiteral("INSERT INTO ks2 (name, value) values (") + quoted(key)
+                    + QLatin1Char(',') + quoted(value) + QStringLiteral(");");
+        }
+    }
+
+    const bool brigadeKeys = doc.brigadeRows.size() == doc.rows.size();
+    const bool brigadePrices = p.tabIndex == 1 && brigadeKeys;
+    for (qsizetype i = 0; i < doc.rows.size(); ++i) {
+        const EstimateRow &r = doc.rows.at(i);
+        const EstimateRow &priced = brigadePrices ? doc.brigadeRows.at(i) : r;
+        s << QStringLiteral(
+                 "INSERT INTO smeta (numpos,edras,nameras,edizm,kolvo,price,summa,idRas, "
+                 "NamePrice,KoefBrig) values (")
+                + values({r.cell(colNumDoc), r.cell(colNumRasDoc), r.cell(colNameRabDoc),
+                          r.cell(colEdIzmDoc), r.cell(colKolvoDoc), priced.cell(colPriceDoc),
+                          priced.cell(colSumDoc), r.cell(colidRasDoc), r.cell(colNamePrice),
+                          brigadeKeys ? doc.brigadeRows.at(i).cell(colidDoc) : QString()})
+                + QStringLiteral(");");
+    }
+    for (const QStringList &row : schemes)
+        s << schemeInsert(row);
+    s << parties.statements;
+
+    const QString templ = templatePath(m.paths(), p.documentKind(), p.shablon);
+    if (doc.filePath.isEmpty())
+        s << QStringLiteral("INSERT INTO Afiles (shablon) values (") + quoted(templ)
+                + QStringLiteral(")");
+    else
+        s << QStringLiteral("INSERT INTO Afiles (name, shablon) values (") + quoted(doc.filePath)
+                + QLatin1Char(',') + quoted(templ) + QStringLiteral(")");
+
+    runBatch(m.FDConnectionSmeta.db(), s, true);
+}
+
+int ReadSQLparams(SqliteDatabase &smeta, DocumentParams &params)
+{
+    const QueryResult r = smeta.query(QStringLiteral("SELECT * FROM parametrs WHERE 1"));
+    const int col = r.column(QStringLiteral("value"));
+    if (col < 0)
+        return 0;
+    QStringList values;
+    values.reserve(r.size());
+    for (const QStringList &row : r.rows)
+        values << row.value(col);
+    return params.readRows(values);
+}
+
+SmetaRead ReadSQLsmeta(SqliteDatabase &smeta)
+{
+    SmetaRead out;
+    const QueryResult r = smeta.query(QStringLiteral("SELECT * FROM smeta WHERE 1"));
+    const int cols[] = {r.column(QStringLiteral("edras")),    r.column(QStringLiteral("nameras")),
+                        r.column(QStringLiteral("edizm")),    r.column(QStringLiteral("kolvo")),
+                        r.column(QStringLiteral("price")),    r.column(QStringLiteral("summa")),
+                        r.column(QStringLiteral("idRas")),    r.column(QStringLiteral("_id")),
+                        r.column(QStringLiteral("NamePrice"))};
+    const int koefBrig = r.column(QStringLiteral("KoefBrig"));
+    out.rows.reserve(r.size());
+    out.brigadeKoef.reserve(r.size());
+    for (const QStringList &row : r.rows) {
+        EstimateRow e;
+        for (int c = colNumRasDoc; c <= colNamePrice; ++c) {
+            const int src = cols[c - colNumRasDoc];
+            e.cell(c) = src >= 0 ? row.value(src) : QString();
+        }
+        // Later code joins this name into statements as a table name.
+        if (!isAllowedIdentifier(e.cell(colNamePrice), resourceTables()))
+            e.cell(colNamePrice).clear();
+        out.rows.append(e);
+        out.brigadeKoef.append(koefBrig >= 0 ? row.value(koefBrig) : QString());
+    }
+    return out;
+}
+
+NameValueList readKs2(SqliteDatabase &smeta)
+{
+    NameValueList out;
+    const QueryResult r = smeta.query(QStringLiteral("SELECT name, value FROM ks2 WHERE 1"));
+    for (const QStringList &row : r.rows)
+        out.append({row.value(0), row.value(1)});
+    return out;
+}
+
+void resetSchemes(LocalConnection &shema)
+{
+    shema.close();
+    if (!shema.file().isEmpty() && QFileInfo::exists(shema.file()) && !QFile::remove(shema.file()))
+        throw DbError(QStringLiteral("Не удалось удалить файл %1").arg(shema.file()));
+}
+
+int ReadSQLshema(SqliteDatabase &smeta, LocalConnection &shema)
+{
+    QList<QStringList> rows;
+    smeta.queryEach(QStringLiteral("SELECT number, name, stena, type, width, height, otkos, sill, "
+                                   "bblock FROM shema WHERE 1"),
+                    {}, [&rows](const QStringList &row) { rows << row; });
+    if (rows.isEmpty())
+        return 0;
+    resetSchemes(shema);
+    QStringList statements;
+    statements.reserve(rows.size());
+    for (const QStringList &row : rows)
+        statements << schemeInsert(row);
+    runBatch(shema.db(), statements);
+    return int(rows.size());
+}
+
+QString checkFile(const QString &path)
+{
+    return ReadOnlyFile(path).check();
+}
+
+void copyAtomically(SqliteDatabase &source, const QString &target, const FileRenamer &rename)
+{
+    const QFileInfo info(target);
+    const QString folder = info.absolutePath();
+    const auto fail = [&target](const QString &why) {
+        return DbError(QStringLiteral("Не удалось сохранить файл %1: %2").arg(target, why));
+    };
+    if (!QFileInfo(folder).isDir())
+        throw fail(QStringLiteral("папка %1 не существует").arg(folder));
+    QString error;
+    const QString tmp = temporaryIn(folder, info.fileName(), &error);
+    if (tmp.isEmpty())
+        throw fail(QStringLiteral("нет доступа к папке %1 (%2)").arg(folder, error));
+    try {
+        source.backupTo(tmp);
+    } catch (const DbError &e) {
+        QFile::remove(tmp);
+        throw fail(e.message());
+    }
+    error = ReadOnlyFile(tmp).check();
+    if (error.isEmpty()) {
+        const FileRenamer &doRename = rename ? rename : FileRenamer(renameOver);
+        if (doRename(tmp, target, &error))
+            return;
+    }
+    QFile::remove(tmp);
+    throw fail(error);
+}
+
+SaveResult save(TModuleSQL &m, EstimateDocument &doc, const QString &target,
+                const FileRenamer &rename)
+{
+    SaveResult r;
+    EstimateDocument next = doc;
+    next.filePath = target;
+    try {
+        WriteSQLparams(m, next, &r.warnings);
+        copyAtomically(m.FDConnectionSmeta.db(), target, rename);
+    } catch (const DbError &e) {
+        r.error = e.message();
+        return r;
+    }
+    doc.filePath = target;
+    r.saved = true;
+    try {
+        DocumentNumbers::recordNumber(m.FDConnectionPeople.db(), doc.params.customer,
+                                      doc.params.object, doc.params.documentKind(),
+                                      doc.params.number);
+    } catch (const DbError &e) {
+        r.warnings << QStringLiteral("Номер документа не записан: %1").arg(e.message());
+    }
+    return r;
+}
+
+OpenResult open(TModuleSQL &m, UndoJournal *journal, const QString &path,
+                const DocumentParams &base)
+{
+    OpenResult r;
+    r.params = base;
+    const QString working = m.paths().smetaDb();
+    QString tmp;
+    {
+        ReadOnlyFile file(path);
+        r.error = file.check();
+        if (!r.error.isEmpty())
+            return r;
+        QString why;
+        tmp = temporaryIn(QFileInfo(working).absolutePath(), QStringLiteral("smeta.db"), &why);
+        if (tmp.isEmpty()) {
+            r.error = QStringLiteral("Не удалось открыть файл %1: нет доступа к папке %2 (%3)")
+                          .arg(path, QFileInfo(working).absolutePath(), why);
+            return r;
+        }
+        r.error = file.backupTo(tmp);
+        if (!r.error.isEmpty()) {
+            QFile::remove(tmp);
+            return r;
+        }
+    }
+    m.FDConnectionSmeta.close();
+    m.FDConnectionSmeta.setFile(working);
+    QString why;
+    if (!renameOver(tmp, working, &why)) {
+        QFile::remove(tmp);
+        r.error = QStringLiteral("Не удалось открыть файл %1 (%2)").arg(path, why);
+        return r;
+    }
+    r.opened = true;
+
+    try {
+        // The previous document's journal and schemes must not reach this one.
+        if (journal)
+            journal->reset();
+        resetSchemes(m.FDConnectionShema);
+        SqliteDatabase &smeta = m.FDConnectionSmeta.db();
+        r.paramRows = ReadSQLparams(smeta, r.params);
+        r.smeta = ReadSQLsmeta(smeta);
+        if (r.params.documentKind() == DocumentKind::AktKs2)
+            r.ks2 = readKs2(smeta);
+        r.schemeRows = ReadSQLshema(smeta, m.FDConnectionShema);
+    } catch (const DbError &e) {
+        r.readError = e.message();
+    }
+    return r;
+}
+
+} // namespace EstimateFile
+} // namespace ruvo

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "core/estimate/DocumentParams.h"
+#include "core/estimate/EstimateRow.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <utility>
+
+namespace ruvo {
+
+class LocalConnection;
+class SqliteDatabase;
+class TModuleSQL;
+class UndoJournal;
+class WorkPaths;
+
+using NameValueList = QList<std::pair<QString, QString>>;
+
+// The current document as the windows hold it.
+struct EstimateDocument
+{
+    DocumentParams params;
+    QList<EstimateRow> rows; // the estimate grid
+    // The brigade grid; its prices and sums are written while the brigade tab
+    // is active (params.tabIndex 1), its row keys when it has as many rows.
+    QList<EstimateRow> brigadeRows;
+    NameValueList ks2; // the KS-2 act data, by key
+    QString filePath; // empty for a document without a file
+};
+
+// The grid rows of a file.
+struct SmetaRead
+{
+    QList<EstimateRow> rows; // cells 1 to 9; "№" is left to the totals
+    QStringList brigadeKoef; // cell 8 of the brigade grid, one per row
+};
+
+struct OpenResult
+{
+    bool opened = false;
+    QString error; // why the file was not opened; nothing changed then
+    DocumentParams params; // the base given, with the rows read
+    int paramRows = 0; // parameter rows taken (39 for a complete file)
+    SmetaRead smeta;
+    NameValueList ks2;
+    int schemeRows = 0;
+    QString readError; // a read step that failed after the file was taken
+};
+
+struct SaveResult
+{
+    bool saved = false;
+    QString error; // the save did not happen; the target is as it was
+    QStringList warnings; // saved, but something beside it failed
+};
+
+// Renames `from` over `to`, replacing it; false with a reason on failure.
+using FileRenamer = std::function<bool(const QString &from, const QString &to, QString *error)>;
+
+// The estimate file (.sim): an SQLite database with the tables of the
+// working copy Sp/smeta.db. Opening copies a file over the working copy,
+// saving writes the document into the working copy and copies it out.
+namespace EstimateFile {
+
+QString dialogFilter(); // "Файлы Руво-Смета 7 (*.sim)"
+QString extension(); // "sim"
+QString newDocumentTitle(); // "Новый документ"
+// The estimate tab's title: "Новый документ", or the file name.
+QString tabTitle(const QString &filePath);
+// "Смета №", "Акт №", "Акт КС-2 №".
+QString namePrefix(DocumentKind kind);
+// "Смета №12 от 05.03.2018  name of works", made safe as a file name.
+QString proposedFileName(const DocumentParams &params);
+// The template the next export uses, by kind and template index.
+QString templatePath(const WorkPaths &paths, DocumentKind kind, int shablon);
+// The keys of table "ks2", in writing order.
+const QStringList &ks2Keys();
+// The resource tables a row may name ("NamePrice"); anything else reads as empty.
+const QStringList &resourceTables();
+
+// A new document: the working copy emptied of materials and coefficients,
+// the coefficient library copied in as the document's set, the undo journal
+// and room schemes reset, the parameters cleared and the document written.
+// The caller then shows `doc` (one empty grid row numbered 1).
+void CreateNewDoc(TModuleSQL &module, UndoJournal *journal, EstimateDocument &doc,
+                  const QDate &today);
+
+// Writes the whole document into the working copy, in one transaction
+// (VACUUM after the commit): nothing is half-written when a step fails.
+// "materials" and "Koef" keep their rows. Customer, object, contractor and
+// requisites that cannot be read are left out and named in `warnings`.
+void WriteSQLparams(TModuleSQL &module, const EstimateDocument &doc,
+                    QStringList *warnings = nullptr);
+
+// Reads the parameter rows into `params` (see DocumentParams::readRows).
+int ReadSQLparams(SqliteDatabase &smeta, DocumentParams &params);
+SmetaRead ReadSQLsmeta(SqliteDatabase &smeta);
+NameValueList readKs2(SqliteDatabase &smeta);
+// Copies the room schemes of the working copy into the scheme database
+// (emptied first). Returns the rows copied; with none the scheme database is
+// left alone.
+int ReadSQLshema(SqliteDatabase &smeta, LocalConnection &shema);
+// Closes the scheme database and deletes its file.
+void resetSchemes(LocalConnection &shema);
+
+// Empty when `path` is an estimate file that can be opened: it exists, is
+// not empty, opens read-only as a database and has "parametrs" and "smeta".
+// Otherwise the Russian message to show.
+QString checkFile(const QString &path);
+
+// Copies a database to `target` through a temporary file in the target's
+// folder, checks the copy opens, and renames it over the target. On failure
+// throws DbError with a Russian message; the target is as it was.
+void copyAtomically(SqliteDatabase &source, const QString &target, const FileRenamer &rename = {});
+
+// "Сохранить": writes the document and copies the working copy to `target`.
+// On success doc.filePath becomes `target` and the number is recorded for
+// the customer and object; on failure `doc` is unchanged.
+SaveResult save(TModuleSQL &module, EstimateDocument &doc, const QString &target,
+                const FileRenamer &rename = {});
+
+// "Открыть": checks the file before anything changes; then it replaces the
+// working copy, the undo journal and the room schemes of the previous
+// document are reset, and the parameters (over `base`), grid, KS-2 data and
+// room schemes are read.
+OpenResult open(TModuleSQL &module, UndoJournal *journal, const QString &path,
+                const DocumentParams &base);
+
+} // namespace EstimateFile
+} // namespace ruvo

@@ -1,0 +1,81 @@
+#include "core/parties/DocumentNumbers.h"
+
+#include "core/common/SqlText.h"
+#include "core/data/SqliteDatabase.h"
+
+namespace ruvo::DocumentNumbers {
+
+namespace {
+
+QString column(DocumentKind kind)
+{
+    switch (kind) {
+    case DocumentKind::Smeta:
+        return QStringLiteral("Smeta");
+    case DocumentKind::Akt:
+        return QStringLiteral("Act");
+    case DocumentKind::AktKs2:
+        break;
+    }
+    return {};
+}
+
+bool wholeNumber(const QString &text, int *out)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    if (ok)
+        *out = n;
+    return ok;
+}
+
+} // namespace
+
+QString compactName(const QString &name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name) {
+        if (!c.isSpace())
+            out += c;
+    }
+    return out;
+}
+
+int ReadNumDoc(SqliteDatabase &people, const QString &customer, const QString &object,
+               DocumentKind kind)
+{
+    const QString client = compactName(customer);
+    const QString obj = compactName(object);
+    const QString col = column(kind);
+    if (client.isEmpty() || obj.isEmpty() || col.isEmpty())
+        return 0;
+    const QueryResult r = people.query(
+        QStringLiteral("SELECT %1 FROM NumDoc WHERE Client=").arg(col) + quoted(client)
+        + QStringLiteral(" AND Object=") + quoted(obj) + QStringLiteral(" ORDER BY id DESC"));
+    for (const QStringList &row : r.rows) {
+        int n = 0;
+        if (wholeNumber(row.value(0), &n))
+            return n;
+    }
+    return 0;
+}
+
+bool recordNumber(SqliteDatabase &people, const QString &customer, const QString &object,
+                  DocumentKind kind, const QString &number)
+{
+    const QString client = compactName(customer);
+    const QString obj = compactName(object);
+    const QString col = column(kind);
+    int n = 0;
+    if (client.isEmpty() || obj.isEmpty() || col.isEmpty() || !wholeNumber(number, &n))
+        return false;
+    if (n == ReadNumDoc(people, customer, object, kind))
+        return false;
+    people.exec(QStringLiteral("INSERT INTO NumDoc (Client, Object, %1) values (").arg(col)
+                + quoted(client) + QLatin1Char(',') + quoted(obj) + QLatin1Char(',')
+                + quoted(QString::number(n)) + QStringLiteral(");"));
+    return true;
+}
+
+} // namespace ruvo::DocumentNumbers

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/estimate/EstimateTotals.h"
+
+#include <QString>
+
+namespace ruvo {
+
+class SqliteDatabase;
+
+// The numbers issued per customer and object, table "NumDoc" of the people
+// database: the next document for the same pair is offered the next number.
+namespace DocumentNumbers {
+
+// The form "NumDoc" keeps names in: every blank removed.
+QString compactName(const QString &name);
+
+// The last number issued for the customer, object and kind: estimates read
+// "Smeta", acts "Act"; KS-2 acts are not numbered here (0). Rows of the
+// other kind (an empty value in this column) are passed over, so an act
+// recorded in between does not reset the estimate numbers. 0 when the
+// customer or object is empty or nothing was issued.
+int ReadNumDoc(SqliteDatabase &people, const QString &customer, const QString &object,
+               DocumentKind kind);
+
+// Records `number` after a successful save when customer, object and number
+// are set, the number is a whole number and it differs from the last one
+// issued. Returns true when a row was written.
+bool recordNumber(SqliteDatabase &people, const QString &customer, const QString &object,
+                  DocumentKind kind, const QString &number);
+
+} // namespace DocumentNumbers
+} // namespace ruvo

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace ruvo {
+
+class SqliteDatabase;
+
+// What "OK" of the parameters window registered.
+struct PartyRegistrationResult
+{
+    bool customerAdded = false;
+    bool objectAdded = false;
+    bool contractorAdded = false;
+    QString contractorId; // the new contractor's "id"
+
+    bool anyAdded() const { return customerAdded || objectAdded || contractorAdded; }
+};
+
+// Registration of the names typed into a document: the people database is
+// the master list, the cash book database mirrors customers and objects and
+// holds the contractor's requisites.
+namespace PartyRegistration {
+
+// The name a typed customer or contractor is registered under: the text up
+// to the first comma, trimmed, in stored form.
+QString registeredName(const QString &typed);
+
+// Registers the customer, the object (with a customer) and the contractor
+// that are not known yet; each lookup compares stored forms, so pressing OK
+// twice registers a name once. Throws DbError.
+PartyRegistrationResult registerParties(SqliteDatabase &people, SqliteDatabase &cash,
+                                        const QString &customer, const QString &object,
+                                        const QString &contractor);
+
+// The pickers' lists, in shown form.
+QStringList customerNames(SqliteDatabase &people);
+QStringList objectNames(SqliteDatabase &people);
+QStringList contractorNames(SqliteDatabase &people);
+// The customer's first object, shown form; empty when it has none.
+QString firstObjectOf(SqliteDatabase &people, const QString &customer);
+// The customer of an object, shown form; empty when the object is unknown.
+QString customerOfObject(SqliteDatabase &people, const QString &object);
+
+} // namespace PartyRegistration
+} // namespace ruvo

@@ -1,0 +1,139 @@
+#include "core/estimate/DocumentParams.h"
+#include "core/TestSupport.h"
+#include "core/estimate/DocumentNameWorks.h"
+
+#include <QFile>
+
+using namespace ruvo;
+
+namespace {
+
+TEST(DocumentParams, FortySevenRowsInFileOrder)
+{
+    DocumentParams p;
+    p.date = QDate(2018, 3, 5);
+    p.kind = 1;
+    p.podEtazh = 5;
+    p.prihod = 1234.5;
+    p.checkOstatok = true;
+    p.summaWord = QStringLiteral("Сто рублей");
+    const auto rows = p.rows();
+    ASSERT_EQ(rows.size(), 47);
+    EXPECT_EQ(rows.at(0), std::make_pair(QStringLiteral("DateEdit"), QStringLiteral("05.03.2018")));
+    EXPECT_EQ(rows.at(1).second, QStringLiteral("1"));
+    EXPECT_EQ(rows.at(17),
+              std::make_pair(QStringLiteral("Form2.EditPrihod"), QStringLiteral("1234,5")));
+    EXPECT_EQ(rows.at(26).second, QStringLiteral("-1"));
+    EXPECT_EQ(rows.at(32).second, QStringLiteral("5"));
+    EXPECT_EQ(rows.at(38).first, QStringLiteral("Form2.CheckBoxKomVse"));
+    EXPECT_EQ(rows.at(41),
+              std::make_pair(QStringLiteral("Label5"), QStringLiteral("Основная зарплата")));
+    EXPECT_EQ(rows.at(46),
+              std::make_pair(QStringLiteral("SummaWord"), QStringLiteral("Сто рублей")));
+
+    // Whatever the names, the values are read by position.
+    QStringList values;
+    for (const auto &r : rows)
+        values << r.second;
+    DocumentParams back;
+    EXPECT_EQ(back.readRows(values), 39);
+    back.summaWord = p.summaWord;
+    EXPECT_EQ(back, p);
+}
+
+TEST(DocumentParams, AmountsKeepDoublePrecision)
+{
+    DocumentParams p;
+    p.zakupka = 123456789.123;
+    p.cheki = 0.1;
+    QStringList values;
+    for (const auto &r : p.rows())
+        values << r.second;
+    DocumentParams back;
+    back.readRows(values);
+    EXPECT_DOUBLE_EQ(back.zakupka, 123456789.123);
+    EXPECT_DOUBLE_EQ(back.cheki, 0.1);
+}
+
+TEST(DocumentParams, NewDocumentClearsAmountsButKeepsParties)
+{
+    DocumentParams p;
+    p.customer = QStringLiteral("Иванов");
+    p.currency = 2;
+    p.avans = 100;
+    p.number = QStringLiteral("7");
+    p.numberPrefix = QStringLiteral("x");
+    p.checkKomVse = true;
+    p.komVse = QStringLiteral("к");
+    p.clearForNewDocument(QDate(2020, 1, 2));
+    EXPECT_EQ(p.customer, QStringLiteral("Иванов"));
+    EXPECT_EQ(p.currency, 2);
+    EXPECT_EQ(p.avans, 0);
+    EXPECT_EQ(p.number, QStringLiteral("1"));
+    EXPECT_TRUE(p.numberPrefix.isEmpty() && p.komVse.isEmpty() && !p.checkKomVse);
+    EXPECT_EQ(p.date, QDate(2020, 1, 2));
+}
+
+TEST(DocumentParams, HeadingsByKindAndTemplate)
+{
+    const HeadingTexts h;
+    const struct
+    {
+        int kind, shablon;
+        QString name;
+    } cases[] = {{0, 0, h.editSmetaName}, {1, 0, h.editAktName}, {0, 2, h.editLocal}, {1, 1, {}}, {2, 0, {}}};
+    for (const auto &c : cases) {
+        DocumentParams p;
+        p.kind = c.kind;
+        p.shablon = c.shablon;
+        p.setHeadings(h);
+        EXPECT_EQ(p.smetaName, c.name) << c.kind << "/" << c.shablon;
+    }
+}
+
+TEST(DocumentRules, LiftingAndPurchasing)
+{
+    EXPECT_EQ(DocumentRules::lifting(2, 300, 5, 7), 3000);
+    EXPECT_EQ(DocumentRules::lifting(2, 300, 0, 7), 7);
+    EXPECT_EQ(DocumentRules::purchasing(10000, 5, true, 1), 500);
+    EXPECT_EQ(DocumentRules::purchasing(10000, 5, false, 1), 1);
+    EXPECT_EQ(DocumentRules::purchasing(0, 5, true, 1), 1);
+}
+
+TEST(DocumentRules, ObjectTextTidyUp)
+{
+    const struct
+    {
+        const char *in;
+        const char *out;
+    } cases[] = {
+        {"Ул.садовая 5", "ул. Садовая 5"},
+        {"ул. Садовая", "ул. Садовая"},
+        {"г. Ульяновск, Ул.ленина", "г. Ульяновск, ул. Ленина"},
+        {"Ульяновск", "Ульяновск"},
+        {"Гул.ка", "Гул.ка"},
+        {"пос. Мирный, ул.мира 3", "пос. Мирный, ул. Мира 3"},
+        {"ул.", "ул."},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DocumentRules::tidyObjectText(QString::fromUtf8(c.in)), QString::fromUtf8(c.out));
+}
+
+TEST(DocumentNameWorks, ListFileRoundTrip)
+{
+    test::TempFolder dir;
+    const QString path = dir.file("namework.txt");
+    EXPECT_TRUE(DocumentNameWorks::load(path).isEmpty());
+    QStringList list;
+    EXPECT_TRUE(DocumentNameWorks::add(list, QStringLiteral("Ремонт кухни")));
+    EXPECT_FALSE(DocumentNameWorks::add(list, QStringLiteral("Ремонт кухни")));
+    EXPECT_FALSE(DocumentNameWorks::add(list, QString()));
+    EXPECT_TRUE(DocumentNameWorks::add(list, QStringLiteral("ремонт кухни")));
+    ASSERT_TRUE(DocumentNameWorks::save(path, list));
+    EXPECT_EQ(DocumentNameWorks::load(path), list);
+    QString error;
+    EXPECT_FALSE(DocumentNameWorks::save(dir.file("нет/namework.txt"), list, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,107 @@
+#include "core/TestSupport.h"
+#include "core/coefficients/KoefSet.h"
+#include "core/data/TModuleSQL.h"
+#include "core/estimate/EstimateFile.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace ruvo;
+
+namespace {
+
+struct CliResult
+{
+    int code;
+    QJsonObject json;
+    QString err;
+};
+
+CliResult totals(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral(RUVO_CLI_PATH), args);
+    p.waitForFinished(60000);
+    return {p.exitCode(), QJsonDocument::fromJson(p.readAllStandardOutput()).object(),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+EstimateRow row(const char *rate, const char *name, const char *qty, const char *price,
+                const char *sum)
+{
+    EstimateRow r;
+    r.cell(colNumRasDoc) = QString::fromUtf8(rate);
+    r.cell(colNameRabDoc) = QString::fromUtf8(name);
+    r.cell(colEdIzmDoc) = rate[0] ? QStringLiteral("м2") : QString();
+    r.cell(colKolvoDoc) = QString::fromUtf8(qty);
+    r.cell(colPriceDoc) = QString::fromUtf8(price);
+    r.cell(colSumDoc) = QString::fromUtf8(sum);
+    return r;
+}
+
+TEST(TotalsCommand, PrintsTheTotalsOfAFileWithoutTouchingTheWorkingCopy)
+{
+    test::TempFolder dir;
+    WorkPaths paths(dir.path());
+    paths.ensureFolders();
+    const QString file = dir.file("Sm/смета.sim");
+    {
+        TModuleSQL module(paths);
+        EstimateDocument doc;
+        EstimateFile::CreateNewDoc(module, nullptr, doc, QDate(2024, 1, 15));
+        SqliteDatabase &db = module.FDConnectionSmeta.db();
+        KoefSet::restoreDefault(db);
+        KoefSet::setChecked(db, "CheckBox8", true); // VAT 18 % included
+        doc.rows = {
+            row("", "РАЗДЕЛ 1. ПОЛЫ", "", "", ""), row("1-1", "Стяжка", "10", "120", "1200"),
+            row("1-2", "Грунтовка", "10", "72", "720"), row("", "Итого по разделу 1", "", "", "")};
+        doc.params.currency = 0;
+        ASSERT_TRUE(EstimateFile::save(module, doc, file).saved);
+        // The user's working copy now holds something else.
+        EstimateFile::CreateNewDoc(module, nullptr, doc, QDate(2024, 1, 16));
+    }
+    QFile working(paths.smetaDb());
+    ASSERT_TRUE(working.open(QIODevice::ReadOnly));
+    const QByteArray before = working.readAll();
+    working.close();
+
+    const CliResult r = totals({"--workdir", dir.path(), "totals", file});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.json.value("kind").toInt(-1), 0);
+    EXPECT_DOUBLE_EQ(r.json.value("works").toDouble(), 1920);
+    EXPECT_DOUBLE_EQ(r.json.value("total").toDouble(), 1920);
+    EXPECT_NEAR(r.json.value("vat").toDouble(), 1920 - 1920 / 1.18, 1e-9);
+    EXPECT_EQ(r.json.value("total_text").toString(), QStringLiteral("1\u00A0920,00"));
+    EXPECT_TRUE(
+        r.json.value("words").toString().startsWith(QStringLiteral("Одна тысяча девятьсот")));
+    const QJsonArray rows = r.json.value("rows").toArray();
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[1].toObject().value("num").toString(), QStringLiteral("2"));
+    EXPECT_EQ(rows[2].toObject().value("name").toString(), QStringLiteral("Грунтовка"));
+    EXPECT_EQ(rows[2].toObject().value("qty").toString(), QStringLiteral("10"));
+    EXPECT_EQ(rows[3].toObject().value("sum").toString(), QStringLiteral("1920"));
+
+    working.open(QIODevice::ReadOnly);
+    EXPECT_EQ(working.readAll(), before);
+}
+
+TEST(TotalsCommand, FileThatCannotBeOpened)
+{
+    test::TempFolder dir;
+    const CliResult missing = totals({"--workdir", dir.path(), "totals", dir.file("нет.sim")});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("Файл не найден")))
+        << missing.err.toStdString();
+    QFile f(dir.file("bad.sim"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("не база данных, просто текст");
+    f.close();
+    const CliResult bad = totals({"--workdir", dir.path(), "totals", dir.file("bad.sim")});
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("повреждён"))) << bad.err.toStdString();
+    EXPECT_EQ(totals({"totals"}).code, 2);
+}
+
+} // namespace

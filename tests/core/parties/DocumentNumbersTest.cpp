@@ -1,0 +1,151 @@
+#include "core/parties/DocumentNumbers.h"
+#include "core/TestSupport.h"
+#include "core/data/TModuleSQL.h"
+#include "core/parties/DocumentFolders.h"
+#include "core/parties/PartyRegistration.h"
+
+#include <QDir>
+
+using namespace ruvo;
+
+namespace {
+
+class PartiesTest : public ::testing::Test
+{
+protected:
+    PartiesTest() : paths(dir.path()), module(paths) { paths.ensureFolders(); }
+
+    SqliteDatabase &people() { return module.FDConnectionPeople.db(); }
+    SqliteDatabase &cash() { return module.FDConnectionCash.db(); }
+
+    void issue(const char *client, const char *object, const char *smeta, const char *act)
+    {
+        people().exec("INSERT INTO NumDoc (Client, Object, Smeta, Act) values (?, ?, ?, ?)",
+                      {QString::fromUtf8(client), QString::fromUtf8(object),
+                       smeta ? QVariant(QString::fromUtf8(smeta)) : QVariant(),
+                       act ? QVariant(QString::fromUtf8(act)) : QVariant()});
+    }
+
+    test::TempFolder dir;
+    WorkPaths paths;
+    TModuleSQL module;
+};
+
+TEST_F(PartiesTest, LastNumberOfTheAskedKind)
+{
+    issue("ИвановИ.И.", "Дача", "4", nullptr);
+    issue("ИвановИ.И.", "Дача", nullptr, "2"); // an act in between
+    issue("ИвановИ.И.", "Дача", "", "3");
+    issue("ИвановИ.И.", "Баня", "9", nullptr);
+    issue("Петров", "Дача", "11", nullptr);
+
+    const auto read = [&](const char *c, const char *o, DocumentKind k) {
+        return DocumentNumbers::ReadNumDoc(people(), QString::fromUtf8(c), QString::fromUtf8(o), k);
+    };
+    EXPECT_EQ(read("Иванов И. И.", "Дача", DocumentKind::Smeta), 4);
+    EXPECT_EQ(read("Иванов И.И.", " Дача ", DocumentKind::Akt), 3);
+    EXPECT_EQ(read("Иванов И.И.", "Баня", DocumentKind::Akt), 0);
+    EXPECT_EQ(read("Иванов И.И.", "Дача", DocumentKind::AktKs2), 0);
+    EXPECT_EQ(read("", "Дача", DocumentKind::Smeta), 0);
+    EXPECT_EQ(read("Сидоров", "Дача", DocumentKind::Smeta), 0);
+}
+
+TEST_F(PartiesTest, RecordingANumber)
+{
+    const auto record = [&](const char *number, DocumentKind k = DocumentKind::Smeta,
+                            const char *object = "Дача") {
+        return DocumentNumbers::recordNumber(people(), QStringLiteral("Иванов И.И."),
+                                             QString::fromUtf8(object), k,
+                                             QString::fromUtf8(number));
+    };
+    EXPECT_TRUE(record("5"));
+    EXPECT_FALSE(record(" 5 ")); // the same number again
+    EXPECT_TRUE(record("1", DocumentKind::Akt));
+    EXPECT_FALSE(record("3", DocumentKind::AktKs2));
+    EXPECT_FALSE(record("5а"));
+    EXPECT_FALSE(record("6", DocumentKind::Smeta, ""));
+    EXPECT_EQ(people().query("SELECT Client, Object, Smeta, Act FROM NumDoc ORDER BY id").rows,
+              QList<QStringList>({{"ИвановИ.И.", "Дача", "5", QString()},
+                                  {"ИвановИ.И.", "Дача", QString(), "1"}}));
+    EXPECT_EQ(DocumentNumbers::ReadNumDoc(people(), "Иванов И.И.", "Дача", DocumentKind::Smeta), 5);
+}
+
+TEST_F(PartiesTest, CustomerFolderLevels)
+{
+    people().exec(
+        "INSERT INTO customer (fio, address, Region, City, House, Street, numroom) values "
+        "('Тульский', '', 'Тульская', 'Тула', '5', 'Садовая', '12')");
+    people().exec(
+        "INSERT INTO customer (fio, address) values ('С адресом', 'ул. Ленина 5, кв. 5/2: "
+        "\"вход\" \\ двор')");
+    people().exec("INSERT INTO customer (fio, address) values ('Без адреса', '')");
+    people().exec("INSERT INTO customer (fio, address) values ('Хитрый', '..')");
+    people().exec("INSERT INTO customer (fio, address) values ('ООО `Кавычка`', 'Орёл')");
+
+    FolderOptions detail;
+    detail.detailAddress = detail.region = detail.city = detail.house = true;
+    FolderOptions plain;
+    FolderOptions off;
+    off.perCustomer = false;
+    const QString docs = dir.file("Sm");
+    const struct
+    {
+        const char *customer;
+        const char *object;
+        FolderOptions options;
+        QString expected;
+    } cases[] = {
+        {"Тульский", "", detail, docs + "/Тульская обл/г.Тула/д.5"},
+        {"С адресом", "Дача", plain, docs + "/ул. Ленина 5, кв. 5`2` `вход` ` двор"},
+        {"Без адреса", "Дача 1/2", plain, docs + "/Дача 1`2"},
+        {"Без адреса", "", plain, docs},
+        {"Незнакомый", "Дача", plain, docs},
+        {"Незнакомый", "Дача", detail, docs},
+        {"Хитрый", "Дача", plain, docs},
+        {"ООО \"Кавычка\"", "", plain, docs + "/Орёл"},
+        {"С адресом", "Дача", off, docs},
+        {"", "Дача", plain, docs},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.customer);
+        EXPECT_EQ(DocumentFolders::customerFolder(people(), docs, QString::fromUtf8(c.customer),
+                                                  QString::fromUtf8(c.object), c.options),
+                  c.expected);
+    }
+}
+
+TEST_F(PartiesTest, FolderIsCreatedWithItsPictureFolder)
+{
+    const QString folder = dir.file("Sm/Тульская обл/г.Тула");
+    ASSERT_TRUE(DocumentFolders::ensureFolder(folder));
+    EXPECT_TRUE(QDir(DocumentFolders::pictureFolder(folder)).exists());
+    QString error;
+    QFile blocker(dir.file("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    EXPECT_FALSE(DocumentFolders::ensureFolder(dir.file("file/под"), &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(PartiesTest, RegistrationOfTypedNames)
+{
+    for (int pass = 0; pass < 2; ++pass) {
+        const PartyRegistrationResult r = PartyRegistration::registerParties(
+            people(), cash(), QStringLiteral("ООО \"Ромашка\", ИНН 7701"),
+            QStringLiteral("Дом \"у реки\""), QStringLiteral("ИП Иванов, тел. 123"));
+        EXPECT_EQ(r.anyAdded(), pass == 0);
+    }
+    const QList<QStringList> customer {{"ООО `Ромашка`"}};
+    EXPECT_EQ(people().query("SELECT fio FROM customer").rows, customer);
+    EXPECT_EQ(cash().query("SELECT fio FROM customer").rows, customer);
+    const QList<QStringList> object {{"ООО `Ромашка`", "Дом `у реки`"}};
+    EXPECT_EQ(people().query("SELECT fio, object FROM object").rows, object);
+    EXPECT_EQ(cash().query("SELECT fio, object FROM object").rows, object);
+    EXPECT_EQ(people().query("SELECT id, shotname FROM contractor").rows,
+              QList<QStringList>({{"1", "ИП Иванов"}}));
+    EXPECT_EQ(cash().query("SELECT id FROM requisite").rows, QList<QStringList>({{"1"}}));
+
+    // An object without a customer is not registered.
+    EXPECT_FALSE(PartyRegistration::registerParties(people(), cash(), {}, "Сарай", {}).anyAdded());
+}
+
+} // namespace
