@@ -2,6 +2,7 @@
 
 namespace ruvo::cli {
 
+int runExport(CliContext &ctx);
 int runInit(CliContext &ctx);
 int runWords(CliContext &ctx);
 int runRates(CliContext &ctx);
@@ -12,6 +13,10 @@ const QList<CliCommand> &commands()
     static const QList<CliCommand> list = {
         {"init", "init", "create the working folder's folders, settings store and databases",
          runInit},
+        {"export", "export FILE.sim --out OUT.xlsx [--pdf OUT.pdf] [--brigade]",
+         "export the file's document by its stored kind and template to xlsx (and PDF); JSON with "
+         "the paths and the total",
+         runExport},
         {"rates", "rates [--catalogue 1|2] [--filter WORD] [--currency CODE]",
          "the rows of a rate catalogue as JSON lines (number, name, unit, price, kind)", runRates},
         {"totals", "totals FILE.sim",

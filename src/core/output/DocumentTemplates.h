@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace ruvo::office {
+class Workbook;
+}
+
+namespace ruvo {
+
+// The document templates that come with the program. They are built here, so
+// that the files in Sh are reproducible and can always be written again.
+namespace DocumentTemplates {
+
+enum class Kind { Smeta, Offer, Local };
+
+// "Шаблон Смета.xlsx", "Шаблон КП.xlsx", "Шаблон Локальная.xlsx".
+QString fileName(Kind kind);
+// The KS-2 template name; that template is not made here.
+QString ks2FileName();
+
+// Fills a new workbook with the template.
+void build(Kind kind, office::Workbook &book);
+QByteArray xlsx(Kind kind);
+
+// The note printed under a rate list (Sh/prim.txt) when the user has none.
+QStringList defaultNote();
+
+// Writes every template and prim.txt that is missing from `shFolder`; a file
+// that is there (perhaps edited by the user) is left as it is. Returns the
+// names written. A file that cannot be written is named in `error` and the
+// others are still tried.
+QStringList writeMissingTemplates(const QString &shFolder, QString *error = nullptr);
+
+} // namespace DocumentTemplates
+} // namespace ruvo

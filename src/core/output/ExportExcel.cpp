@@ -1,0 +1,182 @@
+#include "core/output/ExportExcel.h"
+
+#include "core/common/SafePath.h"
+#include "core/output/DocumentTemplates.h"
+#include "core/output/LocalSheetLayout.h"
+#include "core/output/OfferSheetLayout.h"
+#include "core/output/SheetMarkers.h"
+#include "core/output/SmetaSheetLayout.h"
+#include "office/DocumentConverter.h"
+#include "office/Mailer.h"
+#include "office/OfficeError.h"
+#include "office/Workbook.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <exception>
+
+namespace ruvo::ExportExcel {
+
+namespace {
+
+using Status = ExportResult::Status;
+
+ExportResult refuse(ExportResult r, Status status, const QString &message)
+{
+    r.status = status;
+    r.message = message;
+    return r;
+}
+
+void finish(ExportResult &r, const ExportDocument &doc, ExportEnding ending)
+{
+    switch (ending) {
+    case ExportEnding::Keep:
+        return;
+    case ExportEnding::Show:
+        office::DocumentConverter::openInSystemViewer(r.outputPath);
+        return;
+    case ExportEnding::Mail:
+        if (!office::Mailer::send({doc.customerEmail, r.title, QString(), r.outputPath})) {
+            r.status = Status::Failed;
+            r.message = QStringLiteral("Не удалось открыть почтовую программу");
+        }
+        return;
+    case ExportEnding::Pdf: {
+        const office::ConversionResult c = office::DocumentConverter::toPdf(r.outputPath);
+        if (c.status == office::ConversionResult::Status::NotInstalled) {
+            r.status = Status::ConverterMissing;
+            r.message = QString::fromUtf16(converterMissing);
+        } else if (c.status != office::ConversionResult::Status::Ok) {
+            r.status = Status::Failed;
+            r.message = QStringLiteral("Не удалось создать PDF");
+            r.details = c.errorText;
+        } else {
+            r.pdfPath = c.outputPath;
+            office::DocumentConverter::openInSystemViewer(r.pdfPath);
+        }
+        return;
+    }
+    }
+}
+
+} // namespace
+
+bool sectionsBalanced(const QList<EstimateRow> &rows)
+{
+    int sections = 0, sectionEnds = 0, subsections = 0, subsectionEnds = 0;
+    for (const EstimateRow &row : rows) {
+        const QString &n = row.name();
+        if (n.contains(u"РАЗДЕЛ "))
+            ++sections;
+        if (n.contains(u"Итого по разделу"))
+            ++sectionEnds;
+        if (n.contains(u"Итого по §"))
+            ++subsectionEnds;
+        else if (n.contains(u'§'))
+            ++subsections;
+    }
+    return sections == sectionEnds && subsections == subsectionEnds;
+}
+
+QString templatePath(const ExportDocument &doc, const QString &shFolder)
+{
+    using DocumentTemplates::Kind;
+    QString name;
+    if (doc.kind == DocumentKind::AktKs2)
+        name = DocumentTemplates::ks2FileName();
+    else if (doc.templateIndex == 1)
+        name = DocumentTemplates::fileName(Kind::Offer);
+    else if (doc.templateIndex == 2)
+        name = DocumentTemplates::fileName(Kind::Local);
+    else
+        name = DocumentTemplates::fileName(Kind::Smeta);
+    return QDir(shFolder).filePath(name);
+}
+
+QString outputPath(const ExportDocument &doc, const ExportPlace &place)
+{
+    if (!place.outputFile.isEmpty())
+        return place.outputFile;
+    const QString tail = doc.brigade ? QStringLiteral(". Бригада.xlsx") : QStringLiteral(".xlsx");
+    if (place.documentFile.isEmpty()) {
+        // The title carries the user's number; a slash in it must not leave Sm.
+        QString base = safePathComponent(doc.title());
+        if (base.isEmpty())
+            base = doc.kindText();
+        return QDir(place.smFolder).filePath(base + tail);
+    }
+    const QFileInfo file(place.documentFile);
+    return file.dir().filePath(file.completeBaseName() + tail);
+}
+
+void recalculate(const ExportDocument &doc, TotalsResult *totals, MaterialsTotals *materials)
+{
+    *materials = EstimateTotals::Calculated2(doc.materialLines(), doc.koef);
+    TotalsInput in;
+    in.koef = doc.koef;
+    in.amounts = doc.amounts;
+    in.kind = doc.kind;
+    in.materials = materials->total;
+    in.currency = doc.currency;
+    *totals = EstimateTotals::Calculated1(doc.pricedRows(), in);
+}
+
+void fill(office::Workbook &book, const ExportDocument &doc, const TotalsResult &totals,
+          const MaterialsTotals &materials)
+{
+    office::Worksheet *sheet = book.activeSheet();
+    if (!sheet)
+        throw office::OfficeError(QStringLiteral("В шаблоне нет листа."));
+    if (doc.kind == DocumentKind::AktKs2)
+        throw office::OfficeError(QStringLiteral("Заполнение акта КС-2 ещё не поддерживается."));
+    sheet->setName(doc.kindText());
+    if (doc.templateIndex == 2) {
+        fillLocalSheet(*sheet, doc, totals, materials);
+    } else {
+        const MarkerScan scan = scanMarkers(*sheet, doc);
+        if (scan.tableRow == 0)
+            throw office::OfficeError(
+                QStringLiteral("В шаблоне не найдена строка с номерами столбцов таблицы."));
+        if (doc.templateIndex == 1)
+            fillOfferSheet(*sheet, doc, scan, totals, materials);
+        else
+            fillSmetaSheet(*sheet, doc, scan, materials);
+    }
+    book.setActiveSheetIndex(0);
+}
+
+ExportResult run(const ExportDocument &doc, const ExportPlace &place, ExportEnding ending)
+{
+    ExportResult r;
+    r.title = doc.title();
+    if (!sectionsBalanced(doc.rows))
+        return refuse(r, Status::Unbalanced, QString::fromUtf16(unbalancedWarning));
+    recalculate(doc, &r.totals, &r.materials);
+    if (ending == ExportEnding::Mail && r.totals.worksSum == 0)
+        return refuse(r, Status::NothingToMail, QString::fromUtf16(zeroWorks));
+    r.templatePath = templatePath(doc, place.shFolder);
+    if (!QFileInfo(r.templatePath).isFile())
+        return refuse(r, Status::TemplateMissing,
+                      QString::fromUtf16(missingFile) + QDir::toNativeSeparators(r.templatePath));
+    r.outputPath = outputPath(doc, place);
+    r.outputExisted = QFileInfo::exists(r.outputPath);
+    try {
+        office::Workbook book;
+        book.load(r.templatePath);
+        fill(book, doc, r.totals, r.materials);
+        QDir().mkpath(QFileInfo(r.outputPath).absolutePath());
+        book.save(r.outputPath);
+    } catch (const office::OfficeError &e) {
+        r.details = e.message();
+    } catch (const std::exception &e) {
+        r.details = QString::fromUtf8(e.what());
+    }
+    if (!r.details.isNull())
+        return refuse(r, Status::Failed, QString::fromUtf16(unknownError));
+    r.status = Status::Done;
+    finish(r, doc, ending);
+    return r;
+}
+
+} // namespace ruvo::ExportExcel

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/estimate/EstimateTotals.h"
+#include "core/output/SheetMarkers.h"
+
+namespace ruvo::office {
+class Worksheet;
+}
+
+namespace ruvo {
+
+struct ExportDocument;
+
+struct OfferSheetRows
+{
+    int worksTotal = 0; // G holds the cost of works
+    int materialsTotal = 0; // G holds the materials cost
+    int foot = 0; // contractor row
+};
+
+// The commercial offer: positions and materials inserted above the template's
+// spare rows, the two totals, the parties at the foot.
+OfferSheetRows fillOfferSheet(office::Worksheet &sheet, const ExportDocument &doc,
+                              const MarkerScan &scan, const TotalsResult &totals,
+                              const MaterialsTotals &materials);
+
+} // namespace ruvo

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "office/CellStyle.h"
+
+#include <QString>
+
+namespace ruvo::office {
+class Worksheet;
+}
+
+namespace ruvo::SheetCells {
+
+// "J12"
+QString ref(int column, int row);
+// A number as a formula operand: the parsed value in the local form
+// ("1,2"), 0 when the text is not a number. Texts from data never enter a
+// formula as they are.
+QString operand(const QString &numberText);
+// Writes a grid or table text as a number; a text that is not a number is
+// written as it stands, an empty one not at all.
+void putNumber(office::Worksheet &sheet, int row, int column, const QString &text);
+
+constexpr int A = 1, B = 2, C = 3, D = 4, E = 5, F = 6, G = 7, H = 8, I = 9, J = 10;
+
+inline const office::Color purple = office::Color::fromArgb(0xFF800080);
+inline const office::Color blue = office::Color::fromArgb(0xFF0000FF);
+inline const office::Color green = office::Color::fromArgb(0xFF008000);
+inline const office::Color red = office::Color::fromArgb(0xFFFF0000);
+inline const office::Color grey = office::Color::fromArgb(0xFF808080);
+inline const office::Color white = office::Color::fromArgb(0xFFFFFFFF);
+inline const office::Color black = office::Color::fromArgb(0xFF000000);
+
+inline const QStringView moneyFormat = u"# ##0,00";
+inline const QStringView percentAmountFormat = u"0,00";
+
+} // namespace ruvo::SheetCells

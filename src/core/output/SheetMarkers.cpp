@@ -1,0 +1,137 @@
+#include "core/output/SheetMarkers.h"
+
+#include "core/common/TextUtil.h"
+#include "core/output/ExportDocument.h"
+#include "core/output/SheetCells.h"
+#include "office/Range.h"
+#include "office/Worksheet.h"
+
+namespace ruvo {
+
+using namespace SheetCells;
+using office::HAlign;
+using office::VAlign;
+
+namespace {
+
+void partyFont(office::Worksheet &s, int row, int lastColumn)
+{
+    s.range(row, C, row, lastColumn).setFontSize(10).setBold(false);
+}
+
+void customerBlock(office::Worksheet &s, int r, const ExportDocument &doc)
+{
+    QString text = trimLow(upToFirstComma(doc.customer));
+    if (text.isEmpty())
+        return;
+    if (doc.customerAddLegal) {
+        text += QStringLiteral(", ") + doc.customerLegal;
+        partyFont(s, r, H);
+    } else if (!trimLow(doc.customerPhone).isEmpty()) {
+        s.insertRows(r + 1);
+        s.setText(r + 1, A, QStringLiteral("Номер телефона:"));
+        s.range(r + 1, A, r + 1, A).setBold();
+        s.setText(r + 1, C, trimLow(doc.customerPhone));
+    }
+    s.range(r, C, r, H).merge().setHorizontalAlignment(HAlign::Left).setWrapText();
+    s.range(r, A, r, J).setVerticalAlignment(VAlign::Top);
+    s.setText(r, C, text);
+    s.range(r, A, r, J).autoFit();
+}
+
+void contractorBlock(office::Worksheet &s, int r, const ExportDocument &doc)
+{
+    s.range(r, C, r, H)
+        .merge()
+        .setWrapText()
+        .setHorizontalAlignment(HAlign::Left)
+        .setVerticalAlignment(VAlign::Top);
+    // The same colon as the other captions of the block.
+    QString heading = doc.headings.editPodryad;
+    if (!heading.isEmpty() && !heading.endsWith(QLatin1Char(':')))
+        heading += QLatin1Char(':');
+    s.setText(r, A, heading);
+    QString text = doc.contractor;
+    if (doc.contractorAddLegal) {
+        text += QStringLiteral(", ") + doc.contractorLegal;
+        partyFont(s, r, I);
+    }
+    s.setText(r, C, text);
+    s.range(r, A, r, J).autoFit();
+}
+
+void nameOfWorksBlock(office::Worksheet &s, int r, const ExportDocument &doc)
+{
+    s.range(r, C, r + 1, J).merge();
+    s.range(r, C, r, H)
+        .merge()
+        .setHorizontalAlignment(HAlign::General)
+        .setVerticalAlignment(VAlign::Top)
+        .setWrapText();
+    s.setText(r, C, doc.nameOfWorks);
+    s.range(r, A, r, J).autoFit();
+}
+
+void titleBlock(office::Worksheet &s, int r, const ExportDocument &doc)
+{
+    const bool act = doc.kind == DocumentKind::Akt;
+    s.setText(r, A, act ? doc.headings.editAktName : doc.headings.editSmetaName);
+    s.setText(r + 1, A, act ? doc.headings.editAkt : doc.headings.editSmeta);
+    s.setText(r + 2, A, doc.numberLine());
+    s.setText(r + 3, E, doc.totalLabel);
+}
+
+void offerHeading(office::Worksheet &s, int r, const ExportDocument &doc)
+{
+    s.setName(QStringLiteral("Коммерческое предложение"));
+    if (r > 1) {
+        s.setText(r - 1, A, doc.nameOfWorks);
+        s.range(r - 1, A, r - 1, G).setHorizontalAlignment(HAlign::Center);
+    }
+    if (r > 2)
+        s.setText(r - 2, A, QStringLiteral("Коммерческое предложение ") + doc.numberLine());
+    if (r > 4) {
+        s.setText(r - 4, A, doc.object);
+        s.range(r - 4, A, r - 4, G).setHorizontalAlignment(HAlign::Center);
+    }
+}
+
+} // namespace
+
+MarkerScan scanMarkers(office::Worksheet &s, const ExportDocument &doc)
+{
+    MarkerScan scan;
+    for (int r = 1; r <= markerScanRows; ++r) {
+        const QString marker = trimLow(s.text(r, A));
+        if (marker.isEmpty())
+            continue;
+        if (marker == u"1") {
+            scan.tableRow = r;
+            break;
+        }
+        if (marker == u"№ п/п") {
+            offerHeading(s, r, doc);
+            scan.offer = true;
+            scan.tableRow = r + 2;
+            break;
+        }
+        if (marker == u"Заказчик:")
+            customerBlock(s, r, doc);
+        else if (marker == u"Объект:")
+            s.setText(r, C, doc.object);
+        else if (marker == u"Подрядчик:")
+            contractorBlock(s, r, doc);
+        else if (marker == u"Наименование работ:")
+            nameOfWorksBlock(s, r, doc);
+        else if (marker == u"СМЕТА" || marker == u"АКТ") {
+            titleBlock(s, r, doc);
+            if (scan.titleRow == 0)
+                scan.titleRow = r;
+            // The title written may itself read "СМЕТА" or "АКТ".
+            r += 3;
+        }
+    }
+    return scan;
+}
+
+} // namespace ruvo

@@ -1,0 +1,99 @@
+#include "core/TestSupport.h"
+#include "core/coefficients/KoefSet.h"
+#include "core/data/TModuleSQL.h"
+#include "core/estimate/EstimateFile.h"
+#include "core/output/ExportFixtures.h"
+#include "office/DocumentConverter.h"
+#include "office/Workbook.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace ruvo;
+using namespace ruvo::test;
+
+namespace {
+
+struct CliRun
+{
+    int code;
+    QJsonObject json;
+    QString err;
+};
+
+CliRun cli(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral(RUVO_CLI_PATH), args);
+    p.waitForFinished(300000);
+    return {p.exitCode(), QJsonDocument::fromJson(p.readAllStandardOutput()).object(),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+TEST(ExportCommand, ExportsTheFileAsTheWindowDoes)
+{
+    TempFolder dir;
+    WorkPaths paths(dir.path());
+    paths.ensureFolders();
+    const QString file = dir.file(QStringLiteral("Sm/смета.sim"));
+    {
+        TModuleSQL module(paths);
+        EstimateDocument doc;
+        EstimateFile::CreateNewDoc(module, nullptr, doc, QDate(2024, 1, 15));
+        SqliteDatabase &db = module.FDConnectionSmeta.db();
+        KoefSet::restoreDefault(db);
+        KoefSet::setChecked(db, "CheckBox8", true); // VAT included
+        db.exec(QStringLiteral("INSERT INTO materials (namemat, edizm, kolvo, price) VALUES "
+                               "('Гипс', 'меш', '3', '450,5')"));
+        doc.rows = sampleRows();
+        doc.params.number = QStringLiteral("4");
+        doc.params.avans = 1000;
+        ASSERT_TRUE(EstimateFile::save(module, doc, file).saved);
+    }
+    const QString out = dir.file(QStringLiteral("out/смета.xlsx"));
+    const CliRun r = cli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("export"), file,
+                          QStringLiteral("--out"), out});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.json.value(u"xlsx").toString(), out);
+    EXPECT_EQ(r.json.value(u"title").toString(), QStringLiteral("СМЕТА № 4  от  15.01.2024"));
+
+    const CliRun t = cli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("totals"), file});
+    ASSERT_EQ(t.code, 0) << t.err.toStdString();
+    const double total = t.json.value(u"total").toDouble();
+    EXPECT_EQ(kopecks(r.json.value(u"total").toDouble()), kopecks(total));
+
+    office::Workbook book;
+    book.load(out);
+    const office::Worksheet &s = *book.sheet(0);
+    int grand = 0;
+    for (int row = 1; row <= s.lastRow() && grand == 0; ++row)
+        grand = s.text(row, 2) == u"ВСЕГО" ? row : 0;
+    ASSERT_GT(grand, 0);
+    EXPECT_EQ(kopecks(s.value(grand, 9).toDouble()), kopecks(total));
+    // The templates were written on the way, as at a first start.
+    EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("Sh/Шаблон Смета.xlsx"))));
+
+    if (!office::DocumentConverter::program().isEmpty()) {
+        const QString pdf = dir.file(QStringLiteral("out/смета.pdf"));
+        const CliRun p = cli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("export"),
+                              file, QStringLiteral("--out"), out, QStringLiteral("--pdf"), pdf});
+        ASSERT_EQ(p.code, 0) << p.err.toStdString();
+        EXPECT_GT(QFileInfo(pdf).size(), 1000);
+    }
+}
+
+TEST(ExportCommand, FailuresAreReportedInRussian)
+{
+    TempFolder dir;
+    const CliRun missing = cli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("export"),
+                                dir.file(QStringLiteral("нет.sim")), QStringLiteral("--out"),
+                                dir.file(QStringLiteral("x.xlsx"))});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_FALSE(missing.err.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("x.xlsx"))));
+    const CliRun usage = cli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("export"),
+                              dir.file(QStringLiteral("a.sim"))});
+    EXPECT_EQ(usage.code, 2);
+}
+
+} // namespace
