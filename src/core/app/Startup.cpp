@@ -3,6 +3,7 @@
 #include "core/catalogue/StarterCatalogue.h"
 #include "core/data/IniFile.h"
 #include "core/data/TModuleSQL.h"
+#include "core/output/DocumentTemplates.h"
 #include "core/output/InWordError.h"
 #include "core/output/TInWord.h"
 
@@ -34,6 +35,8 @@ Result run(TModuleSQL &module)
     } catch (const InWordError &) {
         // A read-only template folder leaves the built-in lists in force.
     }
+    // The document templates, never over one the user has edited.
+    DocumentTemplates::writeMissingTemplates(paths.sh(), &r.templateError);
     r.listsUpgraded = upgradeListNumpos(module);
     {
         IniFile ini(paths.iniFile());

@@ -4,11 +4,15 @@
 #include "core/app/ContactLinks.h"
 #include "core/app/RecentDocuments.h"
 #include "core/app/Startup.h"
+#include "core/coefficients/KoefBinding.h"
 #include "core/data/IniFile.h"
 #include "core/data/TModuleSQL.h"
 #include "core/output/CompanionLauncher.h"
+#include "core/output/DocumentTemplates.h"
+#include "core/output/HeadingTexts.h"
 #include "ui/app/GlyphIcon.h"
 #include "ui/catalogue/TCataloguePanel.h"
+#include "ui/coefficients/TMultiViewKoef.h"
 #include "ui/estimate/TEstimateTab.h"
 
 #include <QAction>
@@ -135,6 +139,12 @@ TForm1::TForm1(const WorkPaths &paths, QWidget *parent)
                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                                      QMessageBox::Yes);
     };
+    saveDocument = [this] {
+        return spdSaveClick();
+    };
+    openDocument = [this](const QString &path) {
+        openFile(path);
+    };
     askYesNo = [this](const QString &text) {
         return QMessageBox::question(this, QStringLiteral("Руво-Смета"), text,
                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
@@ -224,10 +234,17 @@ void TForm1::buildActions()
     MSendMail
         = makeAction(this, "MSendMail", QStringLiteral("Отправить по почте смету в формате Excel"));
 
-    for (QAction *a : {spdCreate, spdOpen, spdSaveKak, spdServerSave, spdPreView, spdPrint, spdPDF,
-                       spdExcel, spdMail, spdAccount, spdContract, spdEditorKoef, spdTParametry,
-                       spdPodryad, spdZakazAndObject, spdShema, spdKassaBook, MSendMail})
+    for (QAction *a :
+         {spdServerSave, spdPreView, spdPrint, spdPDF, spdExcel, spdMail, spdAccount, spdContract,
+          spdPodryad, spdZakazAndObject, spdShema, spdKassaBook, MSendMail})
         notYet(a);
+    spdCreate->setShortcut(QKeySequence::New);
+    spdOpen->setShortcut(QKeySequence::Open);
+    connect(spdCreate, &QAction::triggered, this, &TForm1::spdCreateClick);
+    connect(spdOpen, &QAction::triggered, this, &TForm1::spdOpenClick);
+    connect(spdSaveKak, &QAction::triggered, this, &TForm1::spdSaveKakClick);
+    connect(spdEditorKoef, &QAction::triggered, this, &TForm1::spdEditorKoefClick);
+    connect(spdTParametry, &QAction::triggered, this, &TForm1::spdTParametryClick);
     // Clean at start: nothing to save.
     spdSave->setEnabled(false);
     MSave->setEnabled(false);
@@ -253,9 +270,11 @@ void TForm1::buildMenus()
     file->addSeparator();
     QAction *create = file->addAction(QStringLiteral("Создать"));
     QAction *open = file->addAction(QStringLiteral("Открыть"));
+    connect(create, &QAction::triggered, this, &TForm1::spdCreateClick);
+    connect(open, &QAction::triggered, this, &TForm1::spdOpenClick);
     QAction *find = file->addAction(QStringLiteral("Поиск документа в папках"));
     QAction *pictures = file->addAction(QStringLiteral("Открыть папку с изображениями"));
-    for (QAction *a : {create, open, find, pictures})
+    for (QAction *a : {find, pictures})
         notYet(a);
     m_recentMenu = file->addMenu(QStringLiteral("Последние документы"));
     m_recentMenu->setObjectName(QStringLiteral("MLastDoc"));
@@ -268,7 +287,8 @@ void TForm1::buildMenus()
     QAction *print = file->addAction(QStringLiteral("Печать"));
     QAction *pdf = file->addAction(QStringLiteral("Экспорт в формат PDF"));
     QAction *excel = file->addAction(QStringLiteral("Экспорт в формат Excel"));
-    for (QAction *a : {saveAs, server, preview, print, pdf, excel})
+    connect(saveAs, &QAction::triggered, this, &TForm1::spdSaveKakClick);
+    for (QAction *a : {server, preview, print, pdf, excel})
         notYet(a);
     file->addSeparator();
     QAction *quit = file->addAction(QStringLiteral("Выход"));
@@ -372,38 +392,44 @@ QWidget *TForm1::buildDocumentArea()
     auto *left = new QVBoxLayout(PanelDocLeft);
     left->setContentsMargins(2, 2, 2, 2);
     auto *form = new QFormLayout;
-    QComboBox *zakaz = combo(PanelDocLeft, "ComboBoxZakaz", {}, true);
-    QComboBox *object = combo(PanelDocLeft, "ComboBoxObject", {}, true);
-    QComboBox *podryad = combo(PanelDocLeft, "ComboBoxPodryad", {}, true);
+    ComboBoxZakaz = combo(PanelDocLeft, "ComboBoxZakaz", {}, true);
+    ComboBoxObject = combo(PanelDocLeft, "ComboBoxObject", {}, true);
+    ComboBoxPodryad = combo(PanelDocLeft, "ComboBoxPodryad", {}, true);
+    for (QComboBox *box : {ComboBoxZakaz, ComboBoxObject, ComboBoxPodryad})
+        box->setInsertPolicy(QComboBox::NoInsert);
     auto *btnPodryad = new QPushButton(QStringLiteral("Данные подрядчика"), PanelDocLeft);
     btnPodryad->setObjectName(QStringLiteral("btnPodryad"));
+    btnPodryad->setEnabled(false); // the contractors window comes with its own part
     ComboBoxShablon = combo(PanelDocLeft, "ComboBoxShablon");
-    form->addRow(QStringLiteral("Заказчик"), zakaz);
-    form->addRow(QStringLiteral("Объект"), object);
-    form->addRow(QStringLiteral("Подрядчик"), podryad);
+    form->addRow(QStringLiteral("Заказчик"), ComboBoxZakaz);
+    form->addRow(QStringLiteral("Объект"), ComboBoxObject);
+    form->addRow(QStringLiteral("Подрядчик"), ComboBoxPodryad);
     form->addRow(QString(), btnPodryad);
     form->addRow(QStringLiteral("Шаблон"), ComboBoxShablon);
     left->addLayout(form);
-    for (QWidget *w : {static_cast<QWidget *>(zakaz), static_cast<QWidget *>(object),
-                       static_cast<QWidget *>(podryad), static_cast<QWidget *>(btnPodryad)})
-        w->setEnabled(false);
+    for (QComboBox *box : {ComboBoxZakaz, ComboBoxObject, ComboBoxPodryad})
+        connect(box, &QComboBox::currentTextChanged, this, &TForm1::headerChanged);
+    connect(ComboBoxShablon, &QComboBox::activated, this, &TForm1::ComboBoxShablonChange);
     auto *nds = new QGroupBox(QStringLiteral("Отношение НДС к сумме"), PanelDocLeft);
     nds->setObjectName(QStringLiteral("RadioGroupNDS"));
+    RadioGroupNDS = nds;
     auto *ndsLayout = new QHBoxLayout(nds);
-    auto *rbtSumma = new QRadioButton(QStringLiteral("Сумма + НДС"), nds);
+    rbtSumma = new QRadioButton(QStringLiteral("Сумма + НДС"), nds);
     rbtSumma->setObjectName(QStringLiteral("rbtSumma"));
     rbtSumma->setChecked(true);
-    auto *rbtVtom = new QRadioButton(QStringLiteral("В том числе"), nds);
-    rbtVtom->setObjectName(QStringLiteral("rbtVtomChisle"));
+    rbtVtomChisle = new QRadioButton(QStringLiteral("В том числе"), nds);
+    rbtVtomChisle->setObjectName(QStringLiteral("rbtVtomChisle"));
     ndsLayout->addWidget(rbtSumma);
-    ndsLayout->addWidget(rbtVtom);
+    ndsLayout->addWidget(rbtVtomChisle);
+    connect(rbtSumma, &QRadioButton::clicked, this, &TForm1::rbtSummaChange);
+    connect(rbtVtomChisle, &QRadioButton::clicked, this, &TForm1::rbtSummaChange);
     nds->hide(); // shown when the coefficient set has a VAT row
     left->addWidget(nds);
     auto *koef = new QGroupBox(QStringLiteral("Коэффициенты"), PanelDocLeft);
-    koef->setObjectName(QStringLiteral("KoefFrame"));
-    koef->setEnabled(false);
+    koef->setObjectName(QStringLiteral("KoefBox"));
+    m_koefBox = koef;
     auto *koefLayout = new QVBoxLayout(koef);
-    koefLayout->addStretch();
+    koefLayout->setContentsMargins(2, 2, 2, 2);
     left->addWidget(koef, 1);
     m_docSplitter->addWidget(PanelDocLeft);
 
@@ -412,42 +438,62 @@ QWidget *TForm1::buildDocumentArea()
     auto *c = new QVBoxLayout(centre);
     c->setContentsMargins(0, 0, 0, 0);
     auto *header = new QHBoxLayout;
-    QComboBox *kind
-        = combo(centre, "ComboBox3",
-                {QStringLiteral("СМЕТА"), QStringLiteral("АКТ"), QStringLiteral("АКТ КС-2")});
-    auto *numWord = new QLineEdit(centre);
-    numWord->setObjectName(QStringLiteral("NumericSmetaWord"));
-    numWord->setMaximumWidth(90);
-    auto *num = new QLineEdit(centre);
-    num->setObjectName(QStringLiteral("NumericSmeta"));
-    num->setMaximumWidth(60);
-    QToolButton *dateNum = toolButton(centre, "spdDateNumericSmetaWord", QStringLiteral("Дата"),
-                                      QStringLiteral("Использовать дату для номера документа"));
-    dateNum->setCheckable(true);
-    auto *date = new QDateEdit(QDate::currentDate(), centre);
-    date->setObjectName(QStringLiteral("DateEdit"));
-    date->setCalendarPopup(true);
-    date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    ComboBox3 = combo(centre, "ComboBox3",
+                      {QStringLiteral("СМЕТА"), QStringLiteral("АКТ"), QStringLiteral("АКТ КС-2")});
+    ComboBox3->setStyleSheet(QStringLiteral("QComboBox { background: #FFF8DC; }"));
+    NumericSmetaWord = new QLineEdit(centre);
+    NumericSmetaWord->setObjectName(QStringLiteral("NumericSmetaWord"));
+    NumericSmetaWord->setMaximumWidth(90);
+    NumericSmeta = new QLineEdit(centre);
+    NumericSmeta->setObjectName(QStringLiteral("NumericSmeta"));
+    NumericSmeta->setMaximumWidth(60);
+    spdDateNumericSmetaWord = toolButton(centre, "spdDateNumericSmetaWord", QStringLiteral("Дата"),
+                                         QStringLiteral("Использовать дату для номера документа"));
+    spdDateNumericSmetaWord->setCheckable(true);
+    DateEdit = new QDateEdit(QDate::currentDate(), centre);
+    DateEdit->setObjectName(QStringLiteral("DateEdit"));
+    DateEdit->setCalendarPopup(true);
+    DateEdit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     QToolButton *editTexts = toolButton(centre, "spdEditAktSmeta", QStringLiteral("Т"),
                                         QStringLiteral("Редактировать текст в шаблонах"));
+    editTexts->setEnabled(false); // the heading texts window comes with the documents
     QToolButton *params = toolButton(centre, "spdParametry", QStringLiteral("Параметры"),
                                      QStringLiteral("Параметры документа"));
-    auto *nameWork = new QLineEdit(centre);
-    nameWork->setObjectName(QStringLiteral("EditNameWork"));
-    nameWork->setPlaceholderText(QStringLiteral("Наименование работ"));
-    header->addWidget(kind);
+    EditNameWork = new QLineEdit(centre);
+    EditNameWork->setObjectName(QStringLiteral("EditNameWork"));
+    EditNameWork->setPlaceholderText(QStringLiteral("Наименование работ"));
+    header->addWidget(ComboBox3);
     header->addWidget(new QLabel(QStringLiteral("№"), centre));
-    header->addWidget(numWord);
-    header->addWidget(num);
-    header->addWidget(dateNum);
+    header->addWidget(NumericSmetaWord);
+    header->addWidget(NumericSmeta);
+    header->addWidget(spdDateNumericSmetaWord);
     header->addWidget(new QLabel(QStringLiteral("от"), centre));
-    header->addWidget(date);
+    header->addWidget(DateEdit);
     header->addWidget(editTexts);
     header->addWidget(params);
-    header->addWidget(nameWork, 1);
-    for (QWidget *w : std::initializer_list<QWidget *> {kind, numWord, num, dateNum, date,
-                                                        editTexts, params, nameWork})
-        w->setEnabled(false);
+    header->addWidget(EditNameWork, 1);
+    connect(ComboBox3, &QComboBox::activated, this, &TForm1::ComboBox3Change);
+    connect(NumericSmetaWord, &QLineEdit::textEdited, this, &TForm1::headerChanged);
+    connect(NumericSmeta, &QLineEdit::textEdited, this, &TForm1::headerChanged);
+    connect(EditNameWork, &QLineEdit::textEdited, this, &TForm1::headerChanged);
+    connect(DateEdit, &QDateEdit::dateChanged, this, [this](const QDate &d) {
+        if (m_loading)
+            return;
+        if (spdDateNumericSmetaWord->isChecked())
+            NumericSmetaWord->setText(datePrefix(d));
+        headerChanged();
+    });
+    connect(spdDateNumericSmetaWord, &QToolButton::toggled, this, [this](bool on) {
+        if (m_loading)
+            return;
+        NumericSmetaWord->setText(on ? datePrefix(DateEdit->date()) : QString());
+        try {
+            IniFile ini(m_paths.iniFile());
+            ini.writeBool(QStringLiteral("View"), QStringLiteral("spdDateNumericSmetaWord"), on);
+        } catch (const DbError &) { }
+        headerChanged();
+    });
+    connect(params, &QToolButton::clicked, this, &TForm1::spdTParametryClick);
     c->addLayout(header);
 
     TabControl1 = new QTabWidget(centre);
@@ -456,16 +502,13 @@ QWidget *TForm1::buildDocumentArea()
     connect(m_estimate, &TEstimateTab::modified, this, &TForm1::EnableSave);
     connect(m_estimate, &TEstimateTab::statusText, this, &TForm1::showStatus);
     connect(m_estimate, &TEstimateTab::vatRowChanged, this, [this](bool present, bool included) {
-        if (auto *nds = findChild<QWidget *>(QStringLiteral("RadioGroupNDS")))
-            nds->setVisible(present);
-        if (auto *vtom = findChild<QRadioButton *>(QStringLiteral("rbtVtomChisle")))
-            vtom->setChecked(included);
-        if (auto *summa = findChild<QRadioButton *>(QStringLiteral("rbtSumma")))
-            summa->setChecked(!included);
+        RadioGroupNDS->setVisible(present);
+        rbtVtomChisle->setChecked(included);
+        rbtSumma->setChecked(!included);
     });
     spdViewKoef = toolButton(m_estimate->totalsRow(), "spdViewKoef", QStringLiteral("Детализация"),
                              QStringLiteral("Детализация расходов/коэффициентов"));
-    spdViewKoef->setEnabled(false);
+    connect(spdViewKoef, &QToolButton::clicked, this, &TForm1::spdViewKoefClick);
     static_cast<QHBoxLayout *>(m_estimate->totalsRow()->layout())->insertWidget(6, spdViewKoef);
     auto *tab1 = m_estimate;
     TabControl1->addTab(tab1, QStringLiteral("Новый документ"));
@@ -610,9 +653,10 @@ void TForm1::PopupMenuViewChange(int index)
         top = 50;
     top = std::max(0, top);
     m_centreSplitter->setSizes({top, std::max(0, client - m_centreSplitter->handleWidth() - top)});
-    // The detail drawer belongs to the "50/50" view only (its issue enables it).
-    if (index != 0)
-        spdViewKoef->setEnabled(false);
+    // The detail drawer belongs to the "50/50" view only.
+    spdViewKoef->setEnabled(index == 0);
+    if (index != 0 && m_koefDetail)
+        m_koefDetail->hide();
 }
 
 void TForm1::FormShow()
@@ -628,15 +672,19 @@ void TForm1::FormShow()
         const Startup::Result r = Startup::run(*m_module);
         m_settings = r.settings;
         m_online = r.online;
+        m_startupMessage = r.templateError;
     } catch (const DbError &e) {
         showError(e.message());
         return;
     }
     applyStartupSettings();
     // 11. A new document, then the catalogue is read once.
+    if (!m_startupMessage.isEmpty())
+        showStatus(m_startupMessage);
     m_estimate->setModuleSQL(m_module);
     m_estimate->setCurrency(m_settings.currency);
-    m_estimate->newDocument();
+    buildDocumentServices();
+    newDocument();
     m_catalogue->setModuleSQL(m_module);
     m_catalogue->start(m_settings.currency, m_settings.spdRasBrig);
     // 14. The recent documents submenu.
@@ -648,10 +696,11 @@ void TForm1::applyStartupSettings()
 {
     const StartupSettings &s = m_settings;
     MCheckBossDir->setChecked(s.checkBossDir);
-    if (auto *podryad = findChild<QComboBox *>(QStringLiteral("ComboBoxPodryad")))
-        podryad->setEditText(s.contractor);
-    if (auto *zakaz = findChild<QComboBox *>(QStringLiteral("ComboBoxZakaz")))
-        zakaz->setEditText(s.customer);
+    m_loading = true;
+    refreshPickers();
+    ComboBoxPodryad->setEditText(s.contractor);
+    ComboBoxZakaz->setEditText(s.customer);
+    m_loading = false;
 
     spdLinkShem->setVisible(s.spdLinkShem);
     m_roomPanel->setVisible(!s.spdLinkShem);
@@ -671,12 +720,12 @@ void TForm1::applyStartupSettings()
 
     // 6. The template list.
     ComboBoxShablon->clear();
-    ComboBoxShablon->addItems({QStringLiteral("Руво"), QStringLiteral("Коммерческое предложение"),
-                               AppSettings::localTemplateName(s.editLocal)});
+    ComboBoxShablon->addItems(TemplateSelector::names(HeadingTexts::fromSettings(s)));
     ComboBoxShablon->setCurrentIndex(0);
 
-    if (auto *dateNum = findChild<QToolButton *>(QStringLiteral("spdDateNumericSmetaWord")))
-        dateNum->setChecked(s.spdDateNumericSmetaWord);
+    m_loading = true;
+    spdDateNumericSmetaWord->setChecked(s.spdDateNumericSmetaWord);
+    m_loading = false;
 
     PopupBoxExport->setCurrentIndex(std::clamp(s.popupBoxExport, 0, 1));
     PopupBoxExportChange(PopupBoxExport->currentIndex());
@@ -762,8 +811,7 @@ CloseSettings TForm1::collectCloseSettings() const
     c.radioButtonKoefBrig = s.radioButtonKoefBrig;
     c.editKoefBrig = s.editKoefBrig;
     c.spinBoxAvans = s.spinBoxAvans;
-    if (auto *podryad = findChild<QComboBox *>(QStringLiteral("ComboBoxPodryad")))
-        c.contractor = podryad->currentText();
+    c.contractor = ComboBoxPodryad->currentText();
     c.popupBoxExport = PopupBoxExport->currentIndex();
     return c;
 }

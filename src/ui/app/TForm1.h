@@ -5,13 +5,18 @@
 #include "core/app/LocalListener.h"
 #include "core/app/OnlineSettings.h"
 #include "core/data/WorkPaths.h"
+#include "core/estimate/EstimateFile.h"
 
 #include <QMainWindow>
 #include <QMessageBox>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QRadioButton;
 class QLabel;
 class QMenu;
 class QSplitter;
@@ -23,7 +28,11 @@ class QWidget;
 
 namespace ruvo {
 
+class KoefBinding;
 class TCataloguePanel;
+class TForm2;
+class TKoefFrame;
+class TMultiViewKoef;
 class TEstimateTab;
 class TModuleSQL;
 
@@ -65,6 +74,29 @@ public:
     // Hands an output job to the companion manager.
     void StartRuvoManager(const QString &actionn);
 
+    // The document commands.
+    void spdCreateClick();
+    void spdOpenClick();
+    // Saves to the current file, or asks for one; true when the document is
+    // clean afterwards.
+    bool spdSaveClick();
+    bool spdSaveKakClick();
+    // Opens a file chosen elsewhere (dialog, recent list); false with a
+    // message when it could not be opened.
+    bool openFile(const QString &path);
+    bool saveTo(const QString &path);
+    // A new document in the windows (no question asked).
+    void newDocument();
+    // The parameters as the windows hold them now.
+    DocumentParams collectParams() const;
+    const EstimateDocument &document() const { return m_doc; }
+    // The file dialogs; tests replace them. Empty means cancelled.
+    std::function<QString(const QString &folder)> askOpenFile;
+    std::function<QString(const QString &proposed)> askSaveFile;
+    // Recomputes the totals with the parameter amounts.
+    void Calculated1();
+    TForm2 *parametersWindow() const { return Form2; }
+
     // Asks "Сохранить изменения?" when modified and acts on the answer. True
     // when the caller may go on (saved clean, or changes discarded).
     bool askToSaveChanges();
@@ -95,6 +127,18 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void buildDocumentServices();
+    void showParams(const DocumentParams &params);
+    void refreshPickers();
+    QString documentFolder() const;
+    void headerChanged();
+    void ComboBox3Change(int index);
+    void ComboBoxShablonChange(int index);
+    void spdEditorKoefClick();
+    void spdTParametryClick();
+    void spdViewKoefClick();
+    void rbtSummaChange();
+    void showKoefDetail();
     void buildActions();
     void buildMenus();
     void buildToolBar();
@@ -119,6 +163,7 @@ private:
     LocalListener m_listener;
     QString m_currentPath;
     QString m_version;
+    QString m_startupMessage;
     bool m_startupDone = false;
     bool m_closing = false;
     int m_viewMode = 0;
@@ -162,6 +207,25 @@ private:
     QTabWidget *TabControl1 = nullptr;
     TEstimateTab *m_estimate = nullptr;
     QComboBox *ComboBoxShablon = nullptr;
+    QComboBox *ComboBox3 = nullptr;
+    QComboBox *ComboBoxZakaz = nullptr;
+    QComboBox *ComboBoxObject = nullptr;
+    QComboBox *ComboBoxPodryad = nullptr;
+    QLineEdit *NumericSmetaWord = nullptr;
+    QLineEdit *NumericSmeta = nullptr;
+    QToolButton *spdDateNumericSmetaWord = nullptr;
+    QDateEdit *DateEdit = nullptr;
+    QLineEdit *EditNameWork = nullptr;
+    QWidget *RadioGroupNDS = nullptr;
+    QRadioButton *rbtSumma = nullptr;
+    QRadioButton *rbtVtomChisle = nullptr;
+    QWidget *m_koefBox = nullptr;
+    TKoefFrame *m_koefPanel = nullptr;
+    TMultiViewKoef *m_koefDetail = nullptr;
+    TForm2 *Form2 = nullptr;
+    std::unique_ptr<KoefBinding> m_koef;
+    EstimateDocument m_doc;
+    bool m_loading = false; // the program fills the fields: no side effects
     QToolButton *spdViewKoef = nullptr;
     QToolButton *spdLinkShem = nullptr;
     QWidget *m_roomPanel = nullptr;

@@ -289,6 +289,7 @@ void TEstimateTab::Calculated1()
 {
     TotalsInput in;
     in.kind = m_kind;
+    in.amounts = m_amounts;
     in.currency = TInWord::currencyAt(m_currency);
     if (m_module) {
         try {

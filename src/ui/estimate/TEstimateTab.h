@@ -42,6 +42,8 @@ public:
     const MaterialsTotals &materialsTotals() const { return m_materials; }
 
     void setKind(DocumentKind kind);
+    // The parameter amounts that enter the works value.
+    void setAmounts(const DocumentAmounts &amounts) { m_amounts = amounts; }
     void setCurrency(int index);
     DocumentKind kind() const { return m_kind; }
 
@@ -98,6 +100,7 @@ private:
     TotalsResult m_totals;
     MaterialsTotals m_materials;
     DocumentKind m_kind = DocumentKind::Smeta;
+    DocumentAmounts m_amounts;
     int m_currency = 0;
     bool m_syncing = false;
     int m_dragSource = -1;

@@ -1,0 +1,138 @@
+#include "core/TestSupport.h"
+#include "core/catalogue/RateCatalogue.h"
+#include "core/data/TModuleSQL.h"
+#include "ui/app/TForm1.h"
+#include "ui/estimate/EstimateModel.h"
+#include "ui/estimate/TEstimateTab.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using namespace ruvo;
+
+namespace {
+
+struct Window
+{
+    QTemporaryDir dir;
+    WorkPaths paths {dir.path()};
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TModuleSQL> module;
+    QStringList questions;
+    QMessageBox::StandardButton answer = QMessageBox::No;
+    QString saveAs;
+
+    Window()
+    {
+        form = std::make_unique<TForm1>(paths);
+        module = std::make_unique<TModuleSQL>(paths);
+        form->setModuleSQL(module.get());
+        form->askYesNoCancel = [this](const QString &text) {
+            questions << text;
+            return answer;
+        };
+        form->askSaveFile = [this](const QString &) {
+            return saveAs;
+        };
+        form->resize(1300, 900);
+        form->show();
+        QApplication::processEvents();
+    }
+    TEstimateTab *tab() { return form->estimateTab(); }
+    EstimateGrid &grid() { return tab()->grid(); }
+    void addRate(const QString &number, const QString &qty)
+    {
+        RateCatalogue cat;
+        for (const CatalogueRow &r : cat.ReadSqlRAS(module->FDConnectionPrice.db()).rows) {
+            if (r.edras == number) {
+                tab()->transferFromCatalogue(r, QStringLiteral("resurs1"));
+                break;
+            }
+        }
+        EstimateModel *m = tab()->model();
+        m->setData(m->index(grid().currentRow(), colKolvoDoc), qty, Qt::EditRole);
+    }
+    QString total() { return form->findChild<QLineEdit *>(QStringLiteral("Edit5"))->text(); }
+};
+
+TEST(DocumentFlow, NewEditSaveAsCloseOpenEditSave)
+{
+    Window w;
+    EXPECT_FALSE(w.form->isModified());
+    ASSERT_EQ(w.grid().rowCount(), 1); // a new document has one empty row
+    w.addRate(QStringLiteral("1-1-1"), QStringLiteral("10"));
+    w.addRate(QStringLiteral("1-1-3"), QStringLiteral("2,5"));
+    EXPECT_TRUE(w.form->isModified());
+    auto *kind = w.form->findChild<QComboBox *>(QStringLiteral("ComboBox3"));
+    kind->setCurrentIndex(1);
+    QMetaObject::invokeMethod(kind, "activated", Q_ARG(int, 1));
+    w.form->findChild<QLineEdit *>(QStringLiteral("EditNameWork"))
+        ->setText(QStringLiteral("Ремонт кухни"));
+    const QString total = w.total();
+
+    w.saveAs = w.dir.filePath(QStringLiteral("Sm/кухня.sim"));
+    ASSERT_TRUE(w.form->spdSaveKakClick());
+    EXPECT_TRUE(QFileInfo::exists(w.saveAs));
+    EXPECT_FALSE(w.form->isModified());
+    EXPECT_EQ(w.form->findChild<QTabWidget *>(QStringLiteral("TabControl1"))->tabText(0),
+              QStringLiteral("кухня.sim"));
+    EXPECT_EQ(w.form->recentMenu()->actions().first()->data().toString(), w.saveAs);
+    EXPECT_TRUE(w.questions.isEmpty());
+
+    // A new document asks nothing when clean.
+    w.form->spdCreateClick();
+    EXPECT_TRUE(w.questions.isEmpty());
+    EXPECT_EQ(w.grid().rowCount(), 1);
+    EXPECT_TRUE(w.form->findChild<QLineEdit *>(QStringLiteral("EditNameWork"))->text().isEmpty());
+
+    // Edit, then open the saved file: asked once, "No" discards.
+    w.addRate(QStringLiteral("1-1-2"), QStringLiteral("1"));
+    w.answer = QMessageBox::No;
+    w.form->MLastDocFileOpenClick(w.saveAs);
+    EXPECT_EQ(w.questions, QStringList {QStringLiteral("Сохранить изменения?")});
+    ASSERT_EQ(w.grid().rowCount(), 2);
+    EXPECT_EQ(w.grid().row(1).quantity(), QStringLiteral("2,5"));
+    EXPECT_EQ(kind->currentIndex(), 1);
+    EXPECT_EQ(w.form->findChild<QLineEdit *>(QStringLiteral("EditNameWork"))->text(),
+              QStringLiteral("Ремонт кухни"));
+    EXPECT_EQ(w.total(), total);
+    EXPECT_FALSE(w.form->isModified());
+
+    // Edit and save to the same file: no dialog, clean again.
+    w.saveAs.clear(); // a dialog now would cancel
+    EstimateModel *m = w.tab()->model();
+    m->setData(m->index(0, colKolvoDoc), QStringLiteral("20"), Qt::EditRole);
+    EXPECT_TRUE(w.form->isModified());
+    ASSERT_TRUE(w.form->spdSaveClick());
+    EXPECT_FALSE(w.form->isModified());
+    w.form->spdCreateClick();
+    ASSERT_TRUE(w.form->openFile(w.dir.filePath(QStringLiteral("Sm/кухня.sim"))));
+    EXPECT_EQ(w.grid().row(0).quantity(), QStringLiteral("20"));
+}
+
+TEST(DocumentFlow, DamagedFileLeavesTheDocumentAlone)
+{
+    Window w;
+    w.addRate(QStringLiteral("1-1-1"), QStringLiteral("3"));
+    const QString bad = w.dir.filePath(QStringLiteral("bad.sim"));
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a database at all, just text");
+    f.close();
+    // The error box is modal; close it as soon as it shows.
+    QTimer::singleShot(0, [] {
+        if (QWidget *box = QApplication::activeModalWidget())
+            box->close();
+    });
+    EXPECT_FALSE(w.form->openFile(bad));
+    EXPECT_EQ(w.grid().rowCount(), 1);
+    EXPECT_EQ(w.grid().row(0).quantity(), QStringLiteral("3"));
+    EXPECT_TRUE(w.form->isModified());
+}
+
+} // namespace
