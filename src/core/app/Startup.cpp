@@ -1,6 +1,7 @@
 #include "core/app/Startup.h"
 
 #include "core/catalogue/StarterCatalogue.h"
+#include "core/coefficients/KoefSet.h"
 #include "core/data/IniFile.h"
 #include "core/data/TModuleSQL.h"
 #include "core/output/DocumentTemplates.h"
@@ -49,6 +50,18 @@ Result run(TModuleSQL &module)
     module.FDConnectionServerFile.setConfig(r.online.fileServer);
 
     module.FDConnectionPeople.open();
+    {
+        // A new installation starts with the ready coefficients in its
+        // library, all switched off, so that a user finds them in the panel;
+        // once, so that a set the user emptied stays empty.
+        IniFile ini(paths.iniFile());
+        if (!ini.readBool(QStringLiteral("Param"), QStringLiteral("StarterKoef"), false)) {
+            SqliteDatabase &people = module.FDConnectionPeople.db();
+            if (people.scalar(QStringLiteral("SELECT count(*) FROM Koef")) == QLatin1String("0"))
+                KoefSet::restoreDefault(people);
+            ini.writeBool(QStringLiteral("Param"), QStringLiteral("StarterKoef"), true);
+        }
+    }
     module.FDConnectionCash.open();
     module.FDConnectionPrice.open();
     {

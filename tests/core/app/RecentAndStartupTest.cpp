@@ -81,3 +81,29 @@ TEST(Startup, MaterialsListWithoutNumposIsUpgraded)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Startup, ReadyCoefficientsSeedTheLibraryOnce)
+{
+    test::TempFolder dir;
+    WorkPaths paths(dir.path());
+    {
+        TModuleSQL m(paths);
+        Startup::run(m);
+        EXPECT_EQ(m.FDConnectionPeople.db().scalar(QStringLiteral("SELECT count(*) FROM Koef")),
+                  QStringLiteral("8"));
+        // All switched off: a new document's totals are untouched.
+        EXPECT_EQ(m.FDConnectionPeople.db().scalar(
+                      QStringLiteral("SELECT count(*) FROM Koef WHERE checked='-1'")),
+                  QStringLiteral("0"));
+        m.FDConnectionPeople.db().exec(QStringLiteral("DELETE FROM Koef"));
+        m.closeAll();
+    }
+    TModuleSQL m(paths);
+    Startup::run(m);
+    EXPECT_EQ(m.FDConnectionPeople.db().scalar(QStringLiteral("SELECT count(*) FROM Koef")),
+              QStringLiteral("0"));
+}
+
+} // namespace
