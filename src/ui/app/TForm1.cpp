@@ -288,8 +288,11 @@ void TForm1::buildMenus()
     QAction *pdf = file->addAction(QStringLiteral("Экспорт в формат PDF"));
     QAction *excel = file->addAction(QStringLiteral("Экспорт в формат Excel"));
     connect(saveAs, &QAction::triggered, this, &TForm1::spdSaveKakClick);
-    for (QAction *a : {server, preview, print, pdf, excel})
-        notYet(a);
+    notYet(server);
+    connect(preview, &QAction::triggered, this, [this] { exportDocument(ExportAction::Preview); });
+    connect(print, &QAction::triggered, this, [this] { exportDocument(ExportAction::Print); });
+    connect(pdf, &QAction::triggered, this, [this] { exportDocument(ExportAction::Pdf); });
+    connect(excel, &QAction::triggered, this, [this] { exportDocument(ExportAction::Excel); });
     file->addSeparator();
     QAction *quit = file->addAction(QStringLiteral("Выход"));
     quit->setObjectName(QStringLiteral("MExit"));
@@ -881,15 +884,16 @@ void TForm1::MLastDocFileOpenClick(const QString &path)
 
 void TForm1::spdMailEnabledByMode()
 {
-    // Mail needs the spreadsheet path, not the companion (its issue enables it).
-    if (PopupBoxExport->currentIndex() == 1) {
-        spdMail->setEnabled(false);
-        MSendMail->setEnabled(false);
-    }
+    // Mail goes through this program only, never through the companion.
+    const bool direct = PopupBoxExport->currentIndex() == 0;
+    spdMail->setEnabled(direct);
+    MSendMail->setEnabled(direct);
 }
 
 void TForm1::PopupBoxExportChange(int index)
 {
+    if (PopupBoxExport->currentIndex() != index)
+        PopupBoxExport->setCurrentIndex(index);
     if (index == 1) {
         if (!m_listener.open() && !m_listenerErrorShown) {
             m_listenerErrorShown = true;

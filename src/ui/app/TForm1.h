@@ -74,6 +74,11 @@ public:
     // Hands an output job to the companion manager.
     void StartRuvoManager(const QString &actionn);
 
+    // Export of the document: Excel shows the sheet, Pdf writes and shows a
+    // PDF, Preview and Print go through a PDF, Mail attaches the sheet.
+    enum class ExportAction { Excel, Pdf, Preview, Print, Mail };
+    void exportDocument(ExportAction action);
+
     // The document commands.
     void spdCreateClick();
     void spdOpenClick();

@@ -1,14 +1,18 @@
 #include "core/TestSupport.h"
 #include "core/catalogue/RateCatalogue.h"
 #include "core/data/TModuleSQL.h"
+#include "core/output/CompanionJob.h"
 #include "ui/app/TForm1.h"
 #include "ui/estimate/EstimateModel.h"
 #include "ui/estimate/TEstimateTab.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -133,6 +137,55 @@ TEST(DocumentFlow, DamagedFileLeavesTheDocumentAlone)
     EXPECT_EQ(w.grid().rowCount(), 1);
     EXPECT_EQ(w.grid().row(0).quantity(), QStringLiteral("3"));
     EXPECT_TRUE(w.form->isModified());
+}
+
+} // namespace
+
+namespace {
+
+TEST(DocumentFlow, CompanionModeHandsTheExportOver)
+{
+    Window w;
+    w.addRate(QStringLiteral("1-1-1"), QStringLiteral("4"));
+    QStringList asked;
+    w.form->askYesNo = [&](const QString &text) {
+        asked << text;
+        return QMessageBox::No;
+    };
+    w.form->PopupBoxExportChange(1);
+    w.form->exportDocument(TForm1::ExportAction::Excel);
+    EXPECT_EQ(asked,
+              QStringList {QStringLiteral("Руво-менеджер не установлен. Загрузить приложение?")});
+    const CompanionJobRow job = CompanionJob::read(*w.module);
+    EXPECT_EQ(job.actionn, QStringLiteral("exportsmeta"));
+    EXPECT_TRUE(job.name.startsWith(w.paths.sm())) << job.name.toStdString();
+    EXPECT_TRUE(job.shablon.endsWith(QStringLiteral("Шаблон Смета.xlsx")))
+        << job.shablon.toStdString();
+    w.form->PopupBoxExportChange(0);
+}
+
+TEST(DocumentFlow, PreviewLeavesNoSheetBehind)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "LibreOffice not installed";
+    Window w;
+    w.addRate(QStringLiteral("1-1-1"), QStringLiteral("4"));
+    bool shown = false;
+    QTimer::singleShot(100, [&] {
+        std::function<void()> poll;
+        poll = [&] {
+            if (auto *preview = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                shown = true;
+                preview->reject();
+            } else {
+                QTimer::singleShot(100, poll);
+            }
+        };
+        poll();
+    });
+    w.form->exportDocument(TForm1::ExportAction::Preview);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(QDir(w.paths.sm()).entryList(QDir::Files).isEmpty());
 }
 
 } // namespace
