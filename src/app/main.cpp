@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QTranslator>
+#include <memory>
 
 int main(int argc, char **argv)
 {
@@ -65,11 +66,14 @@ int main(int argc, char **argv)
 
     // Creation order: the main window first, the data module second, so that
     // nothing touches a database before the window is shown.
-    ruvo::TForm1 Form1(paths);
-    ruvo::TModuleSQL ModuleSQL(paths);
-    Form1.setModuleSQL(&ModuleSQL);
-    Form1.show();
+    auto Form1 = std::make_unique<ruvo::TForm1>(paths);
+    auto ModuleSQL = std::make_unique<ruvo::TModuleSQL>(paths);
+    Form1->setModuleSQL(ModuleSQL.get());
+    Form1->show();
     if (parser.isSet(quitAfterShow))
-        QTimer::singleShot(0, &Form1, &QWidget::close);
-    return app.exec();
+        QTimer::singleShot(0, Form1.get(), &QWidget::close);
+    const int rc = app.exec();
+    // The windows go before the data module they read from.
+    Form1.reset();
+    return rc;
 }

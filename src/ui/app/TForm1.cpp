@@ -12,8 +12,10 @@
 #include "core/output/HeadingTexts.h"
 #include "ui/app/GlyphIcon.h"
 #include "ui/catalogue/TCataloguePanel.h"
+#include "ui/coefficients/TKoefFrame.h"
 #include "ui/coefficients/TMultiViewKoef.h"
 #include "ui/estimate/TEstimateTab.h"
+#include "ui/estimate/TForm2.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -174,7 +176,17 @@ TForm1::TForm1(const WorkPaths &paths, QWidget *parent)
     connect(&m_listener, &LocalListener::commandReceived, this, &TForm1::onListenerCommand);
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // Children are deleted by QWidget's destructor, after the members: the
+    // windows that write through the coefficient binding must go while it is
+    // still there, and no focus-out of a dying editor may reach a handler.
+    for (QObject *child : findChildren<QObject *>())
+        child->blockSignals(true);
+    delete Form2;
+    delete m_koefPanel;
+    delete m_koefDetail;
+}
 
 void TForm1::buildActions()
 {

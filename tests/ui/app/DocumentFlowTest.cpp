@@ -47,6 +47,8 @@ struct Window
         form->show();
         QApplication::processEvents();
     }
+    // The window goes before the data module, as in the program.
+    ~Window() { form.reset(); }
     TEstimateTab *tab() { return form->estimateTab(); }
     EstimateGrid &grid() { return tab()->grid(); }
     void addRate(const QString &number, const QString &qty)

@@ -41,6 +41,7 @@ struct Started
         form->show();
         QApplication::processEvents();
     }
+    ~Started() { form.reset(); }
     bool settingWritten(const char *key)
     {
         IniFile ini(paths.iniFile());
