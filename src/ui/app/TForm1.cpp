@@ -16,6 +16,7 @@
 #include "ui/coefficients/TMultiViewKoef.h"
 #include "ui/estimate/TEstimateTab.h"
 #include "ui/estimate/TForm2.h"
+#include "ui/output/TEditFromAktSmeta.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -27,6 +28,7 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -471,7 +473,7 @@ QWidget *TForm1::buildDocumentArea()
     DateEdit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     QToolButton *editTexts = toolButton(centre, "spdEditAktSmeta", QStringLiteral("Т"),
                                         QStringLiteral("Редактировать текст в шаблонах"));
-    editTexts->setEnabled(false); // the heading texts window comes with the documents
+    connect(editTexts, &QToolButton::clicked, this, &TForm1::spdEditAktSmetaClick);
     QToolButton *params = toolButton(centre, "spdParametry", QStringLiteral("Параметры"),
                                      QStringLiteral("Параметры документа"));
     EditNameWork = new QLineEdit(centre);
@@ -746,6 +748,33 @@ void TForm1::applyStartupSettings()
     PopupBoxExportChange(PopupBoxExport->currentIndex());
     MUpdateCheck->setChecked(s.mUpdateCheck);
     MNews->setChecked(s.viewInfo);
+}
+
+void TForm1::spdEditAktSmetaClick()
+{
+    TEditFromAktSmeta window(this);
+    window.setTexts(HeadingTexts::fromSettings(m_settings));
+    const bool ok = runDialog(window) == QDialog::Accepted;
+    // Edited texts stay in use until the program ends; "Ок" also stores them.
+    const HeadingTexts t = window.texts();
+    m_settings.editSmetaName = t.editSmetaName;
+    m_settings.editSmeta = t.editSmeta;
+    m_settings.editAktName = t.editAktName;
+    m_settings.editAkt = t.editAkt;
+    m_settings.editLocal = t.editLocal;
+    m_settings.editAfterLocal = t.editAfterLocal;
+    m_settings.editPodryad = t.editPodryad;
+    if (ok) {
+        try {
+            IniFile ini(m_paths.iniFile());
+            t.store(ini);
+        } catch (const DbError &e) {
+            showError(e.message());
+        }
+    }
+    ComboBoxShablon->clear();
+    ComboBoxShablon->addItems(TemplateSelector::names(t));
+    ComboBoxShablon->setCurrentIndex(0);
 }
 
 void TForm1::EnableSave()

@@ -14,6 +14,7 @@
 
 class QAction;
 class QComboBox;
+class QDialog;
 class QDateEdit;
 class QLineEdit;
 class QRadioButton;
@@ -140,6 +141,14 @@ private:
     void ComboBox3Change(int index);
     void ComboBoxShablonChange(int index);
     void spdEditorKoefClick();
+
+public:
+    // "Редактировать текст в шаблонах"; `runDialog` shows the window and
+    // returns its result (tests replace the modal run).
+    void spdEditAktSmetaClick();
+    std::function<int(QDialog &)> runDialog;
+
+private:
     void spdTParametryClick();
     void spdViewKoefClick();
     void rbtSummaChange();

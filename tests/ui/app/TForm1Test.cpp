@@ -5,7 +5,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTcpSocket>
@@ -207,6 +209,36 @@ TEST(MainWindow, CompanionModeOpensTheListenerAndDisablesMail)
     }
     s.form->PopupBoxExportChange(0);
     EXPECT_FALSE(s.form->listener().isListening());
+}
+
+} // namespace
+
+namespace {
+
+TEST(MainWindow, HeadingTextsStoredOnOkAndSelectorRebuilt)
+{
+    struct Case
+    {
+        int result;
+        bool stored;
+    };
+    for (const Case c : {Case {QDialog::Accepted, true}, Case {QDialog::Rejected, false}}) {
+        Started s;
+        auto *shablon = s.form->findChild<QComboBox *>(QStringLiteral("ComboBoxShablon"));
+        shablon->setCurrentIndex(2);
+        s.form->runDialog = [&](QDialog &d) {
+            auto *local = d.findChild<QLineEdit *>(QStringLiteral("EditLocal"));
+            EXPECT_EQ(local->text(), QStringLiteral("ЛОКАЛЬНЫЙ РЕСУРСНЫЙ СМЕТНЫЙ РАСЧЕТ"));
+            local->setText(QStringLiteral("СМЕТНЫЙ РАСЧЁТ"));
+            return c.result;
+        };
+        s.form->spdEditAktSmetaClick();
+        // Either way the new name is in use and the first template chosen.
+        EXPECT_EQ(shablon->itemText(2), QStringLiteral("Сметный расчёт"));
+        EXPECT_EQ(shablon->currentIndex(), 0);
+        IniFile ini(s.paths.iniFile());
+        EXPECT_EQ(ini.valueExists(QStringLiteral("View"), QStringLiteral("EditLocal")), c.stored);
+    }
 }
 
 } // namespace
