@@ -6,9 +6,14 @@
 #include "core/common/SqlText.h"
 #include "core/common/TextUtil.h"
 #include "core/data/TModuleSQL.h"
+#include "core/output/RateListExport.h"
+#include "office/DocumentConverter.h"
 #include "ui/app/GlyphIcon.h"
 #include "ui/catalogue/CatalogueModel.h"
 #include "ui/catalogue/TFindRas.h"
+#include "ui/office/PdfPreviewWindow.h"
+#include <QDate>
+#include <QFile>
 
 #include <QAction>
 #include <QApplication>
@@ -187,10 +192,13 @@ void TCataloguePanel::buildToolBar(QLayout *outer)
                          QStyle::SP_CustomBase, glyphIcon(QStringLiteral("Печ"), grey));
     auto *sklad = action(ToolBarRas, "ToolRasSklad", QStringLiteral("Склад материалов"),
                          QStyle::SP_CustomBase, glyphIcon(QStringLiteral("Ск"), grey));
-    // Imports, resources, the remote catalogue, copying, recalculation, the
-    // rate list and the warehouse come with their own parts.
-    for (QAction *a : {importRas, resurse, server, copy, calc, prim, xls, pdf, print, sklad})
+    // Imports, resources, the remote catalogue, copying, recalculation and
+    // the warehouse come with their own parts.
+    for (QAction *a : {importRas, resurse, server, copy, calc, prim, sklad})
         a->setEnabled(false);
+    connect(xls, &QAction::triggered, this, [this] { ExportRasExcel(0); });
+    connect(pdf, &QAction::triggered, this, [this] { ExportRasExcel(1); });
+    connect(print, &QAction::triggered, this, [this] { ExportRasExcel(2); });
     for (QAction *a : {importRas, ToolEditRasRight, resurse, server, spdRasBrig, copy, calc, prim,
                        xls, pdf, print, sklad})
         ToolBarRas->addAction(a);
@@ -817,6 +825,63 @@ void TCataloguePanel::StringGridRasDblClick()
     if (catalogueRowKind(row) == CatalogueRowKind::WorkKind)
         return;
     emit transferRequested(row, m_cat.resursTable());
+}
+
+void TCataloguePanel::ExportRasExcel(int mode)
+{
+    if (!m_module)
+        return;
+    RateList list;
+    try {
+        list = RateListExport::read(m_module->FDConnectionPrice.db(), m_cat);
+    } catch (const DbError &e) {
+        showError(e.message());
+        return;
+    }
+    list.date = QDate::currentDate();
+    list.note = RateListExport::noteLines(m_paths.sh(), {});
+    const QString out = RateListExport::outputPath(m_paths.sm(), list.date);
+    const bool existed = QFileInfo::exists(out);
+    const ExportResult r
+        = RateListExport::run(list, ExportPlace {m_paths.sh(), m_paths.sm(), QString(), out});
+    if (!r.ok()) {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Руво-Смета"), r.message,
+                        QMessageBox::Yes, this);
+        box.setDetailedText(r.details);
+        box.exec();
+        return;
+    }
+    if (mode == 0) {
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(r.outputPath)))
+            emit statusText(QStringLiteral("Список расценок сохранён: %1").arg(r.outputPath));
+        return;
+    }
+    const office::ConversionResult pdf = office::DocumentConverter::toPdf(r.outputPath);
+    if (pdf.status == office::ConversionResult::Status::NotInstalled) {
+        QMessageBox::warning(
+            this, QStringLiteral("Руво-Смета"),
+            QStringLiteral("Программа LibreOffice не установлена. Список расценок сохранён в "
+                           "формате xlsx: %1")
+                .arg(r.outputPath),
+            QMessageBox::Yes);
+        return;
+    }
+    if (pdf.status != office::ConversionResult::Status::Ok) {
+        showError(QStringLiteral("Не удалось создать PDF: %1").arg(pdf.errorText));
+        return;
+    }
+    if (mode == 1) {
+        office::DocumentConverter::openInSystemViewer(pdf.outputPath);
+        emit statusText(QStringLiteral("Список расценок в PDF: %1").arg(pdf.outputPath));
+        return;
+    }
+    ui::PdfPreviewWindow preview(this);
+    if (preview.openFile(pdf.outputPath))
+        preview.exec();
+    QFile::remove(pdf.outputPath);
+    // A sheet made only for printing is not left behind.
+    if (!existed)
+        QFile::remove(r.outputPath);
 }
 
 bool TCataloguePanel::eventFilter(QObject *watched, QEvent *event)

@@ -77,6 +77,8 @@ public:
     void ToolClearClick();
     void ToolFindClick();
     void StringGridRasDblClick();
+    // The rate list: 0 sheet shown, 1 PDF shown, 2 preview with printing.
+    void ExportRasExcel(int mode);
 
     // Yes/No questions; tests replace it.
     std::function<bool(const QString &text)> confirm;

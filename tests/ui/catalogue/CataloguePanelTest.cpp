@@ -6,11 +6,16 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -180,6 +185,31 @@ TEST(CataloguePanel, SearchWindowWalksTheMatches)
     EXPECT_FALSE(find->findNextButton()->isEnabled());
     find->spdCancelClick();
     EXPECT_FALSE(find->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST(CataloguePanel, RateListPreviewLeavesNoSheetBehind)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "LibreOffice not installed";
+    Panel p;
+    bool shown = false;
+    std::function<void()> poll = [&] {
+        if (auto *preview = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            shown = true;
+            preview->reject();
+        } else {
+            QTimer::singleShot(100, poll);
+        }
+    };
+    QTimer::singleShot(100, poll);
+    p.panel->ExportRasExcel(2);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(QDir(p.paths.sm()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(p.paths.file(QStringLiteral("Sh/Шаблон Расценки.xlsx"))));
 }
 
 } // namespace
