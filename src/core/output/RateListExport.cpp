@@ -104,7 +104,7 @@ void fill(office::Workbook &book, const RateList &list)
         s.setText(r, B, rate.nameras);
         s.setText(r, C, rate.edizm);
         s.range(r, B, r, B).setWrapText().setVerticalAlignment(VAlign::Top);
-        // The spec's "fewer than 3 characters" would miss kinds numbered 100 and above.
+        // Told by the hyphen, so that kinds numbered 100 and above stay headings.
         if (catalogueRowKind(rate) == CatalogueRowKind::WorkKind) {
             s.range(r, A, r, B).setBold();
             s.range(r, A, r, last).setInteriorColor(kindFill);
