@@ -594,6 +594,12 @@ QWidget *TForm1::buildCatalogueArea()
 {
     m_catalogue = new TCataloguePanel(m_paths);
     connect(m_catalogue, &TCataloguePanel::statusText, this, &TForm1::showStatus);
+    m_catalogue->companionMode = [this] {
+        return PopupBoxExport->currentIndex() == 1;
+    };
+    m_catalogue->startCompanion = [this](const QString &actionn) {
+        StartRuvoManager(actionn);
+    };
     connect(m_catalogue, &TCataloguePanel::viewModeRequested, this, &TForm1::PopupMenuViewChange);
     connect(m_catalogue, &TCataloguePanel::transferRequested, this,
             [this](const CatalogueRow &row, const QString &resursTable) {

@@ -6,7 +6,9 @@
 #include "core/common/SqlText.h"
 #include "core/common/TextUtil.h"
 #include "core/data/TModuleSQL.h"
+#include "core/output/CompanionJob.h"
 #include "core/output/RateListExport.h"
+#include "core/output/RateListTemplate.h"
 #include "office/DocumentConverter.h"
 #include "ui/app/GlyphIcon.h"
 #include "ui/catalogue/CatalogueModel.h"
@@ -831,6 +833,38 @@ void TCataloguePanel::ExportRasExcel(int mode)
 {
     if (!m_module)
         return;
+    if (companionMode && companionMode()) {
+        // The job row: the PDF to make, the table, the template and the
+        // price column.
+        const QString date = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+        QString code = m_cat.priceColumn();
+        QString pdfName = QStringLiteral("Расценки ") + date + QStringLiteral(".pdf");
+        if (m_cat.brigadeView()) {
+            code = QStringLiteral("link");
+            pdfName = QStringLiteral("Расценки для бригады") + date + QStringLiteral(".pdf");
+        }
+        try {
+            CompanionJob::write(
+                *m_module,
+                {m_paths.file(QStringLiteral("Sm/") + pdfName), m_cat.table(), QString(),
+                 m_paths.file(QStringLiteral("Sh/") + RateListTemplate::fileName()), code});
+        } catch (const DbError &e) {
+            showError(e.message());
+            return;
+        }
+        static const char *const codes[]
+            = {CompanionJob::kExportPrice, CompanionJob::kPdfPrice, CompanionJob::kPreviewPrice};
+        const QString actionn = QString::fromLatin1(codes[std::clamp(mode, 0, 2)]);
+        try {
+            CompanionJob::setAction(*m_module, actionn);
+        } catch (const DbError &e) {
+            showError(e.message());
+            return;
+        }
+        if (startCompanion)
+            startCompanion(actionn);
+        return;
+    }
     RateList list;
     try {
         list = RateListExport::read(m_module->FDConnectionPrice.db(), m_cat);

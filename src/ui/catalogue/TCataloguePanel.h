@@ -80,6 +80,11 @@ public:
     // The rate list: 0 sheet shown, 1 PDF shown, 2 preview with printing.
     void ExportRasExcel(int mode);
 
+    // The companion manager takes rate lists in its mode: the main window
+    // tells whether it is on and starts it with an action code.
+    std::function<bool()> companionMode;
+    std::function<void(const QString &actionn)> startCompanion;
+
     // Yes/No questions; tests replace it.
     std::function<bool(const QString &text)> confirm;
 

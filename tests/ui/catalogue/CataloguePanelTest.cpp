@@ -1,5 +1,6 @@
 #include "core/app/Startup.h"
 #include "core/data/TModuleSQL.h"
+#include "core/output/CompanionJob.h"
 #include "ui/catalogue/CatalogueModel.h"
 #include "ui/catalogue/TCataloguePanel.h"
 #include "ui/catalogue/TFindRas.h"
@@ -210,6 +211,31 @@ TEST(CataloguePanel, RateListPreviewLeavesNoSheetBehind)
     EXPECT_TRUE(shown);
     EXPECT_TRUE(QDir(p.paths.sm()).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(QFileInfo::exists(p.paths.file(QStringLiteral("Sh/Шаблон Расценки.xlsx"))));
+}
+
+} // namespace
+
+namespace {
+
+TEST(CataloguePanel, RateListGoesToTheCompanionInItsMode)
+{
+    Panel p;
+    QStringList started;
+    p.panel->companionMode = [] {
+        return true;
+    };
+    p.panel->startCompanion = [&](const QString &code) {
+        started << code;
+    };
+    p.panel->ExportRasExcel(1);
+    EXPECT_EQ(started, QStringList {QStringLiteral("pdfprice")});
+    const CompanionJobRow job = CompanionJob::read(*p.module);
+    EXPECT_EQ(job.actionn, QStringLiteral("pdfprice"));
+    EXPECT_EQ(job.type, QStringLiteral("price1"));
+    EXPECT_EQ(job.note, QStringLiteral("rub"));
+    EXPECT_TRUE(job.name.endsWith(QStringLiteral(".pdf")));
+    EXPECT_TRUE(job.shablon.endsWith(QStringLiteral("Шаблон Расценки.xlsx")));
+    EXPECT_TRUE(QDir(p.paths.sm()).entryList(QDir::Files).isEmpty()); // nothing made here
 }
 
 } // namespace
