@@ -62,6 +62,15 @@ PdfPreviewWindow::PdfPreviewWindow(QWidget *parent)
     updateControls();
 }
 
+PdfPreviewWindow::~PdfPreviewWindow()
+{
+    // The view and the document die after this part of the object; what they
+    // signal on the way must not reach handlers of a half-destroyed window.
+    m_view->pageNavigator()->disconnect(this);
+    m_page->disconnect(this);
+    m_document->disconnect(this);
+}
+
 bool PdfPreviewWindow::openFile(const QString &path)
 {
     if (m_document->load(path) != QPdfDocument::Error::None || m_document->pageCount() == 0) {

@@ -17,6 +17,7 @@ class PdfPreviewWindow : public QDialog
     Q_OBJECT
 public:
     explicit PdfPreviewWindow(QWidget *parent = nullptr);
+    ~PdfPreviewWindow() override;
 
     // False (and a message) when the file is not a readable PDF.
     bool openFile(const QString &path);
