@@ -1,5 +1,8 @@
 #include "core/output/DocumentTemplates.h"
 
+#include "core/output/RateListTemplate.h"
+#include "core/output/SheetCells.h"
+
 #include "office/OfficeError.h"
 #include "office/Range.h"
 #include "office/Workbook.h"
@@ -29,25 +32,6 @@ void widths(Worksheet &s, std::initializer_list<double> list)
     int c = 1;
     for (double w : list)
         s.setColumnWidth(c++, w);
-}
-
-// A4 upright, the table across one page width, as many pages down as needed.
-void a4(Worksheet &s, const QString &footer = QStringLiteral("&8&CСтраница &P из &N"))
-{
-    office::PageSetup &p = s.pageSetup();
-    p.orientation = office::PageSetup::Orientation::Portrait;
-    p.paperSize = 9;
-    p.fitToPage = true;
-    p.fitToWidth = 1;
-    p.fitToHeight = 0;
-    p.hasMargins = true;
-    p.left = 0.6;
-    p.right = 0.4;
-    p.top = 0.5;
-    p.bottom = 0.6;
-    p.headerMargin = 0.3;
-    p.footerMargin = 0.3;
-    p.footer = footer;
 }
 
 void caption(Worksheet &s, int row, int column, const QString &text)
@@ -119,7 +103,7 @@ void buildSmeta(Worksheet &s)
                {QStringLiteral("Кол-во"), 1},
                {QStringLiteral("Цена"), 1},
                {QStringLiteral("Сумма"), 1}});
-    a4(s);
+    SheetCells::a4PageSetup(s);
 }
 
 void buildOffer(Worksheet &s)
@@ -186,7 +170,7 @@ void buildOffer(Worksheet &s)
         s.range(r, 7, r, 7).setBorder(Range::EdgeBottom, Range::Continuous, Range::Thin);
     }
     s.setPrintArea(office::CellRange(1, 1, 24, 7));
-    a4(s);
+    SheetCells::a4PageSetup(s);
 }
 
 void buildLocal(Worksheet &s)
@@ -255,7 +239,7 @@ void buildLocal(Worksheet &s)
             .setFontColor(captionColor)
             .setHorizontalAlignment(HAlign::Center);
     }
-    a4(s);
+    SheetCells::a4PageSetup(s);
 }
 
 } // namespace
@@ -314,30 +298,45 @@ QStringList defaultNote()
                            "стоимости материала.")};
 }
 
+QString writeIfMissing(const QString &shFolder, const QString &name,
+                       const std::function<QByteArray()> &content, bool *written)
+{
+    if (written)
+        *written = false;
+    const QString path = QDir(shFolder).filePath(name);
+    if (QFile::exists(path))
+        return QString();
+    QByteArray data;
+    try {
+        data = content();
+    } catch (const office::OfficeError &e) {
+        return name + QStringLiteral(": ") + e.message();
+    }
+    QDir().mkpath(shFolder);
+    QSaveFile f(path);
+    if (f.open(QIODevice::WriteOnly) && f.write(data) == data.size() && f.commit()) {
+        if (written)
+            *written = true;
+        return QString();
+    }
+    return name + QStringLiteral(": ") + f.errorString();
+}
+
 QStringList writeMissingTemplates(const QString &shFolder, QString *error)
 {
     QStringList written;
     QStringList failed;
-    QDir().mkpath(shFolder);
     const auto write = [&](const QString &name, const std::function<QByteArray()> &content) {
-        const QString path = QDir(shFolder).filePath(name);
-        if (QFile::exists(path))
-            return;
-        QSaveFile f(path);
-        QByteArray data;
-        try {
-            data = content();
-        } catch (const office::OfficeError &e) {
-            failed.append(name + QStringLiteral(": ") + e.message());
-            return;
-        }
-        if (f.open(QIODevice::WriteOnly) && f.write(data) == data.size() && f.commit())
+        bool done = false;
+        const QString cause = writeIfMissing(shFolder, name, content, &done);
+        if (done)
             written.append(name);
-        else
-            failed.append(name + QStringLiteral(": ") + f.errorString());
+        if (!cause.isEmpty())
+            failed.append(cause);
     };
     for (Kind k : {Kind::Smeta, Kind::Offer, Kind::Local})
         write(fileName(k), [k] { return xlsx(k); });
+    write(RateListTemplate::fileName(), [] { return RateListTemplate::xlsx(); });
     write(QStringLiteral("prim.txt"),
           [] { return defaultNote().join(QLatin1Char('\n')).toUtf8() + '\n'; });
     if (error)

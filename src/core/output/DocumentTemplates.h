@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace ruvo::office {
 class Workbook;
@@ -33,6 +34,10 @@ QStringList defaultNote();
 // names written. A file that cannot be written is named in `error` and the
 // others are still tried.
 QStringList writeMissingTemplates(const QString &shFolder, QString *error = nullptr);
+// Writes one file of `shFolder` from `content` when it is missing, through a
+// temporary file. Returns the failure ("name: cause"), empty when it is there.
+QString writeIfMissing(const QString &shFolder, const QString &name,
+                       const std::function<QByteArray()> &content, bool *written = nullptr);
 
 } // namespace DocumentTemplates
 } // namespace ruvo

@@ -1,5 +1,8 @@
 #include "core/output/RateListTemplate.h"
 
+#include "core/output/DocumentTemplates.h"
+#include "core/output/SheetCells.h"
+
 #include "office/OfficeError.h"
 #include "office/Range.h"
 #include "office/Workbook.h"
@@ -54,20 +57,7 @@ void build(office::Workbook &book)
         .setBorders(Range::Continuous, Range::Medium);
     s.setRowHeight(2, 27);
 
-    office::PageSetup &p = s.pageSetup();
-    p.orientation = office::PageSetup::Orientation::Portrait;
-    p.paperSize = 9;
-    p.fitToPage = true;
-    p.fitToWidth = 1;
-    p.fitToHeight = 0;
-    p.hasMargins = true;
-    p.left = 0.6;
-    p.right = 0.4;
-    p.top = 0.5;
-    p.bottom = 0.6;
-    p.headerMargin = 0.3;
-    p.footerMargin = 0.3;
-    p.footer = QStringLiteral("&8&CСтраница &P из &N");
+    SheetCells::a4PageSetup(s);
 }
 
 QByteArray xlsx()
@@ -79,23 +69,11 @@ QByteArray xlsx()
 
 bool writeIfMissing(const QString &shFolder, QString *error)
 {
-    const QString path = QDir(shFolder).filePath(fileName());
-    if (QFile::exists(path))
-        return true;
-    QString cause;
-    try {
-        const QByteArray data = xlsx();
-        QDir().mkpath(shFolder);
-        QSaveFile f(path);
-        if (f.open(QIODevice::WriteOnly) && f.write(data) == data.size() && f.commit())
-            return true;
-        cause = f.errorString();
-    } catch (const office::OfficeError &e) {
-        cause = e.message();
-    }
-    if (error)
-        *error = fileName() + QStringLiteral(": ") + cause;
-    return false;
+    const QString cause
+        = DocumentTemplates::writeIfMissing(shFolder, fileName(), [] { return xlsx(); });
+    if (error && !cause.isEmpty())
+        *error = cause;
+    return cause.isEmpty();
 }
 
 } // namespace ruvo::RateListTemplate

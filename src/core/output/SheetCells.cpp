@@ -32,4 +32,22 @@ void putNumber(office::Worksheet &sheet, int row, int column, const QString &tex
         sheet.setText(row, column, text);
 }
 
+void a4PageSetup(office::Worksheet &s)
+{
+    office::PageSetup &p = s.pageSetup();
+    p.orientation = office::PageSetup::Orientation::Portrait;
+    p.paperSize = 9;
+    p.fitToPage = true;
+    p.fitToWidth = 1;
+    p.fitToHeight = 0;
+    p.hasMargins = true;
+    p.left = 0.6;
+    p.right = 0.4;
+    p.top = 0.5;
+    p.bottom = 0.6;
+    p.headerMargin = 0.3;
+    p.footerMargin = 0.3;
+    p.footer = QStringLiteral("&8&CСтраница &P из &N");
+}
+
 } // namespace ruvo::SheetCells

@@ -19,6 +19,9 @@ QString operand(const QString &numberText);
 // Writes a grid or table text as a number; a text that is not a number is
 // written as it stands, an empty one not at all.
 void putNumber(office::Worksheet &sheet, int row, int column, const QString &text);
+// A4 upright, the table across one page width, as many pages down as needed,
+// the page number in the footer.
+void a4PageSetup(office::Worksheet &sheet);
 
 constexpr int A = 1, B = 2, C = 3, D = 4, E = 5, F = 6, G = 7, H = 8, I = 9, J = 10;
 
