@@ -12,6 +12,17 @@ HeadingTexts HeadingTexts::fromSettings(const StartupSettings &s)
             s.editLocal,     s.editAfterLocal, s.editPodryad};
 }
 
+void HeadingTexts::applyTo(StartupSettings &s) const
+{
+    s.editSmetaName = editSmetaName;
+    s.editSmeta = editSmeta;
+    s.editAktName = editAktName;
+    s.editAkt = editAkt;
+    s.editLocal = editLocal;
+    s.editAfterLocal = editAfterLocal;
+    s.editPodryad = editPodryad;
+}
+
 QStringList HeadingTexts::keys()
 {
     return {QStringLiteral("EditSmetaName"), QStringLiteral("EditSmeta"),

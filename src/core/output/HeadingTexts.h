@@ -24,6 +24,8 @@ struct HeadingTexts
     bool operator==(const HeadingTexts &other) const = default;
 
     static HeadingTexts fromSettings(const StartupSettings &settings);
+    // Puts the texts back into the settings the program runs with.
+    void applyTo(StartupSettings &settings) const;
     // "Ок" of the window: the seven keys in the order of the window.
     void store(IniFile &ini) const;
 

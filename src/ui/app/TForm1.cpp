@@ -763,13 +763,7 @@ void TForm1::spdEditAktSmetaClick()
     const bool ok = runDialog(window) == QDialog::Accepted;
     // Edited texts stay in use until the program ends; "Ок" also stores them.
     const HeadingTexts t = window.texts();
-    m_settings.editSmetaName = t.editSmetaName;
-    m_settings.editSmeta = t.editSmeta;
-    m_settings.editAktName = t.editAktName;
-    m_settings.editAkt = t.editAkt;
-    m_settings.editLocal = t.editLocal;
-    m_settings.editAfterLocal = t.editAfterLocal;
-    m_settings.editPodryad = t.editPodryad;
+    t.applyTo(m_settings);
     if (ok) {
         try {
             IniFile ini(m_paths.iniFile());
