@@ -84,7 +84,7 @@ void BM_ReadIntoModel(benchmark::State &state)
     RateCatalogue cat;
     CatalogueModel model;
     for (auto _ : state) {
-        CatalogueRead read = cat.ReadSqlRAS(db);
+        CatalogueRead read = cat.read(db);
         model.setRows(std::move(read.rows));
         benchmark::DoNotOptimize(model.rowCount());
     }
@@ -110,7 +110,7 @@ void BM_WordFilterIntoModel(benchmark::State &state)
     cat.rebuild = false;
     CatalogueModel model;
     for (auto _ : state) {
-        CatalogueRead read = cat.ReadSqlRAS(db);
+        CatalogueRead read = cat.read(db);
         model.setRows(std::move(read.rows));
         benchmark::DoNotOptimize(model.rowCount());
     }
@@ -135,9 +135,9 @@ void BM_WriteBackWholeCatalogue(benchmark::State &state)
     SqliteDatabase db;
     db.open(catalogue().path, LockingMode::Normal);
     RateCatalogue cat;
-    const QList<CatalogueRow> rows = cat.ReadSqlRAS(db).rows;
+    const QList<CatalogueRow> rows = cat.read(db).rows;
     for (auto _ : state)
-        CatalogueEditing::WriteSqlPrice(db, QStringLiteral("price1"), QStringLiteral("rub"), rows);
+        CatalogueEditing::writeRates(db, QStringLiteral("price1"), QStringLiteral("rub"), rows);
     state.counters["rows"] = double(rows.size());
 }
 

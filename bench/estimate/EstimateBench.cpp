@@ -67,7 +67,7 @@ QList<KoefRow> defaultSet()
 void prepare(EstimateGrid &grid, int count)
 {
     grid.setRows(makeEstimate(count));
-    grid.SetNumRazdel();
+    grid.renumberSections();
     for (int i = 0; i < grid.rowCount(); ++i)
         grid.finishEdit(i, colKolvoDoc);
 }
@@ -85,7 +85,7 @@ void BM_RecalcAfterQuantityEdit(benchmark::State &state)
     int n = 0;
     for (auto _ : state) {
         grid.editCell(row, colKolvoDoc, QString::number(++n % 50 + 1));
-        const TotalsResult r = EstimateTotals::Calculated1(grid.rows(), input);
+        const TotalsResult r = EstimateTotals::computeTotals(grid.rows(), input);
         grid.applySectionSums(r.sectionSums);
         benchmark::DoNotOptimize(r.total);
     }
@@ -105,7 +105,7 @@ void BM_SetNumRazdel(benchmark::State &state)
     prepare(grid, int(state.range(0)));
     QList<EstimateRow> rows = grid.rows();
     for (auto _ : state) {
-        const ChangedRange changed = SetNumRazdel(rows);
+        const ChangedRange changed = renumberSections(rows);
         benchmark::DoNotOptimize(changed.first);
     }
     state.SetComplexityN(state.range(0));

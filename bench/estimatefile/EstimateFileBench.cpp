@@ -1,5 +1,5 @@
-#include "core/coefficients/KoefSet.h"
-#include "core/data/TModuleSQL.h"
+#include "core/coefficients/CoefficientSet.h"
+#include "core/data/Databases.h"
 #include "core/estimate/EstimateFile.h"
 #include "core/estimate/UndoJournal.h"
 
@@ -46,8 +46,8 @@ struct Setup
 {
     QTemporaryDir dir;
     WorkPaths paths {dir.path()};
-    TModuleSQL module {paths};
-    UndoJournal journal {module.FDConnectionReturnAction};
+    Databases module {paths};
+    UndoJournal journal {module.undoJournal()};
     EstimateDocument doc;
     QString file;
     QString tool;
@@ -56,8 +56,8 @@ struct Setup
     Setup()
     {
         paths.ensureFolders();
-        KoefSet::restoreDefault(module.FDConnectionPeople.db());
-        EstimateFile::CreateNewDoc(module, &journal, doc, QDate(2024, 1, 15));
+        CoefficientSet::restoreDefault(module.parties().db());
+        EstimateFile::createNew(module, &journal, doc, QDate(2024, 1, 15));
         doc.rows = estimateRows();
         doc.params.customer = QStringLiteral("Заказчик");
         file = paths.file(QStringLiteral("Sm/смета.sim"));

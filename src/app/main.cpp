@@ -1,8 +1,8 @@
 #include "Version.h"
 #include "core/app/InstanceLock.h"
-#include "core/data/TModuleSQL.h"
+#include "core/data/Databases.h"
 #include "core/data/WorkPaths.h"
-#include "ui/app/TForm1.h"
+#include "ui/app/MainWindow.h"
 
 #include "core/common/CoreResources.h"
 
@@ -66,9 +66,9 @@ int main(int argc, char **argv)
 
     // Creation order: the main window first, the data module second, so that
     // nothing touches a database before the window is shown.
-    auto Form1 = std::make_unique<ruvo::TForm1>(paths);
-    auto ModuleSQL = std::make_unique<ruvo::TModuleSQL>(paths);
-    Form1->setModuleSQL(ModuleSQL.get());
+    auto Form1 = std::make_unique<ruvo::MainWindow>(paths);
+    auto ModuleSQL = std::make_unique<ruvo::Databases>(paths);
+    Form1->setDatabases(ModuleSQL.get());
     Form1->show();
     if (parser.isSet(quitAfterShow))
         QTimer::singleShot(0, Form1.get(), &QWidget::close);

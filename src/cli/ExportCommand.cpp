@@ -4,7 +4,7 @@
 #include "core/common/NumberText.h"
 #include "core/data/IniFile.h"
 #include "core/data/SqliteDatabase.h"
-#include "core/data/TModuleSQL.h"
+#include "core/data/Databases.h"
 #include "core/data/WorkPaths.h"
 #include "core/estimate/EstimateFile.h"
 #include "core/estimate/EstimateTotals.h"
@@ -99,7 +99,7 @@ int runExport(CliContext &ctx)
     }
     WorkPaths scratch(work.path());
     scratch.ensureFolders();
-    TModuleSQL module(scratch);
+    Databases module(scratch);
     const OpenResult opened = EstimateFile::open(module, nullptr, o.file, DocumentParams());
     if (!opened.opened || !opened.readError.isEmpty()) {
         ctx.err << (opened.opened ? opened.readError : opened.error) << "\n";
@@ -108,15 +108,15 @@ int runExport(CliContext &ctx)
     ExportResult r;
     try {
         ExportDocument d = exportDocumentFrom(opened.params, opened.smeta.rows,
-                                              module.FDConnectionSmeta.db(), settings);
+                                              module.estimate().db(), settings);
         if (o.brigade) {
             d.brigade = true;
             d.brigadeRows = brigadeRows(d.rows, opened.smeta.brigadeKoef, settings.editKoefBrig);
         }
         // Resources of the local estimate come from the working folder's rates.
         auto prices = std::make_shared<SqliteDatabase>();
-        if (d.templateIndex == 2 && QFileInfo::exists(paths.priceDb())) {
-            prices->open(paths.priceDb(), LockingMode::DriverDefault, {}, true);
+        if (d.templateIndex == 2 && QFileInfo::exists(paths.catalogueDb())) {
+            prices->open(paths.catalogueDb(), LockingMode::DriverDefault, {}, true);
             d.resources = [prices](const QString &table, const QString &key) {
                 QList<ExportResource> list;
                 if (!isResourceTable(table) || !prices->tableExists(table))

@@ -2,7 +2,7 @@
 
 #include "core/app/InstanceLock.h"
 #include "core/app/Startup.h"
-#include "core/data/TModuleSQL.h"
+#include "core/data/Databases.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -28,14 +28,14 @@ int runInit(CliContext &ctx)
         ctx.err << lock.refusalText() << "\n";
         return BadInput;
     }
-    TModuleSQL module(paths);
+    Databases module(paths);
     try {
         const Startup::Result r = Startup::run(module);
         module.closeAll();
         QJsonArray files;
         for (const QString &f :
-             {paths.iniFile(), paths.smetaDb(), paths.priceDb(), paths.peopleDb(),
-              module.FDConnectionCash.file(), module.FDConnectionCashMobail.file(), paths.matDb(),
+             {paths.iniFile(), paths.estimateDb(), paths.catalogueDb(), paths.partiesDb(),
+              module.cashBook().file(), module.mobileCashBook().file(), paths.materialListsDb(),
               paths.schemaDb(), paths.actionsDb()})
             files.append(f);
         QJsonObject o {{QStringLiteral("workdir"), paths.root()},

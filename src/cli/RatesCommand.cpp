@@ -2,7 +2,7 @@
 
 #include "core/catalogue/CatalogueFilter.h"
 #include "core/catalogue/RateCatalogue.h"
-#include "core/data/TModuleSQL.h"
+#include "core/data/Databases.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -58,14 +58,14 @@ int runRates(CliContext &ctx)
         }
     }
     WorkPaths paths(ctx.workdir);
-    if (!QFileInfo::exists(paths.priceDb())) {
+    if (!QFileInfo::exists(paths.catalogueDb())) {
         ctx.err << "Нет базы расценок в " << paths.sp() << " (сначала: ruvo-smeta-cli init)\n";
         return BadInput;
     }
-    TModuleSQL module(paths);
+    Databases module(paths);
     try {
         cat.rebuild = false;
-        const CatalogueRead read = cat.ReadSqlRAS(module.FDConnectionPrice.db());
+        const CatalogueRead read = cat.read(module.catalogue().db());
         for (const CatalogueRow &row : read.rows) {
             const QJsonObject o {{QStringLiteral("number"), row.edras},
                                  {QStringLiteral("name"), row.nameras},

@@ -1,6 +1,6 @@
 #include "cli/CliContext.h"
 
-#include "core/data/TModuleSQL.h"
+#include "core/data/Databases.h"
 #include "core/estimate/EstimateFile.h"
 #include "core/estimate/EstimateGrid.h"
 #include "core/estimate/EstimateTotals.h"
@@ -31,27 +31,27 @@ int runTotals(CliContext &ctx)
     }
     WorkPaths paths(work.path());
     paths.ensureFolders();
-    TModuleSQL module(paths);
+    Databases module(paths);
     const OpenResult opened = EstimateFile::open(module, nullptr, file, DocumentParams());
     if (!opened.opened || !opened.readError.isEmpty()) {
         ctx.err << (opened.opened ? opened.readError : opened.error) << "\n";
         return BadInput;
     }
     try {
-        SqliteDatabase &smeta = module.FDConnectionSmeta.db();
+        SqliteDatabase &smeta = module.estimate().db();
         const DocumentParams &p = opened.params;
         TotalsInput in;
         in.koef = KoefRow::readAll(smeta);
         in.amounts = p.amounts();
         in.kind = p.documentKind();
-        in.currency = TInWord::currencyAt(p.currency);
+        in.currency = AmountInWords::currencyAt(p.currency);
         const MaterialsTotals materials
-            = EstimateTotals::Calculated2(MaterialLine::readAll(smeta), in.koef);
+            = EstimateTotals::computeMaterialsTotals(MaterialLine::readAll(smeta), in.koef);
         in.materials = materials.total;
 
         EstimateGrid grid;
         grid.setRows(opened.smeta.rows);
-        const TotalsResult t = EstimateTotals::Calculated1(grid.rows(), in);
+        const TotalsResult t = EstimateTotals::computeTotals(grid.rows(), in);
         grid.applySectionSums(t.sectionSums);
 
         QJsonArray rows;

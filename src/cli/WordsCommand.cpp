@@ -1,7 +1,7 @@
 #include "cli/CliContext.h"
 
 #include "core/common/NumberText.h"
-#include "core/output/TInWord.h"
+#include "core/common/AmountInWords.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -32,7 +32,7 @@ int runWords(CliContext &ctx)
         ctx.err << "words: an amount is needed, for example 1234,56\n";
         return Usage;
     }
-    const std::optional<TInWord::Currency> currency = TInWord::currencyFromCode(code);
+    const std::optional<AmountInWords::Currency> currency = AmountInWords::currencyFromCode(code);
     if (!currency) {
         ctx.err << "Неизвестная валюта: " << code << " (rub, dol, grn, br, tenge)\n";
         return Usage;
@@ -44,7 +44,7 @@ int runWords(CliContext &ctx)
     }
     const QJsonObject o {{QStringLiteral("amount"), formatFixed(value, 2)},
                          {QStringLiteral("currency"), code},
-                         {QStringLiteral("words"), TInWord::amountInWords(value, *currency)}};
+                         {QStringLiteral("words"), AmountInWords::amountInWords(value, *currency)}};
     ctx.out << QJsonDocument(o).toJson(QJsonDocument::Compact) << "\n";
     return Ok;
 }

@@ -1,18 +1,18 @@
 #include "core/app/Startup.h"
 
 #include "core/catalogue/StarterCatalogue.h"
-#include "core/coefficients/KoefSet.h"
+#include "core/coefficients/CoefficientSet.h"
 #include "core/data/IniFile.h"
-#include "core/data/TModuleSQL.h"
+#include "core/data/Databases.h"
 #include "core/output/DocumentTemplates.h"
-#include "core/output/InWordError.h"
-#include "core/output/TInWord.h"
+#include "core/common/InWordError.h"
+#include "core/common/AmountInWords.h"
 
 namespace ruvo::Startup {
 
-bool upgradeListNumpos(TModuleSQL &module)
+bool upgradeListNumpos(Databases &module)
 {
-    SqliteDatabase &db = module.FDConnectionMat.db();
+    SqliteDatabase &db = module.materialLists().db();
     try {
         db.query(QStringLiteral("SELECT numpos FROM list1 WHERE 1"));
         return false;
@@ -25,14 +25,14 @@ bool upgradeListNumpos(TModuleSQL &module)
     return true;
 }
 
-Result run(TModuleSQL &module)
+Result run(Databases &module)
 {
     const WorkPaths &paths = module.paths();
     paths.ensureFolders();
     Result r;
     // The currency word lists the user may edit; an edited one is kept.
     try {
-        TInWord::writeMissingWordListFiles(paths.sh());
+        AmountInWords::writeMissingWordListFiles(paths.sh());
     } catch (const InWordError &) {
         // A read-only template folder leaves the built-in lists in force.
     }
@@ -46,35 +46,35 @@ Result run(TModuleSQL &module)
     }
     module.setCashbookFile(r.settings.cashbook);
     module.setCashPassword(r.online.userId);
-    module.FDConnectionServer.setConfig(r.online.catalogueServer);
-    module.FDConnectionServerFile.setConfig(r.online.fileServer);
+    module.remoteCatalogue().setConfig(r.online.catalogueServer);
+    module.remoteFiles().setConfig(r.online.fileServer);
 
-    module.FDConnectionPeople.open();
+    module.parties().open();
     {
         // A new installation starts with the ready coefficients in its
         // library, all switched off, so that a user finds them in the panel;
         // once, so that a set the user emptied stays empty.
         IniFile ini(paths.iniFile());
         if (!ini.readBool(QStringLiteral("Param"), QStringLiteral("StarterKoef"), false)) {
-            SqliteDatabase &people = module.FDConnectionPeople.db();
+            SqliteDatabase &people = module.parties().db();
             if (people.scalar(QStringLiteral("SELECT count(*) FROM Koef")) == QLatin1String("0"))
-                KoefSet::restoreDefault(people);
+                CoefficientSet::restoreDefault(people);
             ini.writeBool(QStringLiteral("Param"), QStringLiteral("StarterKoef"), true);
         }
     }
-    module.FDConnectionCash.open();
-    module.FDConnectionPrice.open();
+    module.cashBook().open();
+    module.catalogue().open();
     {
         IniFile ini(paths.iniFile());
-        r.starterRates = StarterCatalogue::loadOnce(module.FDConnectionPrice.db(), ini);
+        r.starterRates = StarterCatalogue::loadOnce(module.catalogue().db(), ini);
     }
-    module.FDConnectionSmeta.open();
-    module.FDConnectionSmeta.close();
+    module.estimate().open();
+    module.estimate().close();
     // Their owners open these on demand; opening them now means a first start
     // leaves every file of the working folder in place.
-    module.FDConnectionCashMobail.open();
-    module.FDConnectionShema.open();
-    module.FDConnectionReturnAction.open();
+    module.mobileCashBook().open();
+    module.roomSchemes().open();
+    module.undoJournal().open();
     return r;
 }
 

@@ -5,7 +5,7 @@
 
 namespace ruvo {
 
-class TModuleSQL;
+class Databases;
 class WorkPaths;
 
 // The database part of the start-up, shared by the window and by
@@ -15,7 +15,7 @@ namespace Startup {
 
 // Upgrades materials lists made by older versions: when "numpos" is missing,
 // adds it to all three lists and vacuums. Returns true when it upgraded.
-bool upgradeListNumpos(TModuleSQL &module);
+bool upgradeListNumpos(Databases &module);
 
 struct Result
 {
@@ -30,7 +30,7 @@ struct Result
 // start-up order), then the databases in start-up order: people and cash
 // book, rate catalogue, the working copy opened and closed once, and the
 // remaining local files (mobile exchange, room schemes, undo journal).
-Result run(TModuleSQL &module);
+Result run(Databases &module);
 
 } // namespace Startup
 } // namespace ruvo

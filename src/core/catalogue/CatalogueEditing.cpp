@@ -9,7 +9,7 @@
 
 namespace ruvo::CatalogueEditing {
 
-void PereschetNomeraRascenok(QList<CatalogueRow> &rows)
+void renumberRates(QList<CatalogueRow> &rows)
 {
     int k = 0, s = 0, n = 0;
     for (CatalogueRow &row : rows) {
@@ -43,7 +43,7 @@ QString brigadeKoef(const QString &clientPrice, const QString &brigadePrice)
     return formatGeneral(brigade / client);
 }
 
-void WriteSqlPrice(SqliteDatabase &db, const QString &table, const QString &priceColumn,
+void writeRates(SqliteDatabase &db, const QString &table, const QString &priceColumn,
                    const QList<CatalogueRow> &rows, bool linkShown)
 {
     if (!isAllowedIdentifier(table, {QStringLiteral("price1"), QStringLiteral("price2")}))

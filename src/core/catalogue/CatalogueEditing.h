@@ -7,14 +7,14 @@
 namespace ruvo {
 
 class SqliteDatabase;
-class TModuleSQL;
+class Databases;
 
 namespace CatalogueEditing {
 
 // Numbers the rows anew from top to bottom: work kinds K, sub-kinds K-S,
 // rates K-S-N (K-N in a kind without sub-kinds). Rows without a name keep
 // their number.
-void PereschetNomeraRascenok(QList<CatalogueRow> &rows);
+void renumberRates(QList<CatalogueRow> &rows);
 
 // The brigade coefficient after an edit of the brigade price: brigade ÷
 // client in the shortest general form; empty (no change) unless both are
@@ -28,7 +28,7 @@ QString brigadeKoef(const QString &clientPrice, const QString &brigadePrice);
 // new rows get empty values. The brigade price of "price1" is written from
 // the rows only when the grid showed it (`linkShown`), and kept otherwise.
 // Rows whose name, unit and price are all empty are not written.
-void WriteSqlPrice(SqliteDatabase &db, const QString &table, const QString &priceColumn,
+void writeRates(SqliteDatabase &db, const QString &table, const QString &priceColumn,
                    const QList<CatalogueRow> &rows, bool linkShown = false);
 
 // Whether the resource table of a catalogue holds any row (the clear question

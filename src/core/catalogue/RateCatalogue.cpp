@@ -22,7 +22,7 @@ QString RateCatalogue::headingText(const CatalogueRow &row)
     return row.edras + QLatin1Char(' ') + row.nameras;
 }
 
-CatalogueRead RateCatalogue::ReadSqlRAS(SqliteDatabase &db) const
+CatalogueRead RateCatalogue::read(SqliteDatabase &db) const
 {
     const QString t = table();
     const bool isPrice1 = t == QLatin1String("price1");

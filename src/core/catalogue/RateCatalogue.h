@@ -53,7 +53,7 @@ public:
 
     // Reads the active catalogue with the current filter; builds the tree and
     // the category list when the rebuild flag is set (or when nothing came).
-    CatalogueRead ReadSqlRAS(SqliteDatabase &db) const;
+    CatalogueRead read(SqliteDatabase &db) const;
 };
 
 } // namespace ruvo

@@ -51,7 +51,7 @@ Result transfer(EstimateGrid &grid, const CatalogueRow &row, const QString &resu
             grid.setCell(target, c, QString());
         grid.setCell(target, colNameRabDoc, row.nameras);
         grid.setCell(target, colidRasDoc, row.rec);
-        grid.SetNumRazdel();
+        grid.renumberSections();
         grid.selectCell(target, colNameRabDoc);
     }
     r.change.recalc = true;

@@ -50,8 +50,8 @@ int loadOnce(SqliteDatabase &price, IniFile &ini)
     int loaded = 0;
     if (price.scalar(QStringLiteral("SELECT count(*) FROM price1")) == QLatin1String("0")) {
         QList<CatalogueRow> list = rows();
-        CatalogueEditing::PereschetNomeraRascenok(list);
-        CatalogueEditing::WriteSqlPrice(price, QStringLiteral("price1"), QStringLiteral("rub"),
+        CatalogueEditing::renumberRates(list);
+        CatalogueEditing::writeRates(price, QStringLiteral("price1"), QStringLiteral("rub"),
                                         list);
         loaded = int(list.size());
     }

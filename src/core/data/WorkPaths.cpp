@@ -14,7 +14,7 @@ QString WorkPaths::file(const QString &tail) const
     return m_root + QLatin1Char('/') + tail;
 }
 
-QString WorkPaths::cashMobailBeside(const QString &cashbookFile)
+QString WorkPaths::mobileCashBookBeside(const QString &cashbookFile)
 {
     return QFileInfo(cashbookFile).absolutePath() + QStringLiteral("/cashbasemobail.db");
 }

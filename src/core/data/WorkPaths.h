@@ -20,17 +20,17 @@ public:
     QString sm() const { return file(QStringLiteral("Sm")); }
 
     QString iniFile() const { return file(QStringLiteral("IniFile.db")); }
-    QString smetaDb() const { return file(QStringLiteral("Sp/smeta.db")); }
-    QString priceDb() const { return file(QStringLiteral("Sp/price.db")); }
-    QString peopleDb() const { return file(QStringLiteral("Sp/peoplebase.db")); }
+    QString estimateDb() const { return file(QStringLiteral("Sp/smeta.db")); }
+    QString catalogueDb() const { return file(QStringLiteral("Sp/price.db")); }
+    QString partiesDb() const { return file(QStringLiteral("Sp/peoplebase.db")); }
     QString cashDb() const { return file(QStringLiteral("Sp/cashbase.db")); }
-    QString matDb() const { return file(QStringLiteral("Sp/listmat.db")); }
+    QString materialListsDb() const { return file(QStringLiteral("Sp/listmat.db")); }
     QString schemaDb() const { return file(QStringLiteral("Sp/schema.db")); }
     QString actionsDb() const { return file(QStringLiteral("Sp/actions.db")); }
     QString lockFile() const { return file(QStringLiteral("Sp/ruvo-smeta.lock")); }
 
     // The mobile-exchange database lies beside the cash book file.
-    static QString cashMobailBeside(const QString &cashbookFile);
+    static QString mobileCashBookBeside(const QString &cashbookFile);
 
     // Creates Sh, Sp and Sm when missing (one level each). Returns false when
     // one of them could not be made; callers at start go on regardless.

@@ -120,7 +120,7 @@ const QList<Field> &fields()
              return true;
          }},
         index(u"ComboBox3", &P::kind, P::kindCount),
-        index(u"ComboBoxShablon", &P::shablon, P::shablonCount),
+        index(u"ComboBoxShablon", &P::templateIndex, P::templateCount),
         text(u"NumericSmetaWord", &P::numberPrefix),
         text(u"NumericSmeta", &P::number),
         text(u"Edit5", &P::totalText),
@@ -129,52 +129,52 @@ const QList<Field> &fields()
         text(u"Form2.ComboBoxZakaz", &P::customer),
         text(u"Form2.ComboBoxObject", &P::object),
         text(u"Form2.ComboBoxPodryad", &P::contractor),
-        text(u"Form2.ComboBoxNameWork", &P::nameWork),
-        text(u"Form2.EditProveril", &P::proveril),
-        text(u"Form2.EditSostavil", &P::sostavil),
-        check(u"Form2.CheckBoxProveril", &P::checkProveril),
-        check(u"Form2.CheckBoxSostavil", &P::checkSostavil),
+        text(u"Form2.ComboBoxNameWork", &P::nameOfWorks),
+        text(u"Form2.EditProveril", &P::checkedBy),
+        text(u"Form2.EditSostavil", &P::compiledBy),
+        check(u"Form2.CheckBoxProveril", &P::checkedByOn),
+        check(u"Form2.CheckBoxSostavil", &P::compiledByOn),
         index(u"Form2.EditValuta", &P::currency, P::currencyCount),
-        amount(u"Form2.EditPrihod", &P::prihod),
-        text(u"Form2.EditKomPrihod", &P::komPrihod),
-        amount(u"Form2.EditZarplata", &P::zarplata),
-        text(u"Form2.EditKomZarplata", &P::komZarplata),
-        amount(u"Form2.EditCheki", &P::cheki),
-        amount(u"Form2.EditProchii", &P::prochii),
-        text(u"Form2.EditKomPro", &P::komPro),
-        amount(u"Form2.EditDostavka", &P::dostavka),
-        amount(u"Form2.EditOstatok", &P::ostatok),
-        check(u"Form2.CheckBoxOstatok", &P::checkOstatok),
-        amount(u"Form2.EditAvans", &P::avans),
-        text(u"Form2.EditKomAva", &P::komAva),
-        amount(u"Form2.EditPodem", &P::podem),
-        amount(u"Form2.EditPodTonn", &P::podTonn),
-        amount(u"Form2.EditPodCena", &P::podCena),
-        amount(u"Form2.EditPodEtazh", &P::podEtazh),
-        index(u"Form2.ComboBoxTonn", &P::tonn, P::tonnCount),
-        amount(u"Form2.EditZakupka", &P::zakupka),
-        {u"Form2.SpinEditZakupka", [](const P &p) { return QString::number(p.spinZakupka); },
+        amount(u"Form2.EditPrihod", &P::income),
+        text(u"Form2.EditKomPrihod", &P::incomeComment),
+        amount(u"Form2.EditZarplata", &P::wages),
+        text(u"Form2.EditKomZarplata", &P::wagesComment),
+        amount(u"Form2.EditCheki", &P::receipts),
+        amount(u"Form2.EditProchii", &P::otherCosts),
+        text(u"Form2.EditKomPro", &P::otherComment),
+        amount(u"Form2.EditDostavka", &P::delivery),
+        amount(u"Form2.EditOstatok", &P::balance),
+        check(u"Form2.CheckBoxOstatok", &P::balanceOn),
+        amount(u"Form2.EditAvans", &P::advance),
+        text(u"Form2.EditKomAva", &P::advanceComment),
+        amount(u"Form2.EditPodem", &P::liftingAmount),
+        amount(u"Form2.EditPodTonn", &P::liftQuantity),
+        amount(u"Form2.EditPodCena", &P::liftPrice),
+        amount(u"Form2.EditPodEtazh", &P::liftFloors),
+        index(u"Form2.ComboBoxTonn", &P::liftUnit, P::liftUnitCount),
+        amount(u"Form2.EditZakupka", &P::purchasingAmount),
+        {u"Form2.SpinEditZakupka", [](const P &p) { return QString::number(p.purchasePercent); },
          [](P &p, const QString &v) {
              double d = 0;
              if (!tryParseNumber(v, &d) || d < 0 || d > 100)
                  return false;
-             p.spinZakupka = int(std::lround(d));
+             p.purchasePercent = int(std::lround(d));
              return true;
          }},
-        check(u"Form2.CheckBoxCheckBoxZakupkaAuto", &P::zakupkaAuto),
-        text(u"Form2.EditKomVse", &P::komVse),
-        check(u"Form2.CheckBoxKomVse", &P::checkKomVse),
-        exportOnly(u"EditSmetaName", [](const P &p) { return p.smetaName; }),
-        exportOnly(u"EditSmeta", [](const P &p) { return p.smetaSub; }),
+        check(u"Form2.CheckBoxCheckBoxZakupkaAuto", &P::purchaseAuto),
+        text(u"Form2.EditKomVse", &P::generalComment),
+        check(u"Form2.CheckBoxKomVse", &P::generalCommentOn),
+        exportOnly(u"EditSmetaName", [](const P &p) { return p.documentTitle; }),
+        exportOnly(u"EditSmeta", [](const P &p) { return p.documentSubtitle; }),
         exportOnly(u"Label5",
                    [](const P &p) { return EstimateTotals::totalLabel(p.documentKind()); }),
         exportOnly(u"ZakazAndObject.CheckBoxUridDan",
-                   [](const P &p) { return flag(p.zakazUridDan); }),
+                   [](const P &p) { return flag(p.customerLegalData); }),
         exportOnly(u"PodryadList.CheckBoxUridDan",
-                   [](const P &p) { return flag(p.podryadUridDan); }),
+                   [](const P &p) { return flag(p.contractorLegalData); }),
         exportOnly(u"TabControl1.TabIndex", [](const P &p) { return QString::number(p.tabIndex); }),
         exportOnly(u"EditFromAktSmeta.EditPodryad", [](const P &p) { return p.editPodryad; }),
-        exportOnly(u"SummaWord", [](const P &p) { return p.summaWord; }),
+        exportOnly(u"SummaWord", [](const P &p) { return p.amountWords; }),
     };
     return list;
 }
@@ -184,15 +184,15 @@ const QList<Field> &fields()
 DocumentAmounts DocumentParams::amounts() const
 {
     DocumentAmounts a;
-    a.advance = avans;
-    a.lifting = podem;
-    a.purchase = zakupka;
-    a.income = prihod;
-    a.wages = zarplata;
-    a.receipts = cheki;
-    a.other = prochii;
-    a.transport = dostavka;
-    a.deductBalance = checkOstatok;
+    a.advance = advance;
+    a.lifting = liftingAmount;
+    a.purchase = purchasingAmount;
+    a.income = income;
+    a.wages = wages;
+    a.receipts = receipts;
+    a.other = otherCosts;
+    a.transport = delivery;
+    a.deductBalance = balanceOn;
     return a;
 }
 
@@ -201,30 +201,30 @@ void DocumentParams::clearForNewDocument(const QDate &today)
     date = today;
     numberPrefix.clear();
     number = QStringLiteral("1");
-    prihod = zarplata = cheki = prochii = dostavka = ostatok = avans = 0;
-    podem = podTonn = podCena = podEtazh = zakupka = 0;
-    checkOstatok = zakupkaAuto = checkKomVse = false;
-    nameWork.clear();
-    komPrihod.clear();
-    komZarplata.clear();
-    komPro.clear();
-    komAva.clear();
-    komVse.clear();
+    income = wages = receipts = otherCosts = delivery = balance = advance = 0;
+    liftingAmount = liftQuantity = liftPrice = liftFloors = purchasingAmount = 0;
+    balanceOn = purchaseAuto = generalCommentOn = false;
+    nameOfWorks.clear();
+    incomeComment.clear();
+    wagesComment.clear();
+    otherComment.clear();
+    advanceComment.clear();
+    generalComment.clear();
 }
 
 void DocumentParams::setHeadings(const HeadingTexts &h)
 {
-    smetaName.clear();
-    smetaSub.clear();
-    if (shablon == 0 && documentKind() == DocumentKind::Smeta) {
-        smetaName = h.editSmetaName;
-        smetaSub = h.editSmeta;
-    } else if (shablon == 0 && documentKind() == DocumentKind::Akt) {
-        smetaName = h.editAktName;
-        smetaSub = h.editAkt;
-    } else if (shablon == 2) {
-        smetaName = h.editLocal;
-        smetaSub = h.editAfterLocal;
+    documentTitle.clear();
+    documentSubtitle.clear();
+    if (templateIndex == 0 && documentKind() == DocumentKind::Estimate) {
+        documentTitle = h.editSmetaName;
+        documentSubtitle = h.editSmeta;
+    } else if (templateIndex == 0 && documentKind() == DocumentKind::Act) {
+        documentTitle = h.editAktName;
+        documentSubtitle = h.editAkt;
+    } else if (templateIndex == 2) {
+        documentTitle = h.editLocal;
+        documentSubtitle = h.editAfterLocal;
     }
     editPodryad = h.editPodryad;
 }

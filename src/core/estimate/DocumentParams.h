@@ -19,7 +19,7 @@ struct DocumentParams
     // Header (rows 1 to 8).
     QDate date = QDate::currentDate();
     int kind = 0; // DocumentKind
-    int shablon = 0; // template: own, "Коммерческое предложение", local estimate
+    int templateIndex = 0; // template: own, "Коммерческое предложение", local estimate
     QString numberPrefix;
     QString number = QStringLiteral("1");
     QString totalText = QStringLiteral("0,00");
@@ -30,43 +30,43 @@ struct DocumentParams
     QString customer;
     QString object;
     QString contractor;
-    QString nameWork;
-    QString proveril;
-    QString sostavil;
-    bool checkProveril = false;
-    bool checkSostavil = false;
+    QString nameOfWorks;
+    QString checkedBy;
+    QString compiledBy;
+    bool checkedByOn = false;
+    bool compiledByOn = false;
     int currency = 0;
-    double prihod = 0;
-    QString komPrihod;
-    double zarplata = 0;
-    QString komZarplata;
-    double cheki = 0;
-    double prochii = 0;
-    QString komPro;
-    double dostavka = 0;
-    double ostatok = 0;
-    bool checkOstatok = false;
-    double avans = 0;
-    QString komAva;
-    double podem = 0;
-    double podTonn = 0;
-    double podCena = 0;
-    double podEtazh = 0;
-    int tonn = 0; // 0 "Тонн", 1 "Меш."
-    double zakupka = 0;
-    int spinZakupka = 5;
-    bool zakupkaAuto = false;
-    QString komVse;
-    bool checkKomVse = false;
+    double income = 0;
+    QString incomeComment;
+    double wages = 0;
+    QString wagesComment;
+    double receipts = 0;
+    double otherCosts = 0;
+    QString otherComment;
+    double delivery = 0;
+    double balance = 0;
+    bool balanceOn = false;
+    double advance = 0;
+    QString advanceComment;
+    double liftingAmount = 0;
+    double liftQuantity = 0;
+    double liftPrice = 0;
+    double liftFloors = 0;
+    int liftUnit = 0; // 0 "Тонн", 1 "Меш."
+    double purchasingAmount = 0;
+    int purchasePercent = 5;
+    bool purchaseAuto = false;
+    QString generalComment;
+    bool generalCommentOn = false;
 
     // Written for the export, never read back (rows 40 to 47).
-    QString smetaName;
-    QString smetaSub;
-    bool zakazUridDan = false;
-    bool podryadUridDan = false;
+    QString documentTitle;
+    QString documentSubtitle;
+    bool customerLegalData = false;
+    bool contractorLegalData = false;
     int tabIndex = 0; // 0 estimate, 1 brigade
     QString editPodryad = QStringLiteral("Подрядчик");
-    QString summaWord;
+    QString amountWords;
 
     bool operator==(const DocumentParams &other) const = default;
 
@@ -91,9 +91,9 @@ struct DocumentParams
     static const QStringList &keys();
     static constexpr int readRowCount = 39;
     static constexpr int kindCount = 3;
-    static constexpr int shablonCount = 3;
+    static constexpr int templateCount = 3;
     static constexpr int currencyCount = 5;
-    static constexpr int tonnCount = 2;
+    static constexpr int liftUnitCount = 2;
     // The upper limit of every amount field.
     static constexpr double amountLimit = 1000000000;
 };

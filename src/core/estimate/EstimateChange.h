@@ -19,7 +19,7 @@ struct RateResourceKey
 struct EstimateChange
 {
     bool done = false; // the operation acted at all
-    bool recalc = false; // totals must be recomputed (Calculated1)
+    bool recalc = false; // totals must be recomputed (computeTotals)
     bool modified = false; // the document is now modified (EnableSave)
     QList<RateResourceKey> resources; // materials to recount, in this order
     QString message; // for the user (a journal entry that could not be undone)

@@ -1,12 +1,12 @@
 #include "core/estimate/EstimateFile.h"
 
-#include "core/coefficients/KoefSet.h"
+#include "core/coefficients/CoefficientSet.h"
 #include "core/common/DateText.h"
 #include "core/common/SafePath.h"
 #include "core/common/SqlText.h"
 #include "core/common/TextUtil.h"
 #include "core/data/DatabaseSchema.h"
-#include "core/data/TModuleSQL.h"
+#include "core/data/Databases.h"
 #include "core/estimate/UndoJournal.h"
 #include "core/parties/DocumentNumbers.h"
 
@@ -180,7 +180,7 @@ QueryResult findCustomer(SqliteDatabase &people, const QString &customer)
     return r;
 }
 
-PartyRows readParties(TModuleSQL &m, const DocumentParams &p, QStringList *warnings)
+PartyRows readParties(Databases &m, const DocumentParams &p, QStringList *warnings)
 {
     PartyRows out;
     const auto warn = [warnings](const QString &text) {
@@ -192,7 +192,7 @@ PartyRows readParties(TModuleSQL &m, const DocumentParams &p, QStringList *warni
            "account",     "bank",    "bik",   "koraccount", "fax", "okpo", "note"};
     const auto requisite = [&](const char *table, const QString &id, const QString &name) {
         try {
-            const QueryResult r = m.FDConnectionCash.db().query(
+            const QueryResult r = m.cashBook().db().query(
                 QStringLiteral("SELECT * FROM %1 WHERE id=").arg(QLatin1String(table))
                 + quoted(id));
             if (r.isEmpty())
@@ -212,7 +212,7 @@ PartyRows readParties(TModuleSQL &m, const DocumentParams &p, QStringList *warni
     };
 
     try {
-        SqliteDatabase &people = m.FDConnectionPeople.db();
+        SqliteDatabase &people = m.parties().db();
         if (!trimLow(p.customer).isEmpty()) {
             const QueryResult c = findCustomer(people, p.customer);
             if (!c.isEmpty()) {
@@ -265,12 +265,12 @@ PartyRows readParties(TModuleSQL &m, const DocumentParams &p, QStringList *warni
 
 // The scheme rows to copy: only when the scheme database exists, so that a
 // document without schemes does not create it.
-QList<QStringList> readSchemeRows(TModuleSQL &m)
+QList<QStringList> readSchemeRows(Databases &m)
 {
     QList<QStringList> rows;
-    if (!QFileInfo::exists(m.FDConnectionShema.file()))
+    if (!QFileInfo::exists(m.roomSchemes().file()))
         return rows;
-    m.FDConnectionShema.db().queryEach(
+    m.roomSchemes().db().queryEach(
         QStringLiteral("SELECT number, name, stena, type, width, height, otkos, sill, bblock "
                        "FROM shema WHERE 1"),
         {}, [&rows](const QStringList &row) { rows << row; });
@@ -311,11 +311,11 @@ QString tabTitle(const QString &filePath)
 QString namePrefix(DocumentKind kind)
 {
     switch (kind) {
-    case DocumentKind::Smeta:
+    case DocumentKind::Estimate:
         break;
-    case DocumentKind::Akt:
+    case DocumentKind::Act:
         return QStringLiteral("Акт №");
-    case DocumentKind::AktKs2:
+    case DocumentKind::Ks2Act:
         return QStringLiteral("Акт КС-2 №");
     }
     return QStringLiteral("Смета №");
@@ -325,16 +325,16 @@ QString proposedFileName(const DocumentParams &p)
 {
     QString name = namePrefix(p.documentKind()) + p.numberPrefix + p.number + QStringLiteral(" от ")
         + shortDate(p.date);
-    if (!p.nameWork.isEmpty())
-        name += QStringLiteral("  ") + p.nameWork;
+    if (!p.nameOfWorks.isEmpty())
+        name += QStringLiteral("  ") + p.nameOfWorks;
     return safePathComponent(name, 200);
 }
 
-QString templatePath(const WorkPaths &paths, DocumentKind kind, int shablon)
+QString templatePath(const WorkPaths &paths, DocumentKind kind, int templateIndex)
 {
-    if (kind == DocumentKind::AktKs2)
+    if (kind == DocumentKind::Ks2Act)
         return paths.file(QStringLiteral("Sh/Шаблон КС-2.xlsx"));
-    switch (shablon) {
+    switch (templateIndex) {
     case 1:
         return paths.file(QStringLiteral("Sh/Шаблон КП.xlsx"));
     case 2:
@@ -369,7 +369,7 @@ const QStringList &resourceTables()
     return tables;
 }
 
-void CreateNewDoc(TModuleSQL &m, UndoJournal *journal, EstimateDocument &doc, const QDate &today)
+void createNew(Databases &m, UndoJournal *journal, EstimateDocument &doc, const QDate &today)
 {
     doc.params.clearForNewDocument(today);
     doc.rows.clear();
@@ -377,22 +377,22 @@ void CreateNewDoc(TModuleSQL &m, UndoJournal *journal, EstimateDocument &doc, co
     doc.ks2.clear();
     doc.filePath.clear();
 
-    m.FDConnectionSmeta.close();
-    m.FDConnectionSmeta.setFile(m.paths().smetaDb());
-    SqliteDatabase &smeta = m.FDConnectionSmeta.db();
+    m.estimate().close();
+    m.estimate().setFile(m.paths().estimateDb());
+    SqliteDatabase &smeta = m.estimate().db();
     if (journal)
         journal->reset();
-    resetSchemes(m.FDConnectionShema);
+    resetSchemes(m.roomSchemes());
 
     // The document starts from the library; its own copy then takes every
     // edit, so nothing typed before the first save is lost.
     runBatch(smeta, {QStringLiteral("DELETE FROM materials;"), QStringLiteral("DELETE FROM koef;")},
              true);
-    KoefSet::copySet(m.FDConnectionPeople.db(), smeta);
-    WriteSQLparams(m, doc);
+    CoefficientSet::copySet(m.parties().db(), smeta);
+    writeDocument(m, doc);
 }
 
-void WriteSQLparams(TModuleSQL &m, const EstimateDocument &doc, QStringList *warnings)
+void writeDocument(Databases &m, const EstimateDocument &doc, QStringList *warnings)
 {
     const DocumentParams &p = doc.params;
     const PartyRows parties = readParties(m, p, warnings);
@@ -409,7 +409,7 @@ void WriteSQLparams(TModuleSQL &m, const EstimateDocument &doc, QStringList *war
         s << QStringLiteral("INSERT INTO parametrs (name, value) values (") + quoted(key)
                 + QLatin1Char(',') + quoted(value) + QStringLiteral(");");
 
-    if (p.documentKind() == DocumentKind::AktKs2) {
+    if (p.documentKind() == DocumentKind::Ks2Act) {
         for (const QString &key : ks2Keys()) {
             QString value;
             for (const auto &[k, v] : doc.ks2) {
@@ -441,7 +441,7 @@ void WriteSQLparams(TModuleSQL &m, const EstimateDocument &doc, QStringList *war
         s << schemeInsert(row);
     s << parties.statements;
 
-    const QString templ = templatePath(m.paths(), p.documentKind(), p.shablon);
+    const QString templ = templatePath(m.paths(), p.documentKind(), p.templateIndex);
     if (doc.filePath.isEmpty())
         s << QStringLiteral("INSERT INTO Afiles (shablon) values (") + quoted(templ)
                 + QStringLiteral(")");
@@ -449,10 +449,10 @@ void WriteSQLparams(TModuleSQL &m, const EstimateDocument &doc, QStringList *war
         s << QStringLiteral("INSERT INTO Afiles (name, shablon) values (") + quoted(doc.filePath)
                 + QLatin1Char(',') + quoted(templ) + QStringLiteral(")");
 
-    runBatch(m.FDConnectionSmeta.db(), s, true);
+    runBatch(m.estimate().db(), s, true);
 }
 
-int ReadSQLparams(SqliteDatabase &smeta, DocumentParams &params)
+int readParams(SqliteDatabase &smeta, DocumentParams &params)
 {
     const QueryResult r = smeta.query(QStringLiteral("SELECT * FROM parametrs WHERE 1"));
     const int col = r.column(QStringLiteral("value"));
@@ -465,9 +465,9 @@ int ReadSQLparams(SqliteDatabase &smeta, DocumentParams &params)
     return params.readRows(values);
 }
 
-SmetaRead ReadSQLsmeta(SqliteDatabase &smeta)
+FileRows readRows(SqliteDatabase &smeta)
 {
-    SmetaRead out;
+    FileRows out;
     const QueryResult r = smeta.query(QStringLiteral("SELECT * FROM smeta WHERE 1"));
     const int cols[] = {r.column(QStringLiteral("edras")),    r.column(QStringLiteral("nameras")),
                         r.column(QStringLiteral("edizm")),    r.column(QStringLiteral("kolvo")),
@@ -508,7 +508,7 @@ void resetSchemes(LocalConnection &shema)
         throw DbError(QStringLiteral("Не удалось удалить файл %1").arg(shema.file()));
 }
 
-int ReadSQLshema(SqliteDatabase &smeta, LocalConnection &shema)
+int readRoomSchemes(SqliteDatabase &smeta, LocalConnection &shema)
 {
     QList<QStringList> rows;
     smeta.queryEach(QStringLiteral("SELECT number, name, stena, type, width, height, otkos, sill, "
@@ -559,15 +559,15 @@ void copyAtomically(SqliteDatabase &source, const QString &target, const FileRen
     throw fail(error);
 }
 
-SaveResult save(TModuleSQL &m, EstimateDocument &doc, const QString &target,
+SaveResult save(Databases &m, EstimateDocument &doc, const QString &target,
                 const FileRenamer &rename)
 {
     SaveResult r;
     EstimateDocument next = doc;
     next.filePath = target;
     try {
-        WriteSQLparams(m, next, &r.warnings);
-        copyAtomically(m.FDConnectionSmeta.db(), target, rename);
+        writeDocument(m, next, &r.warnings);
+        copyAtomically(m.estimate().db(), target, rename);
     } catch (const DbError &e) {
         r.error = e.message();
         return r;
@@ -575,7 +575,7 @@ SaveResult save(TModuleSQL &m, EstimateDocument &doc, const QString &target,
     doc.filePath = target;
     r.saved = true;
     try {
-        DocumentNumbers::recordNumber(m.FDConnectionPeople.db(), doc.params.customer,
+        DocumentNumbers::recordNumber(m.parties().db(), doc.params.customer,
                                       doc.params.object, doc.params.documentKind(),
                                       doc.params.number);
     } catch (const DbError &e) {
@@ -584,12 +584,12 @@ SaveResult save(TModuleSQL &m, EstimateDocument &doc, const QString &target,
     return r;
 }
 
-OpenResult open(TModuleSQL &m, UndoJournal *journal, const QString &path,
+OpenResult open(Databases &m, UndoJournal *journal, const QString &path,
                 const DocumentParams &base)
 {
     OpenResult r;
     r.params = base;
-    const QString working = m.paths().smetaDb();
+    const QString working = m.paths().estimateDb();
     QString tmp;
     {
         ReadOnlyFile file(path);
@@ -609,8 +609,8 @@ OpenResult open(TModuleSQL &m, UndoJournal *journal, const QString &path,
             return r;
         }
     }
-    m.FDConnectionSmeta.close();
-    m.FDConnectionSmeta.setFile(working);
+    m.estimate().close();
+    m.estimate().setFile(working);
     QString why;
     if (!renameOver(tmp, working, &why)) {
         QFile::remove(tmp);
@@ -623,13 +623,13 @@ OpenResult open(TModuleSQL &m, UndoJournal *journal, const QString &path,
         // The previous document's journal and schemes must not reach this one.
         if (journal)
             journal->reset();
-        resetSchemes(m.FDConnectionShema);
-        SqliteDatabase &smeta = m.FDConnectionSmeta.db();
-        r.paramRows = ReadSQLparams(smeta, r.params);
-        r.smeta = ReadSQLsmeta(smeta);
-        if (r.params.documentKind() == DocumentKind::AktKs2)
+        resetSchemes(m.roomSchemes());
+        SqliteDatabase &smeta = m.estimate().db();
+        r.paramRows = readParams(smeta, r.params);
+        r.smeta = readRows(smeta);
+        if (r.params.documentKind() == DocumentKind::Ks2Act)
             r.ks2 = readKs2(smeta);
-        r.schemeRows = ReadSQLshema(smeta, m.FDConnectionShema);
+        r.schemeRows = readRoomSchemes(smeta, m.roomSchemes());
     } catch (const DbError &e) {
         r.readError = e.message();
     }

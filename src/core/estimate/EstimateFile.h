@@ -13,7 +13,7 @@ namespace ruvo {
 
 class LocalConnection;
 class SqliteDatabase;
-class TModuleSQL;
+class Databases;
 class UndoJournal;
 class WorkPaths;
 
@@ -32,7 +32,7 @@ struct EstimateDocument
 };
 
 // The grid rows of a file.
-struct SmetaRead
+struct FileRows
 {
     QList<EstimateRow> rows; // cells 1 to 9; "№" is left to the totals
     QStringList brigadeKoef; // cell 8 of the brigade grid, one per row
@@ -44,7 +44,7 @@ struct OpenResult
     QString error; // why the file was not opened; nothing changed then
     DocumentParams params; // the base given, with the rows read
     int paramRows = 0; // parameter rows taken (39 for a complete file)
-    SmetaRead smeta;
+    FileRows smeta;
     NameValueList ks2;
     int schemeRows = 0;
     QString readError; // a read step that failed after the file was taken
@@ -75,7 +75,7 @@ QString namePrefix(DocumentKind kind);
 // "Смета №12 от 05.03.2018  name of works", made safe as a file name.
 QString proposedFileName(const DocumentParams &params);
 // The template the next export uses, by kind and template index.
-QString templatePath(const WorkPaths &paths, DocumentKind kind, int shablon);
+QString templatePath(const WorkPaths &paths, DocumentKind kind, int templateIndex);
 // The keys of table "ks2", in writing order.
 const QStringList &ks2Keys();
 // The resource tables a row may name ("NamePrice"); anything else reads as empty.
@@ -85,24 +85,24 @@ const QStringList &resourceTables();
 // the coefficient library copied in as the document's set, the undo journal
 // and room schemes reset, the parameters cleared and the document written.
 // The caller then shows `doc` (one empty grid row numbered 1).
-void CreateNewDoc(TModuleSQL &module, UndoJournal *journal, EstimateDocument &doc,
+void createNew(Databases &module, UndoJournal *journal, EstimateDocument &doc,
                   const QDate &today);
 
 // Writes the whole document into the working copy, in one transaction
 // (VACUUM after the commit): nothing is half-written when a step fails.
 // "materials" and "Koef" keep their rows. Customer, object, contractor and
 // requisites that cannot be read are left out and named in `warnings`.
-void WriteSQLparams(TModuleSQL &module, const EstimateDocument &doc,
+void writeDocument(Databases &module, const EstimateDocument &doc,
                     QStringList *warnings = nullptr);
 
 // Reads the parameter rows into `params` (see DocumentParams::readRows).
-int ReadSQLparams(SqliteDatabase &smeta, DocumentParams &params);
-SmetaRead ReadSQLsmeta(SqliteDatabase &smeta);
+int readParams(SqliteDatabase &smeta, DocumentParams &params);
+FileRows readRows(SqliteDatabase &smeta);
 NameValueList readKs2(SqliteDatabase &smeta);
 // Copies the room schemes of the working copy into the scheme database
 // (emptied first). Returns the rows copied; with none the scheme database is
 // left alone.
-int ReadSQLshema(SqliteDatabase &smeta, LocalConnection &shema);
+int readRoomSchemes(SqliteDatabase &smeta, LocalConnection &shema);
 // Closes the scheme database and deletes its file.
 void resetSchemes(LocalConnection &shema);
 
@@ -119,14 +119,14 @@ void copyAtomically(SqliteDatabase &source, const QString &target, const FileRen
 // "Сохранить": writes the document and copies the working copy to `target`.
 // On success doc.filePath becomes `target` and the number is recorded for
 // the customer and object; on failure `doc` is unchanged.
-SaveResult save(TModuleSQL &module, EstimateDocument &doc, const QString &target,
+SaveResult save(Databases &module, EstimateDocument &doc, const QString &target,
                 const FileRenamer &rename = {});
 
 // "Открыть": checks the file before anything changes; then it replaces the
 // working copy, the undo journal and the room schemes of the previous
 // document are reset, and the parameters (over `base`), grid, KS-2 data and
 // room schemes are read.
-OpenResult open(TModuleSQL &module, UndoJournal *journal, const QString &path,
+OpenResult open(Databases &module, UndoJournal *journal, const QString &path,
                 const DocumentParams &base);
 
 } // namespace EstimateFile

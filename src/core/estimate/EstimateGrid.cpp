@@ -267,9 +267,9 @@ EstimateChange EstimateGrid::makeRoom()
     return change;
 }
 
-void EstimateGrid::SetNumRazdel()
+void EstimateGrid::renumberSections()
 {
-    const ChangedRange changed = ruvo::SetNumRazdel(m_rows);
+    const ChangedRange changed = ruvo::renumberSections(m_rows);
     notifyCells(changed.first, changed.last);
 }
 
@@ -295,7 +295,7 @@ EstimateChange EstimateGrid::addHeading()
     m_rows[row].cell(colNameRabDoc)
         = sectionsClosed ? QStringLiteral(" РАЗДЕЛ") : QStringLiteral("§");
     notifyCells(row, row);
-    SetNumRazdel();
+    renumberSections();
     // Leave the numbered prefix for the user to type the name after.
     QString &name = m_rows[row].cell(colNameRabDoc);
     const qsizetype cut = name.indexOf(QStringLiteral(". "));
@@ -305,7 +305,7 @@ EstimateChange EstimateGrid::addHeading()
     // The first pass took the new heading for an unnamed one, which numbers
     // the totals below it as if no section had opened; a second pass sees the
     // heading as it now stands.
-    SetNumRazdel();
+    renumberSections();
     if (rowsChanged)
         noteUntracked(UndoMode::Untracked);
     m_currentColumn = colNameRabDoc;
@@ -329,7 +329,7 @@ EstimateChange EstimateGrid::addTotal()
     const int row = m_currentRow;
     m_rows[row].cell(colNameRabDoc) = QStringLiteral("Итого");
     notifyCells(row, row);
-    SetNumRazdel();
+    renumberSections();
     m_sectionButton = m_rows.at(row).name().contains(u'§') ? SectionButtonState::Subsection
                                                            : SectionButtonState::Section;
     if (rowsChanged)

@@ -86,7 +86,7 @@ public:
     // Moves row `source` so that it ends at index `target`.
     EstimateChange MoveRowDoc(int source, int target, UndoMode mode = UndoMode::Record);
     // Renumbers headings and totals.
-    void SetNumRazdel();
+    void renumberSections();
 
     // --- row clipboard (kept in the undo journal)
     EstimateChange cutMarked();

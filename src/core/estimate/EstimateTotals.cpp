@@ -78,7 +78,7 @@ bool isStep(const KoefRow &k, const char16_t *type, const char16_t *action)
 
 } // namespace
 
-MaterialsTotals EstimateTotals::Calculated2(const QList<MaterialLine> &materials,
+MaterialsTotals EstimateTotals::computeMaterialsTotals(const QList<MaterialLine> &materials,
                                             const QList<KoefRow> &koef)
 {
     MaterialsTotals out;
@@ -121,7 +121,7 @@ MaterialsTotals EstimateTotals::Calculated2(const QList<MaterialLine> &materials
     return out;
 }
 
-TotalsResult EstimateTotals::Calculated1(const QList<EstimateRow> &rows, const TotalsInput &input)
+TotalsResult EstimateTotals::computeTotals(const QList<EstimateRow> &rows, const TotalsInput &input)
 {
     TotalsResult out;
     NumberReader reader;
@@ -182,7 +182,7 @@ TotalsResult EstimateTotals::Calculated1(const QList<EstimateRow> &rows, const T
 
     // The total coefficients act on works with materials; the overheads on
     // the works alone.
-    const bool withMaterials = input.kind != DocumentKind::Akt;
+    const bool withMaterials = input.kind != DocumentKind::Act;
     const double mat = withMaterials ? input.materials : 0;
     out.materials = input.materials;
     double t = w + mat;
@@ -237,7 +237,7 @@ TotalsResult EstimateTotals::Calculated1(const QList<EstimateRow> &rows, const T
         input.inWord->setValue(spelled);
         out.words = input.inWord->text();
     } else {
-        out.words = TInWord::amountInWords(spelled, input.currency);
+        out.words = AmountInWords::amountInWords(spelled, input.currency);
     }
     out.totalText = format2n(t);
     out.totalEmphasis = workApplied || lastAmount > 0;
@@ -261,18 +261,18 @@ void EstimateTotals::writeMaterialSums(SqliteDatabase &db, const MaterialsTotals
 
 QString EstimateTotals::totalLabel(DocumentKind kind)
 {
-    return kind == DocumentKind::Smeta ? QStringLiteral("Сметная стоимость")
+    return kind == DocumentKind::Estimate ? QStringLiteral("Сметная стоимость")
                                        : QStringLiteral("Основная зарплата");
 }
 
 QString EstimateTotals::checkedByCaption(DocumentKind kind)
 {
-    return kind == DocumentKind::Smeta ? QStringLiteral("Проверил") : QStringLiteral("Принял");
+    return kind == DocumentKind::Estimate ? QStringLiteral("Проверил") : QStringLiteral("Принял");
 }
 
 QString EstimateTotals::compiledByCaption(DocumentKind kind)
 {
-    return kind == DocumentKind::Smeta ? QStringLiteral("Составил") : QStringLiteral("Сдал");
+    return kind == DocumentKind::Estimate ? QStringLiteral("Составил") : QStringLiteral("Сдал");
 }
 
 } // namespace ruvo

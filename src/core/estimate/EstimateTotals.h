@@ -3,7 +3,7 @@
 #include "core/estimate/EstimateRow.h"
 #include "core/estimate/KoefRow.h"
 #include "core/estimate/MaterialLine.h"
-#include "core/output/TInWord.h"
+#include "core/common/AmountInWords.h"
 
 #include <QList>
 #include <QString>
@@ -13,7 +13,7 @@ namespace ruvo {
 class SqliteDatabase;
 
 // The document kind selector, in its order.
-enum class DocumentKind { Smeta = 0, Akt = 1, AktKs2 = 2 };
+enum class DocumentKind { Estimate = 0, Act = 1, Ks2Act = 2 };
 
 // The sum written into a total row.
 struct SectionSum
@@ -64,12 +64,12 @@ struct TotalsInput
 {
     QList<KoefRow> koef; // the document's set, in table order
     DocumentAmounts amounts;
-    DocumentKind kind = DocumentKind::Smeta;
+    DocumentKind kind = DocumentKind::Estimate;
     double materials = 0; // M' of the materials cost
-    TInWord::Currency currency = TInWord::Ruble;
+    AmountInWords::Currency currency = AmountInWords::Ruble;
     // The window's amount-in-words component (its word list and its label);
     // without one the built-in list of `currency` spells the total.
-    TInWord *inWord = nullptr;
+    AmountInWords *inWord = nullptr;
 };
 
 // Everything the window shows below and beside the grid.
@@ -104,10 +104,10 @@ class EstimateTotals
 {
 public:
     // The materials cost from the estimate's materials and the set.
-    static MaterialsTotals Calculated2(const QList<MaterialLine> &materials,
+    static MaterialsTotals computeMaterialsTotals(const QList<MaterialLine> &materials,
                                        const QList<KoefRow> &koef);
     // The section sums, works, total, VAT and amount in words.
-    static TotalsResult Calculated1(const QList<EstimateRow> &rows, const TotalsInput &input);
+    static TotalsResult computeTotals(const QList<EstimateRow> &rows, const TotalsInput &input);
 
     // Writes each material's sum back into "materials".
     static void writeMaterialSums(SqliteDatabase &db, const MaterialsTotals &totals);

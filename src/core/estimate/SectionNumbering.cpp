@@ -49,7 +49,7 @@ QString subsectionOwnText(const QString &name)
 
 } // namespace
 
-ChangedRange SetNumRazdel(QList<EstimateRow> &rows)
+ChangedRange renumberSections(QList<EstimateRow> &rows)
 {
     ChangedRange changed;
     static const QStringMatcher totalWord(u"итого", Qt::CaseInsensitive);

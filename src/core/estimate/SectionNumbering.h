@@ -22,7 +22,7 @@ struct ChangedRange
 
 // Renumbers section and subsection headings and totals in place: only name
 // cells change, rows are never moved or deleted.
-ChangedRange SetNumRazdel(QList<EstimateRow> &rows);
+ChangedRange renumberSections(QList<EstimateRow> &rows);
 
 // The open/closed state of sections that heading creation, rate transfer and
 // export look at, counted from the name texts.

@@ -4,7 +4,7 @@
 
 namespace ruvo {
 
-class TModuleSQL;
+class Databases;
 
 // The job handed to the companion manager: row id 1 of "Afiles" in the
 // working copy.
@@ -13,7 +13,7 @@ struct CompanionJobRow
     QString name;
     QString type;
     QString actionn;
-    QString shablon;
+    QString templateIndex;
     QString note;
 };
 
@@ -21,17 +21,17 @@ namespace CompanionJob {
 
 // Commands without a preparation step: drop "Afiles" ("VACUUM" too for the
 // invoice), reconnect (which creates it again) and insert the row as id 1.
-void write(TModuleSQL &module, const CompanionJobRow &row, bool vacuum = false);
+void write(Databases &module, const CompanionJobRow &row, bool vacuum = false);
 // Commands whose preparation already wrote row 1 set only the action code.
-void setAction(TModuleSQL &module, const QString &actionn);
+void setAction(Databases &module, const QString &actionn);
 // Row 1 as it stands; empty fields when there is none.
-CompanionJobRow read(TModuleSQL &module);
+CompanionJobRow read(Databases &module);
 
 // Action codes.
-inline const char *const kExportSmeta = "exportsmeta";
-inline const char *const kPdfSmeta = "pdfsmeta";
-inline const char *const kPrintSmeta = "printsmeta";
-inline const char *const kPreviewSmeta = "previewsmeta";
+inline const char *const kExportEstimate = "exportsmeta";
+inline const char *const kPdfEstimate = "pdfsmeta";
+inline const char *const kPrintEstimate = "printsmeta";
+inline const char *const kPreviewEstimate = "previewsmeta";
 inline const char *const kExportPrice = "exportprice";
 inline const char *const kPdfPrice = "pdfprice";
 inline const char *const kPreviewPrice = "previewprice";

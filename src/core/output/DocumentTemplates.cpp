@@ -71,7 +71,7 @@ void tableHead(Worksheet &s, int row, const QList<std::pair<QString, int>> &colu
     s.setRowHeight(row, 27);
 }
 
-void buildSmeta(Worksheet &s)
+void buildEstimate(Worksheet &s)
 {
     widths(s, {10, 11, 10, 10, 10, 11, 8, 9, 11, 13});
     s.setRowHeight(1, 6);
@@ -247,7 +247,7 @@ void buildLocal(Worksheet &s)
 QString fileName(Kind kind)
 {
     switch (kind) {
-    case Kind::Smeta:
+    case Kind::Estimate:
         return QStringLiteral("Шаблон Смета.xlsx");
     case Kind::Offer:
         return QStringLiteral("Шаблон КП.xlsx");
@@ -266,9 +266,9 @@ void build(Kind kind, Workbook &book)
 {
     Worksheet *s = book.sheet(0);
     switch (kind) {
-    case Kind::Smeta:
+    case Kind::Estimate:
         s->setName(QStringLiteral("СМЕТА"));
-        buildSmeta(*s);
+        buildEstimate(*s);
         break;
     case Kind::Offer:
         s->setName(QStringLiteral("Коммерческое предложение"));
@@ -334,7 +334,7 @@ QStringList writeMissingTemplates(const QString &shFolder, QString *error)
         if (!cause.isEmpty())
             failed.append(cause);
     };
-    for (Kind k : {Kind::Smeta, Kind::Offer, Kind::Local})
+    for (Kind k : {Kind::Estimate, Kind::Offer, Kind::Local})
         write(fileName(k), [k] { return xlsx(k); });
     write(RateListTemplate::fileName(), [] { return RateListTemplate::xlsx(); });
     write(QStringLiteral("prim.txt"),

@@ -15,7 +15,7 @@ namespace ruvo {
 // that the files in Sh are reproducible and can always be written again.
 namespace DocumentTemplates {
 
-enum class Kind { Smeta, Offer, Local };
+enum class Kind { Estimate, Offer, Local };
 
 // "Шаблон Смета.xlsx", "Шаблон КП.xlsx", "Шаблон Локальная.xlsx".
 QString fileName(Kind kind);

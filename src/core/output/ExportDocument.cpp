@@ -7,11 +7,11 @@ namespace ruvo {
 QString ExportDocument::kindText() const
 {
     switch (kind) {
-    case DocumentKind::Smeta:
+    case DocumentKind::Estimate:
         return QStringLiteral("СМЕТА");
-    case DocumentKind::Akt:
+    case DocumentKind::Act:
         return QStringLiteral("АКТ");
-    case DocumentKind::AktKs2:
+    case DocumentKind::Ks2Act:
         return QStringLiteral("АКТ КС-2");
     }
     return {};

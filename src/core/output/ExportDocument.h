@@ -4,7 +4,7 @@
 #include "core/estimate/EstimateTotals.h"
 #include "core/estimate/KoefRow.h"
 #include "core/output/HeadingTexts.h"
-#include "core/output/TInWord.h"
+#include "core/common/AmountInWords.h"
 
 #include <QDate>
 #include <QList>
@@ -50,7 +50,7 @@ struct ExportSignature
 // sheet from the same values.
 struct ExportDocument
 {
-    DocumentKind kind = DocumentKind::Smeta;
+    DocumentKind kind = DocumentKind::Estimate;
     int templateIndex = 0; // 0 own, 1 commercial offer, 2 local estimate
     bool brigade = false; // exported from the brigade tab
 
@@ -59,7 +59,7 @@ struct ExportDocument
     QDate date;
     HeadingTexts headings;
     QString totalLabel = QStringLiteral("Сметная стоимость"); // Label5
-    TInWord::Currency currency = TInWord::Ruble;
+    AmountInWords::Currency currency = AmountInWords::Ruble;
 
     // Parties. The customer text is the picker's text; only the part before
     // its first comma is written.

@@ -11,18 +11,18 @@ ExportDocument exportDocumentFrom(const DocumentParams &p, const QList<EstimateR
 {
     ExportDocument d;
     d.kind = p.documentKind();
-    d.templateIndex = d.kind == DocumentKind::Smeta ? p.shablon : 0;
+    d.templateIndex = d.kind == DocumentKind::Estimate ? p.templateIndex : 0;
     d.numberPrefix = p.numberPrefix;
     d.number = p.number;
     d.date = p.date;
     d.headings = HeadingTexts::fromSettings(settings);
     d.totalLabel = EstimateTotals::totalLabel(d.kind);
-    d.currency = TInWord::currencyAt(p.currency);
+    d.currency = AmountInWords::currencyAt(p.currency);
     d.customer = p.customer;
     d.customerAddLegal = false; // the legal data live in the cash database
     d.object = p.object;
     d.contractor = p.contractor;
-    d.nameOfWorks = p.nameWork;
+    d.nameOfWorks = p.nameOfWorks;
     d.rows = rows;
     d.koef = KoefRow::readAll(db);
     const QueryResult m = db.query(QStringLiteral("SELECT * FROM materials WHERE 1"));
@@ -34,21 +34,21 @@ ExportDocument exportDocumentFrom(const DocumentParams &p, const QList<EstimateR
              m.value(i, QStringLiteral("note")) == u"z"});
     }
     d.amounts = p.amounts();
-    d.advanceComment = p.komAva;
-    d.liftPrice = p.podCena;
-    d.liftQuantity = p.podTonn;
-    d.liftFloors = p.podEtazh;
-    d.liftUnit = p.tonn;
-    d.purchasePercent = p.spinZakupka;
-    d.purchaseAuto = p.zakupkaAuto;
-    d.receiptsLabel = formatFixed(p.cheki, 2);
-    d.incomeComment = p.komPrihod;
-    d.wagesComment = p.komZarplata;
-    d.otherComment = p.komPro;
-    d.commentOn = p.checkKomVse;
-    d.comment = p.komVse;
-    d.compiledBy = {p.checkSostavil, p.sostavil};
-    d.checkedBy = {p.checkProveril, p.proveril};
+    d.advanceComment = p.advanceComment;
+    d.liftPrice = p.liftPrice;
+    d.liftQuantity = p.liftQuantity;
+    d.liftFloors = p.liftFloors;
+    d.liftUnit = p.liftUnit;
+    d.purchasePercent = p.purchasePercent;
+    d.purchaseAuto = p.purchaseAuto;
+    d.receiptsLabel = formatFixed(p.receipts, 2);
+    d.incomeComment = p.incomeComment;
+    d.wagesComment = p.wagesComment;
+    d.otherComment = p.otherComment;
+    d.commentOn = p.generalCommentOn;
+    d.comment = p.generalComment;
+    d.compiledBy = {p.compiledByOn, p.compiledBy};
+    d.checkedBy = {p.checkedByOn, p.checkedBy};
     return d;
 }
 

@@ -5,7 +5,7 @@
 #include "core/output/LocalSheetLayout.h"
 #include "core/output/OfferSheetLayout.h"
 #include "core/output/SheetMarkers.h"
-#include "core/output/SmetaSheetLayout.h"
+#include "core/output/EstimateSheetLayout.h"
 #include "office/DocumentConverter.h"
 #include "office/Mailer.h"
 #include "office/OfficeError.h"
@@ -83,14 +83,14 @@ QString templatePath(const ExportDocument &doc, const QString &shFolder)
 {
     using DocumentTemplates::Kind;
     QString name;
-    if (doc.kind == DocumentKind::AktKs2)
+    if (doc.kind == DocumentKind::Ks2Act)
         name = DocumentTemplates::ks2FileName();
     else if (doc.templateIndex == 1)
         name = DocumentTemplates::fileName(Kind::Offer);
     else if (doc.templateIndex == 2)
         name = DocumentTemplates::fileName(Kind::Local);
     else
-        name = DocumentTemplates::fileName(Kind::Smeta);
+        name = DocumentTemplates::fileName(Kind::Estimate);
     return QDir(shFolder).filePath(name);
 }
 
@@ -112,14 +112,14 @@ QString outputPath(const ExportDocument &doc, const ExportPlace &place)
 
 void recalculate(const ExportDocument &doc, TotalsResult *totals, MaterialsTotals *materials)
 {
-    *materials = EstimateTotals::Calculated2(doc.materialLines(), doc.koef);
+    *materials = EstimateTotals::computeMaterialsTotals(doc.materialLines(), doc.koef);
     TotalsInput in;
     in.koef = doc.koef;
     in.amounts = doc.amounts;
     in.kind = doc.kind;
     in.materials = materials->total;
     in.currency = doc.currency;
-    *totals = EstimateTotals::Calculated1(doc.pricedRows(), in);
+    *totals = EstimateTotals::computeTotals(doc.pricedRows(), in);
 }
 
 void fill(office::Workbook &book, const ExportDocument &doc, const TotalsResult &totals,
@@ -128,7 +128,7 @@ void fill(office::Workbook &book, const ExportDocument &doc, const TotalsResult 
     office::Worksheet *sheet = book.activeSheet();
     if (!sheet)
         throw office::OfficeError(QStringLiteral("В шаблоне нет листа."));
-    if (doc.kind == DocumentKind::AktKs2)
+    if (doc.kind == DocumentKind::Ks2Act)
         throw office::OfficeError(QStringLiteral("Заполнение акта КС-2 ещё не поддерживается."));
     sheet->setName(doc.kindText());
     if (doc.templateIndex == 2) {
@@ -141,7 +141,7 @@ void fill(office::Workbook &book, const ExportDocument &doc, const TotalsResult 
         if (doc.templateIndex == 1)
             fillOfferSheet(*sheet, doc, scan, totals, materials);
         else
-            fillSmetaSheet(*sheet, doc, scan, materials);
+            fillEstimateSheet(*sheet, doc, scan, materials);
     }
     book.setActiveSheetIndex(0);
 }

@@ -55,7 +55,7 @@ RateList read(SqliteDatabase &db, const RateCatalogue &catalogue)
     all.rebuild = false;
     RateList list;
     list.brigade = catalogue.brigadeView();
-    list.rows = all.ReadSqlRAS(db).rows;
+    list.rows = all.read(db).rows;
     if (list.brigade) {
         for (CatalogueRow &row : list.rows)
             if (catalogueRowKind(row) == CatalogueRowKind::Rate)

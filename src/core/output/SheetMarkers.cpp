@@ -74,7 +74,7 @@ void nameOfWorksBlock(office::Worksheet &s, int r, const ExportDocument &doc)
 
 void titleBlock(office::Worksheet &s, int r, const ExportDocument &doc)
 {
-    const bool act = doc.kind == DocumentKind::Akt;
+    const bool act = doc.kind == DocumentKind::Act;
     s.setText(r, A, act ? doc.headings.editAktName : doc.headings.editSmetaName);
     s.setText(r + 1, A, act ? doc.headings.editAkt : doc.headings.editSmeta);
     s.setText(r + 2, A, doc.numberLine());

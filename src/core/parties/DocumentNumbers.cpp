@@ -10,11 +10,11 @@ namespace {
 QString column(DocumentKind kind)
 {
     switch (kind) {
-    case DocumentKind::Smeta:
+    case DocumentKind::Estimate:
         return QStringLiteral("Smeta");
-    case DocumentKind::Akt:
+    case DocumentKind::Act:
         return QStringLiteral("Act");
-    case DocumentKind::AktKs2:
+    case DocumentKind::Ks2Act:
         break;
     }
     return {};
@@ -42,7 +42,7 @@ QString compactName(const QString &name)
     return out;
 }
 
-int ReadNumDoc(SqliteDatabase &people, const QString &customer, const QString &object,
+int lastDocumentNumber(SqliteDatabase &people, const QString &customer, const QString &object,
                DocumentKind kind)
 {
     const QString client = compactName(customer);
@@ -70,7 +70,7 @@ bool recordNumber(SqliteDatabase &people, const QString &customer, const QString
     int n = 0;
     if (client.isEmpty() || obj.isEmpty() || col.isEmpty() || !wholeNumber(number, &n))
         return false;
-    if (n == ReadNumDoc(people, customer, object, kind))
+    if (n == lastDocumentNumber(people, customer, object, kind))
         return false;
     people.exec(QStringLiteral("INSERT INTO NumDoc (Client, Object, %1) values (").arg(col)
                 + quoted(client) + QLatin1Char(',') + quoted(obj) + QLatin1Char(',')

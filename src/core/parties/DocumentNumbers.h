@@ -20,7 +20,7 @@ QString compactName(const QString &name);
 // other kind (an empty value in this column) are passed over, so an act
 // recorded in between does not reset the estimate numbers. 0 when the
 // customer or object is empty or nothing was issued.
-int ReadNumDoc(SqliteDatabase &people, const QString &customer, const QString &object,
+int lastDocumentNumber(SqliteDatabase &people, const QString &customer, const QString &object,
                DocumentKind kind);
 
 // Records `number` after a successful save when customer, object and number

@@ -1,7 +1,7 @@
 #include "core/TestSupport.h"
 #include "core/app/RecentDocuments.h"
 #include "core/app/Startup.h"
-#include "core/data/TModuleSQL.h"
+#include "core/data/Databases.h"
 
 using namespace ruvo;
 
@@ -12,8 +12,8 @@ TEST(RecentDocuments, TenthAndEleventhSave)
     test::TempFolder dir;
     WorkPaths paths(dir.path());
     paths.ensureFolders();
-    TModuleSQL m(paths);
-    SqliteDatabase &people = m.FDConnectionPeople.db();
+    Databases m(paths);
+    SqliteDatabase &people = m.parties().db();
     // The oldest path is saved twice; the eleventh save removes both rows.
     QStringList saved = {QStringLiteral("/d/a.sim"), QStringLiteral("/d/a.sim")};
     for (int i = 2; i < 10; ++i)
@@ -36,10 +36,10 @@ TEST(Startup, FirstStartCreatesEverythingAndSecondKeepsRows)
     test::TempFolder dir;
     WorkPaths paths(dir.path());
     {
-        TModuleSQL m(paths);
+        Databases m(paths);
         const Startup::Result r = Startup::run(m);
         EXPECT_FALSE(r.listsUpgraded);
-        m.FDConnectionPeople.db().exec(
+        m.parties().db().exec(
             QStringLiteral("INSERT INTO Contractor (shotname) VALUES ('ИП')"));
         m.closeAll();
     }
@@ -47,9 +47,9 @@ TEST(Startup, FirstStartCreatesEverythingAndSecondKeepsRows)
                           "Sp/peoplebase.db", "Sp/cashbase.db", "Sp/cashbasemobail.db",
                           "Sp/listmat.db", "Sp/schema.db", "Sp/actions.db"})
         EXPECT_TRUE(QFileInfo::exists(dir.file(QString::fromLatin1(f)))) << f;
-    TModuleSQL m(paths);
+    Databases m(paths);
     Startup::run(m);
-    EXPECT_EQ(m.FDConnectionPeople.db().scalar(QStringLiteral("SELECT shotname FROM Contractor")),
+    EXPECT_EQ(m.parties().db().scalar(QStringLiteral("SELECT shotname FROM Contractor")),
               QStringLiteral("ИП"));
 }
 
@@ -60,7 +60,7 @@ TEST(Startup, MaterialsListWithoutNumposIsUpgraded)
     paths.ensureFolders();
     {
         SqliteDatabase old;
-        old.open(paths.matDb());
+        old.open(paths.materialListsDb());
         for (const char *t : {"list1", "list2", "list3"})
             old.exec(
                 QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY AUTOINCREMENT, namemat "
@@ -68,14 +68,14 @@ TEST(Startup, MaterialsListWithoutNumposIsUpgraded)
                     .arg(QString::fromLatin1(t)));
         old.exec(QStringLiteral("INSERT INTO list2 (namemat) VALUES ('Гвозди')"));
     }
-    TModuleSQL m(paths);
+    Databases m(paths);
     EXPECT_TRUE(Startup::upgradeListNumpos(m));
     for (const char *t : {"list1", "list2", "list3"})
-        EXPECT_TRUE(m.FDConnectionMat.db()
+        EXPECT_TRUE(m.materialLists().db()
                         .columnNames(QString::fromLatin1(t))
                         .contains(QStringLiteral("numpos")))
             << t;
-    EXPECT_EQ(m.FDConnectionMat.db().scalar(QStringLiteral("SELECT namemat FROM list2")),
+    EXPECT_EQ(m.materialLists().db().scalar(QStringLiteral("SELECT namemat FROM list2")),
               QStringLiteral("Гвозди"));
     EXPECT_FALSE(Startup::upgradeListNumpos(m));
 }
@@ -89,20 +89,20 @@ TEST(Startup, ReadyCoefficientsSeedTheLibraryOnce)
     test::TempFolder dir;
     WorkPaths paths(dir.path());
     {
-        TModuleSQL m(paths);
+        Databases m(paths);
         Startup::run(m);
-        EXPECT_EQ(m.FDConnectionPeople.db().scalar(QStringLiteral("SELECT count(*) FROM Koef")),
+        EXPECT_EQ(m.parties().db().scalar(QStringLiteral("SELECT count(*) FROM Koef")),
                   QStringLiteral("8"));
         // All switched off: a new document's totals are untouched.
-        EXPECT_EQ(m.FDConnectionPeople.db().scalar(
+        EXPECT_EQ(m.parties().db().scalar(
                       QStringLiteral("SELECT count(*) FROM Koef WHERE checked='-1'")),
                   QStringLiteral("0"));
-        m.FDConnectionPeople.db().exec(QStringLiteral("DELETE FROM Koef"));
+        m.parties().db().exec(QStringLiteral("DELETE FROM Koef"));
         m.closeAll();
     }
-    TModuleSQL m(paths);
+    Databases m(paths);
     Startup::run(m);
-    EXPECT_EQ(m.FDConnectionPeople.db().scalar(QStringLiteral("SELECT count(*) FROM Koef")),
+    EXPECT_EQ(m.parties().db().scalar(QStringLiteral("SELECT count(*) FROM Koef")),
               QStringLiteral("0"));
 }
 

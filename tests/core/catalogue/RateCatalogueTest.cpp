@@ -5,7 +5,7 @@
 #include "core/catalogue/FilterHistory.h"
 #include "core/catalogue/StarterCatalogue.h"
 #include "core/data/IniFile.h"
-#include "core/data/TModuleSQL.h"
+#include "core/data/Databases.h"
 
 using namespace ruvo;
 
@@ -17,12 +17,12 @@ struct PriceDb
 {
     test::TempFolder dir;
     WorkPaths paths {dir.path()};
-    std::unique_ptr<TModuleSQL> module;
+    std::unique_ptr<Databases> module;
 
     PriceDb()
     {
         paths.ensureFolders();
-        module = std::make_unique<TModuleSQL>(paths);
+        module = std::make_unique<Databases>(paths);
         const char *rows[][5] = {
             {"0-1", "Прочее", "пв", "", ""},
             {"1", "Демонтаж", "", "", ""},
@@ -34,7 +34,7 @@ struct PriceDb
             {"10", "Уборка", "", "", ""},
             {"10-1", "Вывоз мусора", "т", "3000", ""},
         };
-        SqliteDatabase &db = module->FDConnectionPrice.db();
+        SqliteDatabase &db = module->catalogue().db();
         Transaction t(db);
         for (const auto &r : rows)
             db.exec(
@@ -45,13 +45,13 @@ struct PriceDb
                  QString::fromUtf8(r[4])});
         t.commit();
     }
-    SqliteDatabase &db() { return module->FDConnectionPrice.db(); }
+    SqliteDatabase &db() { return module->catalogue().db(); }
     QStringList numbers(const QString &filter)
     {
         RateCatalogue cat;
         cat.filter = filter;
         QStringList n;
-        for (const CatalogueRow &r : cat.ReadSqlRAS(db()).rows)
+        for (const CatalogueRow &r : cat.read(db()).rows)
             n << r.edras;
         return n;
     }
@@ -61,7 +61,7 @@ TEST(RateCatalogue, TreeAndCategoryList)
 {
     PriceDb p;
     RateCatalogue cat;
-    const CatalogueRead read = cat.ReadSqlRAS(p.db());
+    const CatalogueRead read = cat.read(p.db());
     ASSERT_TRUE(read.rebuilt);
     EXPECT_EQ(read.kinds, QStringList({"   Все", "1 Демонтаж", "2 Стены", "10 Уборка"}));
     ASSERT_EQ(read.tree.size(), 4);
@@ -99,7 +99,7 @@ TEST(RateCatalogue, EmptyResultKeepsOnlyAll)
     RateCatalogue cat;
     cat.filter = CatalogueFilter::word(QStringLiteral("нет такого"));
     cat.rebuild = false;
-    const CatalogueRead read = cat.ReadSqlRAS(p.db());
+    const CatalogueRead read = cat.read(p.db());
     EXPECT_TRUE(read.rebuilt);
     EXPECT_EQ(read.kinds, QStringList {RateCatalogue::kAll});
 }
@@ -109,20 +109,20 @@ TEST(RateCatalogue, CurrencyAndTablesAndBrigadeView)
     PriceDb p;
     RateCatalogue cat;
     cat.currency = 1;
-    EXPECT_EQ(cat.ReadSqlRAS(p.db()).rows.at(3).price, QStringLiteral("$90"));
+    EXPECT_EQ(cat.read(p.db()).rows.at(3).price, QStringLiteral("$90"));
     cat.currency = 4; // tenge: empty for every row
-    EXPECT_EQ(cat.ReadSqlRAS(p.db()).rows.at(3).price, QString());
+    EXPECT_EQ(cat.read(p.db()).rows.at(3).price, QString());
     cat.tab = RateCatalogue::Tab::Price2;
     EXPECT_EQ(cat.table(), QStringLiteral("price2"));
     EXPECT_EQ(cat.resursTable(), QStringLiteral("resurs2"));
-    EXPECT_TRUE(cat.ReadSqlRAS(p.db()).rows.isEmpty());
+    EXPECT_TRUE(cat.read(p.db()).rows.isEmpty());
     cat.brigadeMode = true;
     EXPECT_EQ(cat.table(), QStringLiteral("price1"));
     EXPECT_TRUE(cat.brigadeView());
     cat.currency = 0;
-    EXPECT_EQ(cat.ReadSqlRAS(p.db()).rows.at(3).link, QStringLiteral("10"));
+    EXPECT_EQ(cat.read(p.db()).rows.at(3).link, QStringLiteral("10"));
     cat.tab = RateCatalogue::Tab::MyPrice;
-    EXPECT_EQ(cat.ReadSqlRAS(p.db()).rows.at(3).link, QString()); // not shown there
+    EXPECT_EQ(cat.read(p.db()).rows.at(3).link, QString()); // not shown there
 }
 
 TEST(CatalogueRow, KindsAreToldByTheHyphen)
@@ -159,7 +159,7 @@ TEST(CatalogueEditing, RenumberingGivesConsecutiveNumbers)
                                 row(""),
                                 row("Вид B"),
                                 row("Р4", "т", "4")};
-    CatalogueEditing::PereschetNomeraRascenok(rows);
+    CatalogueEditing::renumberRates(rows);
     QStringList numbers;
     for (const CatalogueRow &r : rows)
         numbers << r.edras;
@@ -199,13 +199,13 @@ TEST(CatalogueEditing, WriteKeepsHiddenColumnsAndSkipsEmptyRows)
 {
     PriceDb p;
     RateCatalogue cat;
-    QList<CatalogueRow> rows = cat.ReadSqlRAS(p.db()).rows;
+    QList<CatalogueRow> rows = cat.read(p.db()).rows;
     rows[3].price = QStringLiteral("95");
     rows[3].nameras = QStringLiteral("Демонтаж линолеума 'с клеем' 50%_x");
     rows.insert(4, row("Новая расценка", "м2", "40"));
     rows.insert(5, row("")); // phantom row: all empty
-    CatalogueEditing::PereschetNomeraRascenok(rows);
-    CatalogueEditing::WriteSqlPrice(p.db(), QStringLiteral("price1"), QStringLiteral("rub"), rows);
+    CatalogueEditing::renumberRates(rows);
+    CatalogueEditing::writeRates(p.db(), QStringLiteral("price1"), QStringLiteral("rub"), rows);
 
     const QueryResult r
         = p.db().query(QStringLiteral("SELECT edras, nameras, rub, dol, link, mat FROM price1"));
@@ -218,9 +218,9 @@ TEST(CatalogueEditing, WriteKeepsHiddenColumnsAndSkipsEmptyRows)
     // On the brigade view the grid's brigade prices are written.
     cat.tab = RateCatalogue::Tab::Price2;
     cat.brigadeMode = true;
-    rows = cat.ReadSqlRAS(p.db()).rows;
+    rows = cat.read(p.db()).rows;
     rows[5].link = QStringLiteral("350");
-    CatalogueEditing::WriteSqlPrice(p.db(), QStringLiteral("price1"), QStringLiteral("rub"), rows,
+    CatalogueEditing::writeRates(p.db(), QStringLiteral("price1"), QStringLiteral("rub"), rows,
                                     true);
     EXPECT_EQ(
         p.db().scalar(QStringLiteral("SELECT link FROM price1 WHERE nameras='Демонтаж двери'")),
@@ -228,23 +228,23 @@ TEST(CatalogueEditing, WriteKeepsHiddenColumnsAndSkipsEmptyRows)
     // Found as typed.
     RateCatalogue again;
     again.filter = CatalogueFilter::word(QStringLiteral("'с клеем' 50%_"));
-    EXPECT_EQ(again.ReadSqlRAS(p.db()).rows.size(), 1);
+    EXPECT_EQ(again.read(p.db()).rows.size(), 1);
 }
 
 TEST(CatalogueEditing, FailedWriteLeavesTheOldCatalogue)
 {
     PriceDb p;
     RateCatalogue cat;
-    const QList<CatalogueRow> before = cat.ReadSqlRAS(p.db()).rows;
+    const QList<CatalogueRow> before = cat.read(p.db()).rows;
     // A trigger that fails half-way through the inserts.
     p.db().exec(
         QStringLiteral("CREATE TRIGGER boom BEFORE INSERT ON price1 WHEN NEW.nameras = 'Стены' "
                        "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
-    EXPECT_THROW(CatalogueEditing::WriteSqlPrice(p.db(), QStringLiteral("price1"),
+    EXPECT_THROW(CatalogueEditing::writeRates(p.db(), QStringLiteral("price1"),
                                                  QStringLiteral("rub"), before),
                  DbError);
-    EXPECT_EQ(cat.ReadSqlRAS(p.db()).rows, before);
-    EXPECT_THROW(CatalogueEditing::WriteSqlPrice(p.db(), QStringLiteral("price1; DROP TABLE x"),
+    EXPECT_EQ(cat.read(p.db()).rows, before);
+    EXPECT_THROW(CatalogueEditing::writeRates(p.db(), QStringLiteral("price1; DROP TABLE x"),
                                                  QStringLiteral("rub"), before),
                  DbError);
 }
@@ -259,12 +259,12 @@ TEST(CatalogueEditing, ClearAndFind)
     EXPECT_EQ(CatalogueEditing::clearQuestion(QStringLiteral("Расценки 2"), false),
               QStringLiteral("Удалить Расценки 2?"));
     RateCatalogue cat;
-    const QList<CatalogueRow> rows = cat.ReadSqlRAS(p.db()).rows;
+    const QList<CatalogueRow> rows = cat.read(p.db()).rows;
     EXPECT_EQ(CatalogueEditing::findRow(rows, 1, QStringLiteral("демонтаж"), 0), 1);
     EXPECT_EQ(CatalogueEditing::findRow(rows, 1, QStringLiteral("ДЕМОНТАЖ"), 2), 3);
     EXPECT_EQ(CatalogueEditing::findRow(rows, 1, QStringLiteral("демонтаж"), 5), -1);
     CatalogueEditing::clearCatalogue(p.db(), QStringLiteral("price1"), QStringLiteral("resurs1"));
-    EXPECT_TRUE(cat.ReadSqlRAS(p.db()).rows.isEmpty());
+    EXPECT_TRUE(cat.read(p.db()).rows.isEmpty());
     EXPECT_FALSE(CatalogueEditing::hasResources(p.db(), QStringLiteral("resurs1")));
 }
 
@@ -275,7 +275,7 @@ TEST(CatalogueEditing, LinkedMaterialsAreAddedOnce)
         "INSERT INTO resurs1 (name, edizm, cena, ras) VALUES ('Клей', 'кг', '50', '10')"));
     p.db().exec(QStringLiteral(
         "INSERT INTO resurs1 (name, edizm, cena, ras) VALUES ('Грунт ''Про''', 'л', '80', '10')"));
-    SqliteDatabase &smeta = p.module->FDConnectionSmeta.db();
+    SqliteDatabase &smeta = p.module->estimate().db();
     smeta.exec(QStringLiteral("INSERT INTO materials (namemat, price) VALUES ('Клей', '45')"));
     EXPECT_EQ(CatalogueEditing::addLinkedMaterials(p.db(), QStringLiteral("resurs1"),
                                                    QStringLiteral("10"), smeta),
@@ -318,34 +318,34 @@ TEST(StarterCatalogue, LoadedOnceIntoAnEmptyCatalogueOnly)
     EXPECT_GE(rates, 150);
     // The shipped numbers are the ones the renumbering rule gives.
     QList<CatalogueRow> renumbered = rows;
-    CatalogueEditing::PereschetNomeraRascenok(renumbered);
+    CatalogueEditing::renumberRates(renumbered);
     EXPECT_EQ(renumbered, rows);
 
     test::TempFolder dir;
     WorkPaths paths(dir.path());
     paths.ensureFolders();
-    TModuleSQL m(paths);
+    Databases m(paths);
     {
         IniFile ini(paths.iniFile());
-        EXPECT_EQ(StarterCatalogue::loadOnce(m.FDConnectionPrice.db(), ini), rows.size());
+        EXPECT_EQ(StarterCatalogue::loadOnce(m.catalogue().db(), ini), rows.size());
     }
     // The user clears it: it does not come back.
-    m.FDConnectionPrice.db().exec(QStringLiteral("DELETE FROM price1"));
+    m.catalogue().db().exec(QStringLiteral("DELETE FROM price1"));
     IniFile ini(paths.iniFile());
-    EXPECT_EQ(StarterCatalogue::loadOnce(m.FDConnectionPrice.db(), ini), 0);
-    EXPECT_EQ(m.FDConnectionPrice.db().scalar(QStringLiteral("SELECT count(*) FROM price1")),
+    EXPECT_EQ(StarterCatalogue::loadOnce(m.catalogue().db(), ini), 0);
+    EXPECT_EQ(m.catalogue().db().scalar(QStringLiteral("SELECT count(*) FROM price1")),
               QStringLiteral("0"));
 
     // A catalogue the user already has is never touched.
     test::TempFolder dir2;
     WorkPaths paths2(dir2.path());
     paths2.ensureFolders();
-    TModuleSQL m2(paths2);
-    m2.FDConnectionPrice.db().exec(
+    Databases m2(paths2);
+    m2.catalogue().db().exec(
         QStringLiteral("INSERT INTO price1 (edras, nameras) VALUES ('1', 'Моё')"));
     IniFile ini2(paths2.iniFile());
-    EXPECT_EQ(StarterCatalogue::loadOnce(m2.FDConnectionPrice.db(), ini2), 0);
-    EXPECT_EQ(m2.FDConnectionPrice.db().scalar(QStringLiteral("SELECT count(*) FROM price1")),
+    EXPECT_EQ(StarterCatalogue::loadOnce(m2.catalogue().db(), ini2), 0);
+    EXPECT_EQ(m2.catalogue().db().scalar(QStringLiteral("SELECT count(*) FROM price1")),
               QStringLiteral("1"));
 }
 

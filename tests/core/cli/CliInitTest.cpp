@@ -37,13 +37,13 @@ TEST(CliInit, CreatesEverythingAndRepeatsWithoutLoss)
     WorkPaths paths(dir.path());
     {
         SqliteDatabase people;
-        people.open(paths.peopleDb(), LockingMode::Normal, QString(), true);
+        people.open(paths.partiesDb(), LockingMode::Normal, QString(), true);
         people.exec(QStringLiteral("INSERT INTO LastDoc (value) VALUES ('/d/a.sim')"));
     }
     r = cli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("init")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     SqliteDatabase people;
-    people.open(paths.peopleDb(), LockingMode::Normal, QString(), true);
+    people.open(paths.partiesDb(), LockingMode::Normal, QString(), true);
     EXPECT_EQ(people.scalar(QStringLiteral("SELECT value FROM LastDoc")),
               QStringLiteral("/d/a.sim"));
 }
@@ -57,7 +57,7 @@ TEST(CliInit, RefusedWhileAnotherProgramHoldsTheFolder)
     const CliRun r = cli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("init")});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("уже запущена"))) << r.err.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(paths.priceDb()));
+    EXPECT_FALSE(QFileInfo::exists(paths.catalogueDb()));
 }
 
 TEST(CliInit, UsageErrors)

@@ -1,7 +1,7 @@
 #include "core/data/CashEncryption.h"
 #include "core/TestSupport.h"
 #include "core/data/SqliteDatabase.h"
-#include "core/data/TModuleSQL.h"
+#include "core/data/Databases.h"
 
 using namespace ruvo;
 
@@ -78,10 +78,10 @@ TEST(CashEncryption, UnreadableFileIsReportedAndNeverRecreated)
     }();
 
     WorkPaths paths(dir.path());
-    TModuleSQL m(paths, kPassword);
+    Databases m(paths, kPassword);
     m.setCashbookFile(path);
-    EXPECT_THROW(m.FDConnectionCash.open(), DbError);
-    EXPECT_FALSE(m.FDConnectionCash.isOpen());
+    EXPECT_THROW(m.cashBook().open(), DbError);
+    EXPECT_FALSE(m.cashBook().isOpen());
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
@@ -97,11 +97,11 @@ TEST(CashEncryption, OpeningTheCashBookDecryptsIt)
     crypt.setFile(paths.cashDb());
     crypt.encrypt();
 
-    TModuleSQL m(paths, kPassword);
-    m.FDConnectionCash.open();
-    EXPECT_EQ(m.FDConnectionCash.db().scalar(QStringLiteral("SELECT count(*) FROM cash")),
+    Databases m(paths, kPassword);
+    m.cashBook().open();
+    EXPECT_EQ(m.cashBook().db().scalar(QStringLiteral("SELECT count(*) FROM cash")),
               QStringLiteral("7"));
-    m.FDConnectionCash.close();
+    m.cashBook().close();
     EXPECT_EQ(crypt.check(), CashEncryption::kNotEncrypted);
 }
 

@@ -13,10 +13,10 @@ TEST(DocumentParams, FortySevenRowsInFileOrder)
     DocumentParams p;
     p.date = QDate(2018, 3, 5);
     p.kind = 1;
-    p.podEtazh = 5;
-    p.prihod = 1234.5;
-    p.checkOstatok = true;
-    p.summaWord = QStringLiteral("Сто рублей");
+    p.liftFloors = 5;
+    p.income = 1234.5;
+    p.balanceOn = true;
+    p.amountWords = QStringLiteral("Сто рублей");
     const auto rows = p.rows();
     ASSERT_EQ(rows.size(), 47);
     EXPECT_EQ(rows.at(0), std::make_pair(QStringLiteral("DateEdit"), QStringLiteral("05.03.2018")));
@@ -37,22 +37,22 @@ TEST(DocumentParams, FortySevenRowsInFileOrder)
         values << r.second;
     DocumentParams back;
     EXPECT_EQ(back.readRows(values), 39);
-    back.summaWord = p.summaWord;
+    back.amountWords = p.amountWords;
     EXPECT_EQ(back, p);
 }
 
 TEST(DocumentParams, AmountsKeepDoublePrecision)
 {
     DocumentParams p;
-    p.zakupka = 123456789.123;
-    p.cheki = 0.1;
+    p.purchasingAmount = 123456789.123;
+    p.receipts = 0.1;
     QStringList values;
     for (const auto &r : p.rows())
         values << r.second;
     DocumentParams back;
     back.readRows(values);
-    EXPECT_DOUBLE_EQ(back.zakupka, 123456789.123);
-    EXPECT_DOUBLE_EQ(back.cheki, 0.1);
+    EXPECT_DOUBLE_EQ(back.purchasingAmount, 123456789.123);
+    EXPECT_DOUBLE_EQ(back.receipts, 0.1);
 }
 
 TEST(DocumentParams, NewDocumentClearsAmountsButKeepsParties)
@@ -60,17 +60,17 @@ TEST(DocumentParams, NewDocumentClearsAmountsButKeepsParties)
     DocumentParams p;
     p.customer = QStringLiteral("Иванов");
     p.currency = 2;
-    p.avans = 100;
+    p.advance = 100;
     p.number = QStringLiteral("7");
     p.numberPrefix = QStringLiteral("x");
-    p.checkKomVse = true;
-    p.komVse = QStringLiteral("к");
+    p.generalCommentOn = true;
+    p.generalComment = QStringLiteral("к");
     p.clearForNewDocument(QDate(2020, 1, 2));
     EXPECT_EQ(p.customer, QStringLiteral("Иванов"));
     EXPECT_EQ(p.currency, 2);
-    EXPECT_EQ(p.avans, 0);
+    EXPECT_EQ(p.advance, 0);
     EXPECT_EQ(p.number, QStringLiteral("1"));
-    EXPECT_TRUE(p.numberPrefix.isEmpty() && p.komVse.isEmpty() && !p.checkKomVse);
+    EXPECT_TRUE(p.numberPrefix.isEmpty() && p.generalComment.isEmpty() && !p.generalCommentOn);
     EXPECT_EQ(p.date, QDate(2020, 1, 2));
 }
 
@@ -79,15 +79,15 @@ TEST(DocumentParams, HeadingsByKindAndTemplate)
     const HeadingTexts h;
     const struct
     {
-        int kind, shablon;
+        int kind, templateIndex;
         QString name;
     } cases[] = {{0, 0, h.editSmetaName}, {1, 0, h.editAktName}, {0, 2, h.editLocal}, {1, 1, {}}, {2, 0, {}}};
     for (const auto &c : cases) {
         DocumentParams p;
         p.kind = c.kind;
-        p.shablon = c.shablon;
+        p.templateIndex = c.templateIndex;
         p.setHeadings(h);
-        EXPECT_EQ(p.smetaName, c.name) << c.kind << "/" << c.shablon;
+        EXPECT_EQ(p.documentTitle, c.name) << c.kind << "/" << c.templateIndex;
     }
 }
 

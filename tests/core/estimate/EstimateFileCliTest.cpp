@@ -1,6 +1,6 @@
 #include "core/TestSupport.h"
-#include "core/coefficients/KoefSet.h"
-#include "core/data/TModuleSQL.h"
+#include "core/coefficients/CoefficientSet.h"
+#include "core/data/Databases.h"
 #include "core/estimate/EstimateFile.h"
 
 #include <QFile>
@@ -48,21 +48,21 @@ TEST(TotalsCommand, PrintsTheTotalsOfAFileWithoutTouchingTheWorkingCopy)
     paths.ensureFolders();
     const QString file = dir.file("Sm/смета.sim");
     {
-        TModuleSQL module(paths);
+        Databases module(paths);
         EstimateDocument doc;
-        EstimateFile::CreateNewDoc(module, nullptr, doc, QDate(2024, 1, 15));
-        SqliteDatabase &db = module.FDConnectionSmeta.db();
-        KoefSet::restoreDefault(db);
-        KoefSet::setChecked(db, "CheckBox8", true); // VAT 18 % included
+        EstimateFile::createNew(module, nullptr, doc, QDate(2024, 1, 15));
+        SqliteDatabase &db = module.estimate().db();
+        CoefficientSet::restoreDefault(db);
+        CoefficientSet::setChecked(db, "CheckBox8", true); // VAT 18 % included
         doc.rows = {
             row("", "РАЗДЕЛ 1. ПОЛЫ", "", "", ""), row("1-1", "Стяжка", "10", "120", "1200"),
             row("1-2", "Грунтовка", "10", "72", "720"), row("", "Итого по разделу 1", "", "", "")};
         doc.params.currency = 0;
         ASSERT_TRUE(EstimateFile::save(module, doc, file).saved);
         // The user's working copy now holds something else.
-        EstimateFile::CreateNewDoc(module, nullptr, doc, QDate(2024, 1, 16));
+        EstimateFile::createNew(module, nullptr, doc, QDate(2024, 1, 16));
     }
-    QFile working(paths.smetaDb());
+    QFile working(paths.estimateDb());
     ASSERT_TRUE(working.open(QIODevice::ReadOnly));
     const QByteArray before = working.readAll();
     working.close();

@@ -1,9 +1,9 @@
 #include "core/estimate/EstimateFile.h"
 #include "core/TestSupport.h"
-#include "core/coefficients/KoefBinding.h"
-#include "core/coefficients/KoefSet.h"
+#include "core/coefficients/DocumentCoefficients.h"
+#include "core/coefficients/CoefficientSet.h"
 #include "core/data/DatabaseSchema.h"
-#include "core/data/TModuleSQL.h"
+#include "core/data/Databases.h"
 #include "core/estimate/EstimateGrid.h"
 #include "core/estimate/EstimateTotals.h"
 #include "core/estimate/MaterialLine.h"
@@ -63,37 +63,37 @@ DocumentParams sampleParams()
 {
     DocumentParams p;
     p.date = QDate(2018, 3, 5);
-    p.kind = int(DocumentKind::Akt);
-    p.shablon = 2;
+    p.kind = int(DocumentKind::Act);
+    p.templateIndex = 2;
     p.numberPrefix = QStringLiteral("050318-");
     p.number = QStringLiteral("12");
     p.customer = QStringLiteral("ООО \"Ромашка\"");
     p.object = QStringLiteral("ул. Садовая, д.5, кв. 5/2");
     p.contractor = QStringLiteral("ИП Иванов");
-    p.nameWork = QStringLiteral("Ремонт кухни");
-    p.proveril = QStringLiteral("Петров");
-    p.sostavil = QStringLiteral("O'Brien");
-    p.checkProveril = true;
+    p.nameOfWorks = QStringLiteral("Ремонт кухни");
+    p.checkedBy = QStringLiteral("Петров");
+    p.compiledBy = QStringLiteral("O'Brien");
+    p.checkedByOn = true;
     p.currency = 3;
-    p.prihod = 10000.5;
-    p.komPrihod = QStringLiteral("наличными");
-    p.zarplata = 1500;
-    p.cheki = 2000.25;
-    p.prochii = 100;
-    p.dostavka = 300;
-    p.ostatok = p.amounts().balance();
-    p.checkOstatok = true;
-    p.avans = 50;
-    p.podem = 3000;
-    p.podTonn = 2;
-    p.podCena = 300;
-    p.podEtazh = 5;
-    p.tonn = 1;
-    p.zakupka = 100.0125;
-    p.spinZakupka = 7;
-    p.zakupkaAuto = true;
-    p.komVse = QStringLiteral("Без учёта НДС");
-    p.checkKomVse = true;
+    p.income = 10000.5;
+    p.incomeComment = QStringLiteral("наличными");
+    p.wages = 1500;
+    p.receipts = 2000.25;
+    p.otherCosts = 100;
+    p.delivery = 300;
+    p.balance = p.amounts().balance();
+    p.balanceOn = true;
+    p.advance = 50;
+    p.liftingAmount = 3000;
+    p.liftQuantity = 2;
+    p.liftPrice = 300;
+    p.liftFloors = 5;
+    p.liftUnit = 1;
+    p.purchasingAmount = 100.0125;
+    p.purchasePercent = 7;
+    p.purchaseAuto = true;
+    p.generalComment = QStringLiteral("Без учёта НДС");
+    p.generalCommentOn = true;
     return p;
 }
 
@@ -103,23 +103,23 @@ protected:
     EstimateFileTest() : paths(dir.path())
     {
         paths.ensureFolders();
-        module = std::make_unique<TModuleSQL>(paths);
-        journal = std::make_unique<UndoJournal>(module->FDConnectionReturnAction);
+        module = std::make_unique<Databases>(paths);
+        journal = std::make_unique<UndoJournal>(module->undoJournal());
         journal->reset();
     }
 
-    SqliteDatabase &smeta() { return module->FDConnectionSmeta.db(); }
-    SqliteDatabase &people() { return module->FDConnectionPeople.db(); }
+    SqliteDatabase &smeta() { return module->estimate().db(); }
+    SqliteDatabase &people() { return module->parties().db(); }
 
     void newDocument()
     {
-        EstimateFile::CreateNewDoc(*module, journal.get(), doc, QDate(2018, 3, 5));
+        EstimateFile::createNew(*module, journal.get(), doc, QDate(2018, 3, 5));
     }
 
     // A document as a user leaves it: rows, parameters, coefficients, materials.
     void fillDocument(const QString &vatRadio)
     {
-        KoefSet::restoreDefault(people());
+        CoefficientSet::restoreDefault(people());
         newDocument();
         doc.rows = sampleRows();
         doc.params = sampleParams();
@@ -143,8 +143,8 @@ protected:
         in.koef = KoefRow::readAll(smeta());
         in.amounts = p.amounts();
         in.kind = p.documentKind();
-        in.materials = EstimateTotals::Calculated2(MaterialLine::readAll(smeta()), in.koef).total;
-        return EstimateTotals::Calculated1(rows, in);
+        in.materials = EstimateTotals::computeMaterialsTotals(MaterialLine::readAll(smeta()), in.koef).total;
+        return EstimateTotals::computeTotals(rows, in);
     }
 
     static QByteArray bytes(const QString &path)
@@ -160,7 +160,7 @@ protected:
 
     test::TempFolder dir;
     WorkPaths paths;
-    std::unique_ptr<TModuleSQL> module;
+    std::unique_ptr<Databases> module;
     std::unique_ptr<UndoJournal> journal;
     EstimateDocument doc;
 };
@@ -181,7 +181,7 @@ TEST_F(EstimateFileTest, SavedDocumentOpensBackIdenticalInBothVatModes)
         const QString radio = QString::fromLatin1(radioText);
         SCOPED_TRACE(radioText);
         fillDocument(radio);
-        const QList<KoefEntry> koef = KoefSet::readAll(smeta());
+        const QList<KoefEntry> koef = CoefficientSet::readAll(smeta());
         const QList<EstimateRow> rows = doc.rows;
         const TotalsResult before = totals(doc.rows, doc.params);
         ASSERT_NE(before.vat, 0);
@@ -191,10 +191,10 @@ TEST_F(EstimateFileTest, SavedDocumentOpensBackIdenticalInBothVatModes)
         EXPECT_EQ(doc.filePath, target());
 
         // Closing the program and starting again: a new data module, a new document.
-        module = std::make_unique<TModuleSQL>(paths);
-        journal = std::make_unique<UndoJournal>(module->FDConnectionReturnAction);
+        module = std::make_unique<Databases>(paths);
+        journal = std::make_unique<UndoJournal>(module->undoJournal());
         newDocument();
-        EXPECT_TRUE(KoefSet::readAll(smeta()) != koef);
+        EXPECT_TRUE(CoefficientSet::readAll(smeta()) != koef);
 
         const OpenResult r = EstimateFile::open(*module, journal.get(), target(), DocumentParams());
         ASSERT_TRUE(r.opened) << r.error.toStdString();
@@ -204,7 +204,7 @@ TEST_F(EstimateFileTest, SavedDocumentOpensBackIdenticalInBothVatModes)
         EXPECT_EQ(r.params.rows().mid(0, 39), expected.rows().mid(0, 39));
         EXPECT_EQ(withoutKeys(r.smeta.rows), withoutKeys(rows));
         EXPECT_EQ(r.smeta.rows.first().cell(colidDoc), QStringLiteral("1"));
-        EXPECT_EQ(KoefSet::readAll(smeta()), koef);
+        EXPECT_EQ(CoefficientSet::readAll(smeta()), koef);
         EXPECT_EQ(MaterialLine::readAll(smeta()).size(), 1);
 
         EstimateGrid grid;
@@ -240,7 +240,7 @@ TEST_F(EstimateFileTest, FileWrittenByHandWithTheToolOpens)
     ASSERT_TRUE(r.opened) << r.error.toStdString();
     EXPECT_EQ(r.paramRows, 5);
     EXPECT_EQ(r.params.date, QDate(2020, 2, 1));
-    EXPECT_EQ(r.params.documentKind(), DocumentKind::Akt);
+    EXPECT_EQ(r.params.documentKind(), DocumentKind::Act);
     EXPECT_EQ(r.params.number, QStringLiteral("7"));
     ASSERT_EQ(r.smeta.rows.size(), 1);
     EXPECT_EQ(r.smeta.rows[0].name(), QStringLiteral("Шпатлёвка стен"));
@@ -249,26 +249,26 @@ TEST_F(EstimateFileTest, FileWrittenByHandWithTheToolOpens)
 
 TEST_F(EstimateFileTest, NewDocumentWritesNoGridRowAndKeepsEditsBeforeTheFirstSave)
 {
-    KoefSet::restoreDefault(people());
+    CoefficientSet::restoreDefault(people());
     newDocument();
     EXPECT_EQ(smeta().scalar("SELECT count(*) FROM smeta"), QStringLiteral("0"));
     EXPECT_EQ(smeta().scalar("SELECT count(*) FROM parametrs"), QStringLiteral("47"));
     EXPECT_EQ(smeta().query("SELECT name, shablon FROM Afiles").rows,
               QList<QStringList>({{QString(), paths.file("Sh/Шаблон Смета.xlsx")}}));
-    EXPECT_EQ(KoefSet::readAll(smeta()), KoefSet::readAll(people()));
+    EXPECT_EQ(CoefficientSet::readAll(smeta()), CoefficientSet::readAll(people()));
 
     // An edit of the unsaved document reaches the document and the library.
-    KoefBinding binding(module->FDConnectionSmeta, module->FDConnectionPeople);
+    DocumentCoefficients binding(module->estimate(), module->parties());
     binding.setMirrorToLibrary(doc.filePath.isEmpty());
-    binding.apply([](SqliteDatabase &db) { KoefSet::setValue(db, "SpinBox8", "20"); });
+    binding.apply([](SqliteDatabase &db) { CoefficientSet::setValue(db, "SpinBox8", "20"); });
     // Exports write the document again; the edit stays.
-    EstimateFile::WriteSQLparams(*module, doc);
-    EstimateFile::WriteSQLparams(*module, doc);
-    EXPECT_EQ(KoefSet::readAll(smeta()), KoefSet::readAll(people()));
+    EstimateFile::writeDocument(*module, doc);
+    EstimateFile::writeDocument(*module, doc);
+    EXPECT_EQ(CoefficientSet::readAll(smeta()), CoefficientSet::readAll(people()));
 
     ASSERT_TRUE(EstimateFile::save(*module, doc, target()).saved);
     binding.setMirrorToLibrary(doc.filePath.isEmpty());
-    binding.apply([](SqliteDatabase &db) { KoefSet::setValue(db, "SpinBox7", "15"); });
+    binding.apply([](SqliteDatabase &db) { CoefficientSet::setValue(db, "SpinBox7", "15"); });
     ASSERT_TRUE(EstimateFile::save(*module, doc, target()).saved);
 
     newDocument();
@@ -358,13 +358,13 @@ TEST_F(EstimateFileTest, SaveIntoReadOnlyFolderIsReported)
 TEST_F(EstimateFileTest, WriteThatFailsHalfWayLeavesTheWorkingCopyWhole)
 {
     fillDocument(QStringLiteral("0"));
-    EstimateFile::WriteSQLparams(*module, doc);
+    EstimateFile::writeDocument(*module, doc);
     // A view where a scratch table belongs makes the drops fail after
     // "parametrs" and "smeta" have gone.
     smeta().exec("DROP TABLE cash");
     smeta().exec("CREATE VIEW cash AS SELECT 1");
     doc.rows.clear();
-    EXPECT_THROW(EstimateFile::WriteSQLparams(*module, doc), DbError);
+    EXPECT_THROW(EstimateFile::writeDocument(*module, doc), DbError);
     EXPECT_EQ(smeta().scalar("SELECT count(*) FROM parametrs"), QStringLiteral("47"));
     EXPECT_EQ(smeta().scalar("SELECT count(*) FROM smeta"), QString::number(sampleRows().size()));
 }
@@ -372,9 +372,9 @@ TEST_F(EstimateFileTest, WriteThatFailsHalfWayLeavesTheWorkingCopyWhole)
 TEST_F(EstimateFileTest, UnusableFileIsRefusedAndTheDocumentStays)
 {
     fillDocument(QStringLiteral("0"));
-    EstimateFile::WriteSQLparams(*module, doc);
+    EstimateFile::writeDocument(*module, doc);
     smeta().exec("INSERT INTO shema (number, name) values ('1', 'Кухня')");
-    EstimateFile::ReadSQLshema(smeta(), module->FDConnectionShema);
+    EstimateFile::readRoomSchemes(smeta(), module->roomSchemes());
     journal->recordAdd();
 
     const auto write = [](const QString &path, const QByteArray &data) {
@@ -448,13 +448,13 @@ TEST_F(EstimateFileTest, ParameterReadingStopsAtTheFirstBadRow)
 
     DocumentParams base;
     base.contractor = QStringLiteral("прежний");
-    base.nameWork = QStringLiteral("прежнее");
+    base.nameOfWorks = QStringLiteral("прежнее");
     OpenResult r = EstimateFile::open(*module, journal.get(), target(), base);
     ASSERT_TRUE(r.opened);
     EXPECT_EQ(r.paramRows, 10);
     EXPECT_EQ(r.params.object, sampleParams().object); // row 10
     EXPECT_EQ(r.params.contractor, QStringLiteral("прежний")); // row 11
-    EXPECT_EQ(r.params.nameWork, QStringLiteral("прежнее"));
+    EXPECT_EQ(r.params.nameOfWorks, QStringLiteral("прежнее"));
 
     // Indexes outside their lists are failures, not values.
     const struct
@@ -481,8 +481,8 @@ TEST_F(EstimateFileTest, ResourceTableNamesAreReadFromAnAllowList)
     doc.rows = {gridRow("1", "a", {}, {}, {}, {}, "price1; DROP TABLE smeta"),
                 gridRow("2", "b", {}, {}, {}, {}, "resurs_s"),
                 gridRow("3", "c", {}, {}, {}, {}, "resurs1 ")};
-    EstimateFile::WriteSQLparams(*module, doc);
-    const SmetaRead r = EstimateFile::ReadSQLsmeta(smeta());
+    EstimateFile::writeDocument(*module, doc);
+    const FileRows r = EstimateFile::readRows(smeta());
     ASSERT_EQ(r.rows.size(), 3);
     EXPECT_EQ(r.rows[0].resourceTable(), QString());
     EXPECT_EQ(r.rows[1].resourceTable(), QStringLiteral("resurs_s"));
@@ -495,7 +495,7 @@ TEST_F(EstimateFileTest, OpeningResetsJournalAndSchemesOfThePreviousFile)
     // File A carries a room scheme; file B none.
     newDocument();
     ASSERT_TRUE(EstimateFile::save(*module, doc, target("b.sim")).saved);
-    module->FDConnectionShema.db().exec("INSERT INTO shema (number, name) values ('1', 'Кухня')");
+    module->roomSchemes().db().exec("INSERT INTO shema (number, name) values ('1', 'Кухня')");
     ASSERT_TRUE(EstimateFile::save(*module, doc, target("a.sim")).saved);
 
     OpenResult r = EstimateFile::open(*module, journal.get(), target("a.sim"), doc.params);
@@ -518,7 +518,7 @@ TEST_F(EstimateFileTest, OpeningResetsJournalAndSchemesOfThePreviousFile)
 
 TEST_F(EstimateFileTest, PartiesRequisitesAndKs2GoIntoTheFile)
 {
-    SqliteDatabase &cash = module->FDConnectionCash.db();
+    SqliteDatabase &cash = module->cashBook().db();
     people().exec(
         "INSERT INTO customer (fio, address, phone) values ('ООО `Ромашка`', 'Тула', '123')");
     people().exec(
@@ -532,10 +532,10 @@ TEST_F(EstimateFileTest, PartiesRequisitesAndKs2GoIntoTheFile)
     doc.params.customer = QStringLiteral("ООО \"Ромашка\"");
     doc.params.object = QStringLiteral("Офис");
     doc.params.contractor = QStringLiteral("ИП Иванов");
-    doc.params.kind = int(DocumentKind::AktKs2);
+    doc.params.kind = int(DocumentKind::Ks2Act);
     doc.ks2 = {{"EditNumDoc", "15"}, {"RadioButton1", "-1"}};
     QStringList warnings;
-    EstimateFile::WriteSQLparams(*module, doc, &warnings);
+    EstimateFile::writeDocument(*module, doc, &warnings);
     EXPECT_TRUE(warnings.isEmpty());
 
     EXPECT_EQ(smeta().query("SELECT fio, address, phone FROM Customer").rows,
@@ -563,7 +563,7 @@ TEST_F(EstimateFileTest, SaveRecordsTheNumberAndTheNextDocumentIsOfferedTheNext)
     ASSERT_TRUE(EstimateFile::save(*module, doc, target()).saved); // the same number once
     EXPECT_EQ(people().scalar("SELECT count(*) FROM NumDoc"), QStringLiteral("1"));
     EXPECT_EQ(
-        DocumentNumbers::ReadNumDoc(people(), "Иванов  И.И.", "Дача", DocumentKind::Smeta) + 1, 13);
+        DocumentNumbers::lastDocumentNumber(people(), "Иванов  И.И.", "Дача", DocumentKind::Estimate) + 1, 13);
 }
 
 TEST(EstimateFileNames, ProposedNameAndTitle)
@@ -571,17 +571,17 @@ TEST(EstimateFileNames, ProposedNameAndTitle)
     DocumentParams p;
     p.date = QDate(2018, 3, 5);
     p.number = QStringLiteral("12");
-    p.nameWork = QStringLiteral("Ремонт кухни");
+    p.nameOfWorks = QStringLiteral("Ремонт кухни");
     EXPECT_EQ(EstimateFile::proposedFileName(p),
               QStringLiteral("Смета №12 от 05.03.2018  Ремонт кухни"));
-    p.kind = int(DocumentKind::Akt);
+    p.kind = int(DocumentKind::Act);
     p.numberPrefix = QStringLiteral("А-");
-    p.nameWork = QStringLiteral("Стены 2/3: \"покраска\"");
+    p.nameOfWorks = QStringLiteral("Стены 2/3: \"покраска\"");
     EXPECT_EQ(EstimateFile::proposedFileName(p),
               QStringLiteral("Акт №А-12 от 05.03.2018  Стены 2`3` `покраска`"));
-    p.kind = int(DocumentKind::AktKs2);
+    p.kind = int(DocumentKind::Ks2Act);
     p.numberPrefix = QStringLiteral("../");
-    p.nameWork.clear();
+    p.nameOfWorks.clear();
     EXPECT_EQ(EstimateFile::proposedFileName(p), QStringLiteral("Акт КС-2 №..`12 от 05.03.2018"));
     EXPECT_EQ(EstimateFile::tabTitle({}), QStringLiteral("Новый документ"));
     EXPECT_EQ(EstimateFile::tabTitle("/a/b/Смета №1.sim"), QStringLiteral("Смета №1.sim"));

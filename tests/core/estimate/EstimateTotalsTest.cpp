@@ -1,7 +1,7 @@
 #include "core/estimate/EstimateTotals.h"
 #include "core/TestSupport.h"
 #include "core/common/NumberText.h"
-#include "core/data/TModuleSQL.h"
+#include "core/data/Databases.h"
 #include "core/estimate/EstimateTestRows.h"
 
 #include <cmath>
@@ -50,7 +50,7 @@ TEST(Totals, SectionAndSubsectionSums)
         position("p4", "7"),    named("Итого по разделу 1"), position("outside", "1000"),
         named("РАЗДЕЛ 2. В"),   position("p5", "3"),         named("Итого по разделу 2"),
     };
-    const TotalsResult r = EstimateTotals::Calculated1(rows, {});
+    const TotalsResult r = EstimateTotals::computeTotals(rows, {});
     ASSERT_EQ(r.sectionSums.size(), 3);
     // A subsection total also counts the section's positions above the
     // subsection heading; positions outside a section go to the next one.
@@ -88,36 +88,36 @@ TEST(Totals, CoefficientStepsInTheirOrder)
         bool emphasis;
     } cases[] = {
         // clang-format off
-        {"works only", 1000, 0, DocumentKind::Smeta, {}, 1000, 0, 0, false},
-        {"works and materials", 1000, 500, DocumentKind::Smeta, {}, 1500, 0, 0, false},
-        {"work factor 1.2 then 10 % off", 1000, 0, DocumentKind::Smeta,
+        {"works only", 1000, 0, DocumentKind::Estimate, {}, 1000, 0, 0, false},
+        {"works and materials", 1000, 500, DocumentKind::Estimate, {}, 1500, 0, 0, false},
+        {"work factor 1.2 then 10 % off", 1000, 0, DocumentKind::Estimate,
          {koef("Скидка", "10", "0", "dec", true), koef("Сроки", "1.2", "0", "inc", false)},
          1080, 0, 0, true},
-        {"work increases compound", 1000, 0, DocumentKind::Smeta,
+        {"work increases compound", 1000, 0, DocumentKind::Estimate,
          {koef("a", "10", "0", "inc", true), koef("b", "10", "0", "inc", true)},
          1210, 0, 0, true},
-        {"work discount by a factor", 1000, 0, DocumentKind::Smeta,
+        {"work discount by a factor", 1000, 0, DocumentKind::Estimate,
          {koef("a", "1,1", "0", "dec", false)}, 900, 0, 0, true},
-        {"overheads on works only, VAT on top", 1000, 500, DocumentKind::Smeta,
+        {"overheads on works only, VAT on top", 1000, 500, DocumentKind::Estimate,
          {overheads10, vat("20", "0")}, 1920, 320, 100, false},
-        {"VAT included", 1000, 500, DocumentKind::Smeta,
+        {"VAT included", 1000, 500, DocumentKind::Estimate,
          {overheads10, vat("20", "1")}, 1600, 1600 - 1600 / 1.2, 100, false},
-        {"act leaves the materials out", 1000, 500, DocumentKind::Akt,
+        {"act leaves the materials out", 1000, 500, DocumentKind::Act,
          {overheads10, vat("20", "0")}, 1320, 220, 100, false},
-        {"KS-2 act keeps them", 1000, 500, DocumentKind::AktKs2, {}, 1500, 0, 0, false},
-        {"overheads 14 and VAT 18 on top", 1000, 0, DocumentKind::Smeta,
+        {"KS-2 act keeps them", 1000, 500, DocumentKind::Ks2Act, {}, 1500, 0, 0, false},
+        {"overheads 14 and VAT 18 on top", 1000, 0, DocumentKind::Estimate,
          {koef("Накладные расходы, %", "14", "1", "inc", true), vat("18", "0")},
          1345.2, 205.2, 140, false},
-        {"VAT 18 included", 1000, 0, DocumentKind::Smeta,
+        {"VAT 18 included", 1000, 0, DocumentKind::Estimate,
          {koef("Накладные расходы, %", "14", "1", "inc", true), vat("18", "1")},
          1140, 1140 - 1140 / 1.18, 140, false},
-        {"total discount then increase", 1000, 500, DocumentKind::Smeta,
+        {"total discount then increase", 1000, 500, DocumentKind::Estimate,
          {koef("Надбавка", "1,1", "1", "inc", false), koef("Скидка", "10", "1", "dec", true)},
          1485, 0, 0, true},
-        {"only the first overheads row counts", 1000, 0, DocumentKind::Smeta,
+        {"only the first overheads row counts", 1000, 0, DocumentKind::Estimate,
          {overheads10, koef("Накладные расходы 2", "20", "1", "inc", true)},
          1100, 0, 100, false},
-        {"switched-off rows take no part", 1000, 500, DocumentKind::Smeta,
+        {"switched-off rows take no part", 1000, 500, DocumentKind::Estimate,
          {koef("a", "2", "0", "inc", false, {}, false),
           koef("НДС, %", "20", "1", "inc", true, "0", false)},
          1500, 0, 0, false},
@@ -129,7 +129,7 @@ TEST(Totals, CoefficientStepsInTheirOrder)
         in.koef = c.koef;
         in.kind = c.kind;
         in.materials = c.materials;
-        const TotalsResult r = EstimateTotals::Calculated1(worksOf(c.works), in);
+        const TotalsResult r = EstimateTotals::computeTotals(worksOf(c.works), in);
         EXPECT_EQ(r.worksSum, c.works);
         EXPECT_DOUBLE_EQ(r.total, c.total);
         EXPECT_DOUBLE_EQ(r.vat, c.vat);
@@ -144,20 +144,20 @@ TEST(Totals, ShownTextsOfTheMainExample)
     TotalsInput in;
     in.koef = {overheads10, vat("20", "0")};
     in.materials = 500;
-    TotalsResult r = EstimateTotals::Calculated1(worksOf(1000), in);
+    TotalsResult r = EstimateTotals::computeTotals(worksOf(1000), in);
     EXPECT_EQ(r.totalText, QStringLiteral("1\u00A0920,00"));
     EXPECT_TRUE(r.hasVatRow);
     EXPECT_FALSE(r.vatIncluded);
 
     in.koef = {overheads10, vat("20", "1")};
-    r = EstimateTotals::Calculated1(worksOf(1000), in);
+    r = EstimateTotals::computeTotals(worksOf(1000), in);
     EXPECT_EQ(format2n(r.vat), "266,67");
     EXPECT_EQ(r.totalText, QStringLiteral("1\u00A0600,00"));
     EXPECT_TRUE(r.vatIncluded);
 
-    in.kind = DocumentKind::Akt;
-    EXPECT_EQ(EstimateTotals::Calculated1(worksOf(1000), in).totalLabel, "Основная зарплата");
-    EXPECT_FALSE(EstimateTotals::Calculated1(worksOf(1000), {}).hasVatRow);
+    in.kind = DocumentKind::Act;
+    EXPECT_EQ(EstimateTotals::computeTotals(worksOf(1000), in).totalLabel, "Основная зарплата");
+    EXPECT_FALSE(EstimateTotals::computeTotals(worksOf(1000), {}).hasVatRow);
 }
 
 TEST(Totals, ParameterAmountsEnterTheWorks)
@@ -171,12 +171,12 @@ TEST(Totals, ParameterAmountsEnterTheWorks)
     in.amounts.wages = 50;
     in.amounts.receipts = 20;
     in.amounts.other = 30;
-    TotalsResult r = EstimateTotals::Calculated1(worksOf(1000), in);
+    TotalsResult r = EstimateTotals::computeTotals(worksOf(1000), in);
     EXPECT_EQ(r.balance, 300);
     EXPECT_EQ(r.works, 980);
     EXPECT_EQ(r.worksSum, 1000);
     in.amounts.deductBalance = true;
-    r = EstimateTotals::Calculated1(worksOf(1000), in);
+    r = EstimateTotals::computeTotals(worksOf(1000), in);
     EXPECT_EQ(r.works, 680);
     EXPECT_EQ(r.total, 680);
 }
@@ -219,7 +219,7 @@ TEST(Totals, MaterialsCostWithItsCoefficients)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        const MaterialsTotals m = EstimateTotals::Calculated2(lines, c.koef);
+        const MaterialsTotals m = EstimateTotals::computeMaterialsTotals(lines, c.koef);
         EXPECT_DOUBLE_EQ(m.base, 500.75);
         EXPECT_NEAR(m.total, c.total, 1e-9);
         EXPECT_NEAR(m.decrease, c.decrease, 1e-9);
@@ -227,14 +227,14 @@ TEST(Totals, MaterialsCostWithItsCoefficients)
         EXPECT_TRUE(m.warning.isEmpty());
     }
 
-    const MaterialsTotals m = EstimateTotals::Calculated2({{"1", "Цемент", "5", "100"}},
+    const MaterialsTotals m = EstimateTotals::computeMaterialsTotals({{"1", "Цемент", "5", "100"}},
                                                           {koef("b", "1,1", "2", "dec", false)});
     EXPECT_EQ(m.label, "Стоимость материалов 500 - скидка на материалы 50 = ");
     ASSERT_EQ(m.sums.size(), 1);
     EXPECT_EQ(m.sums.at(0).text, "500");
-    EXPECT_EQ(EstimateTotals::Calculated2(lines, {}).sums.at(3).text, "0,75");
-    EXPECT_EQ(EstimateTotals::Calculated2(lines, {}).label, "Стоимость материалов");
-    EXPECT_FALSE(EstimateTotals::Calculated2({}, {}).show);
+    EXPECT_EQ(EstimateTotals::computeMaterialsTotals(lines, {}).sums.at(3).text, "0,75");
+    EXPECT_EQ(EstimateTotals::computeMaterialsTotals(lines, {}).label, "Стоимость материалов");
+    EXPECT_FALSE(EstimateTotals::computeMaterialsTotals({}, {}).show);
 }
 
 // A value that does not parse counts as 0; every total is still written and
@@ -246,7 +246,7 @@ TEST(Totals, BadValuesCountAsZeroWithOneMessage)
     TotalsInput in;
     in.koef = {koef("Сроки", "x", "0", "inc", false), overheads10};
     in.materials = 100;
-    const TotalsResult r = EstimateTotals::Calculated1(rows, in);
+    const TotalsResult r = EstimateTotals::computeTotals(rows, in);
     EXPECT_EQ(r.worksSum, 1000);
     EXPECT_EQ(r.sectionSums.at(0).text, "1000");
     EXPECT_EQ(r.works, 0); // the factor x counts as 0
@@ -256,7 +256,7 @@ TEST(Totals, BadValuesCountAsZeroWithOneMessage)
     EXPECT_TRUE(r.warning.contains("ещё"));
     EXPECT_FALSE(r.totalText.isEmpty());
 
-    const MaterialsTotals m = EstimateTotals::Calculated2({{"1", "Цемент", "пять", "100"}}, {});
+    const MaterialsTotals m = EstimateTotals::computeMaterialsTotals({{"1", "Цемент", "пять", "100"}}, {});
     EXPECT_EQ(m.total, 0);
     EXPECT_TRUE(m.warning.contains("пять"));
 }
@@ -264,17 +264,17 @@ TEST(Totals, BadValuesCountAsZeroWithOneMessage)
 TEST(Totals, TotalInWordsInTheDocumentCurrency)
 {
     TotalsInput in;
-    in.currency = TInWord::Dollar;
-    const TotalsResult r = EstimateTotals::Calculated1(worksOf(21), in);
-    EXPECT_EQ(r.words, TInWord::amountInWords(21, TInWord::Dollar));
+    in.currency = AmountInWords::Dollar;
+    const TotalsResult r = EstimateTotals::computeTotals(worksOf(21), in);
+    EXPECT_EQ(r.words, AmountInWords::amountInWords(21, AmountInWords::Dollar));
     EXPECT_TRUE(r.words.contains(QStringLiteral("доллар")));
 
     // The window's own component gets the total, and its label with it.
-    TInWord words;
+    AmountInWords words;
     QObject label;
     words.setTarget(&label);
     in.inWord = &words;
-    const TotalsResult r2 = EstimateTotals::Calculated1(worksOf(1000), in);
+    const TotalsResult r2 = EstimateTotals::computeTotals(worksOf(1000), in);
     EXPECT_EQ(words.value(), 1000);
     EXPECT_EQ(r2.words, words.text());
     EXPECT_EQ(label.property("text").toString(), words.text());
@@ -285,8 +285,8 @@ TEST(Totals, ReadsTheWorkingCopyAndWritesMaterialSums)
     test::TempFolder dir;
     WorkPaths paths(dir.path());
     paths.ensureFolders();
-    TModuleSQL module(paths);
-    SqliteDatabase &db = module.FDConnectionSmeta.db();
+    Databases module(paths);
+    SqliteDatabase &db = module.estimate().db();
     db.exec("INSERT INTO Koef (rows, checked, title, value, type, actionn, NumOrProc, radio) "
             "values ('0', '-1', 'Накладные расходы, %', '10', '1', 'inc', 'proc', NULL)");
     db.exec("INSERT INTO Koef (rows, checked, title, value, type, actionn, NumOrProc, radio) "
@@ -299,7 +299,7 @@ TEST(Totals, ReadsTheWorkingCopyAndWritesMaterialSums)
     EXPECT_TRUE(set.at(0).isOverheads());
     EXPECT_TRUE(set.at(1).isVat() && set.at(1).isApplied() && set.at(1).isPercent());
 
-    const MaterialsTotals m = EstimateTotals::Calculated2(MaterialLine::readAll(db), set);
+    const MaterialsTotals m = EstimateTotals::computeMaterialsTotals(MaterialLine::readAll(db), set);
     EstimateTotals::writeMaterialSums(db, m);
     EXPECT_EQ(db.query("SELECT summa FROM materials ORDER BY _id").rows,
               QList<QStringList>({{"500"}, {"0,75"}}));
@@ -307,7 +307,7 @@ TEST(Totals, ReadsTheWorkingCopyAndWritesMaterialSums)
     TotalsInput in;
     in.koef = set;
     in.materials = m.total;
-    EXPECT_DOUBLE_EQ(EstimateTotals::Calculated1(worksOf(1000), in).total,
+    EXPECT_DOUBLE_EQ(EstimateTotals::computeTotals(worksOf(1000), in).total,
                      (1000 * 1.1 + 500.75) * 1.2);
 
     // The VAT switch writes into the row marked "RadioButton" only.
@@ -317,5 +317,5 @@ TEST(Totals, ReadsTheWorkingCopyAndWritesMaterialSums)
     EXPECT_EQ(db.query("SELECT radio, checked FROM Koef ORDER BY rows").rows,
               QList<QStringList>({{QString(), "-1"}, {"1", "-1"}}));
     in.koef = KoefRow::readAll(db);
-    EXPECT_TRUE(EstimateTotals::Calculated1(worksOf(1000), in).vatIncluded);
+    EXPECT_TRUE(EstimateTotals::computeTotals(worksOf(1000), in).vatIncluded);
 }

@@ -69,11 +69,11 @@ TEST(RazdelNumbering, RenumbersHeadingsAndTotals)
     for (const NumberingCase &c : cases) {
         SCOPED_TRACE(c.what);
         QList<EstimateRow> rows = c.rows;
-        SetNumRazdel(rows);
+        renumberSections(rows);
         EXPECT_EQ(namesOf(rows), c.expected);
         if (c.stable) {
             QList<EstimateRow> again = rows;
-            EXPECT_TRUE(SetNumRazdel(again).isEmpty());
+            EXPECT_TRUE(renumberSections(again).isEmpty());
         }
     }
 }
@@ -82,7 +82,7 @@ TEST(RazdelNumbering, ChangesOnlyNameCells)
 {
     QList<EstimateRow> rows = {named("раздел"), position("итого", "300")};
     rows[1].cell(colKolvoDoc) = QStringLiteral("3");
-    const ChangedRange changed = SetNumRazdel(rows);
+    const ChangedRange changed = renumberSections(rows);
     EXPECT_EQ(changed.first, 0);
     EXPECT_EQ(changed.last, 1);
     EXPECT_EQ(rows[1].sum(), QStringLiteral("300"));

@@ -97,16 +97,16 @@ TEST_F(UndoJournalTest, UndoDeleteRestoresTheRowAndTheTotals)
     fillFive();
     TotalsInput input;
     const QList<EstimateRow> before = grid.rows();
-    const double totalBefore = EstimateTotals::Calculated1(grid.rows(), input).total;
+    const double totalBefore = EstimateTotals::computeTotals(grid.rows(), input).total;
 
     grid.selectCell(2, colNameRabDoc);
     grid.DeleteRowDoc();
-    EXPECT_EQ(EstimateTotals::Calculated1(grid.rows(), input).total, totalBefore - 30);
+    EXPECT_EQ(EstimateTotals::computeTotals(grid.rows(), input).total, totalBefore - 30);
 
     const EstimateChange c = journal.undo(grid);
     EXPECT_TRUE(c.recalc && c.modified);
     EXPECT_EQ(grid.rows(), before);
-    EXPECT_EQ(EstimateTotals::Calculated1(grid.rows(), input).total, totalBefore);
+    EXPECT_EQ(EstimateTotals::computeTotals(grid.rows(), input).total, totalBefore);
 }
 
 // Undoing a delete inserts at the old index; no row is written over.

@@ -1,6 +1,6 @@
 #include "core/output/CompanionJob.h"
 #include "core/TestSupport.h"
-#include "core/data/TModuleSQL.h"
+#include "core/data/Databases.h"
 #include "core/output/CompanionLauncher.h"
 
 using namespace ruvo;
@@ -12,25 +12,25 @@ TEST(CompanionJob, RowOneIsRewrittenAndActionUpdated)
     test::TempFolder dir;
     WorkPaths paths(dir.path());
     paths.ensureFolders();
-    TModuleSQL m(paths);
+    Databases m(paths);
     // A stale job with more rows must not survive.
-    m.FDConnectionSmeta.db().exec(QStringLiteral("INSERT INTO Afiles (name) VALUES ('old1')"));
-    m.FDConnectionSmeta.db().exec(QStringLiteral("INSERT INTO Afiles (name) VALUES ('old2')"));
+    m.estimate().db().exec(QStringLiteral("INSERT INTO Afiles (name) VALUES ('old1')"));
+    m.estimate().db().exec(QStringLiteral("INSERT INTO Afiles (name) VALUES ('old2')"));
     CompanionJob::write(m,
                         {QStringLiteral("/d/Счёт 'N1'.xlsx"), QString(),
                          QString::fromLatin1(CompanionJob::kPreviewAccount),
                          QStringLiteral("/sh/t.xlsx"), QString()},
                         true);
-    EXPECT_EQ(m.FDConnectionSmeta.db().scalar(QStringLiteral("SELECT count(*) FROM Afiles")),
+    EXPECT_EQ(m.estimate().db().scalar(QStringLiteral("SELECT count(*) FROM Afiles")),
               QStringLiteral("1"));
     CompanionJobRow row = CompanionJob::read(m);
     EXPECT_EQ(row.name, QStringLiteral("/d/Счёт 'N1'.xlsx"));
     EXPECT_EQ(row.actionn, QStringLiteral("previewAccount"));
     EXPECT_EQ(row.type, QString(""));
-    CompanionJob::setAction(m, QString::fromLatin1(CompanionJob::kPdfSmeta));
+    CompanionJob::setAction(m, QString::fromLatin1(CompanionJob::kPdfEstimate));
     row = CompanionJob::read(m);
     EXPECT_EQ(row.actionn, QStringLiteral("pdfsmeta"));
-    EXPECT_EQ(row.shablon, QStringLiteral("/sh/t.xlsx"));
+    EXPECT_EQ(row.templateIndex, QStringLiteral("/sh/t.xlsx"));
 }
 
 TEST(CompanionLauncher, MissingCompanionAsksToInstall)

@@ -1,6 +1,6 @@
 #include "core/TestSupport.h"
-#include "core/coefficients/KoefSet.h"
-#include "core/data/TModuleSQL.h"
+#include "core/coefficients/CoefficientSet.h"
+#include "core/data/Databases.h"
 #include "core/estimate/EstimateFile.h"
 #include "core/output/ExportFixtures.h"
 #include "office/DocumentConverter.h"
@@ -37,17 +37,17 @@ TEST(ExportCommand, ExportsTheFileAsTheWindowDoes)
     paths.ensureFolders();
     const QString file = dir.file(QStringLiteral("Sm/смета.sim"));
     {
-        TModuleSQL module(paths);
+        Databases module(paths);
         EstimateDocument doc;
-        EstimateFile::CreateNewDoc(module, nullptr, doc, QDate(2024, 1, 15));
-        SqliteDatabase &db = module.FDConnectionSmeta.db();
-        KoefSet::restoreDefault(db);
-        KoefSet::setChecked(db, "CheckBox8", true); // VAT included
+        EstimateFile::createNew(module, nullptr, doc, QDate(2024, 1, 15));
+        SqliteDatabase &db = module.estimate().db();
+        CoefficientSet::restoreDefault(db);
+        CoefficientSet::setChecked(db, "CheckBox8", true); // VAT included
         db.exec(QStringLiteral("INSERT INTO materials (namemat, edizm, kolvo, price) VALUES "
                                "('Гипс', 'меш', '3', '450,5')"));
         doc.rows = sampleRows();
         doc.params.number = QStringLiteral("4");
-        doc.params.avans = 1000;
+        doc.params.advance = 1000;
         ASSERT_TRUE(EstimateFile::save(module, doc, file).saved);
     }
     const QString out = dir.file(QStringLiteral("out/смета.xlsx"));

@@ -77,7 +77,7 @@ TEST_F(ExportEngine, TemplatesCarryTheMarkersAndFitA4)
         int lastColumn;
     };
     const QList<Expect> cases = {
-        {Kind::Smeta,
+        {Kind::Estimate,
          {QStringLiteral("СМЕТА"), QStringLiteral("Заказчик:"), QStringLiteral("Объект:"),
           QStringLiteral("Подрядчик:"), QStringLiteral("Наименование работ:"), QStringLiteral("1")},
          10},
@@ -111,7 +111,7 @@ TEST_F(ExportEngine, RefusalsComeInOrderAndTouchNothing)
 {
     ExportDocument d = sampleDocument();
     d.rows.removeLast(); // "Итого по разделу 2"
-    d.kind = DocumentKind::AktKs2; // also without a template: the balance comes first
+    d.kind = DocumentKind::Ks2Act; // also without a template: the balance comes first
     ExportResult r = exportNew(d);
     EXPECT_EQ(r.status, ExportResult::Status::Unbalanced);
     EXPECT_EQ(
@@ -123,7 +123,7 @@ TEST_F(ExportEngine, RefusalsComeInOrderAndTouchNothing)
     EXPECT_EQ(exportNew(d).status, ExportResult::Status::Unbalanced);
 
     d = sampleDocument();
-    d.kind = DocumentKind::AktKs2;
+    d.kind = DocumentKind::Ks2Act;
     r = exportNew(d);
     EXPECT_EQ(r.status, ExportResult::Status::TemplateMissing);
     EXPECT_EQ(r.message,
@@ -202,7 +202,7 @@ TEST_F(ExportEngine, HeaderBlocks)
          QStringLiteral("Сметная стоимость")},
         {"act with legal data, prefix and no number",
          [](ExportDocument &d) {
-             d.kind = DocumentKind::Akt;
+             d.kind = DocumentKind::Act;
              d.totalLabel = QStringLiteral("Основная зарплата");
              d.headings.editAktName = QStringLiteral("АКТ ПРИЁМКИ");
              d.numberPrefix = QStringLiteral("070719");

@@ -128,7 +128,7 @@ const QList<TotalsCase> &totalsCases()
          }},
         {"act leaves the materials out",
          [](ExportDocument &d) {
-             d.kind = DocumentKind::Akt;
+             d.kind = DocumentKind::Act;
              d.totalLabel = QStringLiteral("Основная зарплата");
              d.materials = {material("Грунт", "4", "780")};
              d.koef = {koef("0", "inc", "Сложность", "10", true),

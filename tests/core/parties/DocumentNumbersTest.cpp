@@ -1,6 +1,6 @@
 #include "core/parties/DocumentNumbers.h"
 #include "core/TestSupport.h"
-#include "core/data/TModuleSQL.h"
+#include "core/data/Databases.h"
 #include "core/parties/DocumentFolders.h"
 #include "core/parties/PartyRegistration.h"
 
@@ -15,8 +15,8 @@ class PartiesTest : public ::testing::Test
 protected:
     PartiesTest() : paths(dir.path()), module(paths) { paths.ensureFolders(); }
 
-    SqliteDatabase &people() { return module.FDConnectionPeople.db(); }
-    SqliteDatabase &cash() { return module.FDConnectionCash.db(); }
+    SqliteDatabase &people() { return module.parties().db(); }
+    SqliteDatabase &cash() { return module.cashBook().db(); }
 
     void issue(const char *client, const char *object, const char *smeta, const char *act)
     {
@@ -28,7 +28,7 @@ protected:
 
     test::TempFolder dir;
     WorkPaths paths;
-    TModuleSQL module;
+    Databases module;
 };
 
 TEST_F(PartiesTest, LastNumberOfTheAskedKind)
@@ -40,19 +40,19 @@ TEST_F(PartiesTest, LastNumberOfTheAskedKind)
     issue("Петров", "Дача", "11", nullptr);
 
     const auto read = [&](const char *c, const char *o, DocumentKind k) {
-        return DocumentNumbers::ReadNumDoc(people(), QString::fromUtf8(c), QString::fromUtf8(o), k);
+        return DocumentNumbers::lastDocumentNumber(people(), QString::fromUtf8(c), QString::fromUtf8(o), k);
     };
-    EXPECT_EQ(read("Иванов И. И.", "Дача", DocumentKind::Smeta), 4);
-    EXPECT_EQ(read("Иванов И.И.", " Дача ", DocumentKind::Akt), 3);
-    EXPECT_EQ(read("Иванов И.И.", "Баня", DocumentKind::Akt), 0);
-    EXPECT_EQ(read("Иванов И.И.", "Дача", DocumentKind::AktKs2), 0);
-    EXPECT_EQ(read("", "Дача", DocumentKind::Smeta), 0);
-    EXPECT_EQ(read("Сидоров", "Дача", DocumentKind::Smeta), 0);
+    EXPECT_EQ(read("Иванов И. И.", "Дача", DocumentKind::Estimate), 4);
+    EXPECT_EQ(read("Иванов И.И.", " Дача ", DocumentKind::Act), 3);
+    EXPECT_EQ(read("Иванов И.И.", "Баня", DocumentKind::Act), 0);
+    EXPECT_EQ(read("Иванов И.И.", "Дача", DocumentKind::Ks2Act), 0);
+    EXPECT_EQ(read("", "Дача", DocumentKind::Estimate), 0);
+    EXPECT_EQ(read("Сидоров", "Дача", DocumentKind::Estimate), 0);
 }
 
 TEST_F(PartiesTest, RecordingANumber)
 {
-    const auto record = [&](const char *number, DocumentKind k = DocumentKind::Smeta,
+    const auto record = [&](const char *number, DocumentKind k = DocumentKind::Estimate,
                             const char *object = "Дача") {
         return DocumentNumbers::recordNumber(people(), QStringLiteral("Иванов И.И."),
                                              QString::fromUtf8(object), k,
@@ -60,14 +60,14 @@ TEST_F(PartiesTest, RecordingANumber)
     };
     EXPECT_TRUE(record("5"));
     EXPECT_FALSE(record(" 5 ")); // the same number again
-    EXPECT_TRUE(record("1", DocumentKind::Akt));
-    EXPECT_FALSE(record("3", DocumentKind::AktKs2));
+    EXPECT_TRUE(record("1", DocumentKind::Act));
+    EXPECT_FALSE(record("3", DocumentKind::Ks2Act));
     EXPECT_FALSE(record("5а"));
-    EXPECT_FALSE(record("6", DocumentKind::Smeta, ""));
+    EXPECT_FALSE(record("6", DocumentKind::Estimate, ""));
     EXPECT_EQ(people().query("SELECT Client, Object, Smeta, Act FROM NumDoc ORDER BY id").rows,
               QList<QStringList>({{"ИвановИ.И.", "Дача", "5", QString()},
                                   {"ИвановИ.И.", "Дача", QString(), "1"}}));
-    EXPECT_EQ(DocumentNumbers::ReadNumDoc(people(), "Иванов И.И.", "Дача", DocumentKind::Smeta), 5);
+    EXPECT_EQ(DocumentNumbers::lastDocumentNumber(people(), "Иванов И.И.", "Дача", DocumentKind::Estimate), 5);
 }
 
 TEST_F(PartiesTest, CustomerFolderLevels)

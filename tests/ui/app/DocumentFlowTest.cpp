@@ -1,10 +1,10 @@
 #include "core/TestSupport.h"
 #include "core/catalogue/RateCatalogue.h"
-#include "core/data/TModuleSQL.h"
+#include "core/data/Databases.h"
 #include "core/output/CompanionJob.h"
-#include "ui/app/TForm1.h"
+#include "ui/app/MainWindow.h"
 #include "ui/estimate/EstimateModel.h"
-#include "ui/estimate/TEstimateTab.h"
+#include "ui/estimate/EstimateTab.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -25,17 +25,17 @@ struct Window
 {
     QTemporaryDir dir;
     WorkPaths paths {dir.path()};
-    std::unique_ptr<TForm1> form;
-    std::unique_ptr<TModuleSQL> module;
+    std::unique_ptr<MainWindow> form;
+    std::unique_ptr<Databases> module;
     QStringList questions;
     QMessageBox::StandardButton answer = QMessageBox::No;
     QString saveAs;
 
     Window()
     {
-        form = std::make_unique<TForm1>(paths);
-        module = std::make_unique<TModuleSQL>(paths);
-        form->setModuleSQL(module.get());
+        form = std::make_unique<MainWindow>(paths);
+        module = std::make_unique<Databases>(paths);
+        form->setDatabases(module.get());
         form->askYesNoCancel = [this](const QString &text) {
             questions << text;
             return answer;
@@ -49,12 +49,12 @@ struct Window
     }
     // The window goes before the data module, as in the program.
     ~Window() { form.reset(); }
-    TEstimateTab *tab() { return form->estimateTab(); }
+    EstimateTab *tab() { return form->estimateTab(); }
     EstimateGrid &grid() { return tab()->grid(); }
     void addRate(const QString &number, const QString &qty)
     {
         RateCatalogue cat;
-        for (const CatalogueRow &r : cat.ReadSqlRAS(module->FDConnectionPrice.db()).rows) {
+        for (const CatalogueRow &r : cat.read(module->catalogue().db()).rows) {
             if (r.edras == number) {
                 tab()->transferFromCatalogue(r, QStringLiteral("resurs1"));
                 break;
@@ -155,14 +155,14 @@ TEST(DocumentFlow, CompanionModeHandsTheExportOver)
         return QMessageBox::No;
     };
     w.form->PopupBoxExportChange(1);
-    w.form->exportDocument(TForm1::ExportAction::Excel);
+    w.form->exportDocument(MainWindow::ExportAction::Excel);
     EXPECT_EQ(asked,
               QStringList {QStringLiteral("Руво-менеджер не установлен. Загрузить приложение?")});
     const CompanionJobRow job = CompanionJob::read(*w.module);
     EXPECT_EQ(job.actionn, QStringLiteral("exportsmeta"));
     EXPECT_TRUE(job.name.startsWith(w.paths.sm())) << job.name.toStdString();
-    EXPECT_TRUE(job.shablon.endsWith(QStringLiteral("Шаблон Смета.xlsx")))
-        << job.shablon.toStdString();
+    EXPECT_TRUE(job.templateIndex.endsWith(QStringLiteral("Шаблон Смета.xlsx")))
+        << job.templateIndex.toStdString();
     w.form->PopupBoxExportChange(0);
 }
 
@@ -185,7 +185,7 @@ TEST(DocumentFlow, PreviewLeavesNoSheetBehind)
         };
         poll();
     });
-    w.form->exportDocument(TForm1::ExportAction::Preview);
+    w.form->exportDocument(MainWindow::ExportAction::Preview);
     EXPECT_TRUE(shown);
     EXPECT_TRUE(QDir(w.paths.sm()).entryList(QDir::Files).isEmpty());
 }

@@ -1,9 +1,9 @@
 #include "core/app/Startup.h"
-#include "core/data/TModuleSQL.h"
+#include "core/data/Databases.h"
 #include "core/output/CompanionJob.h"
 #include "ui/catalogue/CatalogueModel.h"
-#include "ui/catalogue/TCataloguePanel.h"
-#include "ui/catalogue/TFindRas.h"
+#include "ui/catalogue/CataloguePanel.h"
+#include "ui/catalogue/RateSearchDialog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -29,19 +29,19 @@ struct Panel
 {
     QTemporaryDir dir;
     WorkPaths paths {dir.path()};
-    std::unique_ptr<TModuleSQL> module;
-    std::unique_ptr<TCataloguePanel> panel;
+    std::unique_ptr<Databases> module;
+    std::unique_ptr<CataloguePanel> panel;
 
     Panel()
     {
-        module = std::make_unique<TModuleSQL>(paths);
+        module = std::make_unique<Databases>(paths);
         Startup::run(*module);
         reopen();
     }
     void reopen()
     {
-        panel = std::make_unique<TCataloguePanel>(paths);
-        panel->setModuleSQL(module.get());
+        panel = std::make_unique<CataloguePanel>(paths);
+        panel->setDatabases(module.get());
         panel->confirm = [](const QString &) {
             return true;
         };
@@ -92,7 +92,7 @@ TEST(CataloguePanel, EditSurvivesARestartAndKeepsOtherColumns)
     const int r = p.indexOf(QStringLiteral("Демонтаж линолеума"));
     ASSERT_GE(r, 0);
     const QString id = p.rows().at(r).id;
-    p.module->FDConnectionPrice.db().exec(
+    p.module->catalogue().db().exec(
         QStringLiteral("UPDATE price1 SET dol='1,5', link='70' WHERE id=?"), {id});
     p.panel->selectRow(r);
     p.panel->ToolEditRasRightClick(true);
@@ -120,7 +120,7 @@ TEST(CataloguePanel, EditSurvivesARestartAndKeepsOtherColumns)
     EXPECT_EQ(p.rows().at(nr).edras, QStringLiteral("1-1-1"));
     EXPECT_EQ(p.rows().at(lr).edras, QStringLiteral("1-1-2"));
     EXPECT_EQ(p.rows().at(lr).price, QStringLiteral("95"));
-    const QueryResult kept = p.module->FDConnectionPrice.db().query(
+    const QueryResult kept = p.module->catalogue().db().query(
         QStringLiteral("SELECT dol, link FROM price1 WHERE nameras='Демонтаж линолеума'"));
     EXPECT_EQ(kept.rows.value(0), QStringList({QStringLiteral("1,5"), QStringLiteral("70")}));
 }
@@ -129,10 +129,10 @@ TEST(CataloguePanel, LeavingWithoutEditsWritesNothingAndDeleteRenumbers)
 {
     Panel p;
     const QString before
-        = p.module->FDConnectionPrice.db().scalar(QStringLiteral("SELECT max(id) FROM price1"));
+        = p.module->catalogue().db().scalar(QStringLiteral("SELECT max(id) FROM price1"));
     p.panel->ToolEditRasRightClick(true);
     p.panel->ToolEditRasRightClick(false);
-    EXPECT_EQ(p.module->FDConnectionPrice.db().scalar(QStringLiteral("SELECT max(id) FROM price1")),
+    EXPECT_EQ(p.module->catalogue().db().scalar(QStringLiteral("SELECT max(id) FROM price1")),
               before);
 
     p.panel->ToolEditRasRightClick(true);
@@ -140,7 +140,7 @@ TEST(CataloguePanel, LeavingWithoutEditsWritesNothingAndDeleteRenumbers)
     p.panel->selectRow(r);
     p.panel->ToolRasDelRowClick();
     EXPECT_EQ(p.rows().at(r).edras, QStringLiteral("1-1-1")); // the next rate moved up
-    EXPECT_EQ(p.module->FDConnectionPrice.db().scalar(
+    EXPECT_EQ(p.module->catalogue().db().scalar(
                   QStringLiteral("SELECT count(*) FROM price1 WHERE nameras='Демонтаж линолеума'")),
               QStringLiteral("0"));
     p.panel->ToolEditRasRightClick(false);
@@ -150,7 +150,7 @@ TEST(CataloguePanel, DoubleClickOffersRatesAndSubKindsOnly)
 {
     Panel p;
     QList<CatalogueRow> offered;
-    QObject::connect(p.panel.get(), &TCataloguePanel::transferRequested,
+    QObject::connect(p.panel.get(), &CataloguePanel::transferRequested,
                      [&](const CatalogueRow &row, const QString &resurs) {
                          offered << row;
                          EXPECT_EQ(resurs, QStringLiteral("resurs1"));
@@ -168,7 +168,7 @@ TEST(CataloguePanel, SearchWindowWalksTheMatches)
 {
     Panel p;
     p.panel->ToolFindClick();
-    auto *find = p.panel->findChild<TFindRas *>();
+    auto *find = p.panel->findChild<RateSearchDialog *>();
     ASSERT_TRUE(find);
     int asked = 0;
     find->askContinue = [&](const QString &) {
@@ -234,7 +234,7 @@ TEST(CataloguePanel, RateListGoesToTheCompanionInItsMode)
     EXPECT_EQ(job.type, QStringLiteral("price1"));
     EXPECT_EQ(job.note, QStringLiteral("rub"));
     EXPECT_TRUE(job.name.endsWith(QStringLiteral(".pdf")));
-    EXPECT_TRUE(job.shablon.endsWith(QStringLiteral("Шаблон Расценки.xlsx")));
+    EXPECT_TRUE(job.templateIndex.endsWith(QStringLiteral("Шаблон Расценки.xlsx")));
     EXPECT_TRUE(QDir(p.paths.sm()).entryList(QDir::Files).isEmpty()); // nothing made here
 }
 

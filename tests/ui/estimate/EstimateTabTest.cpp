@@ -1,9 +1,9 @@
 #include "core/app/Startup.h"
 #include "core/catalogue/RateCatalogue.h"
-#include "core/data/TModuleSQL.h"
+#include "core/data/Databases.h"
 #include "core/estimate/UndoJournal.h"
 #include "ui/estimate/EstimateModel.h"
-#include "ui/estimate/TEstimateTab.h"
+#include "ui/estimate/EstimateTab.h"
 
 #include "core/TestSupport.h"
 #include <QApplication>
@@ -23,20 +23,20 @@ struct Tab
 {
     QTemporaryDir dir;
     WorkPaths paths {dir.path()};
-    std::unique_ptr<TModuleSQL> module;
-    std::unique_ptr<TEstimateTab> tab;
+    std::unique_ptr<Databases> module;
+    std::unique_ptr<EstimateTab> tab;
     int modifiedCount = 0;
 
     Tab()
     {
-        module = std::make_unique<TModuleSQL>(paths);
+        module = std::make_unique<Databases>(paths);
         Startup::run(*module);
-        tab = std::make_unique<TEstimateTab>();
-        tab->setModuleSQL(module.get());
+        tab = std::make_unique<EstimateTab>();
+        tab->setDatabases(module.get());
         tab->confirm = [](const QString &) {
             return true;
         };
-        QObject::connect(tab.get(), &TEstimateTab::modified, [this] { ++modifiedCount; });
+        QObject::connect(tab.get(), &EstimateTab::modified, [this] { ++modifiedCount; });
         tab->resize(1000, 500);
         tab->show();
         tab->newDocument();
@@ -52,7 +52,7 @@ struct Tab
     CatalogueRow rate(const QString &number)
     {
         RateCatalogue cat;
-        for (const CatalogueRow &r : cat.ReadSqlRAS(module->FDConnectionPrice.db()).rows)
+        for (const CatalogueRow &r : cat.read(module->catalogue().db()).rows)
             if (r.edras == number)
                 return r;
         return {};

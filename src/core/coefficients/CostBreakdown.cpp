@@ -1,0 +1,153 @@
+#include "core/coefficients/CostBreakdown.h"
+
+#include "core/common/NumberText.h"
+
+namespace ruvo {
+
+namespace {
+
+bool step(const KoefRow &k, const char16_t *type, const char16_t *action)
+{
+    return k.isApplied() && k.type == QStringView(type) && k.actionn == QStringView(action);
+}
+
+// A factor changes the sum by (v - 1) of it, a percentage by v % of it.
+double change(const KoefRow &k, double sum)
+{
+    const double v = parseNumber(k.value);
+    return k.isPercent() ? sum * v / 100 : sum * v - sum;
+}
+
+} // namespace
+
+QList<CostBreakdownLine> costBreakdown(double worksSum, const QList<KoefRow> &koef,
+                                 const DocumentAmounts &amounts, DocumentKind kind,
+                                 const QList<MaterialLine> &materials)
+{
+    QList<CostBreakdownLine> out;
+    const auto line = [&out](const QString &title, double value, double sum) {
+        out.append({title, format2n(value), format2n(sum)});
+    };
+    const auto info = [&out](const QString &title, double value) {
+        out.append({title, format2n(value), QString()});
+    };
+
+    double s = worksSum;
+    out.append({QStringLiteral("Сумма работ"), QString(), format2n(s)});
+    for (const char16_t *action : {u"inc", u"dec"}) {
+        const bool inc = QStringView(action) == u"inc";
+        for (const KoefRow &k : koef) {
+            if (!step(k, u"0", action))
+                continue;
+            const double c = change(k, s);
+            s = inc ? s + c : s - c;
+            line(k.title, c, s);
+        }
+    }
+
+    if (amounts.advance > 0) {
+        s -= amounts.advance;
+        line(QStringLiteral("Аванс"), amounts.advance, s);
+    }
+    if (amounts.lifting > 0) {
+        s += amounts.lifting;
+        line(QStringLiteral("Подъём материалов"), amounts.lifting, s);
+    }
+    if (amounts.purchase > 0) {
+        s += amounts.purchase;
+        line(QStringLiteral("Закупка материалов"), amounts.purchase, s);
+    }
+    const std::pair<const char16_t *, double> infos[] = {{u"Приход", amounts.income},
+                                                         {u"З/п субподрядчиков", amounts.wages},
+                                                         {u"Материал (чеки)", amounts.receipts},
+                                                         {u"Прочии расходы", amounts.other},
+                                                         {u"Транспорт", amounts.transport}};
+    bool anyInfo = false;
+    for (const auto &[title, value] : infos) {
+        if (value > 0) {
+            info(QString::fromUtf16(title), value);
+            anyInfo = true;
+        }
+    }
+    if (anyInfo)
+        info(QStringLiteral("Остаток"), amounts.balance());
+    if (amounts.deductBalance) {
+        s -= amounts.balance();
+        line(QStringLiteral("Вычет остатка из з/п"), amounts.balance(), s);
+    }
+
+    double t = s;
+    double m = 0;
+    const bool withMaterials = kind != DocumentKind::Act;
+    if (withMaterials) {
+        for (const MaterialLine &ml : materials) {
+            const bool empty = ml.quantity.isEmpty() || ml.quantity == QStringLiteral("0")
+                || ml.price.isEmpty() || ml.price == QStringLiteral("0");
+            if (!empty)
+                m += parseNumber(ml.quantity) * parseNumber(ml.price);
+        }
+        out.append({QStringLiteral("Стоимость материалов"), format2n(m), QString()});
+        for (const KoefRow &k : koef) {
+            if (!step(k, u"2", u"inc"))
+                continue;
+            // A factor moves the materials by (v - 1) of them, as the totals do.
+            const double c = change(k, m);
+            m += c;
+            line(k.title, c, m);
+        }
+        for (const KoefRow &k : koef) {
+            if (!step(k, u"2", u"dec"))
+                continue;
+            const double c = change(k, m);
+            m -= c;
+            line(k.title, c, m);
+        }
+        out.append({QStringLiteral("Итого с материалами"), QString(), format2n(s + m)});
+        t = s + m;
+    }
+
+    for (const KoefRow &k : koef) {
+        if (!step(k, u"1", u"dec"))
+            continue;
+        const double c = change(k, t);
+        t -= c;
+        line(k.title, c, t);
+    }
+    for (const KoefRow &k : koef) {
+        if (!step(k, u"1", u"inc") || k.isVat() || k.isOverheads())
+            continue;
+        const double c = change(k, t);
+        t += c;
+        line(k.title, c, t);
+    }
+    if (withMaterials)
+        t -= m;
+
+    double o = 0;
+    for (const KoefRow &k : koef) {
+        if (step(k, u"1", u"inc") && k.isOverheads()) {
+            o = parseNumber(k.value) * t / 100;
+            line(k.title, o, t + o + (withMaterials ? m : 0));
+            break;
+        }
+    }
+    for (const KoefRow &k : koef) {
+        if (!step(k, u"1", u"inc") || !k.isVat())
+            continue;
+        if (withMaterials)
+            t += m;
+        const double v = parseNumber(k.value);
+        const double base = t + o;
+        // Both modes show the grand total the totals arrive at.
+        if (k.radio == QStringLiteral("0")) {
+            const double vat = v * base / 100;
+            line(k.title, vat, base + vat);
+        } else {
+            line(k.title, base - base / (v / 100 + 1), base);
+        }
+        break;
+    }
+    return out;
+}
+
+} // namespace ruvo

@@ -1,0 +1,391 @@
+#include "core/common/AmountInWords.h"
+
+#include "core/common/NumberText.h"
+#include "core/common/InWordError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <cmath>
+
+namespace ruvo {
+
+namespace {
+
+// Word lists are a few hundred bytes; anything this large is not one, and
+// reading it whole would only waste memory.
+constexpr qint64 MaxWordListSize = 1024 * 1024;
+
+const QString NotWordList = QStringLiteral("Это не файл поддержки языка!");
+
+enum GroupKind { Units = 0, Thousands = 1, Millions = 2, Billions = 3 };
+
+QStringView trimBlanks(QStringView s)
+{
+    qsizetype begin = 0;
+    qsizetype end = s.size();
+    while (begin < end && s[begin].unicode() <= 0x20)
+        ++begin;
+    while (end > begin && s[end - 1].unicode() <= 0x20)
+        --end;
+    return s.mid(begin, end - begin);
+}
+
+// 1 with 1, 21, 31 ...; 2 with 2-4, 22-24 ...; 3 with 0, 5-20, 25-30 ...
+int pluralForm(qint64 count)
+{
+    qint64 r = count % 100;
+    if (r >= 20)
+        r %= 10;
+    if (r == 1)
+        return 1;
+    if (r >= 2 && r <= 4)
+        return 2;
+    return 3;
+}
+
+// Whole kopecks, rounded as the total is shown ("%.2n"), so the words never
+// disagree with the figures and 0,995 does not become "0 рублей 100 копеек".
+// Empty when the amount cannot be spelled.
+std::optional<qint64> toKopecks(double value)
+{
+    if (!(value >= 0 && value < 1e13))
+        return std::nullopt;
+    return formatFixed(value, 2).remove(QLatin1Char(',')).toLongLong();
+}
+
+// Bytes 0x80-0xBF of Windows-1251; 0xC0-0xFF are А-я in order.
+constexpr char16_t Cp1251High[64]
+    = {0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409,
+       0x2039, 0x040A, 0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+       0x2013, 0x2014, 0xFFFD, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0,
+       0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB,
+       0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6,
+       0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457};
+
+QString fromCp1251(const QByteArray &data)
+{
+    QString text;
+    text.reserve(data.size());
+    for (const char c : data) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80)
+            text += QChar(byte);
+        else if (byte < 0xC0)
+            text += QChar(Cp1251High[byte - 0x80]);
+        else
+            text += QChar(char16_t(0x0410 + (byte - 0xC0)));
+    }
+    return text;
+}
+
+// A byte-order mark decides; without one the file is UTF-8 if it decodes
+// cleanly, else the old Windows Cyrillic code page.
+QString decodeWordList(const QByteArray &data)
+{
+    if (const auto encoding = QStringConverter::encodingForData(data)) {
+        QStringDecoder decoder(*encoding);
+        return decoder.decode(data);
+    }
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = utf8.decode(data);
+    if (!utf8.hasError())
+        return text;
+    return fromCp1251(data);
+}
+
+QStringList splitLines(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+const QStringList &numberLines()
+{
+    static const QStringList lines = {
+        QStringLiteral("One=один;два;три;четыре;пять;шесть;семь;восемь;девять;одна;две;ноль"),
+        QStringLiteral("Ten=десять;одиннадцать;двенадцать;тринадцать;четырнадцать;пятнадцать;"
+                       "шестнадцать;семнадцать;восемнадцать;девятнадцать"),
+        QStringLiteral("Twen=двадцать;тридцать;сорок;пятьдесят;шестьдесят;семьдесят;"
+                       "восемьдесят;девяносто"),
+        QStringLiteral("Hndr=сто;двести;триста;четыреста;пятьсот;шестьсот;семьсот;восемьсот;"
+                       "девятьсот"),
+        QStringLiteral("Thou=тысяча;тысячи;тысяч"),
+        QStringLiteral("Mill=миллион;миллиона;миллионов"),
+        QStringLiteral("Bill=миллиард;миллиарда;миллиардов"),
+    };
+    return lines;
+}
+
+struct CurrencyWords
+{
+    const char *file;
+    const char *currency;
+    bool male;
+    const char *fraction;
+};
+
+// In the order of AmountInWords::Currency.
+constexpr CurrencyWords CurrencyTable[AmountInWords::CurrencyCount] = {
+    {"Ruble.lng", "рубль;рубля;рублей", true, "копейка;копейки;копеек"},
+    {"Dollar.lng", "доллар США;доллара США;долларов США", true, "цент;цента;центов"},
+    {"Ukraine.lng", "гривна;гривны;гривен", false, "копейка;копейки;копеек"},
+    {"Belrub.lng", "белорусский рубль;белорусских рубля;белорусских рублей", true,
+     "копейка;копейки;копеек"},
+    {"Tenge.lng", "тенге;тенге;тенге", true, "тиын;тиына;тиынов"},
+};
+
+} // namespace
+
+AmountInWords::AmountInWords(QObject *owner) : QObject(owner), m_wordList(defaultWordList(Ruble)) { }
+
+void AmountInWords::setValue(double value)
+{
+    const double magnitude = std::fabs(value);
+    if (magnitude == FValue)
+        return;
+    FValue = magnitude;
+    MakeText();
+}
+
+void AmountInWords::LoadFromFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        failLoad(QStringLiteral("Не удалось открыть файл %1").arg(fileName));
+    const QByteArray data = file.read(MaxWordListSize + 1);
+    if (file.error() != QFileDevice::NoError)
+        failLoad(QStringLiteral("Не удалось прочитать файл %1").arg(fileName));
+    if (data.size() > MaxWordListSize)
+        failLoad(NotWordList);
+    applyList(splitLines(decodeWordList(data)));
+    FFileName = fileName;
+}
+
+void AmountInWords::LoadFromList(const QStringList &lines)
+{
+    applyList(lines);
+    FFileName.clear();
+}
+
+void AmountInWords::SetDefList()
+{
+    m_wordList = defaultWordList(Ruble);
+    // Gender and comma belong to the list: keeping a feminine flag from an
+    // earlier list would spell "одна рубль".
+    FMale = true;
+    FComma = QStringLiteral(",");
+    FFileName.clear();
+}
+
+void AmountInWords::setMale(bool male)
+{
+    if (male == FMale)
+        return;
+    FMale = male;
+    MakeText();
+}
+
+void AmountInWords::setComma(const QString &comma)
+{
+    const QString trimmed = trimBlanks(comma).left(255).toString();
+    if (trimmed == FComma)
+        return;
+    FComma = trimmed;
+    MakeText();
+}
+
+void AmountInWords::setSeparator(QChar separator)
+{
+    if (separator == FSeparator)
+        return;
+    FSeparator = separator;
+    MakeText();
+}
+
+void AmountInWords::setTarget(QObject *target)
+{
+    FLabel = target;
+    MakeText();
+}
+
+void AmountInWords::setFileName(const QString &fileName)
+{
+    if (fileName == FFileName)
+        return;
+    if (!QFileInfo(fileName).isFile())
+        throw InWordError(QStringLiteral("Файл %1 не найден!").arg(fileName));
+    LoadFromFile(fileName);
+}
+
+QString AmountInWords::currencyName() const
+{
+    return GetWordForm(u"Currency", 1);
+}
+
+QString AmountInWords::currencyFileName(Currency currency)
+{
+    return QString::fromLatin1(CurrencyTable[currencyAt(currency)].file);
+}
+
+AmountInWords::Currency AmountInWords::currencyAt(int index)
+{
+    return index >= 0 && index < CurrencyCount ? static_cast<Currency>(index) : Ruble;
+}
+
+std::optional<AmountInWords::Currency> AmountInWords::currencyFromCode(const QString &code)
+{
+    static const char *const codes[CurrencyCount] = {"rub", "dol", "grn", "br", "tenge"};
+    const QString key = trimBlanks(code).toString().toLower();
+    for (int i = 0; i < CurrencyCount; ++i) {
+        if (key == QLatin1String(codes[i]))
+            return static_cast<Currency>(i);
+    }
+    return std::nullopt;
+}
+
+QStringList AmountInWords::defaultWordList(Currency currency)
+{
+    const CurrencyWords &words = CurrencyTable[currencyAt(currency)];
+    return numberLines()
+        + QStringList {QStringLiteral("Currency=") + QString::fromUtf8(words.currency),
+                       QStringLiteral("CurrencyMale=") + QLatin1Char(words.male ? '1' : '0'),
+                       QStringLiteral("Cop=") + QString::fromUtf8(words.fraction),
+                       QStringLiteral("Comma=,")};
+}
+
+void AmountInWords::writeWordListFile(Currency currency, const QString &filePath)
+{
+    QSaveFile file(filePath);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(
+            (defaultWordList(currency).join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        if (file.commit())
+            return;
+    }
+    throw InWordError(QStringLiteral("Не удалось записать файл %1").arg(filePath));
+}
+
+void AmountInWords::writeMissingWordListFiles(const QString &folder)
+{
+    const QDir dir(folder);
+    for (int i = 0; i < CurrencyCount; ++i) {
+        const auto currency = static_cast<Currency>(i);
+        const QString path = dir.filePath(currencyFileName(currency));
+        if (!QFileInfo::exists(path))
+            writeWordListFile(currency, path);
+    }
+}
+
+QString AmountInWords::amountInWords(double value, Currency currency)
+{
+    AmountInWords words;
+    words.LoadFromList(defaultWordList(currency));
+    words.setValue(value);
+    return words.text();
+}
+
+// The n-th form (from 1) of the key's value, trimmed and followed by one
+// blank; empty when there is no such word, which is how a missing word is
+// expressed everywhere (the hundreds of a group below 100 are form 0).
+QString AmountInWords::GetWordForm(QStringView key, int n) const
+{
+    if (n < 1)
+        return {};
+    for (const QString &line : m_wordList) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            continue;
+        const QStringView name = trimBlanks(QStringView(line).left(equals));
+        if (name.compare(key, Qt::CaseInsensitive) != 0)
+            continue;
+        const QStringView items = QStringView(line).mid(equals + 1);
+        qsizetype from = 0;
+        for (int i = 1;; ++i) {
+            const qsizetype to = items.indexOf(FSeparator, from);
+            if (i == n) {
+                const QStringView item = trimBlanks(items.mid(from, to < 0 ? -1 : to - from));
+                return item.isEmpty() ? QString() : item.toString() + QLatin1Char(' ');
+            }
+            if (to < 0)
+                return {};
+            from = to + 1;
+        }
+    }
+    return {};
+}
+
+QString AmountInWords::GroupToText(int v, int kind) const
+{
+    if (v == 0 && kind != Units)
+        return {};
+    const bool feminine = kind == Thousands || (kind == Units && !FMale);
+    QString text = GetWordForm(u"Hndr", v / 100);
+    int r = v % 100;
+    if (r >= 20) {
+        text += GetWordForm(u"Twen", r / 10 - 1);
+        r %= 10;
+    }
+    if (r >= 10)
+        text += GetWordForm(u"Ten", r - 9);
+    else if ((r == 1 || r == 2) && feminine)
+        text += GetWordForm(u"One", r + 9);
+    else
+        text += GetWordForm(u"One", r);
+    static constexpr char16_t const *nouns[] = {u"Currency", u"Thou", u"Mill", u"Bill"};
+    return text + GetWordForm(nouns[kind], pluralForm(r));
+}
+
+void AmountInWords::MakeText()
+{
+    const std::optional<qint64> kopecks = toKopecks(FValue);
+    if (!kopecks || *kopecks >= 100'000'000'000'000) {
+        FText = QString(18, QLatin1Char('*'));
+    } else {
+        qint64 whole = *kopecks / 100;
+        const int fraction = int(*kopecks % 100);
+        QString text;
+        if (whole == 0) {
+            text = GetWordForm(u"One", 12);
+        } else {
+            text += GroupToText(int(whole / 1'000'000'000), Billions);
+            text += GroupToText(int(whole % 1'000'000'000 / 1'000'000), Millions);
+            text += GroupToText(int(whole % 1'000'000 / 1000), Thousands);
+            whole %= 1000;
+        }
+        text += GroupToText(int(whole), Units);
+        if (!trimBlanks(GetWordForm(u"Cop", 1)).isEmpty()) {
+            text = trimBlanks(text).toString() + FComma + QLatin1Char(' ')
+                + QStringLiteral("%1 ").arg(fraction, 2, 10, QLatin1Char('0'))
+                + GetWordForm(u"Cop", pluralForm(fraction));
+        }
+        text = trimBlanks(text).toString();
+        if (!text.isEmpty())
+            text[0] = text[0].toUpper();
+        FText = text;
+    }
+    if (FLabel)
+        FLabel->setProperty("text", FText);
+}
+
+void AmountInWords::applyList(const QStringList &lines)
+{
+    m_wordList = lines;
+    if (GetWordForm(u"One", 9).isEmpty())
+        failLoad(NotWordList);
+    const QString male = trimBlanks(GetWordForm(u"CurrencyMale", 1)).toString().toUpper();
+    FMale = !male.isEmpty() && QStringLiteral("YES,Y,T,TRUE,ДА,Д,М,M,1").contains(male);
+    FComma = trimBlanks(GetWordForm(u"Comma", 1)).left(255).toString();
+    MakeText();
+}
+
+void AmountInWords::failLoad(const QString &message)
+{
+    SetDefList();
+    throw InWordError(message + QLatin1Char('\n') + QLatin1String("TInWord"));
+}
+
+} // namespace ruvo

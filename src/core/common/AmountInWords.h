@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QChar>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace ruvo {
+
+// Amount of money in words ("Сто двадцать три рубля, 45 копеек"). How numbers
+// and the currency are spelled comes from a word list of "Key=form;form;..."
+// lines, so each currency is data. Each user keeps its own instance and loads
+// its own currency: nothing is shared between documents or windows.
+// Errors are thrown as InWordError.
+class AmountInWords : public QObject
+{
+    Q_OBJECT
+
+public:
+    // In the order of the currency boxes; the position picks the word list.
+    enum Currency { Ruble, Dollar, Hryvnia, BelRuble, Tenge };
+    static constexpr int CurrencyCount = 5;
+
+    explicit AmountInWords(QObject *owner = nullptr);
+
+    // Stored as the absolute value; a change recomputes the text.
+    double value() const { return FValue; }
+    void setValue(double value);
+
+    QString text() const { return FText; }
+
+    // Replaces the word list by the file's lines, takes the gender and the
+    // comma text from it and recomputes. On any failure the built-in list is
+    // put back and InWordError is thrown.
+    virtual void LoadFromFile(const QString &fileName);
+    // The same for lines already in memory.
+    void LoadFromList(const QStringList &lines);
+    // Puts the built-in rouble list back with its gender and comma text,
+    // without recomputing.
+    void SetDefList();
+    QStringList wordList() const { return m_wordList; }
+
+    bool male() const { return FMale; }
+    void setMale(bool male);
+
+    QString comma() const { return FComma; }
+    void setComma(const QString &comma);
+
+    QChar separator() const { return FSeparator; }
+    void setSeparator(QChar separator);
+
+    // Receives the text (through its "text" property) on every recomputation.
+    // Not owned; a destroyed target is simply forgotten.
+    QObject *target() const { return FLabel; }
+    void setTarget(QObject *target);
+
+    // The file whose list is in force (empty while another list is).
+    // Writing another name loads it; a missing file throws and changes nothing.
+    QString fileName() const { return FFileName; }
+    void setFileName(const QString &fileName);
+
+    // Form 1 of the currency noun followed by one blank.
+    QString currencyName() const;
+
+    static QString currencyFileName(Currency currency);
+    // Position in a currency box; anything outside it is the rouble.
+    static Currency currencyAt(int index);
+    // The codes of the catalogue price columns: "rub", "dol", "grn", "br", "tenge".
+    static std::optional<Currency> currencyFromCode(const QString &code);
+    static QStringList defaultWordList(Currency currency);
+    // Written as UTF-8 through a temporary file.
+    static void writeWordListFile(Currency currency, const QString &filePath);
+    // Writes the file of each currency that the folder lacks; files that are
+    // there (maybe edited by the user) are kept.
+    static void writeMissingWordListFiles(const QString &folder);
+    // The amount spelled with the built-in list of the currency.
+    static QString amountInWords(double value, Currency currency);
+
+private:
+    QString GetWordForm(QStringView key, int n) const;
+    QString GroupToText(int v, int kind) const;
+    void MakeText();
+    void applyList(const QStringList &lines);
+    [[noreturn]] void failLoad(const QString &message);
+
+    QStringList m_wordList;
+    QString FText;
+    double FValue = 0;
+    bool FMale = true;
+    QString FComma = QStringLiteral(",");
+    QPointer<QObject> FLabel;
+    QString FFileName;
+    QChar FSeparator = QLatin1Char(';');
+};
+
+} // namespace ruvo

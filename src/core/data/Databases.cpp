@@ -1,0 +1,68 @@
+#include "core/data/Databases.h"
+
+#include "core/data/DatabaseSchema.h"
+
+namespace ruvo {
+
+Databases::Databases(const WorkPaths &paths, const QString &cashPassword)
+    : m_estimate(QStringLiteral("smeta.db"), LockingMode::Normal, DatabaseSchema::smeta()),
+      m_catalogue(QStringLiteral("price.db"), LockingMode::Normal, DatabaseSchema::price()),
+      m_parties(QStringLiteral("peoplebase.db"), LockingMode::Normal,
+                         DatabaseSchema::people()),
+      m_cashBook(QStringLiteral("cashbase.db"), LockingMode::Normal, DatabaseSchema::cash()),
+      m_mobileCashBook(QStringLiteral("cashbasemobail.db"), LockingMode::DriverDefault,
+                             DatabaseSchema::cashMobail()),
+      m_materialLists(QStringLiteral("listmat.db"), LockingMode::Normal, DatabaseSchema::mat()),
+      m_roomSchemes(QStringLiteral("schema.db"), LockingMode::DriverDefault,
+                        DatabaseSchema::shema()),
+      m_undoJournal(QStringLiteral("actions.db"), LockingMode::DriverDefault, {}),
+      m_remoteCatalogue(QStringLiteral("FDConnectionServer")),
+      m_remoteFiles(QStringLiteral("FDConnectionServerFile")), m_cashEncryption(cashPassword),
+      m_mobileCashEncryption(cashPassword), m_paths(paths)
+{
+    estimate().setFile(paths.estimateDb());
+    catalogue().setFile(paths.catalogueDb());
+    parties().setFile(paths.partiesDb());
+    materialLists().setFile(paths.materialListsDb());
+    roomSchemes().setFile(paths.schemaDb());
+    undoJournal().setFile(paths.actionsDb());
+    setCashbookFile(paths.cashDb());
+    // The live cash files are kept decrypted: a file that arrives encrypted
+    // (a restored copy, a download) loses its password before it is opened.
+    cashBook().beforeOpen = [this](const QString &) {
+        cashEncryption().removePassword();
+    };
+    mobileCashBook().beforeOpen = [this](const QString &) {
+        mobileCashEncryption().removePassword();
+    };
+}
+
+void Databases::setCashbookFile(const QString &path)
+{
+    cashBook().setFile(path);
+    mobileCashBook().setFile(WorkPaths::mobileCashBookBeside(path));
+    cashEncryption().setFile(path);
+    mobileCashEncryption().setFile(WorkPaths::mobileCashBookBeside(path));
+}
+
+void Databases::setCashPassword(const QString &password)
+{
+    cashEncryption().setPassword(password);
+    mobileCashEncryption().setPassword(password);
+}
+
+void Databases::closeAll()
+{
+    estimate().close();
+    catalogue().close();
+    parties().close();
+    cashBook().close();
+    mobileCashBook().close();
+    materialLists().close();
+    roomSchemes().close();
+    remoteFiles().close();
+    undoJournal().close();
+    remoteCatalogue().close();
+}
+
+} // namespace ruvo

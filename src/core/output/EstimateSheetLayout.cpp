@@ -1,0 +1,583 @@
+#include "core/output/EstimateSheetLayout.h"
+
+#include "core/common/NumberText.h"
+#include "core/common/TextUtil.h"
+#include "core/output/ExportDocument.h"
+#include "core/output/SheetCells.h"
+#include "office/Range.h"
+#include "office/Worksheet.h"
+
+namespace ruvo {
+
+using namespace SheetCells;
+using office::HAlign;
+using office::Range;
+using office::VAlign;
+using office::Worksheet;
+
+namespace {
+
+bool isKoef(const KoefRow &k, QStringView type, QStringView action)
+{
+    return k.isApplied() && k.type == type && k.actionn == action;
+}
+
+class EstimateSheetFiller
+{
+public:
+    EstimateSheetFiller(Worksheet &sheet, const ExportDocument &doc, const MaterialsTotals &materials)
+        : s(sheet), doc(doc), mat(materials)
+    { }
+
+    EstimateSheetRows fill(const MarkerScan &scan);
+
+private:
+    void positions(int tableRow);
+    void positionsTotal();
+    void workCoefficients();
+    void parameterLines();
+    void incomeAndExpenses();
+    void materialsBlock();
+    void materialCoefficients();
+    void totalCoefficients();
+    void overheadsAndVat();
+    void grandTotal(const MarkerScan &scan);
+    void closingLines();
+
+    // A chain line on the next row: title in B, amount in G:H, running total
+    // in I:J. Returns its row.
+    int chainLine(const QString &title, const QString &amount, const QString &total,
+                  bool percentAmount, const QString &note = {});
+    void materialRow(const ExportMaterial &m, double sum, bool customers);
+    void appendWorks(int row) { works.append(ref(I, row)); }
+    QString p() const { return works.last(); }
+    QString number(double v) const { return operand(formatGeneral(v)); }
+
+    Worksheet &s;
+    const ExportDocument &doc;
+    const MaterialsTotals &mat;
+    EstimateSheetRows out;
+    int r = 0;
+    QStringList works; // the works chain: last entry is the running total
+    QString w; // works reference
+    QString m; // materials reference; empty without materials
+    QString o; // overheads term "+G12"
+    bool vatWritten = false;
+};
+
+EstimateSheetRows EstimateSheetFiller::fill(const MarkerScan &scan)
+{
+    positions(scan.tableRow);
+    positionsTotal();
+    workCoefficients();
+    parameterLines();
+    incomeAndExpenses();
+    if (doc.kind == DocumentKind::Estimate && !doc.materials.isEmpty()) {
+        materialsBlock();
+        materialCoefficients();
+        const int fot = chainLine(QStringLiteral("ФОТ"), {}, QLatin1Char('=') + w, false);
+        appendWorks(fot);
+        w = ref(I, fot);
+        const int sum = chainLine(QStringLiteral("Итого с материалами"), {},
+                                  QLatin1Char('=') + w + QLatin1Char('+') + m, false);
+        appendWorks(sum);
+    }
+    totalCoefficients();
+    overheadsAndVat();
+    grandTotal(scan);
+    closingLines();
+    out.last = r;
+    return out;
+}
+
+void EstimateSheetFiller::positions(int tableRow)
+{
+    r = tableRow;
+    out.firstPosition = tableRow + 1;
+    QList<int> sectionTotals;
+    QList<int> subsectionTotals;
+    QList<int> sectionStarts; // rows of the section headings, J
+    int subsectionFirst = 0;
+    const QList<EstimateRow> rows = doc.pricedRows();
+    const QString spaces(8, QLatin1Char(' '));
+    for (const EstimateRow &row : rows) {
+        ++r;
+        const QString name = trimLow(row.name());
+        const bool subsection = name.contains(u'§');
+        if (name.startsWith(u"РАЗДЕЛ"))
+            sectionStarts.append(r);
+        if (subsection && !name.contains(u"Итого по §"))
+            subsectionFirst = r;
+        if (name.contains(u"Итого по разделу")) {
+            sectionTotals.append(r);
+            if (!sectionStarts.isEmpty()) {
+                const int start = sectionStarts.last();
+                QString f = QStringLiteral("=СУММ(J%1:J%2)").arg(start).arg(r - 1);
+                // Subsection totals are compared by row number, not by text.
+                for (int t : std::as_const(subsectionTotals)) {
+                    if (t > start && t < r)
+                        f += QStringLiteral("-J") + QString::number(t);
+                }
+                s.setFormula(r, J, f);
+            }
+        }
+        if (!subsection && (name.contains(u"РАЗДЕЛ") || name.contains(u"Итого по разделу"))) {
+            s.range(r, B, r, J).setBold();
+            Range names = s.range(r, B, r, F);
+            names.merge().setWrapText();
+            if (name.contains(u"Итого по разделу"))
+                names.setHorizontalAlignment(HAlign::Center);
+            s.setText(r, B, name);
+        } else if (!subsection) {
+            s.setText(r, A, row.rateNumber());
+            s.range(r, B, r, F).merge().setHorizontalAlignment(HAlign::Left).setWrapText();
+            s.setText(r, B, name);
+            s.setText(r, G, row.unit());
+            putNumber(s, r, H, row.quantity());
+            putNumber(s, r, I, row.price());
+            s.range(r, A, r, J).setVerticalAlignment(VAlign::Top);
+        } else {
+            s.range(r, B, r, J).setBold();
+            s.range(r, B, r, F).merge().setWrapText();
+            s.setText(r, B, spaces + name);
+            if (name.contains(u"Итого по §")) {
+                subsectionTotals.append(r);
+                if (subsectionFirst > 0)
+                    s.setFormula(r, J,
+                                 QStringLiteral("=СУММ(J%1:J%2)").arg(subsectionFirst).arg(r - 1));
+                else
+                    putNumber(s, r, J, row.sum());
+            }
+        }
+        // Every row the totals count shows its sum, rounded as the grid rounds
+        // it; a sum that is not the product of its cells stays as it is.
+        if (!row.sum().isEmpty() && !row.name().contains(u"Итого")) {
+            double q = 0;
+            double pr = 0;
+            if (tryParseNumber(row.quantity(), &q) && tryParseNumber(row.price(), &pr)
+                && formatFixed(q * pr, 0) == row.sum())
+                s.setFormula(r, J, QStringLiteral("=ОКРУГЛ(H%1*I%1;0)").arg(r));
+            else
+                s.setNumber(r, J, parseNumber(row.sum()));
+        }
+        s.range(r, I, r, J).setNumberFormat(moneyFormat);
+    }
+    if (r >= out.firstPosition) {
+        s.range(out.firstPosition, A, r, J).setBorders(Range::Continuous, Range::Thin);
+        // One pass over the block: each pass walks every merge of the sheet.
+        s.range(out.firstPosition, A, r, J).autoFit();
+    }
+    if (tableRow > 1)
+        s.range(tableRow - 1, A, tableRow, J).setBorders(Range::Continuous, Range::Thin);
+
+    // Итого subtracts every section and subsection total: what is left is the
+    // plain sum of the positions, whatever the nesting.
+    ++r;
+    out.positionsTotal = r;
+    s.range(r, E, r, F).merge().setHorizontalAlignment(HAlign::Center);
+    s.range(r, E, r, J).setBold().setFontColor(purple);
+    s.setText(r, E, QStringLiteral("Итого"));
+    QString f = r - 1 >= out.firstPosition
+        ? QStringLiteral("=СУММ(J%1:J%2)").arg(out.firstPosition).arg(r - 1)
+        : QStringLiteral("=0");
+    for (int t : std::as_const(sectionTotals))
+        f += QStringLiteral("-J") + QString::number(t);
+    for (int t : std::as_const(subsectionTotals))
+        f += QStringLiteral("-J") + QString::number(t);
+    // Written into I, the cell the merge keeps.
+    s.setFormula(r, I, f);
+    s.range(r, I, r, J).merge().setNumberFormat(moneyFormat).setHorizontalAlignment(HAlign::Right);
+}
+
+void EstimateSheetFiller::positionsTotal()
+{
+    works = {ref(I, out.positionsTotal)};
+    w = works.last();
+}
+
+int EstimateSheetFiller::chainLine(const QString &title, const QString &amount, const QString &total,
+                           bool percentAmount, const QString &note)
+{
+    ++r;
+    if (note.isEmpty()) {
+        s.range(r, B, r, D).merge().setHorizontalAlignment(HAlign::Left);
+    } else {
+        // The note gets its own cells; under the title's merge it would not show.
+        s.range(r, B, r, C).merge().setHorizontalAlignment(HAlign::Left);
+        s.range(r, D, r, F).merge().setItalic().setHorizontalAlignment(HAlign::Left);
+        s.setText(r, D, note);
+    }
+    s.setText(r, B, title);
+    s.range(r, G, r, H)
+        .merge()
+        .setHorizontalAlignment(HAlign::Right)
+        .setNumberFormat(percentAmount ? percentAmountFormat : moneyFormat);
+    if (!amount.isEmpty()) {
+        if (amount.startsWith(QLatin1Char('=')))
+            s.setFormula(r, G, amount);
+        else
+            putNumber(s, r, G, amount);
+    }
+    s.range(r, I, r, J).merge().setHorizontalAlignment(HAlign::Right).setNumberFormat(moneyFormat);
+    if (!total.isEmpty())
+        s.setFormula(r, I, total);
+    s.range(r + 1, B, r + 1, J).setBorder(Range::EdgeTop, Range::Continuous, Range::Thin);
+    return r;
+}
+
+void EstimateSheetFiller::workCoefficients()
+{
+    for (const KoefRow &k : doc.koef) {
+        if (!isKoef(k, u"0", u"inc"))
+            continue;
+        const QString v = operand(k.value);
+        const int row = k.isPercent()
+            ? chainLine(
+                k.title + QLatin1Char(' ') + k.value, QLatin1Char('=') + p() + u'*' + v + u'%',
+                QLatin1Char('=') + p() + QStringLiteral("+G") + QString::number(r + 1), true)
+            : chainLine(k.title + QStringLiteral(" k=") + k.value, {},
+                        QLatin1Char('=') + p() + u'*' + v, false);
+        appendWorks(row);
+        w = works.last();
+    }
+    for (const KoefRow &k : doc.koef) {
+        if (!isKoef(k, u"0", u"dec"))
+            continue;
+        const QString v = operand(k.value);
+        const QString P = p();
+        const int row = k.isPercent()
+            ? chainLine(k.title + QLatin1Char(' ') + k.value,
+                        QLatin1Char('=') + P + u'*' + v + u'%',
+                        QLatin1Char('=') + P + QStringLiteral("-G") + QString::number(r + 1), true)
+            : chainLine(k.title + QStringLiteral(" k=") + k.value, {},
+                        QLatin1Char('=') + P + QStringLiteral("-(") + P + u'*' + v + u'-' + P
+                            + u')',
+                        false);
+        appendWorks(row);
+        w = works.last();
+    }
+}
+
+void EstimateSheetFiller::parameterLines()
+{
+    const DocumentAmounts &a = doc.amounts;
+    const auto plusMinus = [this](QChar sign) {
+        return QLatin1Char('=') + p() + sign + u'G' + QString::number(r + 1);
+    };
+    if (a.advance > 0) {
+        const int row = chainLine(QStringLiteral("Аванс"), formatGeneral(a.advance),
+                                  plusMinus(u'-'), false, doc.advanceComment);
+        s.range(row, A, row, J).setFontColor(blue);
+        appendWorks(row);
+        w = works.last();
+    }
+    if (a.lifting > 0) {
+        QString note;
+        if (doc.liftPrice > 0 && doc.liftQuantity > 0 && doc.liftFloors > 0)
+            note = QStringLiteral("Цена: ") + formatGeneral(doc.liftPrice) + QStringLiteral("   ")
+                + (doc.liftUnit == 1 ? QStringLiteral("Меш.") : QStringLiteral("Тонн"))
+                + QStringLiteral(": ") + formatGeneral(doc.liftQuantity)
+                + QStringLiteral("     Этажи: ") + formatGeneral(doc.liftFloors);
+        const int row = chainLine(QStringLiteral("Подъём материалов"), formatGeneral(a.lifting),
+                                  plusMinus(u'+'), false, note);
+        appendWorks(row);
+        w = works.last();
+    }
+    if (a.purchase > 0) {
+        const QString note = doc.purchaseAuto
+            ? QStringLiteral("стоимость материалов (чеки) ") + doc.receiptsLabel
+            : QString();
+        const int row = chainLine(QStringLiteral("Закупка материалов ")
+                                      + QString::number(doc.purchasePercent) + u'%',
+                                  formatGeneral(a.purchase), plusMinus(u'+'), false, note);
+        appendWorks(row);
+        w = works.last();
+    }
+}
+
+void EstimateSheetFiller::incomeAndExpenses()
+{
+    const DocumentAmounts &a = doc.amounts;
+    const bool anyExpense = a.wages > 0 || a.receipts > 0 || a.other > 0 || a.transport > 0;
+    const double balance = a.balance();
+    // The program deducts the balance whenever the option is on, so the
+    // remainder row is written then even without income or expenses.
+    const bool remainder = (a.income > 0 && anyExpense) || (a.deductBalance && balance != 0);
+    if (a.income <= 0 && !anyExpense && !remainder)
+        return;
+    ++r;
+    const auto line = [this](const QString &title, double amount, const QString &comment) {
+        ++r;
+        s.setText(r, A, title);
+        s.setNumber(r, C, amount);
+        s.range(r, C, r, C).setNumberFormat(moneyFormat);
+        if (!comment.isEmpty()) {
+            s.setText(r, D, comment);
+            s.range(r, D, r, D).setItalic();
+        }
+        return r;
+    };
+    if (a.income > 0) {
+        const int row = line(QStringLiteral("Приход"), a.income, doc.incomeComment);
+        s.range(row, A, row, C).setBold();
+        s.range(row, A, row, D).setFontColor(green);
+    }
+    if (anyExpense) {
+        ++r;
+        s.setText(r, A, QStringLiteral("Расход:"));
+        s.range(r, A, r, D).setBold().setFontColor(blue);
+    }
+    if (a.wages > 0)
+        line(doc.wagesLabel + u':', a.wages, doc.wagesComment);
+    if (a.receipts > 0)
+        line(QStringLiteral("Чеки"), a.receipts, {});
+    if (a.other > 0)
+        line(QStringLiteral("Прочие расходы"), a.other, doc.otherComment);
+    if (a.transport > 0)
+        line(QStringLiteral("Доставка материалов"), a.transport, {});
+    if (anyExpense) {
+        const int row = line(QStringLiteral("Итого расходы"),
+                             a.transport + a.wages + a.receipts + a.other, {});
+        s.range(row, A, row, D).setBold().setFontColor(blue);
+        s.range(row, A, row, D).setBorder(Range::EdgeTop, Range::Continuous, Range::Thin);
+    }
+    if (!remainder)
+        return;
+    const int row = line(QStringLiteral("Остаток"), balance, {});
+    s.range(row, A, row, F).setFontColor(red);
+    s.setText(row, D,
+              balance < 0 ? QStringLiteral("(Перерасход)") : QStringLiteral("(Приход - расходы)"));
+    s.range(row, D, row, D).setItalic();
+    if (balance < 0)
+        s.range(row, D, row, F).setFontColor(blue);
+    if (a.deductBalance) {
+        // The works chain goes on from here, as the program's works value does.
+        s.range(row, I, row, J)
+            .merge()
+            .setHorizontalAlignment(HAlign::Right)
+            .setNumberFormat(moneyFormat);
+        s.setFormula(row, I, QLatin1Char('=') + p() + QStringLiteral("-C") + QString::number(row));
+        appendWorks(row);
+        w = works.last();
+    }
+}
+
+void EstimateSheetFiller::materialRow(const ExportMaterial &material, double sum, bool customers)
+{
+    ++r;
+    s.range(r, A, r, F).merge().setHorizontalAlignment(HAlign::Left).setWrapText();
+    s.setText(r, A, material.name);
+    s.setText(r, G, material.unit);
+    putNumber(s, r, H, material.quantity);
+    putNumber(s, r, I, material.price);
+    if (!material.quantity.isEmpty() || !material.price.isEmpty() || !material.sum.isEmpty())
+        s.setNumber(r, J, sum);
+    s.range(r, I, r, J).setNumberFormat(moneyFormat);
+    s.range(r, A, r, J)
+        .setBorder(Range::EdgeTop, Range::Continuous, Range::Thin)
+        .setVerticalAlignment(VAlign::Top);
+    if (customers)
+        s.range(r, A, r, J).setItalic().setFontColor(green);
+    s.range(r, A, r, J).autoFit();
+}
+
+void EstimateSheetFiller::materialsBlock()
+{
+    ++r;
+    s.setText(r, B, QStringLiteral("Материалы"));
+    s.range(r, B, r, B).setBold().setUnderline().setFontSize(12);
+    const auto sumOf = [this](qsizetype i) {
+        return i < mat.sums.size() ? mat.sums.at(i).value : 0.0;
+    };
+    for (qsizetype i = 0; i < doc.materials.size(); ++i) {
+        if (!doc.materials.at(i).customers)
+            materialRow(doc.materials.at(i), sumOf(i), false);
+    }
+    bool heading = false;
+    for (qsizetype i = 0; i < doc.materials.size(); ++i) {
+        if (!doc.materials.at(i).customers)
+            continue;
+        if (!heading) {
+            ++r;
+            s.setText(r, A, QStringLiteral("Материалы заказчика:"));
+            s.range(r, A, r, B).setBold().setItalic().setFontColor(green);
+            heading = true;
+        }
+        materialRow(doc.materials.at(i), sumOf(i), true);
+    }
+    // The plain sum of the listed materials; the coefficient lines below
+    // bring it to the materials cost.
+    ++r;
+    s.range(r, A, r, J).setBorder(Range::EdgeTop, Range::Continuous, Range::Thin);
+    s.range(r, E, r, F).merge().setBold().setHorizontalAlignment(HAlign::Center);
+    s.setText(r, E, QStringLiteral("Итого"));
+    s.range(r, I, r, J)
+        .merge()
+        .setBold()
+        .setNumberFormat(moneyFormat)
+        .setHorizontalAlignment(HAlign::Right);
+    s.setNumber(r, I, mat.base);
+    m = ref(I, r);
+}
+
+void EstimateSheetFiller::materialCoefficients()
+{
+    // Every increase works on the materials sum; every discount on the value
+    // the increases reached. A factor v moves the materials by (v - 1).
+    const QString base = m;
+    QString last = m;
+    const auto amountOf = [](const QString &cell, const KoefRow &k) {
+        const QString v = operand(k.value);
+        return k.isPercent()
+            ? QLatin1Char('=') + cell + u'*' + v + u'%'
+            : QLatin1Char('=') + cell + QStringLiteral("*(") + v + QStringLiteral("-1)");
+    };
+    const auto title = [](const KoefRow &k) {
+        return k.isPercent() ? k.title + QLatin1Char(' ') + k.value
+                             : k.title + QStringLiteral(" k=") + k.value;
+    };
+    for (const KoefRow &k : doc.koef) {
+        if (!isKoef(k, u"2", u"inc"))
+            continue;
+        const int row = chainLine(
+            title(k), amountOf(base, k),
+            QLatin1Char('=') + last + QStringLiteral("+G") + QString::number(r + 1), k.isPercent());
+        last = ref(I, row);
+    }
+    const QString raised = last;
+    for (const KoefRow &k : doc.koef) {
+        if (!isKoef(k, u"2", u"dec"))
+            continue;
+        const int row = chainLine(
+            title(k), amountOf(raised, k),
+            QLatin1Char('=') + last + QStringLiteral("-G") + QString::number(r + 1), k.isPercent());
+        last = ref(I, row);
+    }
+    m = last;
+}
+
+void EstimateSheetFiller::totalCoefficients()
+{
+    for (const KoefRow &k : doc.koef) {
+        if (!isKoef(k, u"1", u"dec"))
+            continue;
+        const QString v = operand(k.value);
+        const QString P = p();
+        const int row = k.isPercent()
+            ? chainLine(k.title + QLatin1Char(' ') + k.value,
+                        QLatin1Char('=') + P + u'*' + v + u'%',
+                        QLatin1Char('=') + P + QStringLiteral("-G") + QString::number(r + 1), true)
+            : chainLine(k.title + QStringLiteral(" k=") + k.value, {},
+                        QLatin1Char('=') + P + QStringLiteral("-(") + P + u'*' + v + u'-' + P
+                            + u')',
+                        false);
+        appendWorks(row);
+    }
+    for (const KoefRow &k : doc.koef) {
+        if (!isKoef(k, u"1", u"inc") || k.isVat() || k.isOverheads())
+            continue;
+        const QString v = operand(k.value);
+        const int row = k.isPercent()
+            ? chainLine(
+                k.title + QLatin1Char(' ') + k.value, QLatin1Char('=') + p() + u'*' + v + u'%',
+                QLatin1Char('=') + p() + QStringLiteral("+G") + QString::number(r + 1), true)
+            : chainLine(k.title + QStringLiteral(" k=") + k.value, {},
+                        QLatin1Char('=') + p() + u'*' + v, false);
+        appendWorks(row);
+    }
+}
+
+void EstimateSheetFiller::overheadsAndVat()
+{
+    for (const KoefRow &k : doc.koef) {
+        if (!isKoef(k, u"1", u"inc") || !k.isOverheads())
+            continue;
+        const QString v = operand(k.value);
+        const QString amount = doc.kind != DocumentKind::Act && !m.isEmpty()
+            ? QStringLiteral("=(") + p() + u'-' + m + QStringLiteral(")*") + v + u'%'
+            : QLatin1Char('=') + p() + u'*' + v + u'%';
+        const int row = chainLine(k.title + QLatin1Char(' ') + k.value, amount, {}, true);
+        o = QStringLiteral("+G") + QString::number(row);
+        break;
+    }
+    for (const KoefRow &k : doc.koef) {
+        if (!isKoef(k, u"1", u"inc") || !k.isVat())
+            continue;
+        const QString v = operand(k.value);
+        const QString base = p() + o;
+        int row = 0;
+        if (k.radio == u"0") {
+            row = chainLine(k.title + QLatin1Char(' ') + k.value,
+                            QStringLiteral("=(") + base + QStringLiteral(")*") + v + u'%',
+                            QLatin1Char('=') + base + QStringLiteral("+G") + QString::number(r + 1),
+                            true);
+        } else {
+            // Included in the price: the share of the total with overheads.
+            row = chainLine(QStringLiteral("В том числе НДС ") + k.value + u'%',
+                            QStringLiteral("=(") + base + QStringLiteral(")-(") + base
+                                + QStringLiteral(")/(1+") + v + QStringLiteral("/100)"),
+                            QLatin1Char('=') + base, true);
+        }
+        appendWorks(row);
+        vatWritten = true;
+        break;
+    }
+}
+
+void EstimateSheetFiller::grandTotal(const MarkerScan &scan)
+{
+    ++r;
+    out.grandTotal = r;
+    s.range(r, B, r, J).setBold();
+    s.range(r, A, r, J).setBorder(Range::EdgeTop, Range::Continuous, Range::Medium);
+    s.range(r, D, r, D).setHorizontalAlignment(HAlign::Center);
+    s.setText(r, B, QStringLiteral("ВСЕГО"));
+    // The VAT line already holds the overheads.
+    s.setFormula(r, I, QLatin1Char('=') + p() + (vatWritten ? QString() : o));
+    s.range(r, I, r, J)
+        .merge()
+        .setFontSize(11)
+        .setUnderline()
+        .setNumberFormat(moneyFormat)
+        .setHorizontalAlignment(HAlign::Right);
+    if (doc.amounts.deductBalance) {
+        s.setText(r, C,
+                  doc.amounts.balance() < 0 ? QStringLiteral("(Плюс перерасход)")
+                                            : QStringLiteral("(С вычетом остатка из зарплаты)"));
+        s.range(r, C, r, C).setFontColor(blue).setItalic();
+    }
+    out.headerTotal = scan.headerTotalRow();
+    if (out.headerTotal > 0) {
+        s.setFormula(out.headerTotal, I, QStringLiteral("=I") + QString::number(r));
+        s.range(out.headerTotal, I, out.headerTotal, J).merge().setNumberFormat(moneyFormat);
+    }
+}
+
+void EstimateSheetFiller::closingLines()
+{
+    if (doc.commentOn) {
+        ++r;
+        s.setText(r, B, doc.comment);
+        s.range(r, B, r, D).setItalic();
+    }
+    const auto signature = [this](const ExportSignature &sig, const QString &caption) {
+        if (!sig.on)
+            return;
+        r += 2;
+        s.setText(r, B, caption);
+        s.setText(r, C, sig.name);
+        s.range(r, C, r, D).setItalic();
+    };
+    signature(doc.compiledBy, QStringLiteral("Составил:"));
+    signature(doc.checkedBy, QStringLiteral("Проверил:"));
+}
+
+} // namespace
+
+EstimateSheetRows fillEstimateSheet(Worksheet &sheet, const ExportDocument &doc, const MarkerScan &scan,
+                              const MaterialsTotals &materials)
+{
+    return EstimateSheetFiller(sheet, doc, materials).fill(scan);
+}
+
+} // namespace ruvo

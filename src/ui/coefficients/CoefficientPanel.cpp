@@ -1,0 +1,198 @@
+#include "ui/coefficients/CoefficientPanel.h"
+
+#include "core/coefficients/DocumentCoefficients.h"
+#include "core/common/NumberText.h"
+#include "core/data/DbError.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QStyle>
+#include <QToolButton>
+
+namespace ruvo {
+
+CoefficientPanel::CoefficientPanel(DocumentCoefficients &binding, Host host, QWidget *parent)
+    : QWidget(parent), m_binding(binding), m_host(host)
+{
+    setObjectName(QStringLiteral("KoefFrame"));
+    QFont f = font();
+    f.setPointSize(11);
+    setFont(f);
+    m_grid = new QGridLayout(this);
+    m_grid->setContentsMargins(0, 0, 0, 5);
+    m_grid->setHorizontalSpacing(2);
+    m_grid->setVerticalSpacing(0);
+    m_grid->setColumnMinimumWidth(0, 190);
+    m_grid->setColumnMinimumWidth(1, 75);
+    if (m_host != Host::MainPanel) {
+        m_grid->setColumnMinimumWidth(2, 95);
+        m_grid->setColumnStretch(3, 1);
+    }
+    m_grid->setColumnMinimumWidth(4, 22);
+    m_grid->setAlignment(Qt::AlignTop);
+}
+
+bool CoefficientPanel::hasVatRow() const
+{
+    for (const KoefEntry &e : m_entries) {
+        if (e.isVatRow())
+            return true;
+    }
+    return false;
+}
+
+void CoefficientPanel::apply(const std::function<void(SqliteDatabase &)> &change, bool recalc)
+{
+    if (m_loading)
+        return;
+    try {
+        m_binding.apply(change);
+    } catch (const DbError &e) {
+        emit failed(e.message());
+        return;
+    }
+    emit changed(recalc);
+}
+
+CoefficientPanel::Row CoefficientPanel::makeRow(int index)
+{
+    Row r;
+    r.check = new QCheckBox(this);
+    r.check->setContentsMargins(5, 0, 0, 0);
+    r.spin = new QDoubleSpinBox(this);
+    r.spin->setLocale(russianLocale());
+    r.spin->setDecimals(3);
+    r.spin->setRange(-1000000000, 1000000000);
+    r.spin->setAlignment(Qt::AlignCenter);
+    r.spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    r.combo = new QComboBox(this);
+    r.combo->addItems(
+        {QStringLiteral("Работа"), QStringLiteral("Всего"), QStringLiteral("Материалы")});
+    r.combo->setEnabled(m_host != Host::Parameters);
+    r.comment = new QLineEdit(this);
+    r.comment->setPlaceholderText(QStringLiteral("Комментарий"));
+    r.radios = new QWidget(this);
+    auto *radioLayout = new QHBoxLayout(r.radios);
+    radioLayout->setContentsMargins(0, 0, 0, 0);
+    r.radio1 = new QRadioButton(QStringLiteral("Сумма + НДС"), r.radios);
+    r.radio1->setObjectName(QStringLiteral("RadioButton1"));
+    r.radio1->setMinimumWidth(100);
+    r.radio2 = new QRadioButton(QStringLiteral("НДС в том числе"), r.radios);
+    r.radio2->setObjectName(QStringLiteral("RadioButton2"));
+    radioLayout->addWidget(r.radio1);
+    radioLayout->addWidget(r.radio2);
+    r.remove = new QToolButton(this);
+    r.remove->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    r.remove->setToolTip(QStringLiteral("Удалить коэффициент"));
+    r.remove->setFixedSize(22, 22);
+
+    m_grid->addWidget(r.check, index, 0);
+    m_grid->addWidget(r.spin, index, 1);
+    m_grid->addWidget(r.combo, index, 2);
+    m_grid->addWidget(r.comment, index, 3);
+    m_grid->addWidget(r.radios, index, 3);
+    m_grid->addWidget(r.remove, index, 4);
+    m_grid->setRowMinimumHeight(index, 22);
+    if (m_host == Host::MainPanel) {
+        r.combo->hide();
+        r.comment->hide();
+        r.radios->hide();
+    }
+
+    // Each handler finds its row by the control's current name, so a row
+    // reused for another coefficient writes to the right one. Only user
+    // actions reach these signals (or the spin box while not loading).
+    connect(r.check, &QCheckBox::clicked, this, [this, c = r.check](bool on) {
+        apply([&](SqliteDatabase &db) { CoefficientSet::setChecked(db, c->objectName(), on); }, true);
+    });
+    connect(r.spin, &QDoubleSpinBox::valueChanged, this, [this, s = r.spin](double v) {
+        apply([&](SqliteDatabase &db) { CoefficientSet::setValue(db, s->objectName(), formatGeneral(v)); },
+              true);
+    });
+    connect(r.combo, &QComboBox::activated, this, [this, c = r.combo](int i) {
+        apply([&](SqliteDatabase &db) { CoefficientSet::setType(db, c->objectName(), i); }, true);
+    });
+    connect(r.comment, &QLineEdit::textEdited, this, [this, e = r.comment](const QString &text) {
+        apply([&](SqliteDatabase &db) { CoefficientSet::setComment(db, e->objectName(), text); }, false);
+    });
+    connect(r.radio1, &QRadioButton::clicked, this,
+            [this] { apply([](SqliteDatabase &db) { CoefficientSet::setVatRadio(db, false); }, true); });
+    connect(r.radio2, &QRadioButton::clicked, this,
+            [this] { apply([](SqliteDatabase &db) { CoefficientSet::setVatRadio(db, true); }, true); });
+    connect(r.remove, &QToolButton::clicked, this, [this, b = r.remove] {
+        const QString name = b->objectName();
+        bool vat = false;
+        for (const KoefEntry &e : std::as_const(m_entries))
+            vat = vat || (e.cornerButton == name && e.isVatRow());
+        try {
+            m_binding.apply([&](SqliteDatabase &db) { CoefficientSet::deleteRow(db, name); });
+        } catch (const DbError &e) {
+            emit failed(e.message());
+            return;
+        }
+        refresh();
+        if (vat)
+            emit vatRowRemoved();
+        emit changed(true);
+    });
+    return r;
+}
+
+void CoefficientPanel::showEntry(Row &r, const KoefEntry &e)
+{
+    r.check->setObjectName(e.checkBox);
+    r.check->setText(e.title);
+    r.check->setChecked(e.isChecked());
+    r.spin->setObjectName(e.spinBox);
+    r.spin->setValue(parseNumber(e.value));
+    r.combo->setObjectName(e.comboBox);
+    r.combo->setCurrentIndex(std::clamp(e.type.toInt(), 0, 2));
+    r.comment->setObjectName(e.editComment);
+    r.comment->setText(e.comment);
+    r.remove->setObjectName(e.cornerButton);
+    // The radio buttons sit on the row the VAT mode acts on.
+    r.radio1->setChecked(e.radio == QStringLiteral("0"));
+    r.radio2->setChecked(e.radio != QStringLiteral("0"));
+    if (m_host != Host::MainPanel) {
+        r.radios->setVisible(e.isVatRow());
+        r.comment->setVisible(!e.isVatRow());
+    }
+}
+
+void CoefficientPanel::removeRowWidgets(Row &r)
+{
+    for (QWidget *w : {static_cast<QWidget *>(r.check), static_cast<QWidget *>(r.spin),
+                       static_cast<QWidget *>(r.combo), static_cast<QWidget *>(r.comment), r.radios,
+                       static_cast<QWidget *>(r.remove)})
+        delete w;
+}
+
+void CoefficientPanel::refresh()
+{
+    try {
+        m_entries = CoefficientSet::readAll(m_binding.db());
+    } catch (const DbError &e) {
+        m_entries.clear();
+        emit failed(e.message());
+    }
+    m_loading = true;
+    while (m_rows.size() > m_entries.size()) {
+        removeRowWidgets(m_rows.last());
+        m_grid->setRowMinimumHeight(int(m_rows.size()) - 1, 0);
+        m_rows.removeLast();
+    }
+    for (int i = 0; i < m_entries.size(); ++i) {
+        if (i >= m_rows.size())
+            m_rows.append(makeRow(i));
+        showEntry(m_rows[i], m_entries.at(i));
+    }
+    m_loading = false;
+    setMinimumHeight(gridHeight() + 5);
+}
+
+} // namespace ruvo

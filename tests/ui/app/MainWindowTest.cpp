@@ -1,0 +1,244 @@
+#include "ui/app/MainWindow.h"
+#include "core/data/IniFile.h"
+#include "core/data/Databases.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace ruvo;
+
+namespace {
+
+// A started main window on a fresh working folder.
+struct Started
+{
+    QTemporaryDir dir;
+    WorkPaths paths {dir.path()};
+    std::unique_ptr<MainWindow> form;
+    std::unique_ptr<Databases> module;
+    int questions = 0;
+    QMessageBox::StandardButton answer = QMessageBox::Cancel;
+
+    Started()
+    {
+        form = std::make_unique<MainWindow>(paths);
+        module = std::make_unique<Databases>(paths);
+        form->setDatabases(module.get());
+        form->askYesNoCancel = [this](const QString &text) {
+            ++questions;
+            EXPECT_EQ(text, QStringLiteral("Сохранить изменения?"));
+            return answer;
+        };
+        form->resize(1200, 800);
+        form->show();
+        QApplication::processEvents();
+    }
+    ~Started() { form.reset(); }
+    bool settingWritten(const char *key)
+    {
+        IniFile ini(paths.iniFile());
+        return ini.valueExists(QStringLiteral("View"), QString::fromLatin1(key));
+    }
+};
+
+QStringList menuTexts(QMenu *menu)
+{
+    QStringList texts;
+    for (QAction *a : menu->actions())
+        if (!a->isSeparator())
+            texts << a->text();
+    return texts;
+}
+
+TEST(MainWindow, FirstStartBuildsTheFrame)
+{
+    Started s;
+    EXPECT_TRUE(s.form->startupDone());
+    EXPECT_TRUE(s.form->windowTitle().startsWith(QStringLiteral("Руво-Смета 7.")));
+    for (const char *f : {"Sh", "Sp", "Sm", "IniFile.db", "Sp/price.db", "Sp/peoplebase.db"})
+        EXPECT_TRUE(QFileInfo::exists(s.paths.file(QString::fromLatin1(f)))) << f;
+    EXPECT_TRUE(s.settingWritten("MUpdateCheck"));
+    EXPECT_FALSE(s.form->isModified());
+
+    QMap<QString, QStringList> menus;
+    for (QAction *a : s.form->menuBar()->actions())
+        menus.insert(a->text(), a->menu() ? menuTexts(a->menu()) : QStringList());
+    EXPECT_EQ(
+        menus.value(QStringLiteral("Файл")),
+        QStringList({"Папка по умолчанию для документов", "Создавать папки для каждого заказчика",
+                     "Создать", "Открыть", "Поиск документа в папках",
+                     "Открыть папку с изображениями", "Последние документы", "Сохранить",
+                     "Сохранить как...", "Файлы на сервере", "Предварительный просмотр", "Печать",
+                     "Экспорт в формат PDF", "Экспорт в формат Excel", "Выход"}));
+    EXPECT_EQ(menus.value(QStringLiteral("Документ")),
+              QStringList({"Отправить по почте смету в формате Excel", "Выписать счёт", "Договор",
+                           "Редактор коэффициентов", "Параметры документа", "Данные подрядчика",
+                           "Заказчики и объекты", "Схемы помещений"}));
+    EXPECT_EQ(menus.value(QStringLiteral("Обновление")),
+              QStringList({"Проверять обновление", "Восстановить предыдущую версию",
+                           "Получать информацию от автора", "Посмотреть полученную информацию"}));
+    EXPECT_EQ(menus.value(QStringLiteral("Контакты")),
+              QStringList({"Отправить письмо", "Номер телефона", "Web cтраница"}));
+    EXPECT_TRUE(menus.contains(QStringLiteral("Справка")));
+
+    auto *templateIndex = s.form->findChild<QComboBox *>(QStringLiteral("ComboBoxShablon"));
+    ASSERT_TRUE(templateIndex);
+    EXPECT_EQ(templateIndex->itemText(2), QStringLiteral("Локальный ресурсный сметный расчет"));
+}
+
+TEST(MainWindow, CloseQuestionOnlyGoesOnWhenTheDocumentIsSafe)
+{
+    struct Case
+    {
+        QMessageBox::StandardButton answer;
+        bool saveSucceeds;
+        bool closes;
+    };
+    const Case cases[] = {
+        {QMessageBox::Cancel, true, false},
+        {QMessageBox::Yes, false, false}, // a failed save keeps the window and the changes
+        {QMessageBox::Yes, true, true},
+        {QMessageBox::No, false, true},
+    };
+    for (const Case &c : cases) {
+        Started s;
+        s.answer = c.answer;
+        int saves = 0;
+        s.form->saveDocument = [&] {
+            ++saves;
+            if (c.saveSucceeds)
+                s.form->setDocumentClean();
+            return c.saveSucceeds;
+        };
+        s.form->EnableSave();
+        EXPECT_TRUE(s.form->isModified());
+        EXPECT_EQ(s.form->close(), c.closes) << c.answer;
+        EXPECT_EQ(s.questions, 1);
+        EXPECT_EQ(saves, c.answer == QMessageBox::Yes ? 1 : 0);
+        // Settings are written only when the close goes ahead.
+        EXPECT_EQ(s.settingWritten("PanelDocLeft"), c.closes) << c.answer;
+    }
+}
+
+TEST(MainWindow, CleanDocumentClosesWithoutQuestion)
+{
+    Started s;
+    EXPECT_TRUE(s.form->close());
+    EXPECT_EQ(s.questions, 0);
+    EXPECT_TRUE(s.settingWritten("PanelRasRight"));
+    EXPECT_FALSE(s.module->parties().isOpen());
+}
+
+TEST(MainWindow, RecentMenuNewestFirstWithAmpersandsKept)
+{
+    Started s;
+    QStringList opened;
+    s.form->openDocument = [&](const QString &p) {
+        opened << p;
+    };
+    for (const QString &p : {QStringLiteral("/d/first.sim"), QStringLiteral("/d/R&D смета.sim")}) {
+        s.form->setCurrentPath(p);
+        s.form->LastDoc();
+    }
+    const QList<QAction *> items = s.form->recentMenu()->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items.at(0)->text(), QStringLiteral("/d/R&&D смета.sim"));
+    EXPECT_EQ(items.at(0)->data().toString(), QStringLiteral("/d/R&D смета.sim"));
+    EXPECT_EQ(items.at(1)->data().toString(), QStringLiteral("/d/first.sim"));
+    items.at(0)->trigger();
+    EXPECT_EQ(opened, QStringList {QStringLiteral("/d/R&D смета.sim")});
+
+    // Modified and the user cancels: nothing is opened.
+    s.form->EnableSave();
+    s.answer = QMessageBox::Cancel;
+    items.at(1)->trigger();
+    EXPECT_EQ(opened.size(), 1);
+}
+
+TEST(MainWindow, ViewModesSetTheDocumentAreaHeight)
+{
+    Started s;
+    auto *splitter = s.form->findChild<QWidget *>(QStringLiteral("SplitterCentre"));
+    ASSERT_TRUE(splitter);
+    const int client = splitter->height();
+    s.form->PopupMenuViewChange(1);
+    EXPECT_EQ(s.form->documentAreaHeight(), client - 72);
+    s.form->PopupMenuViewChange(2);
+    EXPECT_EQ(s.form->documentAreaHeight(), 50);
+    s.form->PopupMenuViewChange(0);
+    EXPECT_EQ(s.form->documentAreaHeight(), client / 2 - 50);
+}
+
+TEST(MainWindow, CompanionModeOpensTheListenerAndDisablesMail)
+{
+    Started s;
+    EXPECT_FALSE(s.form->listener().isListening());
+    s.form->PopupBoxExportChange(1);
+    auto *mail = s.form->findChild<QAction *>(QStringLiteral("spdMail"));
+    ASSERT_TRUE(mail);
+    EXPECT_FALSE(mail->isEnabled());
+    if (s.form->listener().isListening()) {
+        QList<ListenerCommand> got;
+        s.form->listenerCommandHandler = [&](ListenerCommand c) {
+            got << c;
+        };
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, LocalListener::kPort);
+        ASSERT_TRUE(client.waitForConnected(2000));
+        client.write("BeforeExport");
+        client.waitForBytesWritten(1000);
+        client.disconnectFromHost();
+        for (int i = 0; i < 50 && got.isEmpty(); ++i) {
+            QApplication::processEvents();
+            QThread::msleep(10);
+        }
+        EXPECT_EQ(got, QList<ListenerCommand> {ListenerCommand::BeforeExport});
+    } else {
+        // Port taken by something else on this machine: told once, no crash.
+        EXPECT_TRUE(s.form->statusLabel()->text().contains(QStringLiteral("7777")));
+    }
+    s.form->PopupBoxExportChange(0);
+    EXPECT_FALSE(s.form->listener().isListening());
+}
+
+} // namespace
+
+namespace {
+
+TEST(MainWindow, HeadingTextsStoredOnOkAndSelectorRebuilt)
+{
+    struct Case
+    {
+        int result;
+        bool stored;
+    };
+    for (const Case c : {Case {QDialog::Accepted, true}, Case {QDialog::Rejected, false}}) {
+        Started s;
+        auto *templateIndex = s.form->findChild<QComboBox *>(QStringLiteral("ComboBoxShablon"));
+        templateIndex->setCurrentIndex(2);
+        s.form->runDialog = [&](QDialog &d) {
+            auto *local = d.findChild<QLineEdit *>(QStringLiteral("EditLocal"));
+            EXPECT_EQ(local->text(), QStringLiteral("ЛОКАЛЬНЫЙ РЕСУРСНЫЙ СМЕТНЫЙ РАСЧЕТ"));
+            local->setText(QStringLiteral("СМЕТНЫЙ РАСЧЁТ"));
+            return c.result;
+        };
+        s.form->spdEditAktSmetaClick();
+        // Either way the new name is in use and the first template chosen.
+        EXPECT_EQ(templateIndex->itemText(2), QStringLiteral("Сметный расчёт"));
+        EXPECT_EQ(templateIndex->currentIndex(), 0);
+        IniFile ini(s.paths.iniFile());
+        EXPECT_EQ(ini.valueExists(QStringLiteral("View"), QStringLiteral("EditLocal")), c.stored);
+    }
+}
+
+} // namespace

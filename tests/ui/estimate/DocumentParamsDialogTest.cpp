@@ -1,0 +1,159 @@
+#include "ui/estimate/DocumentParamsDialog.h"
+#include "core/coefficients/DocumentCoefficients.h"
+#include "core/coefficients/CoefficientSet.h"
+#include "core/data/Databases.h"
+#include "core/estimate/DocumentNameWorks.h"
+#include "ui/coefficients/CoefficientPanel.h"
+
+#include "core/TestSupport.h"
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+using namespace ruvo;
+
+namespace {
+
+// Keys as a user types them.
+void typeText(QWidget *w, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+struct Window
+{
+    test::TempFolder dir;
+    WorkPaths paths {dir.path()};
+    Databases module {paths};
+    DocumentCoefficients binding {module.estimate(), module.parties()};
+    std::unique_ptr<DocumentParamsDialog> form;
+    int modified = 0;
+    int recalcs = 0;
+    QStringList messages;
+
+    Window()
+    {
+        paths.ensureFolders();
+        CoefficientSet::restoreDefault(binding.db());
+        form = std::make_unique<DocumentParamsDialog>(module, binding);
+        form->warn = [this](const QString &m) {
+            messages << m;
+        };
+        form->inform = [this](const QString &m) {
+            messages << m;
+        };
+        form->showError = [this](const QString &m) {
+            messages << m;
+        };
+        QObject::connect(form.get(), &DocumentParamsDialog::modified, [this] { ++modified; });
+        QObject::connect(form.get(), &DocumentParamsDialog::recalcRequested, [this] { ++recalcs; });
+    }
+
+    template<typename T>
+    T *child(const char *name)
+    {
+        T *c = form->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+
+    void type(const char *name, const char *text)
+    {
+        auto *box = child<QDoubleSpinBox>(name);
+        box->setFocus();
+        box->selectAll();
+        typeText(box, QString::fromUtf8(text));
+    }
+};
+
+TEST(DocumentParamsDialog, LoadingIsQuietAndUserChangesMarkTheDocument)
+{
+    Window w;
+    w.form->show();
+    DocumentParams p;
+    p.customer = QStringLiteral("Иванов");
+    p.income = 1234.56;
+    p.purchasingAmount = 123456789.12;
+    p.generalCommentOn = true;
+    p.generalComment = QStringLiteral("итог");
+    p.liftUnit = 1;
+    p.kind = int(DocumentKind::Act);
+    w.form->setParams(p);
+    EXPECT_EQ(w.modified, 0);
+    EXPECT_EQ(w.recalcs, 0);
+    EXPECT_EQ(w.form->params(p), p);
+    EXPECT_EQ(w.child<QCheckBox>("CheckBoxProveril")->text(), QStringLiteral("Принял"));
+
+    typeText(w.child<QLineEdit>("EditKomVse"), QStringLiteral("!"));
+    EXPECT_EQ(w.modified, 1);
+    w.child<QCheckBox>("CheckBoxKomVse")->click();
+    EXPECT_EQ(w.modified, 2);
+    w.type("EditDostavka", "300");
+    EXPECT_GT(w.recalcs, 0);
+    EXPECT_EQ(w.form->params(p).balance, 1234.56 - 300);
+}
+
+TEST(DocumentParamsDialog, LiftingAndPurchasingRules)
+{
+    Window w;
+    w.form->show();
+    w.form->setParams(DocumentParams());
+    w.type("EditPodTonn", "2");
+    w.type("EditPodCena", "300");
+    w.type("EditPodEtazh", "5");
+    EXPECT_EQ(w.form->params({}).liftingAmount, 3000);
+    w.type("EditPodEtazh", "0");
+    EXPECT_EQ(w.form->params({}).liftingAmount, 3000);
+
+    w.child<QCheckBox>("CheckBoxCheckBoxZakupkaAuto")->click();
+    w.type("EditCheki", "10000");
+    EXPECT_EQ(w.form->params({}).purchasingAmount, 500);
+}
+
+TEST(DocumentParamsDialog, OkRegistersNamesOnceAndKeepsTheNameOfWorks)
+{
+    Window w;
+    w.form->show();
+    int numbers = 0;
+    QObject::connect(w.form.get(), &DocumentParamsDialog::numberWanted, [&] { ++numbers; });
+    DocumentParams p;
+    p.customer = QStringLiteral("ООО \"Ромашка\", ИНН 1");
+    p.object = QStringLiteral("Ул.садовая 5");
+    p.nameOfWorks = QStringLiteral("Ремонт кухни");
+    for (int pass = 0; pass < 2; ++pass) {
+        w.form->setParams(p);
+        w.form->btnOKClick();
+    }
+    SqliteDatabase &people = w.module.parties().db();
+    EXPECT_EQ(people.query("SELECT fio, object FROM object").rows,
+              QList<QStringList>({{"ООО `Ромашка`", "ул. Садовая 5"}}));
+    EXPECT_EQ(people.scalar("SELECT count(*) FROM customer"), QStringLiteral("1"));
+    EXPECT_EQ(DocumentNameWorks::load(w.paths.file("Sp/namework.txt")),
+              QStringList({"Ремонт кухни"}));
+    EXPECT_EQ(numbers, 2);
+    EXPECT_TRUE(w.messages.isEmpty()) << w.messages.join(";").toStdString();
+
+    // Choosing the customer brings its object; choosing the object its customer.
+    w.form->show();
+    w.form->reloadLists();
+    auto *customer = w.child<QComboBox>("ComboBoxZakaz");
+    auto *object = w.child<QComboBox>("ComboBoxObject");
+    object->setEditText(QString());
+    customer->setCurrentIndex(customer->findText("ООО \"Ромашка\""));
+    w.form->ComboBoxZakazClosePopup();
+    EXPECT_EQ(object->currentText(), QStringLiteral("ул. Садовая 5"));
+    customer->setEditText(QString());
+    w.form->ComboBoxObjectClosePopup();
+    EXPECT_EQ(customer->currentText(), QStringLiteral("ООО \"Ромашка\""));
+    EXPECT_EQ(w.form->koefFrame()->rowCount(), 8);
+}
+
+} // namespace
