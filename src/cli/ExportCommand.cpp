@@ -133,7 +133,7 @@ int runExport(CliContext &ctx)
         }
         ExportPlace place {paths.sh(), paths.sm(), o.file, o.out};
         r = ExportExcel::run(d, place);
-    } catch (const DbError &e) {
+    } catch (const Error &e) {
         ctx.err << e.message() << "\n";
         return BadInput;
     }

@@ -43,7 +43,7 @@ int runInit(CliContext &ctx)
                        {QStringLiteral("listsUpgraded"), r.listsUpgraded}};
         ctx.out << QJsonDocument(o).toJson(QJsonDocument::Indented);
         return Ok;
-    } catch (const DbError &e) {
+    } catch (const Error &e) {
         ctx.err << e.message() << "\n";
         return BadInput;
     }

@@ -75,7 +75,7 @@ int runRates(CliContext &ctx)
             ctx.out << QJsonDocument(o).toJson(QJsonDocument::Compact) << "\n";
         }
         return Ok;
-    } catch (const DbError &e) {
+    } catch (const Error &e) {
         ctx.err << e.message() << "\n";
         return BadInput;
     }

@@ -76,7 +76,7 @@ int runTotals(CliContext &ctx)
         if (!t.warning.isEmpty())
             ctx.err << t.warning << "\n";
         return Ok;
-    } catch (const DbError &e) {
+    } catch (const Error &e) {
         ctx.err << e.message() << "\n";
         return BadInput;
     }

@@ -1,6 +1,6 @@
 #include "office/DocxDocument.h"
 
-#include "office/OfficeError.h"
+#include "office/Error.h"
 #include "office/XmlUtil.h"
 #include "office/ZipPackage.h"
 
@@ -90,7 +90,7 @@ QList<QList<TextNode>> paragraphs(const QString &source, const QString &part)
         before = r.characterOffset();
     }
     if (r.hasError())
-        throw OfficeError(
+        throw Error(ErrorCode::Document, 
             QStringLiteral("Документ повреждён: часть «%1» (%2).").arg(part, r.errorString()));
     return done;
 }
@@ -149,15 +149,15 @@ void DocxDocument::load(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw OfficeError(QStringLiteral("Не удалось открыть файл «%1»: %2.")
+        throw Error(ErrorCode::Document, QStringLiteral("Не удалось открыть файл «%1»: %2.")
                               .arg(QFileInfo(path).fileName(), f.errorString()));
     if (f.size() > maxTotal)
-        throw OfficeError(
+        throw Error(ErrorCode::Document, 
             QStringLiteral("Файл «%1» слишком велик.").arg(QFileInfo(path).fileName()));
     try {
         loadData(f.readAll());
-    } catch (const OfficeError &e) {
-        throw OfficeError(QStringLiteral("Файл «%1» не читается. %2")
+    } catch (const Error &e) {
+        throw Error(ErrorCode::Document, QStringLiteral("Файл «%1» не читается. %2")
                               .arg(QFileInfo(path).fileName(), e.message()));
     }
 }
@@ -166,7 +166,7 @@ void DocxDocument::loadData(const QByteArray &data)
 {
     auto parts = ZipPackage::read(data, maxPart, maxTotal);
     if (!parts.contains(QStringLiteral("word/document.xml")))
-        throw OfficeError(QStringLiteral("Это не документ Word (.docx)."));
+        throw Error(ErrorCode::Document, QStringLiteral("Это не документ Word (.docx)."));
     m_textParts.clear();
     for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
         const QString &name = it.key();
@@ -260,7 +260,7 @@ void DocxDocument::save(const QString &path) const
     const QByteArray data = toData();
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
-        throw OfficeError(QStringLiteral("Не удалось записать файл «%1»: %2.")
+        throw Error(ErrorCode::Document, QStringLiteral("Не удалось записать файл «%1»: %2.")
                               .arg(QFileInfo(path).fileName(), f.errorString()));
 }
 

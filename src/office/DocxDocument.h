@@ -12,7 +12,7 @@ namespace ruvo::office {
 class DocxDocument
 {
 public:
-    void load(const QString &path); // throws OfficeError
+    void load(const QString &path); // throws Error
     void loadData(const QByteArray &data);
     void save(const QString &path) const;
     QByteArray toData() const;

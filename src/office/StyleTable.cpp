@@ -1,6 +1,6 @@
 #include "office/StyleTable.h"
 
-#include "office/OfficeError.h"
+#include "office/Error.h"
 #include "office/XmlBuffer.h"
 #include "office/XmlUtil.h"
 
@@ -319,7 +319,7 @@ void StyleTable::read(const QByteArray &data)
 
     std::vector<CellStyle> cellXfs;
     if (!r.readNextStartElement() || r.name() != u"styleSheet")
-        throw OfficeError(QStringLiteral("Файл повреждён: таблица стилей не читается."));
+        throw Error(ErrorCode::Document, QStringLiteral("Файл повреждён: таблица стилей не читается."));
     m_rootAttributes = xml::rootAttributes(r);
     qsizetype start = r.characterOffset();
     while (!r.atEnd()) {
@@ -365,7 +365,7 @@ void StyleTable::read(const QByteArray &data)
         start = r.characterOffset();
     }
     if (r.hasError())
-        throw OfficeError(
+        throw Error(ErrorCode::Document, 
             QStringLiteral("Файл повреждён: ошибка в таблице стилей (%1).").arg(r.errorString()));
     if (m_namedStyles.empty())
         m_namedStyles.emplace_back();

@@ -25,7 +25,7 @@ public:
     // The workbook's default font (its column width unit is measured with it).
     const CellStyle::Font &defaultFont() const { return m_styles[0].font; }
 
-    void read(const QByteArray &stylesXml); // throws OfficeError
+    void read(const QByteArray &stylesXml); // throws Error
     QByteArray write() const;
 
     static QString builtinNumberFormat(int id);

@@ -2,7 +2,7 @@
 
 #include "office/DocumentConverter.h"
 #include "office/DocxDocument.h"
-#include "office/OfficeError.h"
+#include "office/Error.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,7 +20,7 @@ QString TemplateFiller::fill(const QString &templatePath, const QString &output,
     if (ext == u"txt") {
         QFile in(templatePath);
         if (!in.open(QIODevice::ReadOnly))
-            throw OfficeError(QStringLiteral("Не удалось открыть файл «%1»: %2.")
+            throw Error(ErrorCode::Document, QStringLiteral("Не удалось открыть файл «%1»: %2.")
                                   .arg(info.fileName(), in.errorString()));
         const QByteArray raw = in.readAll();
         QStringDecoder utf8(QStringDecoder::Utf8);
@@ -35,7 +35,7 @@ QString TemplateFiller::fill(const QString &templatePath, const QString &output,
         QSaveFile out(output);
         const QByteArray data = text.toUtf8();
         if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
-            throw OfficeError(QStringLiteral("Не удалось записать файл «%1»: %2.")
+            throw Error(ErrorCode::Document, QStringLiteral("Не удалось записать файл «%1»: %2.")
                                   .arg(QFileInfo(output).fileName(), out.errorString()));
         return output;
     }
@@ -46,17 +46,17 @@ QString TemplateFiller::fill(const QString &templatePath, const QString &output,
         const ConversionResult r
             = DocumentConverter::convert(templatePath, work.path(), QStringLiteral("docx"));
         if (r.status == ConversionResult::Status::NotInstalled)
-            throw OfficeError(QStringLiteral(
+            throw Error(ErrorCode::Document, QStringLiteral(
                 "Шаблоны .doc и .rtf открываются через LibreOffice, а он не установлен. "
                 "Сохраните шаблон в формате .docx."));
         if (r.status != ConversionResult::Status::Ok)
-            throw OfficeError(QStringLiteral("Не удалось преобразовать шаблон «%1»: %2")
+            throw Error(ErrorCode::Document, QStringLiteral("Не удалось преобразовать шаблон «%1»: %2")
                                   .arg(info.fileName(), r.errorText));
         source = r.outputPath;
         const QFileInfo o(output);
         target = o.absolutePath() + u'/' + o.completeBaseName() + QStringLiteral(".docx");
     } else if (ext != u"docx") {
-        throw OfficeError(
+        throw Error(ErrorCode::Document, 
             QStringLiteral("Шаблон «%1» не поддерживается: нужен .docx, .doc, .rtf или .txt.")
                 .arg(info.fileName()));
     }

@@ -12,7 +12,7 @@ class TemplateFiller
 {
 public:
     // Writes the filled document to `output` (for .doc/.rtf templates the output
-    // is .docx: its path is returned). Throws OfficeError.
+    // is .docx: its path is returned). Throws Error.
     static QString fill(const QString &templatePath, const QString &output,
                         const QList<QPair<QString, QString>> &values);
 };

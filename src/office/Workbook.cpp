@@ -2,7 +2,7 @@
 
 #include "office/FormulaEvaluator.h"
 #include "office/FormulaRewriter.h"
-#include "office/OfficeError.h"
+#include "office/Error.h"
 #include "office/XlsReader.h"
 #include "office/XlsxReader.h"
 #include "office/XlsxWriter.h"
@@ -42,10 +42,10 @@ void Workbook::load(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw OfficeError(QStringLiteral("Не удалось открыть файл «%1»: %2.")
+        throw Error(ErrorCode::Document, QStringLiteral("Не удалось открыть файл «%1»: %2.")
                               .arg(QFileInfo(path).fileName(), file.errorString()));
     if (file.size() > MaxPackageSize)
-        throw OfficeError(
+        throw Error(ErrorCode::Document, 
             QStringLiteral("Файл «%1» слишком велик.").arg(QFileInfo(path).fileName()));
     const QByteArray head = file.peek(8);
     if (head.startsWith("\xD0\xCF\x11\xE0")) {
@@ -57,8 +57,8 @@ void Workbook::load(const QString &path)
     const QByteArray data = file.readAll();
     try {
         loadXlsx(data);
-    } catch (const OfficeError &e) {
-        throw OfficeError(QStringLiteral("Файл «%1» не читается. %2")
+    } catch (const Error &e) {
+        throw Error(ErrorCode::Document, QStringLiteral("Файл «%1» не читается. %2")
                               .arg(QFileInfo(path).fileName(), e.message()));
     }
 }
@@ -94,7 +94,7 @@ QList<FormulaIssue> Workbook::save(const QString &path)
     const QByteArray data = toXlsx(&issues);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        throw OfficeError(QStringLiteral("Не удалось записать файл «%1»: %2.")
+        throw Error(ErrorCode::Document, QStringLiteral("Не удалось записать файл «%1»: %2.")
                               .arg(QFileInfo(path).fileName(), file.errorString()));
     return issues;
 }
@@ -125,7 +125,7 @@ int Workbook::indexOf(const Worksheet *sheet) const
 Worksheet *Workbook::addSheet(const QString &name)
 {
     if (sheet(name))
-        throw OfficeError(QStringLiteral("Лист с именем «%1» уже есть.").arg(name));
+        throw Error(ErrorCode::Document, QStringLiteral("Лист с именем «%1» уже есть.").arg(name));
     auto ws = std::make_unique<Worksheet>(this, QString());
     ws->setName(name);
     m_sheets.push_back(std::move(ws));

@@ -49,7 +49,7 @@ public:
     Workbook(const Workbook &) = delete;
     Workbook &operator=(const Workbook &) = delete;
 
-    // .xlsx, or .xls (values only); throws OfficeError with a message for the user.
+    // .xlsx, or .xls (values only); throws Error with a message for the user.
     void load(const QString &path);
     void loadXlsx(const QByteArray &data);
 

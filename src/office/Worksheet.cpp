@@ -3,7 +3,7 @@
 #include "office/FontModel.h"
 #include "office/FormulaLexer.h"
 #include "office/FormulaTranslator.h"
-#include "office/OfficeError.h"
+#include "office/Error.h"
 #include "office/Range.h"
 #include "office/Workbook.h"
 
@@ -19,7 +19,7 @@ namespace {
 void checkPosition(int row, int column)
 {
     if (row < 1 || row > CellRef::MaxRow || column < 1 || column > CellRef::MaxColumn)
-        throw OfficeError(QStringLiteral("Ячейка за пределами листа: строка %1, столбец %2.")
+        throw Error(ErrorCode::Document, QStringLiteral("Ячейка за пределами листа: строка %1, столбец %2.")
                               .arg(row)
                               .arg(column));
 }
@@ -68,11 +68,11 @@ void Worksheet::setName(const QString &name)
     if (name.isEmpty() || name.size() > 31
         || std::any_of(name.begin(), name.end(), [](QChar c) { return forbidden.contains(c); })
         || name.startsWith(u'\'') || name.endsWith(u'\''))
-        throw OfficeError(QStringLiteral("Недопустимое имя листа: «%1».").arg(name));
+        throw Error(ErrorCode::Document, QStringLiteral("Недопустимое имя листа: «%1».").arg(name));
     if (m_book) {
         Worksheet *other = m_book->sheet(name);
         if (other && other != this)
-            throw OfficeError(QStringLiteral("Лист с именем «%1» уже есть.").arg(name));
+            throw Error(ErrorCode::Document, QStringLiteral("Лист с именем «%1» уже есть.").arg(name));
     }
     const QString old = m_name;
     m_name = name;
@@ -306,7 +306,7 @@ void Worksheet::setStyle(int row, int column, const CellStyle &style)
 void Worksheet::changeStyle(const CellRange &area, const std::function<void(CellStyle &)> &change)
 {
     if (!area.isValid())
-        throw OfficeError(QStringLiteral("Неверный диапазон ячеек."));
+        throw Error(ErrorCode::Document, QStringLiteral("Неверный диапазон ячеек."));
     // Most cells of an area share a few formats: change each distinct one once.
     QHash<quint32, quint32> done;
     StyleTable &styles = m_book->styles();
@@ -335,7 +335,7 @@ Range Worksheet::range(int row1, int column1, int row2, int column2)
 Range Worksheet::range(const CellRange &area)
 {
     if (!area.isValid())
-        throw OfficeError(QStringLiteral("Неверный диапазон ячеек."));
+        throw Error(ErrorCode::Document, QStringLiteral("Неверный диапазон ячеек."));
     return Range(this, area);
 }
 
@@ -343,7 +343,7 @@ Range Worksheet::range(QStringView a1)
 {
     const CellRange area = CellRange::fromName(a1);
     if (!area.isValid())
-        throw OfficeError(QStringLiteral("Неверный адрес диапазона: «%1».").arg(a1));
+        throw Error(ErrorCode::Document, QStringLiteral("Неверный адрес диапазона: «%1».").arg(a1));
     return Range(this, area);
 }
 
@@ -413,7 +413,7 @@ void Worksheet::insertRows(int row, int count)
         return;
     checkPosition(row, 1);
     if (lastRow() + count > CellRef::MaxRow)
-        throw OfficeError(QStringLiteral("Нельзя вставить строки: данные выйдут за край листа."));
+        throw Error(ErrorCode::Document, QStringLiteral("Нельзя вставить строки: данные выйдут за край листа."));
     moveRows(row, count);
     // An inserted row takes the format of the row above, as in the spreadsheet.
     if (row > 1 && size_t(row - 1) <= m_rows.size()) {
@@ -474,7 +474,7 @@ void Worksheet::deleteRows(int row, int count)
 void Worksheet::merge(const CellRange &area)
 {
     if (!area.isValid())
-        throw OfficeError(QStringLiteral("Неверный диапазон ячеек."));
+        throw Error(ErrorCode::Document, QStringLiteral("Неверный диапазон ячеек."));
     unmerge(area);
     if (area.first == area.last)
         return;
@@ -538,7 +538,7 @@ static const QString printAreaName = QStringLiteral("_xlnm.Print_Area");
 void Worksheet::setPrintArea(const CellRange &area)
 {
     if (!area.isValid())
-        throw OfficeError(QStringLiteral("Неверная область печати."));
+        throw Error(ErrorCode::Document, QStringLiteral("Неверная область печати."));
     const int index = m_book->indexOf(this);
     FormulaToken t;
     t.type = FormulaToken::Ref;
@@ -629,7 +629,7 @@ void Worksheet::autoFitRows(int first, int last)
 void Worksheet::autoFit(const CellRange &area)
 {
     if (!area.isValid())
-        throw OfficeError(QStringLiteral("Неверный диапазон ячеек."));
+        throw Error(ErrorCode::Document, QStringLiteral("Неверный диапазон ячеек."));
     autoFitRows(area.first.row, area.last.row);
     for (const CellRange &m : std::as_const(m_merges)) {
         if (!area.contains(m.first))

@@ -77,7 +77,7 @@ public:
 
     Range range(int row1, int column1, int row2, int column2);
     Range range(const CellRange &area);
-    Range range(QStringView a1); // "A1:C3" or "B2"; throws OfficeError on a bad name
+    Range range(QStringView a1); // "A1:C3" or "B2"; throws Error on a bad name
 
     // --- rows and columns
     double rowHeight(int row) const;

@@ -1,6 +1,6 @@
 #include "office/XlsReader.h"
 
-#include "office/OfficeError.h"
+#include "office/Error.h"
 #include "office/Workbook.h"
 
 #include <QDate>
@@ -22,9 +22,9 @@ struct Handle
     }
 };
 
-OfficeError xlsError(const QString &path, const QString &what)
+Error xlsError(const QString &path, const QString &what)
 {
-    return OfficeError(
+    return Error(ErrorCode::Document, 
         QStringLiteral("Файл «%1» не читается: %2.").arg(QFileInfo(path).fileName(), what));
 }
 

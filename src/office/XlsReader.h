@@ -10,7 +10,7 @@ class Workbook;
 class XlsReader
 {
 public:
-    // Fills an empty workbook; throws OfficeError.
+    // Fills an empty workbook; throws Error.
     static void read(const QString &path, Workbook &book);
 };
 

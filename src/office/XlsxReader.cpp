@@ -1,7 +1,7 @@
 #include "office/XlsxReader.h"
 
 #include "office/FormulaRewriter.h"
-#include "office/OfficeError.h"
+#include "office/Error.h"
 #include "office/Workbook.h"
 #include "office/XmlUtil.h"
 #include "office/ZipPackage.h"
@@ -15,9 +15,9 @@ namespace ruvo::office {
 
 namespace {
 
-OfficeError damaged(const QString &part, const QString &detail)
+Error damaged(const QString &part, const QString &detail)
 {
-    return OfficeError(QStringLiteral("Часть «%1» повреждена: %2.").arg(part, detail));
+    return Error(ErrorCode::Document, QStringLiteral("Часть «%1» повреждена: %2.").arg(part, detail));
 }
 
 QString folderOf(const QString &path)
@@ -514,7 +514,7 @@ void XlsxReader::read(const QByteArray &data, Workbook &book)
         = ZipPackage::read(data, Workbook::MaxPartSize, Workbook::MaxPackageSize);
     const QString ctName = QStringLiteral("[Content_Types].xml");
     if (!parts.contains(ctName))
-        throw OfficeError(QStringLiteral("В файле нет описания частей: это не документ Excel."));
+        throw Error(ErrorCode::Document, QStringLiteral("В файле нет описания частей: это не документ Excel."));
     {
         QXmlStreamReader r(parts.value(ctName));
         while (!r.atEnd()) {
@@ -542,7 +542,7 @@ void XlsxReader::read(const QByteArray &data, Workbook &book)
     if (wbPath.isEmpty() && parts.contains(QStringLiteral("xl/workbook.xml")))
         wbPath = QStringLiteral("xl/workbook.xml");
     if (wbPath.isEmpty() || !parts.contains(wbPath))
-        throw OfficeError(QStringLiteral("В файле нет книги Excel."));
+        throw Error(ErrorCode::Document, QStringLiteral("В файле нет книги Excel."));
     book.workbookPath = wbPath;
     const QString wbRelsPath = relsPathOf(wbPath);
     const auto wbRels = readRelationships(parts, wbRelsPath);
@@ -563,7 +563,7 @@ void XlsxReader::read(const QByteArray &data, Workbook &book)
     if (!stylesPath.isEmpty() && parts.contains(stylesPath)) {
         try {
             book.styles().read(parts.value(stylesPath));
-        } catch (const OfficeError &e) {
+        } catch (const Error &e) {
             throw damaged(stylesPath, e.message());
         }
     }
@@ -646,14 +646,14 @@ void XlsxReader::read(const QByteArray &data, Workbook &book)
             throw damaged(wbPath, r.errorString());
     }
     if (sheets.isEmpty())
-        throw OfficeError(QStringLiteral("В книге нет ни одного листа."));
+        throw Error(ErrorCode::Document, QStringLiteral("В книге нет ни одного листа."));
 
     for (const SheetEntry &entry : std::as_const(sheets)) {
         const QString path = targetById.value(entry.relId);
         if (path.isEmpty() || !parts.contains(path))
-            throw OfficeError(QStringLiteral("В книге нет листа «%1».").arg(entry.name));
+            throw Error(ErrorCode::Document, QStringLiteral("В книге нет листа «%1».").arg(entry.name));
         if (kindById.value(entry.relId) != u"worksheet")
-            throw OfficeError(QStringLiteral("Лист «%1» не является таблицей (диаграмма или "
+            throw Error(ErrorCode::Document, QStringLiteral("Лист «%1» не является таблицей (диаграмма или "
                                              "диалог); такие книги не поддерживаются.")
                                   .arg(entry.name));
         Worksheet *ws = book.addSheet(entry.name);

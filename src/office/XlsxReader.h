@@ -6,7 +6,7 @@ namespace ruvo::office {
 
 class Workbook;
 
-// Reads an xlsx package into an empty workbook; throws OfficeError.
+// Reads an xlsx package into an empty workbook; throws Error.
 class XlsxReader
 {
 public:

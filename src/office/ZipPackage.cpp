@@ -1,6 +1,6 @@
 #include "office/ZipPackage.h"
 
-#include "office/OfficeError.h"
+#include "office/Error.h"
 
 #include <array>
 #include <memory>
@@ -15,9 +15,9 @@ QString zipMessage(zip_error_t *error)
     return QString::fromLocal8Bit(zip_error_strerror(error));
 }
 
-OfficeError notAPackage(const QString &detail)
+Error notAPackage(const QString &detail)
 {
-    return OfficeError(
+    return Error(ErrorCode::Document, 
         QStringLiteral("Файл повреждён или не является документом Office Open XML (%1).")
             .arg(detail));
 }
@@ -81,7 +81,7 @@ QMap<QString, QByteArray> ZipPackage::read(const QByteArray &data, qint64 maxPar
     QMap<QString, QByteArray> parts;
     qint64 total = 0;
     const auto tooBig = [] {
-        return OfficeError(
+        return Error(ErrorCode::Document, 
             QStringLiteral("Файл распаковывается в слишком большой объём и не будет открыт."));
     };
     for (zip_int64_t i = 0; i < count; ++i) {
@@ -130,13 +130,13 @@ QByteArray ZipPackage::write(const QList<QPair<QString, QByteArray>> &entries, i
     zip_error_init(&error);
     zip_source_t *buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
     if (!buffer)
-        throw OfficeError(QStringLiteral("Не удалось создать архив: %1.").arg(zipMessage(&error)));
+        throw Error(ErrorCode::Document, QStringLiteral("Не удалось создать архив: %1.").arg(zipMessage(&error)));
     zip_t *archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
     if (!archive) {
         zip_source_free(buffer);
         const QString msg = zipMessage(&error);
         zip_error_fini(&error);
-        throw OfficeError(QStringLiteral("Не удалось создать архив: %1.").arg(msg));
+        throw Error(ErrorCode::Document, QStringLiteral("Не удалось создать архив: %1.").arg(msg));
     }
     zip_error_fini(&error);
     zip_source_keep(buffer);
@@ -145,7 +145,7 @@ QByteArray ZipPackage::write(const QList<QPair<QString, QByteArray>> &entries, i
         const QString msg = QString::fromLocal8Bit(zip_strerror(archive));
         zip_discard(archive);
         zip_source_free(buffer);
-        return OfficeError(QStringLiteral("Не удалось записать архив (%1): %2.").arg(what, msg));
+        return Error(ErrorCode::Document, QStringLiteral("Не удалось записать архив (%1): %2.").arg(what, msg));
     };
     for (const auto &[name, data] : entries) {
         zip_source_t *s
@@ -179,7 +179,7 @@ QByteArray ZipPackage::write(const QList<QPair<QString, QByteArray>> &entries, i
     }
     zip_source_free(buffer);
     if (out.isEmpty())
-        throw OfficeError(QStringLiteral("Не удалось записать архив."));
+        throw Error(ErrorCode::Document, QStringLiteral("Не удалось записать архив."));
     return out;
 }
 

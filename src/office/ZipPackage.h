@@ -12,7 +12,7 @@ namespace ruvo::office {
 class ZipPackage
 {
 public:
-    // Every file entry by name. Refuses (OfficeError) what is not a zip, a damaged
+    // Every file entry by name. Refuses (Error) what is not a zip, a damaged
     // entry, and anything that would unpack beyond the limits — whatever sizes
     // the archive declares.
     static QMap<QString, QByteArray> read(const QByteArray &data, qint64 maxPartSize,

@@ -1,6 +1,6 @@
 #include "OfficeTestTools.h"
 
-#include "office/OfficeError.h"
+#include "office/Error.h"
 #include "office/Workbook.h"
 #include "office/ZipPackage.h"
 
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace ruvo::office;
+using ruvo::Error;
 using namespace ruvo::office::test;
 
 namespace {
@@ -34,14 +35,14 @@ QByteArray repack(const QMap<QString, QByteArray> &parts)
     return ZipPackage::write(entries, 1);
 }
 
-// Loading must end in an OfficeError with a message, and leave a usable workbook.
+// Loading must end in an Error with a message, and leave a usable workbook.
 void expectRefused(const QByteArray &data, const char *what)
 {
     Workbook book;
     try {
         book.loadXlsx(data);
         ADD_FAILURE() << what << ": loaded";
-    } catch (const OfficeError &e) {
+    } catch (const Error &e) {
         EXPECT_FALSE(e.message().isEmpty()) << what;
     }
     EXPECT_EQ(book.sheetCount(), 1) << what;
@@ -145,7 +146,7 @@ TEST(DamagedPackage, RandomDamageNeverCrashes)
         try {
             book.loadXlsx(data);
             book.toXlsx();
-        } catch (const OfficeError &) {
+        } catch (const Error &) {
             ++refused;
         }
     }

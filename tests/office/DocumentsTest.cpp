@@ -3,7 +3,7 @@
 #include "office/DocumentConverter.h"
 #include "office/DocxDocument.h"
 #include "office/Mailer.h"
-#include "office/OfficeError.h"
+#include "office/Error.h"
 #include "office/TemplateFiller.h"
 #include "office/Workbook.h"
 #include "office/ZipPackage.h"
@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 using namespace ruvo::office;
+using ruvo::Error;
 using namespace ruvo::office::test;
 
 namespace {
@@ -120,11 +121,11 @@ TEST(DocxDocument, FillsPlaceholdersSplitAcrossRuns)
 TEST(DocxDocument, RefusesWhatIsNotADocument)
 {
     DocxDocument doc;
-    EXPECT_THROW(doc.loadData("not a zip"), OfficeError);
-    EXPECT_THROW(doc.loadData(ZipPackage::write({{QStringLiteral("a.txt"), "x"}})), OfficeError);
+    EXPECT_THROW(doc.loadData("not a zip"), Error);
+    EXPECT_THROW(doc.loadData(ZipPackage::write({{QStringLiteral("a.txt"), "x"}})), Error);
     EXPECT_THROW(doc.loadData(ZipPackage::write(
                      {{QStringLiteral("word/document.xml"), "<w:document><w:p>"}})),
-                 OfficeError);
+                 Error);
 }
 
 TEST(TemplateFiller, TextTemplatesInUtf8AndTheOldCodePage)
@@ -169,7 +170,7 @@ TEST(TemplateFiller, RtfTemplateThroughLibreOffice)
             TemplateFiller::fill(dir.filePath(QStringLiteral("x.rtf")),
                                  dir.filePath(QStringLiteral("y.rtf")), values);
             ADD_FAILURE() << "filled without LibreOffice";
-        } catch (const OfficeError &e) {
+        } catch (const Error &e) {
             EXPECT_TRUE(e.message().contains(u"LibreOffice")) << s(e.message());
         }
     }
@@ -279,5 +280,5 @@ TEST(XlsReader, ValuesOfAnOldWorkbook)
     f.write(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\x7f'));
     f.close();
     Workbook broken;
-    EXPECT_THROW(broken.load(bad), OfficeError);
+    EXPECT_THROW(broken.load(bad), Error);
 }

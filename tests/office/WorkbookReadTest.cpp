@@ -1,6 +1,6 @@
 #include "OfficeTestTools.h"
 
-#include "office/OfficeError.h"
+#include "office/Error.h"
 #include "office/Range.h"
 #include "office/Workbook.h"
 #include "office/ZipPackage.h"
@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace ruvo::office;
+using ruvo::Error;
 using namespace ruvo::office::test;
 
 namespace {

@@ -5,7 +5,7 @@
 #include "core/data/IniFile.h"
 #include "core/data/Databases.h"
 #include "core/output/DocumentTemplates.h"
-#include "core/common/InWordError.h"
+#include "office/Error.h"
 #include "core/common/AmountInWords.h"
 
 namespace ruvo::Startup {
@@ -16,7 +16,7 @@ bool upgradeListNumpos(Databases &module)
     try {
         db.query(QStringLiteral("SELECT numpos FROM list1 WHERE 1"));
         return false;
-    } catch (const DbError &) { }
+    } catch (const Error &) { }
     runBatch(db,
              {QStringLiteral("ALTER TABLE list1 ADD COLUMN numpos INTEGER;"),
               QStringLiteral("ALTER TABLE list2 ADD COLUMN numpos INTEGER;"),
@@ -33,7 +33,7 @@ Result run(Databases &module)
     // The currency word lists the user may edit; an edited one is kept.
     try {
         AmountInWords::writeMissingWordListFiles(paths.sh());
-    } catch (const InWordError &) {
+    } catch (const Error &) {
         // A read-only template folder leaves the built-in lists in force.
     }
     // The document templates, never over one the user has edited.

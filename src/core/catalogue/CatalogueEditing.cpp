@@ -47,9 +47,9 @@ void writeRates(SqliteDatabase &db, const QString &table, const QString &priceCo
                    const QList<CatalogueRow> &rows, bool linkShown)
 {
     if (!isAllowedIdentifier(table, {QStringLiteral("price1"), QStringLiteral("price2")}))
-        throw DbError(QStringLiteral("Недопустимая таблица расценок: %1").arg(table));
+        throw Error(ErrorCode::Storage, QStringLiteral("Недопустимая таблица расценок: %1").arg(table));
     if (currencyIndex(priceColumn) < 0)
-        throw DbError(QStringLiteral("Недопустимая валюта: %1").arg(priceColumn));
+        throw Error(ErrorCode::Storage, QStringLiteral("Недопустимая валюта: %1").arg(priceColumn));
     const bool isPrice1 = table == QLatin1String("price1");
 
     // What the grid does not carry, by id.
@@ -125,7 +125,7 @@ void clearCatalogue(SqliteDatabase &db, const QString &table, const QString &res
     if (!isAllowedIdentifier(table, {QStringLiteral("price1"), QStringLiteral("price2")})
         || !isAllowedIdentifier(resursTable,
                                 {QStringLiteral("resurs1"), QStringLiteral("resurs2")}))
-        throw DbError(QStringLiteral("Недопустимая таблица расценок: %1").arg(table));
+        throw Error(ErrorCode::Storage, QStringLiteral("Недопустимая таблица расценок: %1").arg(table));
     runBatch(db,
              {QStringLiteral("DELETE FROM ") + table, QStringLiteral("DELETE FROM ") + resursTable},
              true);

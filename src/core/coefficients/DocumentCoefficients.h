@@ -24,7 +24,7 @@ public:
     // The set every coefficient operation and the totals work on.
     SqliteDatabase &db();
     // Runs a change on the document's set, then copies the set to the library
-    // when mirroring. Throws DbError.
+    // when mirroring. Throws Error.
     void apply(const std::function<void(SqliteDatabase &)> &change);
 
 private:

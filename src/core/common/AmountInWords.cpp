@@ -1,7 +1,7 @@
 #include "core/common/AmountInWords.h"
 
 #include "core/common/NumberText.h"
-#include "core/common/InWordError.h"
+#include "office/Error.h"
 
 #include <QDir>
 #include <QFile>
@@ -217,7 +217,7 @@ void AmountInWords::setFileName(const QString &fileName)
     if (fileName == FFileName)
         return;
     if (!QFileInfo(fileName).isFile())
-        throw InWordError(QStringLiteral("Файл %1 не найден!").arg(fileName));
+        throw Error(ErrorCode::WordList, QStringLiteral("Файл %1 не найден!").arg(fileName));
     LoadFromFile(fileName);
 }
 
@@ -266,7 +266,7 @@ void AmountInWords::writeWordListFile(Currency currency, const QString &filePath
         if (file.commit())
             return;
     }
-    throw InWordError(QStringLiteral("Не удалось записать файл %1").arg(filePath));
+    throw Error(ErrorCode::WordList, QStringLiteral("Не удалось записать файл %1").arg(filePath));
 }
 
 void AmountInWords::writeMissingWordListFiles(const QString &folder)
@@ -385,7 +385,7 @@ void AmountInWords::applyList(const QStringList &lines)
 void AmountInWords::failLoad(const QString &message)
 {
     SetDefList();
-    throw InWordError(message + QLatin1Char('\n') + QLatin1String("TInWord"));
+    throw Error(ErrorCode::WordList, message + QLatin1Char('\n') + QLatin1String("TInWord"));
 }
 
 } // namespace ruvo

@@ -13,7 +13,7 @@ namespace ruvo {
 // and the currency are spelled comes from a word list of "Key=form;form;..."
 // lines, so each currency is data. Each user keeps its own instance and loads
 // its own currency: nothing is shared between documents or windows.
-// Errors are thrown as InWordError.
+// Errors are thrown as Error.
 class AmountInWords : public QObject
 {
     Q_OBJECT
@@ -33,7 +33,7 @@ public:
 
     // Replaces the word list by the file's lines, takes the gender and the
     // comma text from it and recomputes. On any failure the built-in list is
-    // put back and InWordError is thrown.
+    // put back and Error is thrown.
     virtual void LoadFromFile(const QString &fileName);
     // The same for lines already in memory.
     void LoadFromList(const QStringList &lines);

@@ -57,14 +57,14 @@ QString CashEncryption::check() const
     try {
         db.open(m_file, LockingMode::DriverDefault, QString(), true);
         return kNotEncrypted;
-    } catch (const DbError &) { }
+    } catch (const Error &) { }
     if (!m_password.isEmpty()) {
         try {
             db.open(m_file, LockingMode::DriverDefault, m_password, true);
             return kAes256;
-        } catch (const DbError &) { }
+        } catch (const Error &) { }
     }
-    throw DbError(QStringLiteral("Файл %1 повреждён или зашифрован другим паролем")
+    throw Error(ErrorCode::Storage, QStringLiteral("Файл %1 повреждён или зашифрован другим паролем")
                       .arg(QDir::toNativeSeparators(m_file)));
 }
 
@@ -77,7 +77,7 @@ void CashEncryption::removePassword()
 void CashEncryption::encrypt()
 {
     if (m_password.isEmpty())
-        throw DbError(QStringLiteral("Не задан пароль шифрования базы данных"));
+        throw Error(ErrorCode::Storage, QStringLiteral("Не задан пароль шифрования базы данных"));
     if (check() == kNotEncrypted && QFileInfo::exists(m_file))
         convert(true);
 }
@@ -91,7 +91,7 @@ void CashEncryption::convert(bool toEncrypted)
                             + QStringLiteral(".XXXXXX.tmp"));
         temp.setAutoRemove(false);
         if (!temp.open())
-            throw DbError(QStringLiteral("Не удалось создать временный файл рядом с %1")
+            throw Error(ErrorCode::Storage, QStringLiteral("Не удалось создать временный файл рядом с %1")
                               .arg(QDir::toNativeSeparators(m_file)));
         tempPath = temp.fileName();
     }
@@ -118,14 +118,14 @@ void CashEncryption::convert(bool toEncrypted)
         check.open(tempPath, LockingMode::DriverDefault, toEncrypted ? m_password : QString(),
                    true);
         if (tables(check) != names)
-            throw DbError(QStringLiteral("Копия базы данных %1 неполна").arg(info.fileName()));
+            throw Error(ErrorCode::Storage, QStringLiteral("Копия базы данных %1 неполна").arg(info.fileName()));
         for (int i = 0; i < names.size(); ++i) {
             if (rowCount(check, names.at(i)) != counts.at(i))
-                throw DbError(QStringLiteral("Копия базы данных %1 неполна").arg(info.fileName()));
+                throw Error(ErrorCode::Storage, QStringLiteral("Копия базы данных %1 неполна").arg(info.fileName()));
         }
         check.close();
         if (!replaceFile(tempPath, m_file))
-            throw DbError(QStringLiteral("Не удалось заменить файл %1; он остался прежним")
+            throw Error(ErrorCode::Storage, QStringLiteral("Не удалось заменить файл %1; он остался прежним")
                               .arg(QDir::toNativeSeparators(m_file)));
     } catch (...) {
         cleanup();

@@ -8,7 +8,7 @@ namespace ruvo {
 // Whole-file encryption of the cash databases ("aes-256"): check, remove and
 // set the password. The only copy of a file is never rewritten in place: the
 // other form is written to a temporary file beside it, checked, and renamed
-// over the original. Failures throw DbError and leave the original as it was.
+// over the original. Failures throw Error and leave the original as it was.
 class CashEncryption
 {
 public:
@@ -22,7 +22,7 @@ public:
     void setPassword(const QString &password) { m_password = password; }
 
     // "aes-256" or "not encrypted"; a missing file counts as not encrypted.
-    // A file that opens neither way throws DbError.
+    // A file that opens neither way throws Error.
     QString check() const;
     // Decrypts the file; nothing happens when it is not encrypted.
     void removePassword();

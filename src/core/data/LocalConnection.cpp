@@ -26,7 +26,7 @@ void LocalConnection::open()
     if (m_db.isOpen())
         return;
     if (m_file.isEmpty())
-        throw DbError(QStringLiteral("%1: не задан файл базы данных").arg(m_name));
+        throw Error(ErrorCode::Storage, QStringLiteral("%1: не задан файл базы данных").arg(m_name));
     if (beforeOpen)
         beforeOpen(m_file);
     m_db.open(m_file, m_mode);
@@ -37,7 +37,7 @@ void LocalConnection::open()
         for (const QString &statement : m_statements)
             m_db.exec(statement);
         t.commit();
-    } catch (const DbError &) {
+    } catch (const Error &) {
         m_db.close();
         throw;
     }

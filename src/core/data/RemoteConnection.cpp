@@ -1,6 +1,6 @@
 #include "core/data/RemoteConnection.h"
 
-#include "core/data/DbError.h"
+#include "office/Error.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -31,7 +31,7 @@ void RemoteConnection::open()
     if (isOpen())
         return;
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QMYSQL")))
-        throw DbError(QStringLiteral("%1: драйвер MySQL не установлен").arg(m_name));
+        throw Error(ErrorCode::Storage, QStringLiteral("%1: драйвер MySQL не установлен").arg(m_name));
     QSqlDatabase db = QSqlDatabase::contains(m_connectionName)
         ? QSqlDatabase::database(m_connectionName, false)
         : QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_connectionName);
@@ -42,7 +42,7 @@ void RemoteConnection::open()
     db.setPassword(m_config.password);
     db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=10"));
     if (!db.open())
-        throw DbError(QStringLiteral("Нет соединения с сервером %1 (%2)")
+        throw Error(ErrorCode::Storage, QStringLiteral("Нет соединения с сервером %1 (%2)")
                           .arg(m_config.host, db.lastError().text()));
 }
 

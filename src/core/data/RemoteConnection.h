@@ -16,7 +16,7 @@ struct RemoteServerConfig
 };
 
 // A connection to the maker's MySQL server. The databases must exist: opening
-// creates nothing. Failures throw DbError with the driver's text.
+// creates nothing. Failures throw Error with the driver's text.
 class RemoteConnection
 {
 public:

@@ -59,7 +59,7 @@ SqliteDatabase &SqliteDatabase::operator=(SqliteDatabase &&other) noexcept
 void SqliteDatabase::fail(const QString &what) const
 {
     const QString driver = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
-    throw DbError(
+    throw Error(ErrorCode::Storage, 
         QStringLiteral("%1: %2%3")
             .arg(QFileInfo(m_path).fileName(), what,
                  driver.isEmpty() ? QString() : QStringLiteral(" (") + driver + QLatin1Char(')')));
@@ -70,7 +70,7 @@ void SqliteDatabase::open(const QString &path, LockingMode mode, const QString &
     close();
     m_path = path;
     if (mustExist && !QFileInfo::exists(path))
-        throw DbError(QStringLiteral("Файл не найден: %1").arg(path));
+        throw Error(ErrorCode::Storage, QStringLiteral("Файл не найден: %1").arg(path));
     const int flags = SQLITE_OPEN_READWRITE | (mustExist ? 0 : SQLITE_OPEN_CREATE);
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
@@ -78,7 +78,7 @@ void SqliteDatabase::open(const QString &path, LockingMode mode, const QString &
     if (rc != SQLITE_OK) {
         const QString driver = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
         close();
-        throw DbError(QStringLiteral("Не удалось открыть базу данных %1 (%2)").arg(path, driver));
+        throw Error(ErrorCode::Storage, QStringLiteral("Не удалось открыть базу данных %1 (%2)").arg(path, driver));
     }
     sqlite3_busy_timeout(m_db, 5000);
     try {
@@ -91,7 +91,7 @@ void SqliteDatabase::open(const QString &path, LockingMode mode, const QString &
         // The engine opens lazily: read the schema now so that a damaged or
         // encrypted file is reported here and not at some later statement.
         query(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-    } catch (const DbError &) {
+    } catch (const Error &) {
         close();
         throw;
     }
@@ -122,14 +122,14 @@ void SqliteDatabase::run(const QString &sql, const QVariantList &params, QString
                          const std::function<void(const QStringList &row)> &onRow)
 {
     if (!m_db)
-        throw DbError(QStringLiteral("%1: соединение закрыто").arg(QFileInfo(m_path).fileName()));
+        throw Error(ErrorCode::Storage, QStringLiteral("%1: соединение закрыто").arg(QFileInfo(m_path).fileName()));
     const QByteArray utf8 = sql.toUtf8();
     Statement st;
     const char *tail = nullptr;
     if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &st.stmt, &tail) != SQLITE_OK)
         fail(QStringLiteral("ошибка в запросе «%1»").arg(sql));
     if (tail && !onlyBlanks(tail))
-        throw DbError(QStringLiteral("%1: в запросе больше одного оператора: «%2»")
+        throw Error(ErrorCode::Storage, QStringLiteral("%1: в запросе больше одного оператора: «%2»")
                           .arg(QFileInfo(m_path).fileName(), sql));
     if (!st.stmt) // blank text
         return;
@@ -213,7 +213,7 @@ bool SqliteDatabase::tableExists(const QString &table)
 QStringList SqliteDatabase::columnNames(const QString &table)
 {
     if (!isSafeIdentifier(table))
-        throw DbError(QStringLiteral("Недопустимое имя таблицы: %1").arg(table));
+        throw Error(ErrorCode::Storage, QStringLiteral("Недопустимое имя таблицы: %1").arg(table));
     const QueryResult r = query(QStringLiteral("PRAGMA table_info(%1)").arg(table));
     QStringList names;
     for (const QStringList &row : r.rows)
@@ -224,14 +224,14 @@ QStringList SqliteDatabase::columnNames(const QString &table)
 void SqliteDatabase::backupTo(const QString &destPath) const
 {
     if (!m_db)
-        throw DbError(QStringLiteral("%1: соединение закрыто").arg(QFileInfo(m_path).fileName()));
+        throw Error(ErrorCode::Storage, QStringLiteral("%1: соединение закрыто").arg(QFileInfo(m_path).fileName()));
     sqlite3 *dest = nullptr;
     if (sqlite3_open_v2(destPath.toUtf8().constData(), &dest,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
         != SQLITE_OK) {
         const QString driver = dest ? QString::fromUtf8(sqlite3_errmsg(dest)) : QString();
         sqlite3_close_v2(dest);
-        throw DbError(QStringLiteral("Не удалось создать файл %1 (%2)").arg(destPath, driver));
+        throw Error(ErrorCode::Storage, QStringLiteral("Не удалось создать файл %1 (%2)").arg(destPath, driver));
     }
     sqlite3_backup *b = sqlite3_backup_init(dest, "main", m_db, "main");
     int rc = SQLITE_ERROR;
@@ -242,7 +242,7 @@ void SqliteDatabase::backupTo(const QString &destPath) const
     const QString driver = QString::fromUtf8(sqlite3_errmsg(dest));
     sqlite3_close_v2(dest);
     if (rc != SQLITE_DONE)
-        throw DbError(
+        throw Error(ErrorCode::Storage, 
             QStringLiteral("Не удалось скопировать базу данных в %1 (%2)").arg(destPath, driver));
 }
 
@@ -256,7 +256,7 @@ Transaction::~Transaction()
     if (!m_done) {
         try {
             m_db.exec(QStringLiteral("ROLLBACK"));
-        } catch (const DbError &) {
+        } catch (const Error &) {
             // Nothing more can be done; the engine rolls back on close.
         }
     }

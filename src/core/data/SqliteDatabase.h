@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/data/DbError.h"
+#include "office/Error.h"
 
 #include <QList>
 #include <QString>
@@ -33,7 +33,7 @@ struct QueryResult
 };
 
 // A thin owner of one SQLite (SQLCipher) connection. Every local database of
-// the program goes through it. Failures throw DbError.
+// the program goes through it. Failures throw Error.
 class SqliteDatabase
 {
 public:

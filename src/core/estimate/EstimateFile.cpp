@@ -206,7 +206,7 @@ PartyRows readParties(Databases &m, const DocumentParams &p, QStringList *warnin
                                   "koraccount, fax, okpo, note) values (")
                                   .arg(QLatin1String(table))
                     + values(v) + QStringLiteral(")");
-        } catch (const DbError &e) {
+        } catch (const Error &e) {
             warn(QStringLiteral("Реквизиты не записаны в файл: %1").arg(e.message()));
         }
     };
@@ -257,7 +257,7 @@ PartyRows readParties(Databases &m, const DocumentParams &p, QStringList *warnin
                 requisite("Requisite", c.value(0, QStringLiteral("id")),
                           c.value(0, QStringLiteral("shotname")));
         }
-    } catch (const DbError &e) {
+    } catch (const Error &e) {
         warn(QStringLiteral("Заказчик и объект не записаны в файл: %1").arg(e.message()));
     }
     return out;
@@ -505,7 +505,7 @@ void resetSchemes(LocalConnection &shema)
 {
     shema.close();
     if (!shema.file().isEmpty() && QFileInfo::exists(shema.file()) && !QFile::remove(shema.file()))
-        throw DbError(QStringLiteral("Не удалось удалить файл %1").arg(shema.file()));
+        throw Error(ErrorCode::Storage, QStringLiteral("Не удалось удалить файл %1").arg(shema.file()));
 }
 
 int readRoomSchemes(SqliteDatabase &smeta, LocalConnection &shema)
@@ -535,7 +535,7 @@ void copyAtomically(SqliteDatabase &source, const QString &target, const FileRen
     const QFileInfo info(target);
     const QString folder = info.absolutePath();
     const auto fail = [&target](const QString &why) {
-        return DbError(QStringLiteral("Не удалось сохранить файл %1: %2").arg(target, why));
+        return Error(ErrorCode::Storage, QStringLiteral("Не удалось сохранить файл %1: %2").arg(target, why));
     };
     if (!QFileInfo(folder).isDir())
         throw fail(QStringLiteral("папка %1 не существует").arg(folder));
@@ -545,7 +545,7 @@ void copyAtomically(SqliteDatabase &source, const QString &target, const FileRen
         throw fail(QStringLiteral("нет доступа к папке %1 (%2)").arg(folder, error));
     try {
         source.backupTo(tmp);
-    } catch (const DbError &e) {
+    } catch (const Error &e) {
         QFile::remove(tmp);
         throw fail(e.message());
     }
@@ -568,7 +568,7 @@ SaveResult save(Databases &m, EstimateDocument &doc, const QString &target,
     try {
         writeDocument(m, next, &r.warnings);
         copyAtomically(m.estimate().db(), target, rename);
-    } catch (const DbError &e) {
+    } catch (const Error &e) {
         r.error = e.message();
         return r;
     }
@@ -578,7 +578,7 @@ SaveResult save(Databases &m, EstimateDocument &doc, const QString &target,
         DocumentNumbers::recordNumber(m.parties().db(), doc.params.customer,
                                       doc.params.object, doc.params.documentKind(),
                                       doc.params.number);
-    } catch (const DbError &e) {
+    } catch (const Error &e) {
         r.warnings << QStringLiteral("Номер документа не записан: %1").arg(e.message());
     }
     return r;
@@ -630,7 +630,7 @@ OpenResult open(Databases &m, UndoJournal *journal, const QString &path,
         if (r.params.documentKind() == DocumentKind::Ks2Act)
             r.ks2 = readKs2(smeta);
         r.schemeRows = readRoomSchemes(smeta, m.roomSchemes());
-    } catch (const DbError &e) {
+    } catch (const Error &e) {
         r.readError = e.message();
     }
     return r;

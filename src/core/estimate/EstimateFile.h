@@ -113,7 +113,7 @@ QString checkFile(const QString &path);
 
 // Copies a database to `target` through a temporary file in the target's
 // folder, checks the copy opens, and renames it over the target. On failure
-// throws DbError with a Russian message; the target is as it was.
+// throws Error with a Russian message; the target is as it was.
 void copyAtomically(SqliteDatabase &source, const QString &target, const FileRenamer &rename = {});
 
 // "Сохранить": writes the document and copies the working copy to `target`.

@@ -3,7 +3,7 @@
 #include "core/output/RateListTemplate.h"
 #include "core/output/SheetCells.h"
 
-#include "office/OfficeError.h"
+#include "office/Error.h"
 #include "office/Range.h"
 #include "office/Workbook.h"
 
@@ -309,7 +309,7 @@ QString writeIfMissing(const QString &shFolder, const QString &name,
     QByteArray data;
     try {
         data = content();
-    } catch (const office::OfficeError &e) {
+    } catch (const Error &e) {
         return name + QStringLiteral(": ") + e.message();
     }
     QDir().mkpath(shFolder);

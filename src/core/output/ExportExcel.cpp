@@ -8,7 +8,7 @@
 #include "core/output/EstimateSheetLayout.h"
 #include "office/DocumentConverter.h"
 #include "office/Mailer.h"
-#include "office/OfficeError.h"
+#include "office/Error.h"
 #include "office/Workbook.h"
 
 #include <QDir>
@@ -127,16 +127,16 @@ void fill(office::Workbook &book, const ExportDocument &doc, const TotalsResult 
 {
     office::Worksheet *sheet = book.activeSheet();
     if (!sheet)
-        throw office::OfficeError(QStringLiteral("В шаблоне нет листа."));
+        throw Error(ErrorCode::Document, QStringLiteral("В шаблоне нет листа."));
     if (doc.kind == DocumentKind::Ks2Act)
-        throw office::OfficeError(QStringLiteral("Заполнение акта КС-2 ещё не поддерживается."));
+        throw Error(ErrorCode::Document, QStringLiteral("Заполнение акта КС-2 ещё не поддерживается."));
     sheet->setName(doc.kindText());
     if (doc.templateIndex == 2) {
         fillLocalSheet(*sheet, doc, totals, materials);
     } else {
         const MarkerScan scan = scanMarkers(*sheet, doc);
         if (scan.tableRow == 0)
-            throw office::OfficeError(
+            throw Error(ErrorCode::Document, 
                 QStringLiteral("В шаблоне не найдена строка с номерами столбцов таблицы."));
         if (doc.templateIndex == 1)
             fillOfferSheet(*sheet, doc, scan, totals, materials);
@@ -167,7 +167,7 @@ ExportResult run(const ExportDocument &doc, const ExportPlace &place, ExportEndi
         fill(book, doc, r.totals, r.materials);
         QDir().mkpath(QFileInfo(r.outputPath).absolutePath());
         book.save(r.outputPath);
-    } catch (const office::OfficeError &e) {
+    } catch (const Error &e) {
         r.details = e.message();
     } catch (const std::exception &e) {
         r.details = QString::fromUtf8(e.what());

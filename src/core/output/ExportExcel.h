@@ -70,7 +70,7 @@ QString templatePath(const ExportDocument &doc, const QString &shFolder);
 QString outputPath(const ExportDocument &doc, const ExportPlace &place);
 
 // Fills a template already loaded into `book` by the layout of the document's
-// kind and template. Throws office::OfficeError.
+// kind and template. Throws Error.
 void fill(office::Workbook &book, const ExportDocument &doc, const TotalsResult &totals,
           const MaterialsTotals &materials);
 

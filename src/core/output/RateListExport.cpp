@@ -5,7 +5,7 @@
 #include "core/data/SqliteDatabase.h"
 #include "core/output/RateListTemplate.h"
 #include "core/output/SheetCells.h"
-#include "office/OfficeError.h"
+#include "office/Error.h"
 #include "office/Range.h"
 #include "office/Workbook.h"
 
@@ -41,7 +41,7 @@ void putResourceNumber(office::Worksheet &s, int row, int column, const QString 
         return;
     double v = 0;
     if (!tryParseNumber(text, &v))
-        throw office::OfficeError(QStringLiteral("Расценка %1, ресурс «%2»: %3 «%4» не число")
+        throw Error(ErrorCode::Document, QStringLiteral("Расценка %1, ресурс «%2»: %3 «%4» не число")
                                       .arg(rate.edras, res.name, QString::fromUtf16(what), text));
     s.setNumber(row, column, v);
 }
@@ -193,7 +193,7 @@ ExportResult run(const RateList &list, const ExportPlace &place)
         fill(book, list);
         QDir().mkpath(QFileInfo(result.outputPath).absolutePath());
         book.save(result.outputPath);
-    } catch (const office::OfficeError &e) {
+    } catch (const Error &e) {
         result.details = e.message();
     } catch (const std::exception &e) {
         result.details = QString::fromUtf8(e.what());

@@ -51,7 +51,7 @@ QStringList noteLines(const QString &shFolder, const QStringList &windowText);
 // "Price  07.07.2019.xlsx" in `smFolder`.
 QString outputPath(const QString &smFolder, const QDate &date);
 
-// Fills the rate-list template loaded into `book`. Throws office::OfficeError
+// Fills the rate-list template loaded into `book`. Throws Error
 // when a resource's price or norm is not a number.
 void fill(office::Workbook &book, const RateList &list);
 

@@ -3,7 +3,7 @@
 #include "core/output/DocumentTemplates.h"
 #include "core/output/SheetCells.h"
 
-#include "office/OfficeError.h"
+#include "office/Error.h"
 #include "office/Range.h"
 #include "office/Workbook.h"
 

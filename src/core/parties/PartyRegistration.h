@@ -29,7 +29,7 @@ QString registeredName(const QString &typed);
 
 // Registers the customer, the object (with a customer) and the contractor
 // that are not known yet; each lookup compares stored forms, so pressing OK
-// twice registers a name once. Throws DbError.
+// twice registers a name once. Throws Error.
 PartyRegistrationResult registerParties(SqliteDatabase &people, SqliteDatabase &cash,
                                         const QString &customer, const QString &object,
                                         const QString &contractor);

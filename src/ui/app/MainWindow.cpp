@@ -507,7 +507,7 @@ QWidget *MainWindow::buildDocumentArea()
         try {
             IniFile ini(m_paths.iniFile());
             ini.writeBool(QStringLiteral("View"), QStringLiteral("spdDateNumericSmetaWord"), on);
-        } catch (const DbError &) { }
+        } catch (const Error &) { }
         headerChanged();
     });
     connect(params, &QToolButton::clicked, this, &MainWindow::spdTParametryClick);
@@ -696,7 +696,7 @@ void MainWindow::FormShow()
         m_settings = r.settings;
         m_online = r.online;
         m_startupMessage = r.templateError;
-    } catch (const DbError &e) {
+    } catch (const Error &e) {
         showError(e.message());
         return;
     }
@@ -768,7 +768,7 @@ void MainWindow::spdEditAktSmetaClick()
         try {
             IniFile ini(m_paths.iniFile());
             t.store(ini);
-        } catch (const DbError &e) {
+        } catch (const Error &e) {
             showError(e.message());
         }
     }
@@ -824,7 +824,7 @@ bool MainWindow::FormCloseQuery()
     try {
         IniFile ini(m_paths.iniFile());
         AppSettings::writeClose(ini, collectCloseSettings());
-    } catch (const DbError &e) {
+    } catch (const Error &e) {
         showError(e.message());
     }
     return true;
@@ -892,7 +892,7 @@ void MainWindow::LastDoc()
         if (!m_currentPath.isEmpty())
             RecentDocuments::record(people, m_currentPath);
         rebuildRecentMenu(RecentDocuments::newestFirst(people));
-    } catch (const DbError &e) {
+    } catch (const Error &e) {
         showError(e.message());
     }
 }

@@ -32,7 +32,7 @@ void MainWindow::exportDocument(ExportAction action)
         m_doc.params = collectParams();
         doc = exportDocumentFrom(m_doc.params, m_estimate->grid().rows(),
                                  m_module->estimate().db(), m_settings);
-    } catch (const DbError &e) {
+    } catch (const Error &e) {
         showError(e.message());
         return;
     }
@@ -48,7 +48,7 @@ void MainWindow::exportDocument(ExportAction action)
             CompanionJob::write(*m_module,
                                 {ExportExcel::outputPath(doc, place), QString(), code,
                                  ExportExcel::templatePath(doc, m_paths.sh()), QString()});
-        } catch (const DbError &e) {
+        } catch (const Error &e) {
             showError(e.message());
             return;
         }

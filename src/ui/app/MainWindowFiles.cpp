@@ -95,7 +95,7 @@ void MainWindow::buildDocumentServices()
                 m_module->parties().db(), ComboBoxZakaz->currentText(),
                 ComboBoxObject->currentText(), DocumentKind(ComboBox3->currentIndex()));
             NumericSmeta->setText(QString::number(last + 1));
-        } catch (const DbError &e) {
+        } catch (const Error &e) {
             showStatus(e.message());
         }
     });
@@ -129,7 +129,7 @@ void MainWindow::refreshPickers()
         fill(ComboBoxObject, PartyRegistration::objectNames(people));
         fill(ComboBoxPodryad, PartyRegistration::contractorNames(people));
         m_loading = loading;
-    } catch (const DbError &e) {
+    } catch (const Error &e) {
         showStatus(e.message());
     }
 }
@@ -186,7 +186,7 @@ void MainWindow::rbtSummaChange()
     const bool included = rbtVtomChisle->isChecked();
     try {
         m_koef->apply([&](SqliteDatabase &db) { KoefRow::writeVatMode(db, included, true); });
-    } catch (const DbError &e) {
+    } catch (const Error &e) {
         showError(e.message());
         return;
     }
@@ -238,7 +238,7 @@ void MainWindow::showCostBreakdown()
         m_costBreakdown->setLines(costBreakdown(m_estimate->totals().worksSum, KoefRow::readAll(db),
                                           p.amounts(), p.documentKind(),
                                           MaterialLine::readAll(db)));
-    } catch (const DbError &e) {
+    } catch (const Error &e) {
         showStatus(e.message());
     }
 }
@@ -322,7 +322,7 @@ QString MainWindow::documentFolder() const
         return DocumentFolders::customerFolder(m_module->parties().db(), base,
                                                ComboBoxZakaz->currentText(),
                                                ComboBoxObject->currentText(), o);
-    } catch (const DbError &) {
+    } catch (const Error &) {
         return base;
     }
 }
@@ -334,7 +334,7 @@ void MainWindow::newDocument()
     m_doc.params = collectParams();
     try {
         EstimateFile::createNew(*m_module, m_estimate->journal(), m_doc, QDate::currentDate());
-    } catch (const DbError &e) {
+    } catch (const Error &e) {
         showError(e.message());
     }
     m_estimate->newDocument();
@@ -350,7 +350,7 @@ void MainWindow::newDocument()
             ComboBoxObject->currentText(), DocumentKind(ComboBox3->currentIndex()));
         if (last + 1 > 1)
             NumericSmeta->setText(QString::number(last + 1));
-    } catch (const DbError &e) {
+    } catch (const Error &e) {
         showStatus(e.message());
     }
     m_koef->setMirrorToLibrary(true);

@@ -388,7 +388,7 @@ void CataloguePanel::reloadRates()
         return;
     try {
         applyRead(m_cat.read(m_module->catalogue().db()));
-    } catch (const DbError &e) {
+    } catch (const Error &e) {
         showError(e.message());
     }
 }
@@ -682,7 +682,7 @@ void CataloguePanel::ToolEditRasRightClick(bool pressed)
             CatalogueEditing::writeRates(m_module->catalogue().db(), m_cat.table(),
                                             m_cat.priceColumn(), m_model->rows(),
                                             m_cat.brigadeView());
-        } catch (const DbError &e) {
+        } catch (const Error &e) {
             written = false;
             showError(QStringLiteral("Расценки не сохранены, в базе остались прежние: %1")
                           .arg(e.message()));
@@ -747,7 +747,7 @@ void CataloguePanel::ToolRasDelRowClick()
         try {
             m_module->catalogue().db().exec(QStringLiteral("DELETE FROM ") + m_cat.table()
                                                   + QStringLiteral(" WHERE id=") + quoted(row.id));
-        } catch (const DbError &e) {
+        } catch (const Error &e) {
             showError(e.message());
             return;
         }
@@ -796,7 +796,7 @@ void CataloguePanel::ToolClearClick()
         CatalogueEditing::clearCatalogue(m_module->catalogue().db(), table,
                                          m_cat.resursTable());
         reconnectPrice();
-    } catch (const DbError &e) {
+    } catch (const Error &e) {
         showError(e.message());
         return;
     }
@@ -848,7 +848,7 @@ void CataloguePanel::ExportRasExcel(int mode)
                 *m_module,
                 {m_paths.file(QStringLiteral("Sm/") + pdfName), m_cat.table(), QString(),
                  m_paths.file(QStringLiteral("Sh/") + RateListTemplate::fileName()), code});
-        } catch (const DbError &e) {
+        } catch (const Error &e) {
             showError(e.message());
             return;
         }
@@ -857,7 +857,7 @@ void CataloguePanel::ExportRasExcel(int mode)
         const QString actionn = QString::fromLatin1(codes[std::clamp(mode, 0, 2)]);
         try {
             CompanionJob::setAction(*m_module, actionn);
-        } catch (const DbError &e) {
+        } catch (const Error &e) {
             showError(e.message());
             return;
         }
@@ -868,7 +868,7 @@ void CataloguePanel::ExportRasExcel(int mode)
     RateList list;
     try {
         list = RateListExport::read(m_module->catalogue().db(), m_cat);
-    } catch (const DbError &e) {
+    } catch (const Error &e) {
         showError(e.message());
         return;
     }

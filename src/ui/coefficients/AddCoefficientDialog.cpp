@@ -2,7 +2,7 @@
 
 #include "core/coefficients/DocumentCoefficients.h"
 #include "core/common/NumberText.h"
-#include "core/data/DbError.h"
+#include "office/Error.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -168,7 +168,7 @@ void AddCoefficientDialog::Button2Click()
     QString warning;
     try {
         m_binding.apply([&](SqliteDatabase &db) { warning = CoefficientSet::addUser(db, k); });
-    } catch (const DbError &e) {
+    } catch (const Error &e) {
         warning = e.message();
     }
     report(warning);
@@ -182,7 +182,7 @@ void AddCoefficientDialog::Button1Click()
     QString warning;
     try {
         m_binding.apply([&](SqliteDatabase &db) { warning = CoefficientSet::addReady(db, item->text()); });
-    } catch (const DbError &e) {
+    } catch (const Error &e) {
         warning = e.message();
     }
     report(warning);

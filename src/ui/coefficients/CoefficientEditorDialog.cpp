@@ -2,7 +2,7 @@
 
 #include "core/coefficients/DocumentCoefficients.h"
 #include "core/coefficients/CoefficientSet.h"
-#include "core/data/DbError.h"
+#include "office/Error.h"
 #include "ui/coefficients/AddCoefficientDialog.h"
 #include "ui/coefficients/CoefficientPanel.h"
 
@@ -88,7 +88,7 @@ void CoefficientEditorDialog::wholeSet(const QString &question, bool restore)
             else
                 CoefficientSet::deleteAll(db);
         });
-    } catch (const DbError &e) {
+    } catch (const Error &e) {
         showError(e.message());
     }
     m_frame->refresh();

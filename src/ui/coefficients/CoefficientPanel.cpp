@@ -2,7 +2,7 @@
 
 #include "core/coefficients/DocumentCoefficients.h"
 #include "core/common/NumberText.h"
-#include "core/data/DbError.h"
+#include "office/Error.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -52,7 +52,7 @@ void CoefficientPanel::apply(const std::function<void(SqliteDatabase &)> &change
         return;
     try {
         m_binding.apply(change);
-    } catch (const DbError &e) {
+    } catch (const Error &e) {
         emit failed(e.message());
         return;
     }
@@ -131,7 +131,7 @@ CoefficientPanel::Row CoefficientPanel::makeRow(int index)
             vat = vat || (e.cornerButton == name && e.isVatRow());
         try {
             m_binding.apply([&](SqliteDatabase &db) { CoefficientSet::deleteRow(db, name); });
-        } catch (const DbError &e) {
+        } catch (const Error &e) {
             emit failed(e.message());
             return;
         }
@@ -176,7 +176,7 @@ void CoefficientPanel::refresh()
 {
     try {
         m_entries = CoefficientSet::readAll(m_binding.db());
-    } catch (const DbError &e) {
+    } catch (const Error &e) {
         m_entries.clear();
         emit failed(e.message());
     }

@@ -440,7 +440,7 @@ void DocumentParamsDialog::reloadLists()
         fill(ComboBoxZakaz, PartyRegistration::customerNames(people));
         fill(ComboBoxObject, PartyRegistration::objectNames(people));
         fill(ComboBoxPodryad, PartyRegistration::contractorNames(people));
-    } catch (const DbError &e) {
+    } catch (const Error &e) {
         m_loading = false;
         showError(e.message());
     }
@@ -479,7 +479,7 @@ void DocumentParamsDialog::ComboBoxZakazClosePopup()
             return;
         }
         selectText(ComboBoxObject, object);
-    } catch (const DbError &e) {
+    } catch (const Error &e) {
         showError(e.message());
     }
 }
@@ -496,7 +496,7 @@ void DocumentParamsDialog::ComboBoxObjectClosePopup()
             return;
         }
         selectText(ComboBoxZakaz, customer);
-    } catch (const DbError &e) {
+    } catch (const Error &e) {
         showError(e.message());
     }
 }
@@ -520,7 +520,7 @@ void DocumentParamsDialog::btnOKClick()
             reloadLists();
             emit partiesRegistered(r);
         }
-    } catch (const DbError &e) {
+    } catch (const Error &e) {
         showError(e.message());
     }
     QStringList names = DocumentNameWorks::load(nameWorkFile(m_module));

@@ -264,7 +264,7 @@ void EstimateTab::newDocument()
     if (m_journal) {
         try {
             m_journal->reset();
-        } catch (const DbError &e) {
+        } catch (const Error &e) {
             showError(e.message());
         }
     }
@@ -296,7 +296,7 @@ void EstimateTab::computeTotals()
             SqliteDatabase &db = m_module->estimate().db();
             in.koef = KoefRow::readAll(db);
             m_materials = EstimateTotals::computeMaterialsTotals(MaterialLine::readAll(db), in.koef);
-        } catch (const DbError &e) {
+        } catch (const Error &e) {
             emit statusText(e.message());
         }
     }
@@ -431,7 +431,7 @@ void EstimateTab::ToolReturnClick()
         return;
     try {
         follow(m_journal->undo(m_grid));
-    } catch (const DbError &e) {
+    } catch (const Error &e) {
         showError(e.message());
     }
 }
@@ -478,7 +478,7 @@ void EstimateTab::transferFromCatalogue(const CatalogueRow &row, const QString &
         try {
             CatalogueEditing::addLinkedMaterials(m_module->catalogue().db(), r.resursTable,
                                                  r.rateKey, m_module->estimate().db());
-        } catch (const DbError &e) {
+        } catch (const Error &e) {
             showError(e.message());
         }
     }

@@ -242,11 +242,11 @@ TEST(CatalogueEditing, FailedWriteLeavesTheOldCatalogue)
                        "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
     EXPECT_THROW(CatalogueEditing::writeRates(p.db(), QStringLiteral("price1"),
                                                  QStringLiteral("rub"), before),
-                 DbError);
+                 Error);
     EXPECT_EQ(cat.read(p.db()).rows, before);
     EXPECT_THROW(CatalogueEditing::writeRates(p.db(), QStringLiteral("price1; DROP TABLE x"),
                                                  QStringLiteral("rub"), before),
-                 DbError);
+                 Error);
 }
 
 TEST(CatalogueEditing, ClearAndFind)

@@ -1,4 +1,4 @@
-#include "core/common/InWordError.h"
+#include "office/Error.h"
 #include "core/common/AmountInWords.h"
 
 #include <QDir>
@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-using ruvo::InWordError;
+using ruvo::Error;
 using ruvo::AmountInWords;
 
 namespace {
@@ -21,7 +21,7 @@ std::string spelled(double value)
     return words.text().toStdString();
 }
 
-std::string lastLine(const InWordError &e)
+std::string lastLine(const Error &e)
 {
     return e.message().section(QLatin1Char('\n'), -1).toStdString();
 }
@@ -530,7 +530,7 @@ TEST_F(InWordFile, DamagedFilesBringBackTheBuiltInList)
         try {
             words.LoadFromFile(path);
             ADD_FAILURE() << "loaded";
-        } catch (const InWordError &e) {
+        } catch (const Error &e) {
             EXPECT_EQ(e.message().toStdString(), "Это не файл поддержки языка!\nTInWord");
         }
         expectBuiltInBack();
@@ -545,7 +545,7 @@ TEST_F(InWordFile, UnreadableFilesBringBackTheBuiltInList)
         try {
             words.LoadFromFile(path);
             ADD_FAILURE() << "loaded";
-        } catch (const InWordError &e) {
+        } catch (const Error &e) {
             EXPECT_TRUE(e.message().contains(path));
             EXPECT_EQ(lastLine(e), "TInWord");
         }
@@ -572,7 +572,7 @@ TEST_F(InWordFile, FileNameLoadsOnlyWhatIsNotInForce)
     try {
         words.setFileName(tenge);
         ADD_FAILURE() << "loaded";
-    } catch (const InWordError &e) {
+    } catch (const Error &e) {
         EXPECT_EQ(e.message(), QStringLiteral("Файл %1 не найден!").arg(tenge));
     }
     EXPECT_EQ(words.wordList(), AmountInWords::defaultWordList(AmountInWords::Dollar));
@@ -589,7 +589,7 @@ TEST_F(InWordFile, FileNameLoadsOnlyWhatIsNotInForce)
 TEST_F(InWordFile, DamagedFileNameIsNotRememberedAsLoaded)
 {
     const QString path = write(QStringLiteral("Ruble.lng"), "One=один\n");
-    EXPECT_THROW(words.setFileName(path), InWordError);
+    EXPECT_THROW(words.setFileName(path), Error);
     EXPECT_TRUE(words.fileName().isEmpty());
     AmountInWords::writeWordListFile(AmountInWords::Hryvnia, path);
     words.setFileName(path);
@@ -614,7 +614,7 @@ TEST_F(InWordFile, MissingFilesAreWrittenEditedOnesKept)
     }
 
     EXPECT_THROW(AmountInWords::writeMissingWordListFiles(dir.filePath(QStringLiteral("no/such"))),
-                 InWordError);
+                 Error);
 }
 
 } // namespace

@@ -38,7 +38,7 @@ TEST(CashEncryption, RoundTripKeepsEveryRow)
     EXPECT_EQ(crypt.check(), CashEncryption::kNotEncrypted);
     crypt.encrypt();
     EXPECT_EQ(crypt.check(), CashEncryption::kAes256);
-    EXPECT_THROW(count(path, QString()), DbError);
+    EXPECT_THROW(count(path, QString()), Error);
     EXPECT_EQ(count(path, kPassword), QStringLiteral("300"));
     crypt.removePassword();
     EXPECT_EQ(crypt.check(), CashEncryption::kNotEncrypted);
@@ -57,7 +57,7 @@ TEST(CashEncryption, FailedRenameLeavesOriginalReadable)
     crypt.replaceFile = [](const QString &, const QString &) {
         return false;
     };
-    EXPECT_THROW(crypt.encrypt(), DbError);
+    EXPECT_THROW(crypt.encrypt(), Error);
     EXPECT_EQ(crypt.check(), CashEncryption::kNotEncrypted);
     EXPECT_EQ(count(path, QString()), QStringLiteral("20"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList {QStringLiteral("cashbase.db")});
@@ -80,7 +80,7 @@ TEST(CashEncryption, UnreadableFileIsReportedAndNeverRecreated)
     WorkPaths paths(dir.path());
     Databases m(paths, kPassword);
     m.setCashbookFile(path);
-    EXPECT_THROW(m.cashBook().open(), DbError);
+    EXPECT_THROW(m.cashBook().open(), Error);
     EXPECT_FALSE(m.cashBook().isOpen());
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

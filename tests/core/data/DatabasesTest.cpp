@@ -159,7 +159,7 @@ TEST(ModuleSQL, FailedCreationLeavesConnectionClosed)
         db.exec(QStringLiteral("CREATE INDEX resurs1 ON other (v)"));
     }
     Databases m(paths);
-    EXPECT_THROW(m.catalogue().open(), DbError);
+    EXPECT_THROW(m.catalogue().open(), Error);
     EXPECT_FALSE(m.catalogue().isOpen());
 }
 

@@ -31,7 +31,7 @@ TEST(SqliteDatabase, RefusesSecondStatementInsteadOfDroppingIt)
     db.open(dir.file(QStringLiteral("a.db")));
     db.exec(QStringLiteral("CREATE TABLE t (v TEXT);  ;\n"));
     EXPECT_THROW(db.exec(QStringLiteral("INSERT INTO t VALUES ('a'); INSERT INTO t VALUES ('b');")),
-                 DbError);
+                 Error);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM t")), QStringLiteral("0"));
 }
 
@@ -45,7 +45,7 @@ TEST(SqliteDatabase, BatchRollsBackWhenAStatementFails)
     EXPECT_THROW(runBatch(db,
                           {QStringLiteral("DELETE FROM t"),
                            QStringLiteral("INSERT INTO nosuchtable VALUES (1)")}),
-                 DbError);
+                 Error);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT v FROM t")), QStringLiteral("old"));
     runBatch(db,
              {QStringLiteral("DELETE FROM t"), QStringLiteral("INSERT INTO t VALUES ('new')"),
@@ -62,11 +62,11 @@ TEST(SqliteDatabase, DamagedFileIsReportedAtOpen)
     f.write(QByteArray(4096, 'x'));
     f.close();
     SqliteDatabase db;
-    EXPECT_THROW(db.open(path), DbError);
+    EXPECT_THROW(db.open(path), Error);
     EXPECT_FALSE(db.isOpen());
     EXPECT_THROW(
         db.open(dir.file(QStringLiteral("missing.db")), LockingMode::Normal, QString(), true),
-        DbError);
+        Error);
     EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("missing.db"))));
 }
 

@@ -364,7 +364,7 @@ TEST_F(EstimateFileTest, WriteThatFailsHalfWayLeavesTheWorkingCopyWhole)
     smeta().exec("DROP TABLE cash");
     smeta().exec("CREATE VIEW cash AS SELECT 1");
     doc.rows.clear();
-    EXPECT_THROW(EstimateFile::writeDocument(*module, doc), DbError);
+    EXPECT_THROW(EstimateFile::writeDocument(*module, doc), Error);
     EXPECT_EQ(smeta().scalar("SELECT count(*) FROM parametrs"), QStringLiteral("47"));
     EXPECT_EQ(smeta().scalar("SELECT count(*) FROM smeta"), QString::number(sampleRows().size()));
 }
