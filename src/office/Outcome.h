@@ -40,8 +40,8 @@ public:
     Status status() const { return m_status; }
     // Ok or Warning: the operation happened.
     bool succeeded() const { return m_status == Status::Ok || m_status == Status::Warning; }
-    bool failed() const { return m_status == Status::Failed; }
-    bool cancelled() const { return m_status == Status::Cancelled; }
+    bool isFailed() const { return m_status == Status::Failed; }
+    bool isCancelled() const { return m_status == Status::Cancelled; }
     QString message() const { return m_message; }
     QString details() const { return m_details; }
 

@@ -1,0 +1,114 @@
+#include "ui/common/Prompts.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QDebug>
+
+namespace ruvo {
+namespace {
+
+QString programTitle()
+{
+    return QStringLiteral("Руво-Смета");
+}
+
+QString titleOr(const QString &title)
+{
+    return title.isEmpty() ? programTitle() : title;
+}
+
+Prompts *g_installed = nullptr;
+
+} // namespace
+
+bool Prompts::confirm(QWidget *parent, const QString &text)
+{
+    return QMessageBox::question(parent, programTitle(), text,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+        == QMessageBox::Yes;
+}
+
+Prompts::Answer Prompts::askYesNoCancel(QWidget *parent, const QString &text)
+{
+    switch (QMessageBox::question(parent, programTitle(), text,
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                  QMessageBox::Yes)) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return Answer::Cancel;
+    }
+}
+
+void Prompts::inform(QWidget *parent, const QString &text, const QString &title)
+{
+    QMessageBox::information(parent, titleOr(title), text);
+}
+
+void Prompts::warn(QWidget *parent, const QString &text, const QString &title)
+{
+    QMessageBox::warning(parent, titleOr(title), text);
+}
+
+void Prompts::error(QWidget *parent, const QString &text, const QString &title)
+{
+    QMessageBox::critical(parent, titleOr(title), text);
+}
+
+QString Prompts::openFileName(QWidget *parent, const QString &caption, const QString &folder,
+                              const QString &filter)
+{
+    return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+}
+
+QString Prompts::saveFileName(QWidget *parent, const QString &caption, const QString &proposed,
+                              const QString &filter)
+{
+    return QFileDialog::getSaveFileName(parent, caption, proposed, filter);
+}
+
+int Prompts::runDialog(QDialog &dialog)
+{
+    return dialog.exec();
+}
+
+Prompts &Prompts::instance()
+{
+    static Prompts standard;
+    return g_installed ? *g_installed : standard;
+}
+
+Prompts *Prompts::install(Prompts *prompts)
+{
+    Prompts *previous = g_installed;
+    g_installed = prompts;
+    return previous;
+}
+
+void showOutcome(QWidget *parent, const Outcome &outcome,
+                 const std::function<void(const QString &)> &statusText)
+{
+    if (!outcome.details().isEmpty())
+        qWarning().noquote() << outcome.message() << "|" << outcome.details();
+    switch (outcome.status()) {
+    case Outcome::Status::Ok:
+    case Outcome::Status::Cancelled:
+        return;
+    case Outcome::Status::Warning:
+        if (outcome.message().isEmpty())
+            return;
+        if (statusText)
+            statusText(outcome.message());
+        else
+            Prompts::instance().warn(parent, outcome.message());
+        return;
+    case Outcome::Status::Failed:
+        Prompts::instance().error(parent, outcome.message());
+        return;
+    }
+}
+
+} // namespace ruvo

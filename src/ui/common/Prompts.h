@@ -1,0 +1,51 @@
+#pragma once
+
+#include "office/Outcome.h"
+
+#include <QString>
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+namespace ruvo {
+
+// Every question, message and file dialog a window shows goes through the
+// program's one Prompts object, so that messages look alike and tests can
+// answer them (tests/ui/UiTestSupport.h installs a recording double).
+class Prompts
+{
+public:
+    enum class Answer { Yes, No, Cancel };
+
+    virtual ~Prompts() = default;
+
+    // "Да" / "Нет"; true for yes.
+    virtual bool confirm(QWidget *parent, const QString &text);
+    // "Да" / "Нет" / "Отмена".
+    virtual Answer askYesNoCancel(QWidget *parent, const QString &text);
+    virtual void inform(QWidget *parent, const QString &text, const QString &title = QString());
+    virtual void warn(QWidget *parent, const QString &text, const QString &title = QString());
+    virtual void error(QWidget *parent, const QString &text, const QString &title = QString());
+    // Empty when cancelled.
+    virtual QString openFileName(QWidget *parent, const QString &caption, const QString &folder,
+                                 const QString &filter);
+    virtual QString saveFileName(QWidget *parent, const QString &caption,
+                                 const QString &proposed, const QString &filter);
+    // Runs a modal dialog; returns its result code.
+    virtual int runDialog(QDialog &dialog);
+
+    // The program's prompts; a default one until another is installed.
+    static Prompts &instance();
+    // Installs `prompts` (not owned) in place of the current one; nullptr
+    // restores the default. Returns the one that was in force.
+    static Prompts *install(Prompts *prompts);
+};
+
+// Shows an outcome the one way the program shows them: a failure as an error
+// box, a warning in the status text when there is one (else a warning box),
+// nothing for success or cancel. The details go to the log.
+void showOutcome(QWidget *parent, const Outcome &outcome,
+                 const std::function<void(const QString &)> &statusText = {});
+
+} // namespace ruvo
