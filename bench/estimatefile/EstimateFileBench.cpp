@@ -61,7 +61,7 @@ struct Setup
         doc.rows = estimateRows();
         doc.params.customer = QStringLiteral("Заказчик");
         file = paths.file(QStringLiteral("Sm/смета.sim"));
-        if (!EstimateFile::save(module, doc, file).saved)
+        if (!EstimateFile::save(module, doc, file).succeeded())
             qFatal("the benchmark file could not be saved");
         tool = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
         if (tool.isEmpty())
@@ -103,9 +103,9 @@ void BM_OpenEstimate(benchmark::State &state)
     double best = 1e9;
     for (auto _ : state) {
         t.start();
-        const OpenResult r = EstimateFile::open(s.module, &s.journal, s.file, DocumentParams());
+        auto r = EstimateFile::open(s.module, &s.journal, s.file, DocumentParams());
         best = std::min(best, t.nsecsElapsed() / 1e9);
-        if (!r.opened || r.smeta.rows.size() != kRows)
+        if (!r.hasValue() || r->smeta.rows.size() != kRows)
             state.SkipWithError("the file did not open");
     }
     ratio(state, best);
@@ -118,9 +118,9 @@ void BM_SaveEstimate(benchmark::State &state)
     double best = 1e9;
     for (auto _ : state) {
         t.start();
-        const SaveResult r = EstimateFile::save(s.module, s.doc, s.file);
+        const Outcome r = EstimateFile::save(s.module, s.doc, s.file);
         best = std::min(best, t.nsecsElapsed() / 1e9);
-        if (!r.saved)
+        if (!r.succeeded())
             state.SkipWithError("the file was not saved");
     }
     ratio(state, best);

@@ -2,7 +2,9 @@
 #include "core/app/InstanceLock.h"
 #include "core/data/Databases.h"
 #include "core/data/WorkPaths.h"
+#include "core/app/EstimateSession.h"
 #include "ui/app/MainWindow.h"
+#include "ui/common/Prompts.h"
 
 #include "core/common/CoreResources.h"
 
@@ -10,7 +12,6 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QLibraryInfo>
-#include <QMessageBox>
 #include <QTimer>
 #include <QTranslator>
 #include <memory>
@@ -49,9 +50,8 @@ int main(int argc, char **argv)
     if (parser.isSet(workdir)) {
         const QString dir = parser.value(workdir);
         if (!QDir().mkpath(dir) || !QDir::setCurrent(dir)) {
-            QMessageBox::critical(nullptr, QStringLiteral("Руво-Смета"),
-                                  QStringLiteral("Рабочая папка недоступна: %1").arg(dir),
-                                  QMessageBox::Yes);
+            ruvo::Prompts::instance().error(
+                nullptr, QStringLiteral("Рабочая папка недоступна: %1").arg(dir));
             return 1;
         }
     }
@@ -59,21 +59,19 @@ int main(int argc, char **argv)
 
     ruvo::InstanceLock lock(paths);
     if (!lock.tryLock()) {
-        QMessageBox::warning(nullptr, QStringLiteral("Руво-Смета"), lock.refusalText(),
-                             QMessageBox::Yes);
+        ruvo::Prompts::instance().warn(nullptr, lock.refusalText());
         return 1;
     }
 
-    // Creation order: the main window first, the data module second, so that
-    // nothing touches a database before the window is shown.
-    auto Form1 = std::make_unique<ruvo::MainWindow>(paths);
-    auto ModuleSQL = std::make_unique<ruvo::Databases>(paths);
-    Form1->setDatabases(ModuleSQL.get());
-    Form1->show();
+    // The data module opens nothing when it is made; the session outlives
+    // the window that shows it, and the data module outlives both.
+    ruvo::Databases databases(paths);
+    ruvo::EstimateSession session(&databases);
+    auto window = std::make_unique<ruvo::MainWindow>(paths, session);
+    window->show();
     if (parser.isSet(quitAfterShow))
-        QTimer::singleShot(0, Form1.get(), &QWidget::close);
+        QTimer::singleShot(0, window.get(), &QWidget::close);
     const int rc = app.exec();
-    // The windows go before the data module they read from.
-    Form1.reset();
+    window.reset();
     return rc;
 }

@@ -1,17 +1,13 @@
 #include "cli/CliContext.h"
 
 #include "core/app/AppSettings.h"
-#include "core/common/NumberText.h"
+#include "core/app/EstimateSession.h"
 #include "core/data/IniFile.h"
 #include "core/data/SqliteDatabase.h"
 #include "core/data/Databases.h"
 #include "core/data/WorkPaths.h"
-#include "core/estimate/EstimateFile.h"
-#include "core/estimate/EstimateTotals.h"
 #include "core/output/DocumentTemplates.h"
-#include "core/output/ExportDocumentBuilder.h"
 #include "core/output/ExportExcel.h"
-#include "core/output/LocalSheetLayout.h"
 #include "office/DocumentConverter.h"
 
 #include <QDir>
@@ -33,28 +29,6 @@ struct ExportOptions
     QString pdf;
     bool brigade = false;
 };
-
-// Brigade prices in the coefficient mode: client price × k of the row (the
-// file's KoefBrig, else the default coefficient), whole numbers.
-QList<EstimateRow> brigadeRows(const QList<EstimateRow> &rows, const QStringList &koef,
-                               const QString &defaultKoef)
-{
-    QList<EstimateRow> out = rows;
-    for (qsizetype i = 0; i < out.size(); ++i) {
-        EstimateRow &r = out[i];
-        const QString lower = r.name().toLower();
-        r.cell(colPriceDoc).clear();
-        r.cell(colSumDoc).clear();
-        if (r.name().contains(u'§') || r.name().contains(u"РАЗДЕЛ") || lower.contains(u"итого по")
-            || rows.at(i).quantity().isEmpty() || rows.at(i).price().isEmpty())
-            continue;
-        const QString k = i < koef.size() && !koef.at(i).isEmpty() ? koef.at(i) : defaultKoef;
-        const QString price = formatFixed(parseNumber(rows.at(i).price()) * parseNumber(k), 0);
-        r.cell(colPriceDoc) = price;
-        r.cell(colSumDoc) = formatFixed(parseNumber(rows.at(i).quantity()) * parseNumber(price), 0);
-    }
-    return out;
-}
 
 } // namespace
 
@@ -100,43 +74,25 @@ int runExport(CliContext &ctx)
     WorkPaths scratch(work.path());
     scratch.ensureFolders();
     Databases module(scratch);
-    const OpenResult opened = EstimateFile::open(module, nullptr, o.file, DocumentParams());
-    if (!opened.opened || !opened.readError.isEmpty()) {
-        ctx.err << (opened.opened ? opened.readError : opened.error) << "\n";
+    EstimateSession session(&module);
+    const Outcome opened = session.open(o.file, DocumentParams());
+    if (opened.status() != Outcome::Status::Ok) {
+        ctx.err << opened.message() << "\n";
         return BadInput;
     }
-    ExportResult r;
-    try {
-        ExportDocument d = exportDocumentFrom(opened.params, opened.smeta.rows,
-                                              module.estimate().db(), settings);
-        if (o.brigade) {
-            d.brigade = true;
-            d.brigadeRows = brigadeRows(d.rows, opened.smeta.brigadeKoef, settings.editKoefBrig);
+    // Resources of the local estimate come from the working folder's rates.
+    if (QFileInfo::exists(paths.catalogueDb())) {
+        auto rates = std::make_shared<SqliteDatabase>();
+        try {
+            rates->open(paths.catalogueDb(), LockingMode::DriverDefault, {}, true);
+            session.setRateCatalogue(rates);
+        } catch (const Error &e) {
+            ctx.err << e.message() << "\n";
+            return BadInput;
         }
-        // Resources of the local estimate come from the working folder's rates.
-        auto prices = std::make_shared<SqliteDatabase>();
-        if (d.templateIndex == 2 && QFileInfo::exists(paths.catalogueDb())) {
-            prices->open(paths.catalogueDb(), LockingMode::DriverDefault, {}, true);
-            d.resources = [prices](const QString &table, const QString &key) {
-                QList<ExportResource> list;
-                if (!isResourceTable(table) || !prices->tableExists(table))
-                    return list;
-                const QueryResult q = prices->query(QStringLiteral("SELECT * FROM ") + table
-                                                        + QStringLiteral(" WHERE ras=?"),
-                                                    {key});
-                for (qsizetype i = 0; i < q.size(); ++i)
-                    list.append(
-                        {q.value(i, QStringLiteral("name")), q.value(i, QStringLiteral("edizm")),
-                         q.value(i, QStringLiteral("cena")), q.value(i, QStringLiteral("norma"))});
-                return list;
-            };
-        }
-        ExportPlace place {paths.sh(), paths.sm(), o.file, o.out};
-        r = ExportExcel::run(d, place);
-    } catch (const Error &e) {
-        ctx.err << e.message() << "\n";
-        return BadInput;
     }
+    const ExportResult r = session.exportAs(settings, {paths.sh(), paths.sm(), QString(), o.out},
+                                            ExportEnding::Keep, o.brigade);
     if (!r.ok()) {
         ctx.err << r.message;
         if (!r.details.isEmpty())

@@ -1,5 +1,6 @@
 #include "cli/CliContext.h"
 
+#include "core/app/EstimateSession.h"
 #include "core/data/Databases.h"
 #include "core/estimate/EstimateFile.h"
 #include "core/estimate/EstimateGrid.h"
@@ -32,54 +33,43 @@ int runTotals(CliContext &ctx)
     WorkPaths paths(work.path());
     paths.ensureFolders();
     Databases module(paths);
-    const OpenResult opened = EstimateFile::open(module, nullptr, file, DocumentParams());
-    if (!opened.opened || !opened.readError.isEmpty()) {
-        ctx.err << (opened.opened ? opened.readError : opened.error) << "\n";
+    EstimateSession session(&module);
+    const Outcome opened = session.open(file, DocumentParams());
+    if (opened.status() != Outcome::Status::Ok) {
+        ctx.err << opened.message() << "\n";
         return BadInput;
     }
-    try {
-        SqliteDatabase &smeta = module.estimate().db();
-        const DocumentParams &p = opened.params;
-        TotalsInput in;
-        in.koef = KoefRow::readAll(smeta);
-        in.amounts = p.amounts();
-        in.kind = p.documentKind();
-        in.currency = AmountInWords::currencyAt(p.currency);
-        const MaterialsTotals materials
-            = EstimateTotals::computeMaterialsTotals(MaterialLine::readAll(smeta), in.koef);
-        in.materials = materials.total;
-
-        EstimateGrid grid;
-        grid.setRows(opened.smeta.rows);
-        const TotalsResult t = EstimateTotals::computeTotals(grid.rows(), in);
-        grid.applySectionSums(t.sectionSums);
-
-        QJsonArray rows;
-        for (const EstimateRow &r : grid.rows()) {
-            rows.append(QJsonObject {{QStringLiteral("num"), r.cell(colNumDoc)},
-                                     {QStringLiteral("number"), r.rateNumber()},
-                                     {QStringLiteral("name"), r.name()},
-                                     {QStringLiteral("unit"), r.unit()},
-                                     {QStringLiteral("qty"), r.quantity()},
-                                     {QStringLiteral("price"), r.price()},
-                                     {QStringLiteral("sum"), r.sum()}});
-        }
-        const QJsonObject o {{QStringLiteral("kind"), p.kind},
-                             {QStringLiteral("works"), t.worksSum},
-                             {QStringLiteral("materials"), materials.total},
-                             {QStringLiteral("total"), t.total},
-                             {QStringLiteral("vat"), t.vat},
-                             {QStringLiteral("total_text"), t.totalText},
-                             {QStringLiteral("words"), t.words},
-                             {QStringLiteral("rows"), rows}};
-        ctx.out << QJsonDocument(o).toJson(QJsonDocument::Compact) << "\n";
-        if (!t.warning.isEmpty())
-            ctx.err << t.warning << "\n";
-        return Ok;
-    } catch (const Error &e) {
-        ctx.err << e.message() << "\n";
+    if (!session.readError().isEmpty()) {
+        ctx.err << session.readError() << "\n";
         return BadInput;
     }
+    const DocumentParams &p = session.params();
+    const TotalsResult &t = session.totals();
+    const MaterialsTotals &materials = session.materialsTotals();
+    const EstimateGrid &grid = session.grid();
+
+    QJsonArray rows;
+    for (const EstimateRow &r : grid.rows()) {
+        rows.append(QJsonObject {{QStringLiteral("num"), r.cell(colNumDoc)},
+                                 {QStringLiteral("number"), r.rateNumber()},
+                                 {QStringLiteral("name"), r.name()},
+                                 {QStringLiteral("unit"), r.unit()},
+                                 {QStringLiteral("qty"), r.quantity()},
+                                 {QStringLiteral("price"), r.price()},
+                                 {QStringLiteral("sum"), r.sum()}});
+    }
+    const QJsonObject o {{QStringLiteral("kind"), p.kind},
+                         {QStringLiteral("works"), t.worksSum},
+                         {QStringLiteral("materials"), materials.total},
+                         {QStringLiteral("total"), t.total},
+                         {QStringLiteral("vat"), t.vat},
+                         {QStringLiteral("total_text"), t.totalText},
+                         {QStringLiteral("words"), t.words},
+                         {QStringLiteral("rows"), rows}};
+    ctx.out << QJsonDocument(o).toJson(QJsonDocument::Compact) << "\n";
+    if (!t.warning.isEmpty())
+        ctx.err << t.warning << "\n";
+    return Ok;
 }
 
 } // namespace ruvo::cli

@@ -18,6 +18,7 @@ public:
         Ok,
         Warning, // done, but something beside it failed; `message` says what
         Cancelled, // the user stopped it; nothing to show
+        Refused, // not done because a rule of the document says no; a warning
         Failed, // not done; everything is as it was
     };
 
@@ -28,6 +29,10 @@ public:
         return Outcome(Status::Warning, message, details);
     }
     static Outcome cancelled() { return Outcome(Status::Cancelled, QString(), QString()); }
+    static Outcome refused(const QString &message, const QString &details = QString())
+    {
+        return Outcome(Status::Refused, message, details);
+    }
     static Outcome failed(const QString &message, const QString &details = QString())
     {
         return Outcome(Status::Failed, message, details);
@@ -40,7 +45,8 @@ public:
     Status status() const { return m_status; }
     // Ok or Warning: the operation happened.
     bool succeeded() const { return m_status == Status::Ok || m_status == Status::Warning; }
-    bool isFailed() const { return m_status == Status::Failed; }
+    // Failed or Refused: the operation did not happen.
+    bool isFailed() const { return m_status == Status::Failed || m_status == Status::Refused; }
     bool isCancelled() const { return m_status == Status::Cancelled; }
     QString message() const { return m_message; }
     QString details() const { return m_details; }

@@ -11,6 +11,7 @@
 #include "core/parties/DocumentNumbers.h"
 
 #include <QDir>
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -124,6 +125,15 @@ private:
     sqlite3 *m_db = nullptr;
     int m_rc = SQLITE_OK;
 };
+
+// A temporary file that is no longer wanted; one that cannot be removed is
+// only litter, so it is logged, not reported.
+void removeLeftover(const QString &path)
+{
+    QFile file(path);
+    if (file.exists() && !file.remove())
+        qWarning().noquote() << "cannot remove" << path << ":" << file.errorString();
+}
 
 bool renameOver(const QString &from, const QString &to, QString *error)
 {
@@ -546,7 +556,7 @@ void copyAtomically(SqliteDatabase &source, const QString &target, const FileRen
     try {
         source.backupTo(tmp);
     } catch (const Error &e) {
-        QFile::remove(tmp);
+        removeLeftover(tmp);
         throw fail(e.message());
     }
     error = ReadOnlyFile(tmp).check();
@@ -555,69 +565,66 @@ void copyAtomically(SqliteDatabase &source, const QString &target, const FileRen
         if (doRename(tmp, target, &error))
             return;
     }
-    QFile::remove(tmp);
+    removeLeftover(tmp);
     throw fail(error);
 }
 
-SaveResult save(Databases &m, EstimateDocument &doc, const QString &target,
-                const FileRenamer &rename)
+Outcome save(Databases &m, EstimateDocument &doc, const QString &target,
+             const FileRenamer &rename)
 {
-    SaveResult r;
+    QStringList warnings;
     EstimateDocument next = doc;
     next.filePath = target;
     try {
-        writeDocument(m, next, &r.warnings);
+        writeDocument(m, next, &warnings);
         copyAtomically(m.estimate().db(), target, rename);
     } catch (const Error &e) {
-        r.error = e.message();
-        return r;
+        return Outcome::failed(e.message(), e.details());
     }
     doc.filePath = target;
-    r.saved = true;
     try {
         DocumentNumbers::recordNumber(m.parties().db(), doc.params.customer,
                                       doc.params.object, doc.params.documentKind(),
                                       doc.params.number);
     } catch (const Error &e) {
-        r.warnings << QStringLiteral("Номер документа не записан: %1").arg(e.message());
+        warnings << QStringLiteral("Номер документа не записан: %1").arg(e.message());
     }
-    return r;
+    if (!warnings.isEmpty())
+        return Outcome::warning(warnings.join(QStringLiteral("; ")));
+    return Outcome::ok();
 }
 
-OpenResult open(Databases &m, UndoJournal *journal, const QString &path,
-                const DocumentParams &base)
+Expected<OpenedFile> open(Databases &m, UndoJournal *journal, const QString &path,
+                          const DocumentParams &base)
 {
-    OpenResult r;
+    OpenedFile r;
     r.params = base;
     const QString working = m.paths().estimateDb();
     QString tmp;
     {
         ReadOnlyFile file(path);
-        r.error = file.check();
-        if (!r.error.isEmpty())
-            return r;
+        QString error = file.check();
+        if (!error.isEmpty())
+            return Outcome::failed(error);
         QString why;
         tmp = temporaryIn(QFileInfo(working).absolutePath(), QStringLiteral("smeta.db"), &why);
-        if (tmp.isEmpty()) {
-            r.error = QStringLiteral("Не удалось открыть файл %1: нет доступа к папке %2 (%3)")
-                          .arg(path, QFileInfo(working).absolutePath(), why);
-            return r;
-        }
-        r.error = file.backupTo(tmp);
-        if (!r.error.isEmpty()) {
-            QFile::remove(tmp);
-            return r;
+        if (tmp.isEmpty())
+            return Outcome::failed(
+                QStringLiteral("Не удалось открыть файл %1: нет доступа к папке %2 (%3)")
+                    .arg(path, QFileInfo(working).absolutePath(), why));
+        error = file.backupTo(tmp);
+        if (!error.isEmpty()) {
+            removeLeftover(tmp);
+            return Outcome::failed(error);
         }
     }
     m.estimate().close();
     m.estimate().setFile(working);
     QString why;
     if (!renameOver(tmp, working, &why)) {
-        QFile::remove(tmp);
-        r.error = QStringLiteral("Не удалось открыть файл %1 (%2)").arg(path, why);
-        return r;
+        removeLeftover(tmp);
+        return Outcome::failed(QStringLiteral("Не удалось открыть файл %1 (%2)").arg(path, why));
     }
-    r.opened = true;
 
     try {
         // The previous document's journal and schemes must not reach this one.
@@ -631,7 +638,7 @@ OpenResult open(Databases &m, UndoJournal *journal, const QString &path,
             r.ks2 = readKs2(smeta);
         r.schemeRows = readRoomSchemes(smeta, m.roomSchemes());
     } catch (const Error &e) {
-        r.readError = e.message();
+        r.readWarning = e.message();
     }
     return r;
 }

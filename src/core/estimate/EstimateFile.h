@@ -2,6 +2,7 @@
 
 #include "core/estimate/DocumentParams.h"
 #include "core/estimate/EstimateRow.h"
+#include "office/Outcome.h"
 
 #include <QList>
 #include <QString>
@@ -38,23 +39,15 @@ struct FileRows
     QStringList brigadeKoef; // cell 8 of the brigade grid, one per row
 };
 
-struct OpenResult
+// What an opened file holds.
+struct OpenedFile
 {
-    bool opened = false;
-    QString error; // why the file was not opened; nothing changed then
     DocumentParams params; // the base given, with the rows read
     int paramRows = 0; // parameter rows taken (39 for a complete file)
     FileRows smeta;
     NameValueList ks2;
     int schemeRows = 0;
-    QString readError; // a read step that failed after the file was taken
-};
-
-struct SaveResult
-{
-    bool saved = false;
-    QString error; // the save did not happen; the target is as it was
-    QStringList warnings; // saved, but something beside it failed
+    QString readWarning; // a read step that failed after the file was taken
 };
 
 // Renames `from` over `to`, replacing it; false with a reason on failure.
@@ -119,15 +112,15 @@ void copyAtomically(SqliteDatabase &source, const QString &target, const FileRen
 // "Сохранить": writes the document and copies the working copy to `target`.
 // On success doc.filePath becomes `target` and the number is recorded for
 // the customer and object; on failure `doc` is unchanged.
-SaveResult save(Databases &module, EstimateDocument &doc, const QString &target,
-                const FileRenamer &rename = {});
+Outcome save(Databases &module, EstimateDocument &doc, const QString &target,
+             const FileRenamer &rename = {});
 
 // "Открыть": checks the file before anything changes; then it replaces the
 // working copy, the undo journal and the room schemes of the previous
 // document are reset, and the parameters (over `base`), grid, KS-2 data and
 // room schemes are read.
-OpenResult open(Databases &module, UndoJournal *journal, const QString &path,
-                const DocumentParams &base);
+Expected<OpenedFile> open(Databases &module, UndoJournal *journal, const QString &path,
+                          const DocumentParams &base);
 
 } // namespace EstimateFile
 } // namespace ruvo

@@ -2,6 +2,7 @@
 
 #include "core/common/NumberText.h"
 #include "core/data/SqliteDatabase.h"
+#include "core/output/LocalSheetLayout.h"
 #include "core/estimate/KoefRow.h"
 
 namespace ruvo {
@@ -50,6 +51,22 @@ ExportDocument exportDocumentFrom(const DocumentParams &p, const QList<EstimateR
     d.compiledBy = {p.compiledByOn, p.compiledBy};
     d.checkedBy = {p.checkedByOn, p.checkedBy};
     return d;
+}
+
+ResourceLookup resourcesFrom(std::shared_ptr<SqliteDatabase> catalogue)
+{
+    return [catalogue](const QString &table, const QString &key) {
+        QList<ExportResource> list;
+        // The table name comes from the file: only known resource tables.
+        if (!catalogue || !isResourceTable(table) || !catalogue->tableExists(table))
+            return list;
+        const QueryResult q = catalogue->query(
+            QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ras=?"), {key});
+        for (qsizetype i = 0; i < q.size(); ++i)
+            list.append({q.value(i, QStringLiteral("name")), q.value(i, QStringLiteral("edizm")),
+                         q.value(i, QStringLiteral("cena")), q.value(i, QStringLiteral("norma"))});
+        return list;
+    };
 }
 
 } // namespace ruvo

@@ -4,6 +4,8 @@
 #include "core/estimate/DocumentParams.h"
 #include "core/output/ExportDocument.h"
 
+#include <memory>
+
 namespace ruvo {
 
 class SqliteDatabase;
@@ -12,5 +14,9 @@ class SqliteDatabase;
 // and the coefficients and materials of the working copy `db`.
 ExportDocument exportDocumentFrom(const DocumentParams &p, const QList<EstimateRow> &rows,
                                   SqliteDatabase &db, const StartupSettings &settings);
+
+// The resources of the local estimate from a rate catalogue database; the
+// lookup keeps `catalogue` open as long as it lives.
+ResourceLookup resourcesFrom(std::shared_ptr<SqliteDatabase> catalogue);
 
 } // namespace ruvo

@@ -15,6 +15,26 @@
 #include <QFileInfo>
 #include <exception>
 
+namespace ruvo {
+
+Outcome ExportResult::outcome() const
+{
+    switch (status) {
+    case Status::Done:
+        return Outcome::ok();
+    case Status::Unbalanced:
+    case Status::NothingToMail:
+    case Status::ConverterMissing:
+        return Outcome::refused(message, details);
+    case Status::TemplateMissing:
+    case Status::Failed:
+        break;
+    }
+    return Outcome::failed(message, details);
+}
+
+} // namespace ruvo
+
 namespace ruvo::ExportExcel {
 
 namespace {

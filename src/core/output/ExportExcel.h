@@ -1,5 +1,7 @@
 #pragma once
 
+#include "office/Outcome.h"
+
 #include "core/estimate/EstimateTotals.h"
 #include "core/output/ExportDocument.h"
 
@@ -50,6 +52,9 @@ struct ExportResult
     MaterialsTotals materials;
 
     bool ok() const { return status == Status::Done; }
+    // What the user is told: warnings for what the document or the machine
+    // does not allow, errors for failures.
+    Outcome outcome() const;
 };
 
 // The export of the current document into a sheet filled from a template.

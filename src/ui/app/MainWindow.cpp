@@ -1,5 +1,8 @@
 #include "ui/app/MainWindow.h"
 
+#include "core/app/EstimateSession.h"
+#include "ui/common/Prompts.h"
+
 #include "Version.h"
 #include "core/app/ContactLinks.h"
 #include "core/app/RecentDocuments.h"
@@ -60,7 +63,6 @@ namespace ruvo {
 
 namespace {
 
-const QString kSaveQuestion = QStringLiteral("Сохранить изменения?");
 
 QAction *makeAction(QObject *parent, const char *name, const QString &text,
                     const QString &hint = QString(),
@@ -131,28 +133,13 @@ int widthOf(double stored, int fallback)
 
 } // namespace
 
-MainWindow::MainWindow(const WorkPaths &paths, QWidget *parent)
-    : QMainWindow(parent), m_paths(paths), m_version(QStringLiteral(RUVO_VERSION))
+MainWindow::MainWindow(const WorkPaths &paths, EstimateSession &session, QWidget *parent)
+    : QMainWindow(parent), m_paths(paths), m_session(session), m_module(session.databases()),
+      m_version(QStringLiteral(RUVO_VERSION))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Руво-Смета"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/ruvo-smeta.svg")));
-
-    askYesNoCancel = [this](const QString &text) {
-        return QMessageBox::question(this, QStringLiteral("Руво-Смета"), text,
-                                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                     QMessageBox::Yes);
-    };
-    saveDocument = [this] {
-        return spdSaveClick();
-    };
-    openDocument = [this](const QString &path) {
-        openFile(path);
-    };
-    askYesNo = [this](const QString &text) {
-        return QMessageBox::question(this, QStringLiteral("Руво-Смета"), text,
-                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-    };
 
     // 1. The screen's work area, top-left corner.
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -176,18 +163,21 @@ MainWindow::MainWindow(const WorkPaths &paths, QWidget *parent)
 
     // 9. The listener exists from now on, opened only in companion mode.
     connect(&m_listener, &LocalListener::commandReceived, this, &MainWindow::onListenerCommand);
+
+    connect(&m_session, &EstimateSession::modifiedChanged, this, &MainWindow::followModified);
+    connect(&m_session, &EstimateSession::pathChanged, this, &MainWindow::followPath);
+    connect(&m_session, &EstimateSession::documentReplaced, this, [this] {
+        showParamsOfSession();
+        followPath();
+    });
 }
 
 MainWindow::~MainWindow()
 {
-    // Children are deleted by QWidget's destructor, after the members: the
-    // windows that write through the coefficient binding must go while it is
-    // still there, and no focus-out of a dying editor may reach a handler.
+    // Children are deleted by QWidget's destructor, after this window's own
+    // members: no focus-out of a dying editor may reach a handler then.
     for (QObject *child : findChildren<QObject *>())
         child->blockSignals(true);
-    delete m_paramsDialog;
-    delete m_koefPanel;
-    delete m_costBreakdown;
 }
 
 void MainWindow::buildActions()
@@ -264,8 +254,7 @@ void MainWindow::buildActions()
     MSave->setEnabled(false);
     spdSave->setShortcut(QKeySequence::Save);
     auto save = [this] {
-        if (saveDocument)
-            saveDocument();
+        spdSaveClick();
     };
     connect(spdSave, &QAction::triggered, this, save);
     connect(MSave, &QAction::triggered, this, save);
@@ -494,20 +483,22 @@ QWidget *MainWindow::buildDocumentArea()
     connect(NumericSmeta, &QLineEdit::textEdited, this, &MainWindow::headerChanged);
     connect(EditNameWork, &QLineEdit::textEdited, this, &MainWindow::headerChanged);
     connect(DateEdit, &QDateEdit::dateChanged, this, [this](const QDate &d) {
-        if (m_loading)
+        if (m_session.isLoading())
             return;
         if (spdDateNumericSmetaWord->isChecked())
             NumericSmetaWord->setText(datePrefix(d));
         headerChanged();
     });
     connect(spdDateNumericSmetaWord, &QToolButton::toggled, this, [this](bool on) {
-        if (m_loading)
+        if (m_session.isLoading())
             return;
         NumericSmetaWord->setText(on ? datePrefix(DateEdit->date()) : QString());
         try {
             IniFile ini(m_paths.iniFile());
             ini.writeBool(QStringLiteral("View"), QStringLiteral("spdDateNumericSmetaWord"), on);
-        } catch (const Error &) { }
+        } catch (const Error &e) {
+            showStatus(e.message());
+        }
         headerChanged();
     });
     connect(params, &QToolButton::clicked, this, &MainWindow::spdTParametryClick);
@@ -515,8 +506,8 @@ QWidget *MainWindow::buildDocumentArea()
 
     TabControl1 = new QTabWidget(centre);
     TabControl1->setObjectName(QStringLiteral("TabControl1"));
-    m_estimate = new EstimateTab;
-    connect(m_estimate, &EstimateTab::modified, this, &MainWindow::EnableSave);
+    m_estimate = new EstimateTab(m_session);
+    connect(m_estimate, &EstimateTab::modified, this, &MainWindow::markModified);
     connect(m_estimate, &EstimateTab::statusText, this, &MainWindow::showStatus);
     connect(m_estimate, &EstimateTab::vatRowChanged, this, [this](bool present, bool included) {
         RadioGroupNDS->setVisible(present);
@@ -639,7 +630,7 @@ void MainWindow::showStatus(const QString &text)
 
 void MainWindow::showError(const QString &text)
 {
-    QMessageBox::critical(this, QStringLiteral("Руво-Смета"), text, QMessageBox::Yes);
+    Prompts::instance().error(this, text);
 }
 
 void MainWindow::showEvent(QShowEvent *event)
@@ -704,8 +695,7 @@ void MainWindow::FormShow()
     // 11. A new document, then the catalogue is read once.
     if (!m_startupMessage.isEmpty())
         showStatus(m_startupMessage);
-    m_estimate->setDatabases(m_module);
-    m_estimate->setCurrency(m_settings.currency);
+    m_session.setCurrency(m_settings.currency);
     buildDocumentServices();
     newDocument();
     m_catalogue->setDatabases(m_module);
@@ -719,11 +709,12 @@ void MainWindow::applyStartupSettings()
 {
     const StartupSettings &s = m_settings;
     MCheckBossDir->setChecked(s.checkBossDir);
-    m_loading = true;
-    refreshPickers();
-    ComboBoxPodryad->setEditText(s.contractor);
-    ComboBoxZakaz->setEditText(s.customer);
-    m_loading = false;
+    {
+        EstimateSession::LoadingScope loading(m_session);
+        refreshPickers();
+        ComboBoxPodryad->setEditText(s.contractor);
+        ComboBoxZakaz->setEditText(s.customer);
+    }
 
     spdLinkShem->setVisible(s.spdLinkShem);
     m_roomPanel->setVisible(!s.spdLinkShem);
@@ -746,9 +737,10 @@ void MainWindow::applyStartupSettings()
     ComboBoxShablon->addItems(TemplateSelector::names(HeadingTexts::fromSettings(s)));
     ComboBoxShablon->setCurrentIndex(0);
 
-    m_loading = true;
-    spdDateNumericSmetaWord->setChecked(s.spdDateNumericSmetaWord);
-    m_loading = false;
+    {
+        EstimateSession::LoadingScope loading(m_session);
+        spdDateNumericSmetaWord->setChecked(s.spdDateNumericSmetaWord);
+    }
 
     PopupBoxExport->setCurrentIndex(std::clamp(s.popupBoxExport, 0, 1));
     PopupBoxExportChange(PopupBoxExport->currentIndex());
@@ -760,7 +752,7 @@ void MainWindow::spdEditAktSmetaClick()
 {
     HeadingTextsDialog window(this);
     window.setTexts(HeadingTexts::fromSettings(m_settings));
-    const bool ok = runDialog(window) == QDialog::Accepted;
+    const bool ok = Prompts::instance().runDialog(window) == QDialog::Accepted;
     // Edited texts stay in use until the program ends; "Ок" also stores them.
     const HeadingTexts t = window.texts();
     t.applyTo(m_settings);
@@ -777,39 +769,38 @@ void MainWindow::spdEditAktSmetaClick()
     ComboBoxShablon->setCurrentIndex(0);
 }
 
-void MainWindow::EnableSave()
+void MainWindow::markModified()
 {
-    spdSave->setEnabled(true);
-    MSave->setEnabled(true);
+    if (!m_session.isLoading())
+        m_session.setModified(true);
 }
 
-void MainWindow::setDocumentClean()
+void MainWindow::followModified(bool modified)
 {
-    spdSave->setEnabled(false);
-    MSave->setEnabled(false);
+    spdSave->setEnabled(modified);
+    MSave->setEnabled(modified);
 }
 
-bool MainWindow::isModified() const
+void MainWindow::followPath()
 {
-    return spdSave->isEnabled();
+    TabControl1->setTabText(0, m_session.title());
 }
 
 bool MainWindow::askToSaveChanges()
 {
-    if (!isModified())
-        return true;
-    switch (askYesNoCancel(kSaveQuestion)) {
-    case QMessageBox::Yes:
-        // Go on only when the save left the document clean: a failed or
-        // cancelled save must not lose the user's changes.
-        if (saveDocument)
-            saveDocument();
-        return !isModified();
-    case QMessageBox::No:
-        return true;
-    default:
-        return false;
-    }
+    return m_session.resolveUnsavedChanges(
+        [this](const QString &text) {
+            switch (Prompts::instance().askYesNoCancel(this, text)) {
+            case Prompts::Answer::Yes:
+                return EstimateSession::SaveAnswer::Yes;
+            case Prompts::Answer::No:
+                return EstimateSession::SaveAnswer::No;
+            case Prompts::Answer::Cancel:
+                break;
+            }
+            return EstimateSession::SaveAnswer::Cancel;
+        },
+        [this] { return spdSaveClick(); });
 }
 
 bool MainWindow::FormCloseQuery()
@@ -889,8 +880,8 @@ void MainWindow::LastDoc()
         return;
     try {
         SqliteDatabase &people = m_module->parties().db();
-        if (!m_currentPath.isEmpty())
-            RecentDocuments::record(people, m_currentPath);
+        if (m_session.hasFile())
+            RecentDocuments::record(people, m_session.filePath());
         rebuildRecentMenu(RecentDocuments::newestFirst(people));
     } catch (const Error &e) {
         showError(e.message());
@@ -907,9 +898,6 @@ void MainWindow::rebuildRecentMenu(const QStringList &paths)
         text.replace(QLatin1Char('&'), QStringLiteral("&&"));
         QAction *a = m_recentMenu->addAction(text);
         a->setData(path);
-        // Opening a document belongs to the estimate file; until it is there
-        // the list is shown but not clickable.
-        a->setEnabled(bool(openDocument));
         connect(a, &QAction::triggered, this,
                 [this, a] { MLastDocFileOpenClick(a->data().toString()); });
     }
@@ -919,8 +907,7 @@ void MainWindow::MLastDocFileOpenClick(const QString &path)
 {
     if (!askToSaveChanges())
         return;
-    if (openDocument)
-        openDocument(path);
+    openFile(path);
 }
 
 void MainWindow::spdMailEnabledByMode()
@@ -951,8 +938,7 @@ void MainWindow::PopupBoxExportChange(int index)
 
 void MainWindow::onListenerCommand(ListenerCommand command)
 {
-    if (listenerCommandHandler)
-        listenerCommandHandler(command);
+    emit listenerCommand(command);
 }
 
 void MainWindow::StartRuvoManager(const QString &actionn)
@@ -962,12 +948,12 @@ void MainWindow::StartRuvoManager(const QString &actionn)
     case CompanionLauncher::Outcome::Started:
         return;
     case CompanionLauncher::Outcome::NotInstalled:
-        if (askYesNo(CompanionLauncher::notInstalledQuestion()) == QMessageBox::Yes
+        if (Prompts::instance().confirm(this, CompanionLauncher::notInstalledQuestion())
             && !launcher.startUpdater())
             showError(QStringLiteral("Не удалось запустить загрузку Руво-менеджера"));
         return;
     case CompanionLauncher::Outcome::OldVersion:
-        if (askYesNo(CompanionLauncher::oldVersionQuestion()) == QMessageBox::Yes
+        if (Prompts::instance().confirm(this, CompanionLauncher::oldVersionQuestion())
             && !launcher.startUpdater())
             showError(QStringLiteral("Не удалось запустить обновление Руво-менеджера"));
         return;
@@ -994,10 +980,10 @@ void MainWindow::MPhoneClick()
         return;
     const QUrl url = ContactLinks::phoneUrl(number);
     if (!url.isValid()) {
-        QMessageBox::warning(this, QStringLiteral("Номер телефона"),
-                             QStringLiteral("Номер телефона может содержать только цифры, "
-                                            "знаки «+», «-» и пробелы"),
-                             QMessageBox::Yes);
+        Prompts::instance().warn(this,
+                                 QStringLiteral("Номер телефона может содержать только цифры, "
+                                                "знаки «+», «-» и пробелы"),
+                                 QStringLiteral("Номер телефона"));
         return;
     }
     if (!QDesktopServices::openUrl(url))
@@ -1017,10 +1003,10 @@ void MainWindow::MHelpClick()
         = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help_ruvo_7"));
     if (QFileInfo(help).isExecutable() && QProcess::startDetached(help, {}))
         return;
-    QMessageBox::warning(this, QStringLiteral("Справка"),
-                         QStringLiteral("Справка не установлена: не найден файл %1")
-                             .arg(QDir::toNativeSeparators(help)),
-                         QMessageBox::Yes);
+    Prompts::instance().warn(this,
+                             QStringLiteral("Справка не установлена: не найден файл %1")
+                                 .arg(QDir::toNativeSeparators(help)),
+                             QStringLiteral("Справка"));
 }
 
 } // namespace ruvo

@@ -5,12 +5,11 @@
 #include "core/app/LocalListener.h"
 #include "core/app/OnlineSettings.h"
 #include "core/data/WorkPaths.h"
-#include "core/estimate/EstimateFile.h"
+#include "core/estimate/DocumentParams.h"
+#include "office/Outcome.h"
 
 #include <QMainWindow>
-#include <QMessageBox>
 #include <functional>
-#include <memory>
 
 class QAction;
 class QComboBox;
@@ -29,7 +28,7 @@ class QWidget;
 
 namespace ruvo {
 
-class DocumentCoefficients;
+class EstimateSession;
 class CataloguePanel;
 class DocumentParamsDialog;
 class CoefficientPanel;
@@ -43,11 +42,12 @@ class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    // FormCreate: touches no database (the data module comes second).
-    explicit MainWindow(const WorkPaths &paths, QWidget *parent = nullptr);
+    // A view of `session`, which outlives the window. Creating the window
+    // touches no database; the start-up reads them on the first show.
+    MainWindow(const WorkPaths &paths, EstimateSession &session, QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    void setDatabases(Databases *module) { m_module = module; }
+    EstimateSession &session() const { return m_session; }
     Databases *databases() const { return m_module; }
     const WorkPaths &paths() const { return m_paths; }
 
@@ -58,13 +58,9 @@ public:
     bool FormCloseQuery();
     void FormClose();
 
-    // The modified state is the enabled state of the save command.
-    void EnableSave();
-    void setDocumentClean();
-    bool isModified() const;
-
-    QString currentPath() const { return m_currentPath; }
-    void setCurrentPath(const QString &path) { m_currentPath = path; }
+    // A change by the user marks the document modified; the program's own
+    // changes while a document loads do not.
+    void markModified();
 
     // Records the current file in the recent list (when there is one) and
     // rebuilds the submenu.
@@ -83,22 +79,19 @@ public:
     // The document commands.
     void spdCreateClick();
     void spdOpenClick();
-    // Saves to the current file, or asks for one; true when the document is
-    // clean afterwards.
-    bool spdSaveClick();
-    bool spdSaveKakClick();
+    // Saves to the current file, or asks for one; the outcome was shown.
+    Outcome spdSaveClick();
+    Outcome spdSaveKakClick();
     // Opens a file chosen elsewhere (dialog, recent list); false with a
     // message when it could not be opened.
     bool openFile(const QString &path);
-    bool saveTo(const QString &path);
+    Outcome saveTo(const QString &path);
     // A new document in the windows (no question asked).
     void newDocument();
     // The parameters as the windows hold them now.
     DocumentParams collectParams() const;
-    const EstimateDocument &document() const { return m_doc; }
-    // The file dialogs; tests replace them. Empty means cancelled.
-    std::function<QString(const QString &folder)> askOpenFile;
-    std::function<QString(const QString &proposed)> askSaveFile;
+    // Hands the parameters of the windows to the session.
+    void syncParams();
     // Recomputes the totals with the parameter amounts.
     void computeTotals();
     DocumentParamsDialog *parametersWindow() const { return m_paramsDialog; }
@@ -107,13 +100,6 @@ public:
     // when the caller may go on (saved clean, or changes discarded).
     bool askToSaveChanges();
 
-    // Hooks the document subsystems set as they land.
-    std::function<bool()> saveDocument; // true when the document is clean afterwards
-    std::function<void(const QString &path)> openDocument;
-    std::function<void(ListenerCommand)> listenerCommandHandler;
-    // The question boxes; tests replace them.
-    std::function<QMessageBox::StandardButton(const QString &text)> askYesNoCancel;
-    std::function<QMessageBox::StandardButton(const QString &text)> askYesNo;
 
     const StartupSettings &startupSettings() const { return m_settings; }
     const OnlineSettings &onlineSettings() const { return m_online; }
@@ -143,10 +129,12 @@ private:
     void spdEditorKoefClick();
 
 public:
-    // "Редактировать текст в шаблонах"; `runDialog` shows the window and
-    // returns its result (tests replace the modal run).
+    // "Редактировать текст в шаблонах".
     void spdEditAktSmetaClick();
-    std::function<int(QDialog &)> runDialog;
+
+signals:
+    // A command of the companion manager arrived on the local listener.
+    void listenerCommand(ListenerCommand command);
 
 private:
     void spdTParametryClick();
@@ -170,12 +158,16 @@ private:
     void MHelpClick();
     void showError(const QString &text);
 
+    void showParamsOfSession();
+    void followModified(bool modified);
+    void followPath();
+
     WorkPaths m_paths;
+    EstimateSession &m_session;
     Databases *m_module = nullptr;
     StartupSettings m_settings;
     OnlineSettings m_online;
     LocalListener m_listener;
-    QString m_currentPath;
     QString m_version;
     QString m_startupMessage;
     bool m_startupDone = false;
@@ -237,9 +229,6 @@ private:
     CoefficientPanel *m_koefPanel = nullptr;
     CostBreakdownDrawer *m_costBreakdown = nullptr;
     DocumentParamsDialog *m_paramsDialog = nullptr;
-    std::unique_ptr<DocumentCoefficients> m_koef;
-    EstimateDocument m_doc;
-    bool m_loading = false; // the program fills the fields: no side effects
     QToolButton *spdViewKoef = nullptr;
     QToolButton *spdLinkShem = nullptr;
     QWidget *m_roomPanel = nullptr;

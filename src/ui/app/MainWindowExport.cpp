@@ -2,15 +2,18 @@
 // preview, print and mail, directly or through the companion manager.
 #include "ui/app/MainWindow.h"
 
+#include "core/app/EstimateSession.h"
+#include "ui/common/Prompts.h"
+
 #include "core/data/Databases.h"
 #include "core/output/CompanionJob.h"
-#include "core/output/ExportDocumentBuilder.h"
 #include "core/output/ExportExcel.h"
 #include "office/DocumentConverter.h"
 #include "ui/estimate/EstimateTab.h"
 #include "ui/office/PdfPreviewWindow.h"
 
 #include <QComboBox>
+#include <QDebug>
 #include <QFile>
 #include <QTabWidget>
 
@@ -27,29 +30,28 @@ void MainWindow::exportDocument(ExportAction action)
         return;
     TabControl1->setCurrentIndex(0);
     computeTotals();
-    ExportDocument doc;
-    try {
-        m_doc.params = collectParams();
-        doc = exportDocumentFrom(m_doc.params, m_estimate->grid().rows(),
-                                 m_module->estimate().db(), m_settings);
-    } catch (const Error &e) {
-        showError(e.message());
-        return;
-    }
-    ExportPlace place {m_paths.sh(), m_paths.sm(), m_currentPath, QString()};
+    const ExportPlace place {m_paths.sh(), m_paths.sm(), QString(), QString()};
 
     // The companion manager takes the job instead of this program.
     if (PopupBoxExport->currentIndex() == 1) {
+        const Expected<ExportDocument> doc = m_session.exportDocument(m_settings);
+        if (!doc) {
+            showOutcome(this, doc.outcome());
+            return;
+        }
         static const char *const codes[]
-            = {CompanionJob::kExportEstimate, CompanionJob::kPdfEstimate, CompanionJob::kPreviewEstimate,
-               CompanionJob::kPrintEstimate, CompanionJob::kExportEstimate};
+            = {CompanionJob::kExportEstimate, CompanionJob::kPdfEstimate,
+               CompanionJob::kPreviewEstimate, CompanionJob::kPrintEstimate,
+               CompanionJob::kExportEstimate};
         const QString code = QString::fromLatin1(codes[int(action)]);
+        ExportPlace companionPlace = place;
+        companionPlace.documentFile = m_session.filePath();
         try {
             CompanionJob::write(*m_module,
-                                {ExportExcel::outputPath(doc, place), QString(), code,
-                                 ExportExcel::templatePath(doc, m_paths.sh()), QString()});
+                                {ExportExcel::outputPath(*doc, companionPlace), QString(), code,
+                                 ExportExcel::templatePath(*doc, m_paths.sh()), QString()});
         } catch (const Error &e) {
-            showError(e.message());
+            showOutcome(this, Outcome::fromError(e));
             return;
         }
         StartRuvoManager(code);
@@ -60,26 +62,10 @@ void MainWindow::exportDocument(ExportAction action)
         : action == ExportAction::Pdf                         ? ExportEnding::Pdf
         : action == ExportAction::Mail                        ? ExportEnding::Mail
                                                               : ExportEnding::Keep;
-    const ExportResult r = ExportExcel::run(doc, place, ending);
-    using S = ExportResult::Status;
-    switch (r.status) {
-    case S::Done:
-        break;
-    case S::Unbalanced:
-    case S::NothingToMail:
-    case S::ConverterMissing:
-        QMessageBox::warning(this, QStringLiteral("Руво-Смета"), r.message, QMessageBox::Yes);
+    const ExportResult r = m_session.exportAs(m_settings, place, ending);
+    if (!r.ok()) {
+        showOutcome(this, r.outcome());
         return;
-    case S::TemplateMissing:
-        showError(r.message);
-        return;
-    case S::Failed: {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Руво-Смета"), r.message,
-                        QMessageBox::Yes, this);
-        box.setDetailedText(r.details);
-        box.exec();
-        return;
-    }
     }
     if (action == ExportAction::Excel || action == ExportAction::Pdf
         || action == ExportAction::Mail) {
@@ -91,10 +77,10 @@ void MainWindow::exportDocument(ExportAction action)
     // Preview and print go through a PDF of the sheet; a sheet that was not
     // there before is not left behind.
     const office::ConversionResult pdf = office::DocumentConverter::toPdf(r.outputPath);
-    if (!r.outputExisted)
-        QFile::remove(r.outputPath);
+    if (!r.outputExisted && !QFile::remove(r.outputPath))
+        qWarning().noquote() << "cannot remove" << r.outputPath;
     if (pdf.status == office::ConversionResult::Status::NotInstalled) {
-        QMessageBox::warning(this, QStringLiteral("Руво-Смета"), kNoConverter, QMessageBox::Yes);
+        Prompts::instance().warn(this, kNoConverter);
         return;
     }
     if (pdf.status != office::ConversionResult::Status::Ok) {
@@ -111,7 +97,8 @@ void MainWindow::exportDocument(ExportAction action)
         if (preview.openFile(pdf.outputPath))
             preview.exec();
     }
-    QFile::remove(pdf.outputPath);
+    if (!QFile::remove(pdf.outputPath))
+        qWarning().noquote() << "cannot remove" << pdf.outputPath;
 }
 
 } // namespace ruvo

@@ -2,6 +2,9 @@
 // header fields, the parameters window and the coefficient panels.
 #include "ui/app/MainWindow.h"
 
+#include "core/app/EstimateSession.h"
+#include "ui/common/Prompts.h"
+
 #include "core/coefficients/DocumentCoefficients.h"
 #include "core/coefficients/CostBreakdown.h"
 #include "core/common/NumberText.h"
@@ -36,18 +39,17 @@ namespace ruvo {
 
 void MainWindow::buildDocumentServices()
 {
-    if (m_koef || !m_module)
+    if (m_koefPanel || !m_session.coefficients())
         return;
-    m_koef
-        = std::make_unique<DocumentCoefficients>(m_module->estimate(), m_module->parties());
+    DocumentCoefficients &coefficients = *m_session.coefficients();
 
     // The coefficient panel of the left panel (type and comment collapsed).
-    m_koefPanel = new CoefficientPanel(*m_koef, CoefficientPanel::Host::MainPanel, m_koefBox);
+    m_koefPanel = new CoefficientPanel(coefficients, CoefficientPanel::Host::MainPanel, m_koefBox);
     m_koefBox->layout()->addWidget(m_koefPanel);
     connect(m_koefPanel, &CoefficientPanel::changed, this, [this](bool recalc) {
         if (recalc)
             computeTotals();
-        EnableSave();
+        markModified();
     });
     connect(m_koefPanel, &CoefficientPanel::vatRowRemoved, this, [this] { RadioGroupNDS->hide(); });
     connect(m_koefPanel, &CoefficientPanel::failed, this, &MainWindow::showError);
@@ -56,31 +58,27 @@ void MainWindow::buildDocumentServices()
     m_costBreakdown = new CostBreakdownDrawer(m_documentArea);
     m_costBreakdown->hide();
 
-    m_paramsDialog = new DocumentParamsDialog(*m_module, *m_koef, this);
+    m_paramsDialog = new DocumentParamsDialog(*m_module, coefficients, this);
     m_paramsDialog->showError = [this](const QString &t) {
         showError(t);
     };
-    connect(m_paramsDialog, &DocumentParamsDialog::modified, this, &MainWindow::EnableSave);
+    connect(m_paramsDialog, &DocumentParamsDialog::modified, this, &MainWindow::markModified);
     connect(m_paramsDialog, &DocumentParamsDialog::recalcRequested, this, &MainWindow::computeTotals);
     connect(m_paramsDialog, &DocumentParamsDialog::customerChanged, this, [this](const QString &t) {
-        m_loading = true;
+        EstimateSession::LoadingScope loading(m_session);
         ComboBoxZakaz->setEditText(t);
-        m_loading = false;
     });
     connect(m_paramsDialog, &DocumentParamsDialog::objectChanged, this, [this](const QString &t) {
-        m_loading = true;
+        EstimateSession::LoadingScope loading(m_session);
         ComboBoxObject->setEditText(t);
-        m_loading = false;
     });
     connect(m_paramsDialog, &DocumentParamsDialog::contractorChanged, this, [this](const QString &t) {
-        m_loading = true;
+        EstimateSession::LoadingScope loading(m_session);
         ComboBoxPodryad->setEditText(t);
-        m_loading = false;
     });
     connect(m_paramsDialog, &DocumentParamsDialog::nameWorkChanged, this, [this](const QString &t) {
-        m_loading = true;
+        EstimateSession::LoadingScope loading(m_session);
         EditNameWork->setText(t);
-        m_loading = false;
     });
     connect(m_paramsDialog, &DocumentParamsDialog::currencyChanged, this, [this](int index) {
         m_estimate->setCurrency(index);
@@ -105,10 +103,7 @@ void MainWindow::buildDocumentServices()
         if (recalc)
             computeTotals();
     });
-    connect(m_catalogue, &CataloguePanel::currencyChanged, this, [this] {
-        if (!m_loading)
-            EnableSave();
-    });
+    connect(m_catalogue, &CataloguePanel::currencyChanged, this, &MainWindow::markModified);
 }
 
 void MainWindow::refreshPickers()
@@ -117,8 +112,7 @@ void MainWindow::refreshPickers()
         return;
     try {
         SqliteDatabase &people = m_module->parties().db();
-        const bool loading = m_loading;
-        m_loading = true;
+        EstimateSession::LoadingScope loading(m_session);
         auto fill = [](QComboBox *box, const QStringList &names) {
             const QString text = box->currentText();
             box->clear();
@@ -128,7 +122,6 @@ void MainWindow::refreshPickers()
         fill(ComboBoxZakaz, PartyRegistration::customerNames(people));
         fill(ComboBoxObject, PartyRegistration::objectNames(people));
         fill(ComboBoxPodryad, PartyRegistration::contractorNames(people));
-        m_loading = loading;
     } catch (const Error &e) {
         showStatus(e.message());
     }
@@ -136,9 +129,10 @@ void MainWindow::refreshPickers()
 
 void MainWindow::headerChanged()
 {
-    if (m_loading)
+    if (m_session.isLoading())
         return;
-    EnableSave();
+    syncParams();
+    markModified();
 }
 
 void MainWindow::ComboBox3Change(int index)
@@ -151,12 +145,10 @@ void MainWindow::ComboBox3Change(int index)
     } else {
         ComboBoxShablon->setEnabled(true);
     }
-    m_estimate->setKind(kind);
     if (m_paramsDialog)
         m_paramsDialog->setKind(kind);
     computeTotals();
-    if (!m_loading)
-        EnableSave();
+    markModified();
 }
 
 void MainWindow::ComboBoxShablonChange(int index)
@@ -166,40 +158,44 @@ void MainWindow::ComboBoxShablonChange(int index)
         ComboBox3->setCurrentIndex(0);
         ComboBox3Change(0);
     }
-    if (!m_loading)
-        EnableSave();
+    syncParams();
+    markModified();
+}
+
+void MainWindow::syncParams()
+{
+    m_session.setParams(collectParams());
 }
 
 void MainWindow::computeTotals()
 {
-    if (m_paramsDialog)
-        m_estimate->setAmounts(m_paramsDialog->params(m_doc.params).amounts());
-    m_estimate->computeTotals();
+    syncParams();
+    m_session.recalculate();
     if (m_costBreakdown && m_costBreakdown->isVisible())
         showCostBreakdown();
 }
 
 void MainWindow::rbtSummaChange()
 {
-    if (m_loading || !m_koef)
+    if (m_session.isLoading() || !m_session.coefficients())
         return;
     const bool included = rbtVtomChisle->isChecked();
     try {
-        m_koef->apply([&](SqliteDatabase &db) { KoefRow::writeVatMode(db, included, true); });
+        m_session.coefficients()->apply([&](SqliteDatabase &db) { KoefRow::writeVatMode(db, included, true); });
     } catch (const Error &e) {
         showError(e.message());
         return;
     }
     m_koefPanel->refresh();
     computeTotals();
-    EnableSave();
+    markModified();
 }
 
 void MainWindow::spdEditorKoefClick()
 {
-    if (!m_koef)
+    if (!m_session.coefficients())
         return;
-    CoefficientEditorDialog editor(*m_koef, this);
+    CoefficientEditorDialog editor(*m_session.coefficients(), this);
     bool recalc = false;
     bool changed = false;
     connect(&editor, &CoefficientEditorDialog::changed, this, [&](bool r) {
@@ -212,15 +208,15 @@ void MainWindow::spdEditorKoefClick()
         m_paramsDialog->koefFrame()->refresh();
     computeTotals();
     if (changed)
-        EnableSave();
+        markModified();
 }
 
 void MainWindow::spdTParametryClick()
 {
     if (!m_paramsDialog)
         return;
-    m_doc.params = collectParams();
-    m_paramsDialog->setParams(m_doc.params);
+    syncParams();
+    m_paramsDialog->setParams(m_session.params());
     m_paramsDialog->setKind(DocumentKind(ComboBox3->currentIndex()));
     m_paramsDialog->reloadLists();
     m_paramsDialog->exec();
@@ -259,9 +255,14 @@ void MainWindow::spdViewKoefClick()
     m_costBreakdown->raise();
 }
 
+void MainWindow::showParamsOfSession()
+{
+    showParams(m_session.params());
+}
+
 void MainWindow::showParams(const DocumentParams &p)
 {
-    m_loading = true;
+    EstimateSession::LoadingScope loading(m_session);
     ComboBox3->setCurrentIndex(std::clamp(p.kind, 0, 2));
     ComboBoxShablon->setCurrentIndex(std::clamp(p.templateIndex, 0, ComboBoxShablon->count() - 1));
     ComboBoxShablon->setEnabled(p.kind == 0);
@@ -276,14 +277,15 @@ void MainWindow::showParams(const DocumentParams &p)
         m_paramsDialog->setParams(p);
         m_paramsDialog->setKind(p.documentKind());
     }
-    m_estimate->setKind(p.documentKind());
-    m_estimate->setCurrency(p.currency);
-    m_loading = false;
+    // The catalogue shows prices in the document's currency.
+    if (m_catalogue && m_catalogue->currency() != p.currency)
+        m_catalogue->EditValutaChange(p.currency);
 }
 
 DocumentParams MainWindow::collectParams() const
 {
-    DocumentParams p = m_paramsDialog ? m_paramsDialog->params(m_doc.params) : m_doc.params;
+    DocumentParams p = m_paramsDialog ? m_paramsDialog->params(m_session.params())
+                                      : m_session.params();
     p.kind = ComboBox3->currentIndex();
     p.templateIndex = std::max(0, ComboBoxShablon->currentIndex());
     p.date = DateEdit->date();
@@ -294,11 +296,6 @@ DocumentParams MainWindow::collectParams() const
     p.object = ComboBoxObject->currentText();
     p.contractor = ComboBoxPodryad->currentText();
     p.currency = m_catalogue ? m_catalogue->currency() : p.currency;
-    const TotalsResult &t = m_estimate->totals();
-    p.totalText = t.totalText;
-    p.worksText = formatFixed(t.worksSum, 2);
-    p.materialsText = formatFixed(m_estimate->materialsTotals().total, 2);
-    p.amountWords = t.words;
     p.tabIndex = TabControl1->currentIndex();
     p.setHeadings(HeadingTexts::fromSettings(m_settings));
     return p;
@@ -331,36 +328,16 @@ void MainWindow::newDocument()
 {
     if (!m_module)
         return;
-    m_doc.params = collectParams();
-    try {
-        EstimateFile::createNew(*m_module, m_estimate->journal(), m_doc, QDate::currentDate());
-    } catch (const Error &e) {
-        showError(e.message());
-    }
-    m_estimate->newDocument();
-    m_estimate->grid().appendRow(UndoMode::Undoing);
-    m_estimate->grid().setCell(0, colNumDoc, QStringLiteral("1"));
-    m_estimate->grid().selectCell(0, colNameRabDoc);
-    showParams(m_doc.params);
-    if (spdDateNumericSmetaWord->isChecked())
+    const Outcome created = m_session.newDocument(collectParams(), QDate::currentDate());
+    showOutcome(this, created);
+    if (spdDateNumericSmetaWord->isChecked()) {
+        EstimateSession::LoadingScope loading(m_session);
         NumericSmetaWord->setText(datePrefix(DateEdit->date()));
-    try {
-        const int last = DocumentNumbers::lastDocumentNumber(
-            m_module->parties().db(), ComboBoxZakaz->currentText(),
-            ComboBoxObject->currentText(), DocumentKind(ComboBox3->currentIndex()));
-        if (last + 1 > 1)
-            NumericSmeta->setText(QString::number(last + 1));
-    } catch (const Error &e) {
-        showStatus(e.message());
     }
-    m_koef->setMirrorToLibrary(true);
     m_koefPanel->refresh();
-    m_currentPath.clear();
-    m_doc.filePath.clear();
-    TabControl1->setTabText(0, EstimateFile::newDocumentTitle());
     TabControl1->setCurrentIndex(0);
     computeTotals();
-    setDocumentClean();
+    m_session.setModified(false);
 }
 
 void MainWindow::spdCreateClick()
@@ -374,11 +351,8 @@ void MainWindow::spdOpenClick()
 {
     if (!askToSaveChanges())
         return;
-    const QString folder = documentFolder();
-    const QString path = askOpenFile
-        ? askOpenFile(folder)
-        : QFileDialog::getOpenFileName(this, QStringLiteral("Открыть"), folder,
-                                       EstimateFile::dialogFilter());
+    const QString path = Prompts::instance().openFileName(
+        this, QStringLiteral("Открыть"), documentFolder(), EstimateFile::dialogFilter());
     if (path.isEmpty())
         return;
     openFile(path);
@@ -390,62 +364,37 @@ bool MainWindow::openFile(const QString &path)
         return false;
     DocumentParams base = collectParams();
     base.clearForNewDocument(QDate::currentDate());
-    const OpenResult r = EstimateFile::open(*m_module, m_estimate->journal(), path, base);
-    if (!r.opened) {
-        showError(r.error);
+    const Outcome opened = m_session.open(path, base);
+    showOutcome(this, opened, [this](const QString &text) { showStatus(text); });
+    if (opened.isFailed())
         return false;
-    }
-    m_loading = true;
-    m_estimate->newDocument();
-    m_estimate->grid().setRows(r.smeta.rows);
-    m_doc.params = r.params;
-    m_doc.rows = r.smeta.rows;
-    m_doc.ks2 = r.ks2;
-    m_doc.filePath = path;
-    m_loading = false;
-    showParams(r.params);
-    m_koef->setMirrorToLibrary(false);
     m_koefPanel->refresh();
-    m_currentPath = path;
-    TabControl1->setTabText(0, EstimateFile::tabTitle(path));
     TabControl1->setCurrentIndex(0);
     computeTotals();
-    setDocumentClean();
-    if (!r.readError.isEmpty())
-        showStatus(r.readError);
+    m_session.setModified(false);
     return true;
 }
 
-bool MainWindow::saveTo(const QString &path)
+Outcome MainWindow::saveTo(const QString &path)
 {
     if (!m_module)
-        return false;
+        return Outcome::cancelled();
     // The estimate tab is what a file holds.
     TabControl1->setCurrentIndex(0);
-    m_doc.params = collectParams();
-    m_doc.rows = m_estimate->grid().rows();
-    const SaveResult r = EstimateFile::save(*m_module, m_doc, path);
-    if (!r.saved) {
-        showError(r.error);
-        return false;
-    }
-    m_currentPath = path;
-    TabControl1->setTabText(0, EstimateFile::tabTitle(path));
-    m_koef->setMirrorToLibrary(false);
-    setDocumentClean();
-    if (!r.warnings.isEmpty())
-        showStatus(r.warnings.join(QStringLiteral("; ")));
-    return true;
+    syncParams();
+    const Outcome saved = m_session.saveAs(path);
+    showOutcome(this, saved, [this](const QString &text) { showStatus(text); });
+    return saved;
 }
 
-bool MainWindow::spdSaveClick()
+Outcome MainWindow::spdSaveClick()
 {
-    if (m_currentPath.isEmpty())
+    if (!m_session.hasFile())
         return spdSaveKakClick();
-    return saveTo(m_currentPath);
+    return saveTo(m_session.filePath());
 }
 
-bool MainWindow::spdSaveKakClick()
+Outcome MainWindow::spdSaveKakClick()
 {
     const QString folder = documentFolder();
     QString error;
@@ -455,18 +404,14 @@ bool MainWindow::spdSaveKakClick()
     const QString proposed
         = QDir(folder).filePath(EstimateFile::proposedFileName(collectParams())
                                 + QStringLiteral(".") + EstimateFile::extension());
-    QString path = askSaveFile
-        ? askSaveFile(proposed)
-        : QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить как..."), proposed,
-                                       EstimateFile::dialogFilter());
+    const QString path = Prompts::instance().saveFileName(
+        this, QStringLiteral("Сохранить как..."), proposed, EstimateFile::dialogFilter());
     if (path.isEmpty())
-        return false;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".") + EstimateFile::extension();
-    if (!saveTo(path))
-        return false;
-    LastDoc();
-    return true;
+        return Outcome::cancelled();
+    const Outcome saved = saveTo(path);
+    if (saved.succeeded())
+        LastDoc();
+    return saved;
 }
 
 } // namespace ruvo

@@ -53,9 +53,12 @@ void Prompts::warn(QWidget *parent, const QString &text, const QString &title)
     QMessageBox::warning(parent, titleOr(title), text);
 }
 
-void Prompts::error(QWidget *parent, const QString &text, const QString &title)
+void Prompts::error(QWidget *parent, const QString &text, const QString &title,
+                    const QString &details)
 {
-    QMessageBox::critical(parent, titleOr(title), text);
+    QMessageBox box(QMessageBox::Critical, titleOr(title), text, QMessageBox::Ok, parent);
+    box.setDetailedText(details);
+    box.exec();
 }
 
 QString Prompts::openFileName(QWidget *parent, const QString &caption, const QString &folder,
@@ -105,8 +108,11 @@ void showOutcome(QWidget *parent, const Outcome &outcome,
         else
             Prompts::instance().warn(parent, outcome.message());
         return;
+    case Outcome::Status::Refused:
+        Prompts::instance().warn(parent, outcome.message());
+        return;
     case Outcome::Status::Failed:
-        Prompts::instance().error(parent, outcome.message());
+        Prompts::instance().error(parent, outcome.message(), QString(), outcome.details());
         return;
     }
 }

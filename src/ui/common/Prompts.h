@@ -26,7 +26,9 @@ public:
     virtual Answer askYesNoCancel(QWidget *parent, const QString &text);
     virtual void inform(QWidget *parent, const QString &text, const QString &title = QString());
     virtual void warn(QWidget *parent, const QString &text, const QString &title = QString());
-    virtual void error(QWidget *parent, const QString &text, const QString &title = QString());
+    // `details` goes under "Show details" of the box.
+    virtual void error(QWidget *parent, const QString &text, const QString &title = QString(),
+                       const QString &details = QString());
     // Empty when cancelled.
     virtual QString openFileName(QWidget *parent, const QString &caption, const QString &folder,
                                  const QString &filter);
@@ -43,7 +45,7 @@ public:
 };
 
 // Shows an outcome the one way the program shows them: a failure as an error
-// box, a warning in the status text when there is one (else a warning box),
+// box, a refusal as a warning box, a warning in the status text when there is one (else a warning box),
 // nothing for success or cancel. The details go to the log.
 void showOutcome(QWidget *parent, const Outcome &outcome,
                  const std::function<void(const QString &)> &statusText = {});

@@ -1,5 +1,7 @@
 #include "ui/estimate/EstimateTab.h"
 
+#include "core/app/EstimateSession.h"
+
 #include "core/catalogue/CatalogueEditing.h"
 #include "core/catalogue/RateTransfer.h"
 #include "core/common/NumberText.h"
@@ -60,7 +62,8 @@ public:
 
 } // namespace
 
-EstimateTab::EstimateTab(QWidget *parent) : QWidget(parent)
+EstimateTab::EstimateTab(EstimateSession &session, QWidget *parent)
+    : QWidget(parent), m_session(session), m_grid(session.grid())
 {
     setObjectName(QStringLiteral("TabItem1"));
     confirm = [this](const QString &text) {
@@ -81,11 +84,34 @@ EstimateTab::EstimateTab(QWidget *parent) : QWidget(parent)
     m_words->setWordWrap(true);
     m_words->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_words);
+    connect(&m_session, &EstimateSession::totalsChanged, this, &EstimateTab::showTotals);
+    connect(&m_session, &EstimateSession::documentReplaced, this, [this] {
+        ToolAddRazdel->setToolTip(EstimateGrid::sectionButtonHint(m_grid.sectionButton()));
+        refreshUndoButton();
+    });
+    showTotals();
 }
 
-EstimateTab::~EstimateTab()
+EstimateTab::~EstimateTab() = default;
+
+UndoJournal *EstimateTab::journal() const
 {
-    m_grid.setJournal(nullptr);
+    return m_session.journal();
+}
+
+const TotalsResult &EstimateTab::totals() const
+{
+    return m_session.totals();
+}
+
+const MaterialsTotals &EstimateTab::materialsTotals() const
+{
+    return m_session.materialsTotals();
+}
+
+DocumentKind EstimateTab::kind() const
+{
+    return m_session.params().documentKind();
 }
 
 void EstimateTab::buildToolBar()
@@ -242,87 +268,49 @@ void EstimateTab::buildTotals()
     row->addStretch();
 }
 
-void EstimateTab::setDatabases(Databases *module)
-{
-    m_module = module;
-    m_grid.setJournal(nullptr);
-    m_journal.reset();
-    if (m_module) {
-        m_journal = std::make_unique<UndoJournal>(m_module->undoJournal());
-        m_grid.setJournal(m_journal.get());
-    }
-}
-
 void EstimateTab::showError(const QString &text)
 {
     QMessageBox::critical(this, QStringLiteral("Руво-Смета"), text, QMessageBox::Yes);
 }
 
-void EstimateTab::newDocument()
-{
-    m_grid.clear();
-    if (m_journal) {
-        try {
-            m_journal->reset();
-        } catch (const Error &e) {
-            showError(e.message());
-        }
-    }
-    ToolAddRazdel->setToolTip(EstimateGrid::sectionButtonHint(m_grid.sectionButton()));
-    refreshUndoButton();
-    computeTotals();
-}
-
 void EstimateTab::setKind(DocumentKind kind)
 {
-    m_kind = kind;
-    computeTotals();
+    m_session.setKind(kind);
 }
 
 void EstimateTab::setCurrency(int index)
 {
-    m_currency = index;
-    computeTotals();
+    m_session.setCurrency(index);
 }
 
 void EstimateTab::computeTotals()
 {
-    TotalsInput in;
-    in.kind = m_kind;
-    in.amounts = m_amounts;
-    in.currency = AmountInWords::currencyAt(m_currency);
-    if (m_module) {
-        try {
-            SqliteDatabase &db = m_module->estimate().db();
-            in.koef = KoefRow::readAll(db);
-            m_materials = EstimateTotals::computeMaterialsTotals(MaterialLine::readAll(db), in.koef);
-        } catch (const Error &e) {
-            emit statusText(e.message());
-        }
-    }
-    in.materials = m_materials.total;
-    m_totals = EstimateTotals::computeTotals(m_grid.rows(), in);
-    m_grid.applySectionSums(m_totals.sectionSums);
+    m_session.recalculate();
+}
 
-    Edit6->setText(format2n(m_totals.worksSum));
-    labSumRab->setText(m_totals.worksLabel.isEmpty() ? QStringLiteral("Стоимость работ")
-                                                     : m_totals.worksLabel);
-    if (m_materials.show) {
-        labSumMat->setText(m_materials.label);
-        Edit4->setText(format2n(m_materials.total));
+void EstimateTab::showTotals()
+{
+    const TotalsResult &totals = m_session.totals();
+    const MaterialsTotals &materials = m_session.materialsTotals();
+    Edit6->setText(format2n(totals.worksSum));
+    labSumRab->setText(totals.worksLabel.isEmpty() ? QStringLiteral("Стоимость работ")
+                                                   : totals.worksLabel);
+    if (materials.show) {
+        labSumMat->setText(materials.label);
+        Edit4->setText(format2n(materials.total));
         labSumMat->show();
         Edit4->show();
     }
-    Label5->setText(m_totals.totalLabel);
-    Edit5->setText(m_totals.totalText);
+    Label5->setText(totals.totalLabel);
+    Edit5->setText(totals.totalText);
     QFont f = Edit5->font();
-    f.setBold(m_totals.totalEmphasis);
+    f.setBold(totals.totalEmphasis);
     Edit5->setFont(f);
-    Edit5->setStyleSheet(m_totals.totalEmphasis ? QStringLiteral("color: #00008B;") : QString());
-    m_words->setText(m_totals.words);
-    emit vatRowChanged(m_totals.hasVatRow, m_totals.vatIncluded);
+    Edit5->setStyleSheet(totals.totalEmphasis ? QStringLiteral("color: #00008B;") : QString());
+    m_words->setText(totals.words);
+    emit vatRowChanged(totals.hasVatRow, totals.vatIncluded);
     // A value that does not parse is told once, not on every keystroke.
-    const QString warning = !m_totals.warning.isEmpty() ? m_totals.warning : m_materials.warning;
+    const QString warning = m_session.totalsWarning();
     if (!warning.isEmpty() && warning != m_lastWarning)
         emit statusText(warning);
     m_lastWarning = warning;
@@ -330,10 +318,10 @@ void EstimateTab::computeTotals()
 
 void EstimateTab::refreshUndoButton()
 {
-    if (!m_journal)
-        return;
-    ToolReturn->setEnabled(m_journal->buttonEnabled());
-    ToolReturn->setToolTip(m_journal->buttonHint());
+    UndoJournal *journal = m_session.journal();
+    ToolReturn->setEnabled(journal && journal->buttonEnabled());
+    if (journal)
+        ToolReturn->setToolTip(journal->buttonHint());
 }
 
 void EstimateTab::follow(const EstimateChange &change)
@@ -427,10 +415,10 @@ void EstimateTab::ToolEndRazdelClick()
 
 void EstimateTab::ToolReturnClick()
 {
-    if (!m_journal)
+    if (!m_session.journal())
         return;
     try {
-        follow(m_journal->undo(m_grid));
+        follow(m_session.journal()->undo(m_grid));
     } catch (const Error &e) {
         showError(e.message());
     }
@@ -474,10 +462,11 @@ void EstimateTab::transferFromCatalogue(const CatalogueRow &row, const QString &
     const RateTransfer::Result r = RateTransfer::transfer(m_grid, row, resursTable);
     if (!r.change.done)
         return;
-    if (!r.rateKey.isEmpty() && m_module) {
+    Databases *databases = m_session.databases();
+    if (!r.rateKey.isEmpty() && databases) {
         try {
-            CatalogueEditing::addLinkedMaterials(m_module->catalogue().db(), r.resursTable,
-                                                 r.rateKey, m_module->estimate().db());
+            CatalogueEditing::addLinkedMaterials(databases->catalogue().db(), r.resursTable,
+                                                 r.rateKey, databases->estimate().db());
         } catch (const Error &e) {
             showError(e.message());
         }

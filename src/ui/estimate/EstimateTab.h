@@ -19,6 +19,7 @@ namespace ruvo {
 
 class EstimateModel;
 class Databases;
+class EstimateSession;
 class UndoJournal;
 
 // The tab "Новый документ": the estimate grid with its toolbar, context menu,
@@ -27,27 +28,23 @@ class EstimateTab : public QWidget
 {
     Q_OBJECT
 public:
-    explicit EstimateTab(QWidget *parent = nullptr);
+    // Shows the grid and totals of `session`, which outlives the tab.
+    explicit EstimateTab(EstimateSession &session, QWidget *parent = nullptr);
     ~EstimateTab() override;
 
-    void setDatabases(Databases *module);
-    // A new document: no rows, the undo journal and its clipboard emptied.
-    void newDocument();
-
+    EstimateSession &session() { return m_session; }
     EstimateGrid &grid() { return m_grid; }
     EstimateModel *model() const { return m_model; }
     QTableView *view() const { return StringGridDoc; }
-    UndoJournal *journal() const { return m_journal.get(); }
-    const TotalsResult &totals() const { return m_totals; }
-    const MaterialsTotals &materialsTotals() const { return m_materials; }
+    UndoJournal *journal() const;
+    const TotalsResult &totals() const;
+    const MaterialsTotals &materialsTotals() const;
 
     void setKind(DocumentKind kind);
-    // The parameter amounts that enter the works value.
-    void setAmounts(const DocumentAmounts &amounts) { m_amounts = amounts; }
     void setCurrency(int index);
-    DocumentKind kind() const { return m_kind; }
+    DocumentKind kind() const;
 
-    // Recomputes every total from scratch and shows it.
+    // Recalculates the session; the totals row follows its signal.
     void computeTotals();
     // Follows up a core operation: totals, modified state, messages.
     void follow(const EstimateChange &change);
@@ -85,6 +82,7 @@ private:
     void buildToolBar();
     void buildGrid();
     void buildTotals();
+    void showTotals();
     void refreshUndoButton();
     void syncSelection();
     void moveEditor(int column);
@@ -93,15 +91,9 @@ private:
     void finishDrag(const QPoint &pos);
     void showError(const QString &text);
 
-    Databases *m_module = nullptr;
-    EstimateGrid m_grid;
-    std::unique_ptr<UndoJournal> m_journal;
+    EstimateSession &m_session;
+    EstimateGrid &m_grid;
     EstimateModel *m_model = nullptr;
-    TotalsResult m_totals;
-    MaterialsTotals m_materials;
-    DocumentKind m_kind = DocumentKind::Estimate;
-    DocumentAmounts m_amounts;
-    int m_currency = 0;
     bool m_syncing = false;
     int m_dragSource = -1;
     bool m_dragShown = false;

@@ -58,7 +58,7 @@ TEST(TotalsCommand, PrintsTheTotalsOfAFileWithoutTouchingTheWorkingCopy)
             row("", "РАЗДЕЛ 1. ПОЛЫ", "", "", ""), row("1-1", "Стяжка", "10", "120", "1200"),
             row("1-2", "Грунтовка", "10", "72", "720"), row("", "Итого по разделу 1", "", "", "")};
         doc.params.currency = 0;
-        ASSERT_TRUE(EstimateFile::save(module, doc, file).saved);
+        ASSERT_TRUE(EstimateFile::save(module, doc, file).succeeded());
         // The user's working copy now holds something else.
         EstimateFile::createNew(module, nullptr, doc, QDate(2024, 1, 16));
     }

@@ -186,8 +186,8 @@ TEST_F(EstimateFileTest, SavedDocumentOpensBackIdenticalInBothVatModes)
         const TotalsResult before = totals(doc.rows, doc.params);
         ASSERT_NE(before.vat, 0);
 
-        const SaveResult saved = EstimateFile::save(*module, doc, target());
-        ASSERT_TRUE(saved.saved) << saved.error.toStdString();
+        const Outcome saved = EstimateFile::save(*module, doc, target());
+        ASSERT_TRUE(saved.succeeded()) << saved.message().toStdString();
         EXPECT_EQ(doc.filePath, target());
 
         // Closing the program and starting again: a new data module, a new document.
@@ -196,20 +196,20 @@ TEST_F(EstimateFileTest, SavedDocumentOpensBackIdenticalInBothVatModes)
         newDocument();
         EXPECT_TRUE(CoefficientSet::readAll(smeta()) != koef);
 
-        const OpenResult r = EstimateFile::open(*module, journal.get(), target(), DocumentParams());
-        ASSERT_TRUE(r.opened) << r.error.toStdString();
-        EXPECT_TRUE(r.readError.isEmpty()) << r.readError.toStdString();
-        EXPECT_EQ(r.paramRows, DocumentParams::readRowCount);
+        auto r = EstimateFile::open(*module, journal.get(), target(), DocumentParams());
+        ASSERT_TRUE(r.hasValue()) << r.outcome().message().toStdString();
+        EXPECT_TRUE(r->readWarning.isEmpty()) << r->readWarning.toStdString();
+        EXPECT_EQ(r->paramRows, DocumentParams::readRowCount);
         DocumentParams expected = sampleParams();
-        EXPECT_EQ(r.params.rows().mid(0, 39), expected.rows().mid(0, 39));
-        EXPECT_EQ(withoutKeys(r.smeta.rows), withoutKeys(rows));
-        EXPECT_EQ(r.smeta.rows.first().cell(colidDoc), QStringLiteral("1"));
+        EXPECT_EQ(r->params.rows().mid(0, 39), expected.rows().mid(0, 39));
+        EXPECT_EQ(withoutKeys(r->smeta.rows), withoutKeys(rows));
+        EXPECT_EQ(r->smeta.rows.first().cell(colidDoc), QStringLiteral("1"));
         EXPECT_EQ(CoefficientSet::readAll(smeta()), koef);
         EXPECT_EQ(MaterialLine::readAll(smeta()).size(), 1);
 
         EstimateGrid grid;
-        grid.setRows(r.smeta.rows);
-        const TotalsResult after = totals(grid.rows(), r.params);
+        grid.setRows(r->smeta.rows);
+        const TotalsResult after = totals(grid.rows(), r->params);
         EXPECT_EQ(after.totalText, before.totalText);
         EXPECT_DOUBLE_EQ(after.vat, before.vat);
         EXPECT_EQ(after.vatIncluded, radio == QStringLiteral("1"));
@@ -236,15 +236,15 @@ TEST_F(EstimateFileTest, FileWrittenByHandWithTheToolOpens)
         GTEST_SKIP() << "the sqlcipher tool is not installed";
     ASSERT_TRUE(err.isEmpty()) << err.toStdString();
 
-    const OpenResult r = EstimateFile::open(*module, journal.get(), file, DocumentParams());
-    ASSERT_TRUE(r.opened) << r.error.toStdString();
-    EXPECT_EQ(r.paramRows, 5);
-    EXPECT_EQ(r.params.date, QDate(2020, 2, 1));
-    EXPECT_EQ(r.params.documentKind(), DocumentKind::Act);
-    EXPECT_EQ(r.params.number, QStringLiteral("7"));
-    ASSERT_EQ(r.smeta.rows.size(), 1);
-    EXPECT_EQ(r.smeta.rows[0].name(), QStringLiteral("Шпатлёвка стен"));
-    EXPECT_EQ(r.smeta.rows[0].resourceTable(), QStringLiteral("resurs1"));
+    auto r = EstimateFile::open(*module, journal.get(), file, DocumentParams());
+    ASSERT_TRUE(r.hasValue()) << r.outcome().message().toStdString();
+    EXPECT_EQ(r->paramRows, 5);
+    EXPECT_EQ(r->params.date, QDate(2020, 2, 1));
+    EXPECT_EQ(r->params.documentKind(), DocumentKind::Act);
+    EXPECT_EQ(r->params.number, QStringLiteral("7"));
+    ASSERT_EQ(r->smeta.rows.size(), 1);
+    EXPECT_EQ(r->smeta.rows[0].name(), QStringLiteral("Шпатлёвка стен"));
+    EXPECT_EQ(r->smeta.rows[0].resourceTable(), QStringLiteral("resurs1"));
 }
 
 TEST_F(EstimateFileTest, NewDocumentWritesNoGridRowAndKeepsEditsBeforeTheFirstSave)
@@ -266,14 +266,14 @@ TEST_F(EstimateFileTest, NewDocumentWritesNoGridRowAndKeepsEditsBeforeTheFirstSa
     EstimateFile::writeDocument(*module, doc);
     EXPECT_EQ(CoefficientSet::readAll(smeta()), CoefficientSet::readAll(people()));
 
-    ASSERT_TRUE(EstimateFile::save(*module, doc, target()).saved);
+    ASSERT_TRUE(EstimateFile::save(*module, doc, target()).succeeded());
     binding.setMirrorToLibrary(doc.filePath.isEmpty());
     binding.apply([](SqliteDatabase &db) { CoefficientSet::setValue(db, "SpinBox7", "15"); });
-    ASSERT_TRUE(EstimateFile::save(*module, doc, target()).saved);
+    ASSERT_TRUE(EstimateFile::save(*module, doc, target()).succeeded());
 
     newDocument();
-    const OpenResult r = EstimateFile::open(*module, journal.get(), target(), DocumentParams());
-    ASSERT_TRUE(r.opened);
+    auto r = EstimateFile::open(*module, journal.get(), target(), DocumentParams());
+    ASSERT_TRUE(r.hasValue());
     const QueryResult v = smeta().query("SELECT value FROM koef WHERE SpinBox IN ('SpinBox7', "
                                         "'SpinBox8') ORDER BY rows");
     EXPECT_EQ(v.rows, QList<QStringList>({{"15"}, {"20"}}));
@@ -287,7 +287,7 @@ TEST_F(EstimateFileTest, NewDocumentWritesNoGridRowAndKeepsEditsBeforeTheFirstSa
 TEST_F(EstimateFileTest, FailedSaveLeavesTargetAndDocumentAsTheyWere)
 {
     fillDocument(QStringLiteral("0"));
-    ASSERT_TRUE(EstimateFile::save(*module, doc, target()).saved);
+    ASSERT_TRUE(EstimateFile::save(*module, doc, target()).succeeded());
     const QByteArray original = bytes(target());
     doc.rows.removeLast();
     const QString folder = QFileInfo(target()).absolutePath();
@@ -312,10 +312,10 @@ TEST_F(EstimateFileTest, FailedSaveLeavesTargetAndDocumentAsTheyWere)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         EstimateDocument before = doc;
-        const SaveResult r = EstimateFile::save(*module, doc, c.path, c.rename);
-        EXPECT_FALSE(r.saved);
-        EXPECT_TRUE(r.error.startsWith(QStringLiteral("Не удалось сохранить файл")))
-            << r.error.toStdString();
+        const Outcome r = EstimateFile::save(*module, doc, c.path, c.rename);
+        EXPECT_FALSE(r.succeeded());
+        EXPECT_TRUE(r.message().startsWith(QStringLiteral("Не удалось сохранить файл")))
+            << r.message().toStdString();
         EXPECT_EQ(doc.filePath, before.filePath);
         EXPECT_EQ(bytes(target()), original);
         EXPECT_EQ(strayFiles(folder), QStringList());
@@ -323,7 +323,7 @@ TEST_F(EstimateFileTest, FailedSaveLeavesTargetAndDocumentAsTheyWere)
     EXPECT_TRUE(QFileInfo(dirTarget).isDir());
 
     // The next save goes through.
-    ASSERT_TRUE(EstimateFile::save(*module, doc, target()).saved);
+    ASSERT_TRUE(EstimateFile::save(*module, doc, target()).succeeded());
     EXPECT_NE(bytes(target()), original);
 }
 
@@ -345,11 +345,11 @@ TEST_F(EstimateFileTest, SaveIntoReadOnlyFolderIsReported)
         probe.remove();
         path = QStringLiteral("/proc/ruvo-smeta-test.sim");
     }
-    const SaveResult r = EstimateFile::save(*module, doc, path);
+    const Outcome r = EstimateFile::save(*module, doc, path);
     ::chmod(QFile::encodeName(folder).constData(), 0755);
-    EXPECT_FALSE(r.saved);
-    EXPECT_TRUE(r.error.contains(QStringLiteral("Не удалось сохранить файл")))
-        << r.error.toStdString();
+    EXPECT_FALSE(r.succeeded());
+    EXPECT_TRUE(r.message().contains(QStringLiteral("Не удалось сохранить файл")))
+        << r.message().toStdString();
     EXPECT_TRUE(doc.filePath.isEmpty());
     EXPECT_EQ(bytes(folder + "/смета.sim"), QByteArray("old content"));
     EXPECT_EQ(strayFiles(folder), QStringList());
@@ -387,7 +387,7 @@ TEST_F(EstimateFileTest, UnusableFileIsRefusedAndTheDocumentStays)
     const QString garbage = dir.file("garbage.sim");
     write(garbage, QByteArray(4096, 'x'));
     const QString damaged = dir.file("damaged.sim");
-    ASSERT_TRUE(EstimateFile::save(*module, doc, damaged).saved);
+    ASSERT_TRUE(EstimateFile::save(*module, doc, damaged).succeeded());
     {
         QFile f(damaged);
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
@@ -404,7 +404,7 @@ TEST_F(EstimateFileTest, UnusableFileIsRefusedAndTheDocumentStays)
         db.exec("CREATE TABLE notes (x TEXT)");
     }
     const QString locked = dir.file("locked.sim");
-    ASSERT_TRUE(EstimateFile::save(*module, doc, locked).saved);
+    ASSERT_TRUE(EstimateFile::save(*module, doc, locked).succeeded());
     SqliteDatabase holder;
     holder.open(locked, LockingMode::Exclusive);
     holder.exec("BEGIN EXCLUSIVE");
@@ -426,9 +426,9 @@ TEST_F(EstimateFileTest, UnusableFileIsRefusedAndTheDocumentStays)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        const OpenResult r = EstimateFile::open(*module, journal.get(), c.path, doc.params);
-        EXPECT_FALSE(r.opened);
-        EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.message))) << r.error.toStdString();
+        auto r = EstimateFile::open(*module, journal.get(), c.path, doc.params);
+        EXPECT_FALSE(r.hasValue());
+        EXPECT_TRUE(r.outcome().message().contains(QString::fromUtf8(c.message))) << r.outcome().message().toStdString();
         EXPECT_EQ(smeta().scalar("SELECT group_concat(value, '|') FROM parametrs"), params);
         EXPECT_EQ(journal->entryCount(), 1);
         EXPECT_TRUE(QFileInfo::exists(paths.schemaDb()));
@@ -440,7 +440,7 @@ TEST_F(EstimateFileTest, UnusableFileIsRefusedAndTheDocumentStays)
 TEST_F(EstimateFileTest, ParameterReadingStopsAtTheFirstBadRow)
 {
     fillDocument(QStringLiteral("0"));
-    ASSERT_TRUE(EstimateFile::save(*module, doc, target()).saved);
+    ASSERT_TRUE(EstimateFile::save(*module, doc, target()).succeeded());
     SqliteDatabase file;
     file.open(target());
     file.exec("DELETE FROM parametrs WHERE _id > 10");
@@ -449,12 +449,12 @@ TEST_F(EstimateFileTest, ParameterReadingStopsAtTheFirstBadRow)
     DocumentParams base;
     base.contractor = QStringLiteral("прежний");
     base.nameOfWorks = QStringLiteral("прежнее");
-    OpenResult r = EstimateFile::open(*module, journal.get(), target(), base);
-    ASSERT_TRUE(r.opened);
-    EXPECT_EQ(r.paramRows, 10);
-    EXPECT_EQ(r.params.object, sampleParams().object); // row 10
-    EXPECT_EQ(r.params.contractor, QStringLiteral("прежний")); // row 11
-    EXPECT_EQ(r.params.nameOfWorks, QStringLiteral("прежнее"));
+    auto r = EstimateFile::open(*module, journal.get(), target(), base);
+    ASSERT_TRUE(r.hasValue());
+    EXPECT_EQ(r->paramRows, 10);
+    EXPECT_EQ(r->params.object, sampleParams().object); // row 10
+    EXPECT_EQ(r->params.contractor, QStringLiteral("прежний")); // row 11
+    EXPECT_EQ(r->params.nameOfWorks, QStringLiteral("прежнее"));
 
     // Indexes outside their lists are failures, not values.
     const struct
@@ -464,14 +464,14 @@ TEST_F(EstimateFileTest, ParameterReadingStopsAtTheFirstBadRow)
     } bad[] = {{2, "7"}, {3, "-1"}, {17, "5"}, {34, "2"}, {1, "31.02.2018"}, {18, "много"}};
     for (const auto &b : bad) {
         SCOPED_TRACE(b.row);
-        ASSERT_TRUE(EstimateFile::save(*module, doc, target()).saved);
+        ASSERT_TRUE(EstimateFile::save(*module, doc, target()).succeeded());
         file.open(target());
         file.exec("UPDATE parametrs SET value=? WHERE _id=?", {QString::fromUtf8(b.value), b.row});
         file.close();
         r = EstimateFile::open(*module, journal.get(), target(), base);
-        ASSERT_TRUE(r.opened);
-        EXPECT_EQ(r.paramRows, b.row - 1);
-        EXPECT_EQ(r.params.kind, b.row <= 2 ? base.kind : sampleParams().kind);
+        ASSERT_TRUE(r.hasValue());
+        EXPECT_EQ(r->paramRows, b.row - 1);
+        EXPECT_EQ(r->params.kind, b.row <= 2 ? base.kind : sampleParams().kind);
     }
 }
 
@@ -494,23 +494,23 @@ TEST_F(EstimateFileTest, OpeningResetsJournalAndSchemesOfThePreviousFile)
 {
     // File A carries a room scheme; file B none.
     newDocument();
-    ASSERT_TRUE(EstimateFile::save(*module, doc, target("b.sim")).saved);
+    ASSERT_TRUE(EstimateFile::save(*module, doc, target("b.sim")).succeeded());
     module->roomSchemes().db().exec("INSERT INTO shema (number, name) values ('1', 'Кухня')");
-    ASSERT_TRUE(EstimateFile::save(*module, doc, target("a.sim")).saved);
+    ASSERT_TRUE(EstimateFile::save(*module, doc, target("a.sim")).succeeded());
 
-    OpenResult r = EstimateFile::open(*module, journal.get(), target("a.sim"), doc.params);
-    ASSERT_TRUE(r.opened);
-    EXPECT_EQ(r.schemeRows, 1);
+    auto r = EstimateFile::open(*module, journal.get(), target("a.sim"), doc.params);
+    ASSERT_TRUE(r.hasValue());
+    EXPECT_EQ(r->schemeRows, 1);
     journal->recordAdd();
 
     r = EstimateFile::open(*module, journal.get(), target("b.sim"), doc.params);
-    ASSERT_TRUE(r.opened);
-    EXPECT_EQ(r.schemeRows, 0);
+    ASSERT_TRUE(r.hasValue());
+    EXPECT_EQ(r->schemeRows, 0);
     EXPECT_EQ(journal->entryCount(), 0);
     EXPECT_FALSE(QFileInfo::exists(paths.schemaDb()));
     // Saving B now does not carry A's schemes.
     doc.filePath = target("b.sim");
-    ASSERT_TRUE(EstimateFile::save(*module, doc, target("b.sim")).saved);
+    ASSERT_TRUE(EstimateFile::save(*module, doc, target("b.sim")).succeeded());
     SqliteDatabase b;
     b.open(target("b.sim"));
     EXPECT_EQ(b.scalar("SELECT count(*) FROM shema"), QStringLiteral("0"));
@@ -559,8 +559,8 @@ TEST_F(EstimateFileTest, SaveRecordsTheNumberAndTheNextDocumentIsOfferedTheNext)
     doc.params.customer = QStringLiteral("Иванов И.И.");
     doc.params.object = QStringLiteral("Дача");
     doc.params.number = QStringLiteral("12");
-    ASSERT_TRUE(EstimateFile::save(*module, doc, target()).saved);
-    ASSERT_TRUE(EstimateFile::save(*module, doc, target()).saved); // the same number once
+    ASSERT_TRUE(EstimateFile::save(*module, doc, target()).succeeded());
+    ASSERT_TRUE(EstimateFile::save(*module, doc, target()).succeeded()); // the same number once
     EXPECT_EQ(people().scalar("SELECT count(*) FROM NumDoc"), QStringLiteral("1"));
     EXPECT_EQ(
         DocumentNumbers::lastDocumentNumber(people(), "Иванов  И.И.", "Дача", DocumentKind::Estimate) + 1, 13);

@@ -48,7 +48,7 @@ TEST(ExportCommand, ExportsTheFileAsTheWindowDoes)
         doc.rows = sampleRows();
         doc.params.number = QStringLiteral("4");
         doc.params.advance = 1000;
-        ASSERT_TRUE(EstimateFile::save(module, doc, file).saved);
+        ASSERT_TRUE(EstimateFile::save(module, doc, file).succeeded());
     }
     const QString out = dir.file(QStringLiteral("out/смета.xlsx"));
     const CliRun r = cli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("export"), file,

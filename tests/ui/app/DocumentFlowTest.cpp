@@ -3,6 +3,7 @@
 #include "core/data/Databases.h"
 #include "core/output/CompanionJob.h"
 #include "ui/app/MainWindow.h"
+#include "ui/UiTestSupport.h"
 #include "ui/estimate/EstimateModel.h"
 #include "ui/estimate/EstimateTab.h"
 
@@ -21,34 +22,19 @@ using namespace ruvo;
 
 namespace {
 
-struct Window
+struct Window : test::MainWindowFixture
 {
-    QTemporaryDir dir;
-    WorkPaths paths {dir.path()};
-    std::unique_ptr<MainWindow> form;
-    std::unique_ptr<Databases> module;
-    QStringList questions;
-    QMessageBox::StandardButton answer = QMessageBox::No;
+    MainWindow *form = window.get();
+    Databases *module = databases.get();
     QString saveAs;
 
-    Window()
+    QStringList questions() const { return prompts.texts(test::RecordingPrompts::Kind::YesNoCancel); }
+    bool saveAsTo(const QString &path)
     {
-        form = std::make_unique<MainWindow>(paths);
-        module = std::make_unique<Databases>(paths);
-        form->setDatabases(module.get());
-        form->askYesNoCancel = [this](const QString &text) {
-            questions << text;
-            return answer;
-        };
-        form->askSaveFile = [this](const QString &) {
-            return saveAs;
-        };
-        form->resize(1300, 900);
-        form->show();
-        QApplication::processEvents();
+        prompts.fileAnswers.push_back(path);
+        return form->spdSaveKakClick().succeeded();
     }
-    // The window goes before the data module, as in the program.
-    ~Window() { form.reset(); }
+    bool isModified() const { return session->isModified(); }
     EstimateTab *tab() { return form->estimateTab(); }
     EstimateGrid &grid() { return tab()->grid(); }
     void addRate(const QString &number, const QString &qty)
@@ -69,11 +55,11 @@ struct Window
 TEST(DocumentFlow, NewEditSaveAsCloseOpenEditSave)
 {
     Window w;
-    EXPECT_FALSE(w.form->isModified());
+    EXPECT_FALSE(w.isModified());
     ASSERT_EQ(w.grid().rowCount(), 1); // a new document has one empty row
     w.addRate(QStringLiteral("1-1-1"), QStringLiteral("10"));
     w.addRate(QStringLiteral("1-1-3"), QStringLiteral("2,5"));
-    EXPECT_TRUE(w.form->isModified());
+    EXPECT_TRUE(w.isModified());
     auto *kind = w.form->findChild<QComboBox *>(QStringLiteral("ComboBox3"));
     kind->setCurrentIndex(1);
     QMetaObject::invokeMethod(kind, "activated", Q_ARG(int, 1));
@@ -82,40 +68,42 @@ TEST(DocumentFlow, NewEditSaveAsCloseOpenEditSave)
     const QString total = w.total();
 
     w.saveAs = w.dir.filePath(QStringLiteral("Sm/кухня.sim"));
-    ASSERT_TRUE(w.form->spdSaveKakClick());
+    ASSERT_TRUE(w.saveAsTo(w.saveAs));
     EXPECT_TRUE(QFileInfo::exists(w.saveAs));
-    EXPECT_FALSE(w.form->isModified());
+    EXPECT_FALSE(w.isModified());
     EXPECT_EQ(w.form->findChild<QTabWidget *>(QStringLiteral("TabControl1"))->tabText(0),
               QStringLiteral("кухня.sim"));
     EXPECT_EQ(w.form->recentMenu()->actions().first()->data().toString(), w.saveAs);
-    EXPECT_TRUE(w.questions.isEmpty());
+    EXPECT_TRUE(w.questions().isEmpty());
 
     // A new document asks nothing when clean.
     w.form->spdCreateClick();
-    EXPECT_TRUE(w.questions.isEmpty());
+    EXPECT_TRUE(w.questions().isEmpty());
     EXPECT_EQ(w.grid().rowCount(), 1);
     EXPECT_TRUE(w.form->findChild<QLineEdit *>(QStringLiteral("EditNameWork"))->text().isEmpty());
 
     // Edit, then open the saved file: asked once, "No" discards.
     w.addRate(QStringLiteral("1-1-2"), QStringLiteral("1"));
-    w.answer = QMessageBox::No;
+    w.prompts.yesNoCancelAnswers.push_back(Prompts::Answer::No);
     w.form->MLastDocFileOpenClick(w.saveAs);
-    EXPECT_EQ(w.questions, QStringList {QStringLiteral("Сохранить изменения?")});
+    EXPECT_EQ(w.questions(), QStringList {QStringLiteral("Сохранить изменения?")});
     ASSERT_EQ(w.grid().rowCount(), 2);
     EXPECT_EQ(w.grid().row(1).quantity(), QStringLiteral("2,5"));
     EXPECT_EQ(kind->currentIndex(), 1);
     EXPECT_EQ(w.form->findChild<QLineEdit *>(QStringLiteral("EditNameWork"))->text(),
               QStringLiteral("Ремонт кухни"));
     EXPECT_EQ(w.total(), total);
-    EXPECT_FALSE(w.form->isModified());
+    EXPECT_FALSE(w.isModified());
 
     // Edit and save to the same file: no dialog, clean again.
-    w.saveAs.clear(); // a dialog now would cancel
+    // No file dialog is answered now: one would cancel the save.
     EstimateModel *m = w.tab()->model();
     m->setData(m->index(0, colKolvoDoc), QStringLiteral("20"), Qt::EditRole);
-    EXPECT_TRUE(w.form->isModified());
-    ASSERT_TRUE(w.form->spdSaveClick());
-    EXPECT_FALSE(w.form->isModified());
+    EXPECT_TRUE(w.isModified());
+    const qsizetype dialogs = w.prompts.texts(test::RecordingPrompts::Kind::SaveFile).size();
+    ASSERT_TRUE(w.form->spdSaveClick().succeeded());
+    EXPECT_EQ(w.prompts.texts(test::RecordingPrompts::Kind::SaveFile).size(), dialogs);
+    EXPECT_FALSE(w.isModified());
     w.form->spdCreateClick();
     ASSERT_TRUE(w.form->openFile(w.dir.filePath(QStringLiteral("Sm/кухня.sim"))));
     EXPECT_EQ(w.grid().row(0).quantity(), QStringLiteral("20"));
@@ -130,15 +118,11 @@ TEST(DocumentFlow, DamagedFileLeavesTheDocumentAlone)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("not a database at all, just text");
     f.close();
-    // The error box is modal; close it as soon as it shows.
-    QTimer::singleShot(0, [] {
-        if (QWidget *box = QApplication::activeModalWidget())
-            box->close();
-    });
     EXPECT_FALSE(w.form->openFile(bad));
+    EXPECT_EQ(w.prompts.texts(test::RecordingPrompts::Kind::Error).size(), 1);
     EXPECT_EQ(w.grid().rowCount(), 1);
     EXPECT_EQ(w.grid().row(0).quantity(), QStringLiteral("3"));
-    EXPECT_TRUE(w.form->isModified());
+    EXPECT_TRUE(w.isModified());
 }
 
 } // namespace
@@ -149,14 +133,9 @@ TEST(DocumentFlow, CompanionModeHandsTheExportOver)
 {
     Window w;
     w.addRate(QStringLiteral("1-1-1"), QStringLiteral("4"));
-    QStringList asked;
-    w.form->askYesNo = [&](const QString &text) {
-        asked << text;
-        return QMessageBox::No;
-    };
     w.form->PopupBoxExportChange(1);
     w.form->exportDocument(MainWindow::ExportAction::Excel);
-    EXPECT_EQ(asked,
+    EXPECT_EQ(w.prompts.texts(test::RecordingPrompts::Kind::Confirm),
               QStringList {QStringLiteral("Руво-менеджер не установлен. Загрузить приложение?")});
     const CompanionJobRow job = CompanionJob::read(*w.module);
     EXPECT_EQ(job.actionn, QStringLiteral("exportsmeta"));

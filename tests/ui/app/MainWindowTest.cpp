@@ -1,6 +1,7 @@
 #include "ui/app/MainWindow.h"
 #include "core/data/IniFile.h"
 #include "core/data/Databases.h"
+#include "ui/UiTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,30 +21,19 @@ using namespace ruvo;
 namespace {
 
 // A started main window on a fresh working folder.
-struct Started
+struct Started : test::MainWindowFixture
 {
-    QTemporaryDir dir;
-    WorkPaths paths {dir.path()};
-    std::unique_ptr<MainWindow> form;
-    std::unique_ptr<Databases> module;
-    int questions = 0;
-    QMessageBox::StandardButton answer = QMessageBox::Cancel;
+    MainWindow *form = window.get();
+    Databases *module = databases.get();
 
-    Started()
+    Started() : test::MainWindowFixture(QSize(1200, 800)) { }
+    int questions() const
     {
-        form = std::make_unique<MainWindow>(paths);
-        module = std::make_unique<Databases>(paths);
-        form->setDatabases(module.get());
-        form->askYesNoCancel = [this](const QString &text) {
-            ++questions;
+        const QStringList asked = prompts.texts(test::RecordingPrompts::Kind::YesNoCancel);
+        for (const QString &text : asked)
             EXPECT_EQ(text, QStringLiteral("Сохранить изменения?"));
-            return answer;
-        };
-        form->resize(1200, 800);
-        form->show();
-        QApplication::processEvents();
+        return int(asked.size());
     }
-    ~Started() { form.reset(); }
     bool settingWritten(const char *key)
     {
         IniFile ini(paths.iniFile());
@@ -68,7 +58,7 @@ TEST(MainWindow, FirstStartBuildsTheFrame)
     for (const char *f : {"Sh", "Sp", "Sm", "IniFile.db", "Sp/price.db", "Sp/peoplebase.db"})
         EXPECT_TRUE(QFileInfo::exists(s.paths.file(QString::fromLatin1(f)))) << f;
     EXPECT_TRUE(s.settingWritten("MUpdateCheck"));
-    EXPECT_FALSE(s.form->isModified());
+    EXPECT_FALSE(s.session->isModified());
 
     QMap<QString, QStringList> menus;
     for (QAction *a : s.form->menuBar()->actions())
@@ -98,35 +88,36 @@ TEST(MainWindow, FirstStartBuildsTheFrame)
 
 TEST(MainWindow, CloseQuestionOnlyGoesOnWhenTheDocumentIsSafe)
 {
+    using Answer = Prompts::Answer;
     struct Case
     {
-        QMessageBox::StandardButton answer;
+        Answer answer;
         bool saveSucceeds;
         bool closes;
     };
     const Case cases[] = {
-        {QMessageBox::Cancel, true, false},
-        {QMessageBox::Yes, false, false}, // a failed save keeps the window and the changes
-        {QMessageBox::Yes, true, true},
-        {QMessageBox::No, false, true},
+        {Answer::Cancel, true, false},
+        {Answer::Yes, false, false}, // a failed save keeps the window and the changes
+        {Answer::Yes, true, true},
+        {Answer::No, false, true},
     };
     for (const Case &c : cases) {
         Started s;
-        s.answer = c.answer;
-        int saves = 0;
-        s.form->saveDocument = [&] {
-            ++saves;
-            if (c.saveSucceeds)
-                s.form->setDocumentClean();
-            return c.saveSucceeds;
-        };
-        s.form->EnableSave();
-        EXPECT_TRUE(s.form->isModified());
-        EXPECT_EQ(s.form->close(), c.closes) << c.answer;
-        EXPECT_EQ(s.questions, 1);
-        EXPECT_EQ(saves, c.answer == QMessageBox::Yes ? 1 : 0);
+        s.prompts.yesNoCancelAnswers.push_back(c.answer);
+        // The document has no file yet: saving asks for one. A folder that
+        // does not exist makes the save fail.
+        s.prompts.fileAnswers.push_back(
+            s.dir.filePath(c.saveSucceeds ? QStringLiteral("Sm/a.sim") : QStringLiteral("no/a.sim")));
+        s.form->markModified();
+        EXPECT_TRUE(s.session->isModified());
+        EXPECT_EQ(s.form->close(), c.closes) << int(c.answer);
+        EXPECT_EQ(s.questions(), 1);
+        EXPECT_EQ(s.prompts.texts(test::RecordingPrompts::Kind::SaveFile).size(),
+                  c.answer == Answer::Yes ? 1 : 0);
+        // Only a successful save leaves the document clean.
+        EXPECT_EQ(s.session->isModified(), !(c.answer == Answer::Yes && c.saveSucceeds));
         // Settings are written only when the close goes ahead.
-        EXPECT_EQ(s.settingWritten("PanelDocLeft"), c.closes) << c.answer;
+        EXPECT_EQ(s.settingWritten("PanelDocLeft"), c.closes) << int(c.answer);
     }
 }
 
@@ -134,7 +125,7 @@ TEST(MainWindow, CleanDocumentClosesWithoutQuestion)
 {
     Started s;
     EXPECT_TRUE(s.form->close());
-    EXPECT_EQ(s.questions, 0);
+    EXPECT_EQ(s.questions(), 0);
     EXPECT_TRUE(s.settingWritten("PanelRasRight"));
     EXPECT_FALSE(s.module->parties().isOpen());
 }
@@ -142,27 +133,28 @@ TEST(MainWindow, CleanDocumentClosesWithoutQuestion)
 TEST(MainWindow, RecentMenuNewestFirstWithAmpersandsKept)
 {
     Started s;
-    QStringList opened;
-    s.form->openDocument = [&](const QString &p) {
-        opened << p;
-    };
-    for (const QString &p : {QStringLiteral("/d/first.sim"), QStringLiteral("/d/R&D смета.sim")}) {
-        s.form->setCurrentPath(p);
-        s.form->LastDoc();
+    // Two saved documents, the second with an ampersand in its name.
+    const QString first = s.dir.filePath(QStringLiteral("Sm/first.sim"));
+    const QString second = s.dir.filePath(QStringLiteral("Sm/R&D смета.sim"));
+    for (const QString &p : {first, second}) {
+        s.prompts.fileAnswers.push_back(p);
+        ASSERT_TRUE(s.form->spdSaveKakClick().succeeded());
     }
+    s.form->spdCreateClick();
     const QList<QAction *> items = s.form->recentMenu()->actions();
     ASSERT_EQ(items.size(), 2);
-    EXPECT_EQ(items.at(0)->text(), QStringLiteral("/d/R&&D смета.sim"));
-    EXPECT_EQ(items.at(0)->data().toString(), QStringLiteral("/d/R&D смета.sim"));
-    EXPECT_EQ(items.at(1)->data().toString(), QStringLiteral("/d/first.sim"));
+    EXPECT_EQ(items.at(0)->text(), QString(second).replace(u'&', QStringLiteral("&&")));
+    EXPECT_EQ(items.at(0)->data().toString(), second);
+    EXPECT_EQ(items.at(1)->data().toString(), first);
     items.at(0)->trigger();
-    EXPECT_EQ(opened, QStringList {QStringLiteral("/d/R&D смета.sim")});
+    EXPECT_EQ(s.session->filePath(), second);
 
     // Modified and the user cancels: nothing is opened.
-    s.form->EnableSave();
-    s.answer = QMessageBox::Cancel;
+    s.form->markModified();
+    s.prompts.yesNoCancelAnswers.push_back(Prompts::Answer::Cancel);
     items.at(1)->trigger();
-    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(s.session->filePath(), second);
+    EXPECT_TRUE(s.session->isModified());
 }
 
 TEST(MainWindow, ViewModesSetTheDocumentAreaHeight)
@@ -189,9 +181,8 @@ TEST(MainWindow, CompanionModeOpensTheListenerAndDisablesMail)
     EXPECT_FALSE(mail->isEnabled());
     if (s.form->listener().isListening()) {
         QList<ListenerCommand> got;
-        s.form->listenerCommandHandler = [&](ListenerCommand c) {
-            got << c;
-        };
+        QObject::connect(s.form, &MainWindow::listenerCommand,
+                         [&](ListenerCommand c) { got << c; });
         QTcpSocket client;
         client.connectToHost(QHostAddress::LocalHost, LocalListener::kPort);
         ASSERT_TRUE(client.waitForConnected(2000));
@@ -226,7 +217,7 @@ TEST(MainWindow, HeadingTextsStoredOnOkAndSelectorRebuilt)
         Started s;
         auto *templateIndex = s.form->findChild<QComboBox *>(QStringLiteral("ComboBoxShablon"));
         templateIndex->setCurrentIndex(2);
-        s.form->runDialog = [&](QDialog &d) {
+        s.prompts.dialogRunner = [&](QDialog &d) {
             auto *local = d.findChild<QLineEdit *>(QStringLiteral("EditLocal"));
             EXPECT_EQ(local->text(), QStringLiteral("ЛОКАЛЬНЫЙ РЕСУРСНЫЙ СМЕТНЫЙ РАСЧЕТ"));
             local->setText(QStringLiteral("СМЕТНЫЙ РАСЧЁТ"));

@@ -1,6 +1,8 @@
 #include "core/app/Startup.h"
 #include "core/catalogue/RateCatalogue.h"
+#include "core/app/EstimateSession.h"
 #include "core/data/Databases.h"
+#include "core/estimate/UndoJournal.h"
 #include "core/estimate/UndoJournal.h"
 #include "ui/estimate/EstimateModel.h"
 #include "ui/estimate/EstimateTab.h"
@@ -24,6 +26,7 @@ struct Tab
     QTemporaryDir dir;
     WorkPaths paths {dir.path()};
     std::unique_ptr<Databases> module;
+    std::unique_ptr<EstimateSession> session;
     std::unique_ptr<EstimateTab> tab;
     int modifiedCount = 0;
 
@@ -31,16 +34,20 @@ struct Tab
     {
         module = std::make_unique<Databases>(paths);
         Startup::run(*module);
-        tab = std::make_unique<EstimateTab>();
-        tab->setDatabases(module.get());
+        session = std::make_unique<EstimateSession>(module.get());
+        tab = std::make_unique<EstimateTab>(*session);
         tab->confirm = [](const QString &) {
             return true;
         };
         QObject::connect(tab.get(), &EstimateTab::modified, [this] { ++modifiedCount; });
         tab->resize(1000, 500);
         tab->show();
-        tab->newDocument();
+        // An empty grid with a fresh journal.
+        session->journal()->reset();
+        session->grid().clear();
+        tab->computeTotals();
     }
+    ~Tab() { tab.reset(); }
     EstimateGrid &grid() { return tab->grid(); }
     QStringList names()
     {

@@ -1,0 +1,290 @@
+#include "core/app/EstimateSession.h"
+
+#include "core/app/AppSettings.h"
+#include "core/coefficients/DocumentCoefficients.h"
+#include "core/common/NumberText.h"
+#include "core/data/Databases.h"
+#include "core/estimate/BrigadePrices.h"
+#include "core/estimate/KoefRow.h"
+#include "core/estimate/MaterialLine.h"
+#include "core/estimate/UndoJournal.h"
+#include "core/output/ExportDocumentBuilder.h"
+#include "core/parties/DocumentNumbers.h"
+
+#include <QFileInfo>
+
+namespace ruvo {
+
+EstimateSession::EstimateSession(Databases *databases, QObject *parent)
+    : QObject(parent), m_databases(databases)
+{
+    if (m_databases) {
+        m_journal = std::make_unique<UndoJournal>(m_databases->undoJournal());
+        m_grid.setJournal(m_journal.get());
+        m_coefficients = std::make_unique<DocumentCoefficients>(m_databases->estimate(),
+                                                                m_databases->parties());
+    }
+}
+
+EstimateSession::~EstimateSession()
+{
+    m_grid.setJournal(nullptr);
+}
+
+void EstimateSession::setParams(const DocumentParams &params)
+{
+    m_document.params = params;
+}
+
+void EstimateSession::setKind(DocumentKind kind)
+{
+    m_document.params.kind = int(kind);
+    recalculate();
+}
+
+void EstimateSession::setCurrency(int currency)
+{
+    m_document.params.currency = currency;
+    recalculate();
+}
+
+EstimateDocument EstimateSession::document() const
+{
+    EstimateDocument doc = m_document;
+    doc.rows = m_grid.rows();
+    doc.params.totalText = m_totals.totalText;
+    doc.params.worksText = formatFixed(m_totals.worksSum, 2);
+    doc.params.materialsText = formatFixed(m_materials.total, 2);
+    doc.params.amountWords = m_totals.words;
+    return doc;
+}
+
+void EstimateSession::setModified(bool modified)
+{
+    if (m_modified == modified)
+        return;
+    m_modified = modified;
+    emit modifiedChanged(modified);
+}
+
+void EstimateSession::setFilePath(const QString &path)
+{
+    const bool changed = m_document.filePath != path;
+    m_document.filePath = path;
+    if (changed)
+        emit pathChanged(path);
+}
+
+Outcome EstimateSession::newDocument(const DocumentParams &base, const QDate &today)
+{
+    EstimateDocument doc;
+    doc.params = base;
+    QStringList problems;
+    if (m_databases) {
+        try {
+            EstimateFile::createNew(*m_databases, m_journal.get(), doc, today);
+        } catch (const Error &e) {
+            problems << e.message();
+        }
+    } else {
+        doc.params.clearForNewDocument(today);
+    }
+    {
+        LoadingScope loading(*this);
+        m_grid.clear();
+        if (m_journal) {
+            try {
+                m_journal->reset();
+            } catch (const Error &e) {
+                problems << e.message();
+            }
+        }
+        m_grid.appendRow(UndoMode::Undoing);
+        m_grid.setCell(0, colNumDoc, QStringLiteral("1"));
+        m_grid.selectCell(0, colNameRabDoc);
+    }
+    if (m_databases) {
+        // The next number of the customer and object, when they have one.
+        try {
+            const int last = DocumentNumbers::lastDocumentNumber(
+                m_databases->parties().db(), doc.params.customer, doc.params.object,
+                doc.params.documentKind());
+            if (last + 1 > 1)
+                doc.params.number = QString::number(last + 1);
+        } catch (const Error &e) {
+            problems << e.message();
+        }
+        m_coefficients->setMirrorToLibrary(true);
+    }
+    m_document = doc;
+    m_brigadeCoefficients.clear();
+    setFilePath(QString());
+    recalculate();
+    setModified(false);
+    emit documentReplaced();
+    if (!problems.isEmpty())
+        return Outcome::failed(problems.join(QStringLiteral("\n")));
+    return Outcome::ok();
+}
+
+Outcome EstimateSession::open(const QString &path, const DocumentParams &base)
+{
+    if (!m_databases)
+        return Outcome::failed(QStringLiteral("Не удалось открыть файл %1: нет рабочей папки")
+                                   .arg(path));
+    const Expected<OpenedFile> opened
+        = EstimateFile::open(*m_databases, m_journal.get(), path, base);
+    if (!opened)
+        return opened.outcome();
+    {
+        LoadingScope loading(*this);
+        m_grid.clear();
+        m_grid.setRows(opened->smeta.rows);
+        m_document = EstimateDocument();
+        m_document.params = opened->params;
+        m_document.ks2 = opened->ks2;
+        m_brigadeCoefficients = opened->smeta.brigadeKoef;
+    }
+    m_coefficients->setMirrorToLibrary(false);
+    setFilePath(path);
+    recalculate();
+    setModified(false);
+    emit documentReplaced();
+    if (!opened->readWarning.isEmpty())
+        return Outcome::warning(opened->readWarning);
+    return Outcome::ok();
+}
+
+Outcome EstimateSession::save()
+{
+    if (!hasFile())
+        return Outcome::failed(QStringLiteral("Документ ещё не сохранялся: выберите файл"));
+    return saveAs(filePath());
+}
+
+Outcome EstimateSession::saveAs(const QString &path)
+{
+    if (!m_databases)
+        return Outcome::failed(QStringLiteral("Не удалось сохранить файл %1: нет рабочей папки")
+                                   .arg(path));
+    QString target = path;
+    if (QFileInfo(target).suffix().isEmpty())
+        target += QStringLiteral(".") + EstimateFile::extension();
+    EstimateDocument doc = document();
+    const Outcome saved = EstimateFile::save(*m_databases, doc, target);
+    if (saved.isFailed())
+        return saved;
+    m_document.params = doc.params;
+    setFilePath(target);
+    m_coefficients->setMirrorToLibrary(false);
+    setModified(false);
+    return saved;
+}
+
+QString EstimateSession::saveQuestion()
+{
+    return QStringLiteral("Сохранить изменения?");
+}
+
+bool EstimateSession::resolveUnsavedChanges(
+    const std::function<SaveAnswer(const QString &)> &ask,
+    const std::function<Outcome()> &saveDocument)
+{
+    if (!m_modified)
+        return true;
+    switch (ask(saveQuestion())) {
+    case SaveAnswer::Yes: {
+        // Go on only when the save left the document clean: a failed or
+        // cancelled save must not lose the user's changes.
+        const Outcome saved = saveDocument ? saveDocument() : Outcome::cancelled();
+        return saved.succeeded() && !m_modified;
+    }
+    case SaveAnswer::No:
+        return true;
+    case SaveAnswer::Cancel:
+        break;
+    }
+    return false;
+}
+
+void EstimateSession::recalculate()
+{
+    const DocumentParams &p = m_document.params;
+    TotalsInput in;
+    in.kind = p.documentKind();
+    in.amounts = p.amounts();
+    in.currency = AmountInWords::currencyAt(p.currency);
+    m_readError.clear();
+    if (m_databases) {
+        try {
+            SqliteDatabase &db = m_databases->estimate().db();
+            in.koef = KoefRow::readAll(db);
+            m_materials
+                = EstimateTotals::computeMaterialsTotals(MaterialLine::readAll(db), in.koef);
+        } catch (const Error &e) {
+            m_readError = e.message();
+        }
+    }
+    in.materials = m_materials.total;
+    m_totals = EstimateTotals::computeTotals(m_grid.rows(), in);
+    m_grid.applySectionSums(m_totals.sectionSums);
+    emit totalsChanged();
+}
+
+QString EstimateSession::totalsWarning() const
+{
+    if (!m_readError.isEmpty())
+        return m_readError;
+    return !m_totals.warning.isEmpty() ? m_totals.warning : m_materials.warning;
+}
+
+void EstimateSession::setRateCatalogue(std::shared_ptr<SqliteDatabase> catalogue)
+{
+    m_rateCatalogue = std::move(catalogue);
+}
+
+Expected<ExportDocument> EstimateSession::exportDocument(const StartupSettings &settings,
+                                                         bool brigade) const
+{
+    if (!m_databases)
+        return Outcome::failed(QStringLiteral("Документ не связан с рабочей папкой"));
+    try {
+        const EstimateDocument doc = document();
+        ExportDocument d = exportDocumentFrom(doc.params, doc.rows,
+                                              m_databases->estimate().db(), settings);
+        if (brigade) {
+            d.brigade = true;
+            d.brigadeRows = brigadeRowsByFactor(d.rows, m_brigadeCoefficients,
+                                                settings.editKoefBrig);
+        }
+        // The local estimate lists the resources of each rate.
+        if (d.templateIndex == 2) {
+            std::shared_ptr<SqliteDatabase> rates = m_rateCatalogue;
+            if (!rates)
+                rates = std::shared_ptr<SqliteDatabase>(&m_databases->catalogue().db(),
+                                                        [](SqliteDatabase *) { });
+            d.resources = resourcesFrom(rates);
+        }
+        return d;
+    } catch (const Error &e) {
+        return Outcome::fromError(e);
+    }
+}
+
+ExportResult EstimateSession::exportAs(const StartupSettings &settings, ExportPlace place,
+                                       ExportEnding ending, bool brigade)
+{
+    recalculate();
+    const Expected<ExportDocument> doc = exportDocument(settings, brigade);
+    if (!doc) {
+        ExportResult failed;
+        failed.status = ExportResult::Status::Failed;
+        failed.message = doc.outcome().message();
+        failed.details = doc.outcome().details();
+        return failed;
+    }
+    place.documentFile = filePath();
+    return ExportExcel::run(*doc, place, ending);
+}
+
+} // namespace ruvo

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "core/estimate/EstimateFile.h"
+#include "core/estimate/EstimateGrid.h"
+#include "core/estimate/EstimateTotals.h"
+#include "core/output/ExportExcel.h"
+#include "office/Outcome.h"
+
+#include <QDate>
+#include <QObject>
+#include <functional>
+#include <memory>
+
+namespace ruvo {
+
+class Databases;
+class DocumentCoefficients;
+class SqliteDatabase;
+class UndoJournal;
+struct StartupSettings;
+
+// The open document: its parameters, grid, undo journal, coefficient set,
+// file and modified state, and the operations on it. Windows show a session
+// and forward what the user does; the command line drives the same session,
+// so both compute and write the same document.
+class EstimateSession : public QObject
+{
+    Q_OBJECT
+public:
+    // Without databases the session is a bare grid: no file, no journal, no
+    // coefficients (totals from the rows and parameters alone).
+    explicit EstimateSession(Databases *databases, QObject *parent = nullptr);
+    ~EstimateSession() override;
+
+    Databases *databases() const { return m_databases; }
+    EstimateGrid &grid() { return m_grid; }
+    const EstimateGrid &grid() const { return m_grid; }
+    UndoJournal *journal() const { return m_journal.get(); }
+    DocumentCoefficients *coefficients() const { return m_coefficients.get(); }
+
+    // The parameters as the windows last handed them over.
+    const DocumentParams &params() const { return m_document.params; }
+    void setParams(const DocumentParams &params);
+    void setKind(DocumentKind kind);
+    void setCurrency(int currency);
+    // The document with the grid's rows and the totals' texts filled in.
+    EstimateDocument document() const;
+    const NameValueList &ks2() const { return m_document.ks2; }
+
+    QString filePath() const { return m_document.filePath; }
+    bool hasFile() const { return !m_document.filePath.isEmpty(); }
+    // "Новый документ", or the file name.
+    QString title() const { return EstimateFile::tabTitle(m_document.filePath); }
+
+    bool isModified() const { return m_modified; }
+    void setModified(bool modified = true);
+
+    // While a document is put into the windows, their change signals are the
+    // program's own and mark nothing.
+    bool isLoading() const { return m_loading > 0; }
+    class LoadingScope
+    {
+    public:
+        explicit LoadingScope(EstimateSession &session) : m_session(session)
+        {
+            ++m_session.m_loading;
+        }
+        ~LoadingScope() { --m_session.m_loading; }
+        LoadingScope(const LoadingScope &) = delete;
+        LoadingScope &operator=(const LoadingScope &) = delete;
+
+    private:
+        EstimateSession &m_session;
+    };
+
+    // A new document over `base` (parties, currency and signatures kept):
+    // one empty row numbered 1, the library's coefficients, the next number
+    // for the customer and object, clean.
+    Outcome newDocument(const DocumentParams &base, const QDate &today);
+    // Opens `path` over `base`; on failure nothing changes. A read step that
+    // failed after the file was taken comes back as a warning.
+    Outcome open(const QString &path, const DocumentParams &base);
+    // Saves to the current file; Failed when the document has none.
+    Outcome save();
+    // Saves to `path` (".sim" appended when it has no suffix); on success the
+    // document's file becomes `path`.
+    Outcome saveAs(const QString &path);
+
+    // The answer to "Сохранить изменения?".
+    enum class SaveAnswer { Yes, No, Cancel };
+    static QString saveQuestion();
+    // Asks about unsaved changes when modified and acts on the answer; true
+    // when the caller may go on: the document is clean, or the user dropped
+    // the changes. A failed or cancelled save keeps the changes and says no.
+    // `saveDocument` saves (asking for a file when needed); it is called for
+    // Yes only.
+    bool resolveUnsavedChanges(const std::function<SaveAnswer(const QString &)> &ask,
+                               const std::function<Outcome()> &saveDocument);
+
+    // The totals of the grid with the document's coefficients and amounts;
+    // section sums are written into the grid.
+    void recalculate();
+    const TotalsResult &totals() const { return m_totals; }
+    const MaterialsTotals &materialsTotals() const { return m_materials; }
+    // A value that did not parse in the last recalculation; empty when all did.
+    QString totalsWarning() const;
+    // Why the coefficients or materials could not be read in the last
+    // recalculation (the totals then go without them); empty when they were.
+    QString readError() const { return m_readError; }
+
+    // Where the local estimate reads the resources of its rates; without one,
+    // the working folder's rate catalogue.
+    void setRateCatalogue(std::shared_ptr<SqliteDatabase> catalogue);
+
+    // The document as the export fills it. `brigade` fills the brigade
+    // prices by the coefficient rule (the file's brigade coefficients, else
+    // the settings' default coefficient).
+    Expected<ExportDocument> exportDocument(const StartupSettings &settings,
+                                            bool brigade = false) const;
+    // Recalculates, builds the sheet of the document into `place` (its
+    // document file is the session's) and ends as `ending` says; the result
+    // carries the paths and totals, its `outcome()` what to show.
+    ExportResult exportAs(const StartupSettings &settings, ExportPlace place,
+                          ExportEnding ending = ExportEnding::Keep, bool brigade = false);
+
+signals:
+    void modifiedChanged(bool modified);
+    void pathChanged(const QString &path);
+    void totalsChanged();
+    // A new or opened document replaced the previous one: every view reloads.
+    void documentReplaced();
+
+private:
+    void setFilePath(const QString &path);
+
+    Databases *m_databases = nullptr;
+    EstimateGrid m_grid;
+    std::unique_ptr<UndoJournal> m_journal;
+    std::unique_ptr<DocumentCoefficients> m_coefficients;
+    EstimateDocument m_document;
+    QStringList m_brigadeCoefficients; // per row, from the file
+    TotalsResult m_totals;
+    MaterialsTotals m_materials;
+    QString m_readError; // the coefficients or materials could not be read
+    std::shared_ptr<SqliteDatabase> m_rateCatalogue;
+    bool m_modified = false;
+    int m_loading = 0;
+};
+
+} // namespace ruvo

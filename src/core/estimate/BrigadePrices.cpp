@@ -1,0 +1,29 @@
+#include "core/estimate/BrigadePrices.h"
+
+#include "core/common/NumberText.h"
+
+namespace ruvo {
+
+QList<EstimateRow> brigadeRowsByFactor(const QList<EstimateRow> &rows,
+                                       const QStringList &rowFactors,
+                                       const QString &defaultFactor)
+{
+    QList<EstimateRow> out = rows;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        EstimateRow &r = out[i];
+        const QString lower = r.name().toLower();
+        r.cell(colPriceDoc).clear();
+        r.cell(colSumDoc).clear();
+        if (r.name().contains(u'§') || r.name().contains(u"РАЗДЕЛ") || lower.contains(u"итого по")
+            || rows.at(i).quantity().isEmpty() || rows.at(i).price().isEmpty())
+            continue;
+        const QString k = i < rowFactors.size() && !rowFactors.at(i).isEmpty() ? rowFactors.at(i)
+                                                                               : defaultFactor;
+        const QString price = formatFixed(parseNumber(rows.at(i).price()) * parseNumber(k), 0);
+        r.cell(colPriceDoc) = price;
+        r.cell(colSumDoc) = formatFixed(parseNumber(rows.at(i).quantity()) * parseNumber(price), 0);
+    }
+    return out;
+}
+
+} // namespace ruvo

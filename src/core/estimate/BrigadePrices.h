@@ -1,0 +1,17 @@
+#pragma once
+
+#include "core/estimate/EstimateRow.h"
+
+#include <QList>
+#include <QStringList>
+
+namespace ruvo {
+
+// Brigade prices in the coefficient mode: the client price × k of the row
+// (its own brigade coefficient, else `defaultFactor`), in whole numbers.
+// Headings, totals and rows without quantity or price get no price.
+QList<EstimateRow> brigadeRowsByFactor(const QList<EstimateRow> &rows,
+                                       const QStringList &rowFactors,
+                                       const QString &defaultFactor);
+
+} // namespace ruvo
