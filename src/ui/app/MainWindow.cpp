@@ -182,82 +182,82 @@ MainWindow::~MainWindow()
 
 void MainWindow::buildActions()
 {
-    spdCreate = makeAction(this, "spdCreate", QStringLiteral("Создать"),
+    m_createAction = makeAction(this, "spdCreate", QStringLiteral("Создать"),
                            QStringLiteral("Создать документ"), QStyle::SP_FileIcon);
-    spdOpen = makeAction(this, "spdOpen", QStringLiteral("Открыть"),
+    m_openAction = makeAction(this, "spdOpen", QStringLiteral("Открыть"),
                          QStringLiteral("Открыть документ"), QStyle::SP_DialogOpenButton);
-    spdSave = makeAction(this, "spdSave", QStringLiteral("Сохранить"),
+    m_saveAction = makeAction(this, "spdSave", QStringLiteral("Сохранить"),
                          QStringLiteral("Сохранить документ"), QStyle::SP_DialogSaveButton);
-    spdSaveKak = makeAction(this, "spdSaveKak", QStringLiteral("Сохранить как..."),
+    m_saveAsAction = makeAction(this, "spdSaveKak", QStringLiteral("Сохранить как..."),
                             QStringLiteral("Сохранить как..."));
-    spdServerSave = makeAction(this, "spdServerSave", QStringLiteral("Файлы на сервере"),
+    m_serverSaveAction = makeAction(this, "spdServerSave", QStringLiteral("Файлы на сервере"),
                                QStringLiteral("Файлы на сервере"), QStyle::SP_DriveNetIcon);
-    spdPreView
+    m_previewAction
         = makeAction(this, "spdPreView", QStringLiteral("Предварительный просмотр"),
                      QStringLiteral("Предварительный просмотр"), QStyle::SP_FileDialogContentsView);
-    spdPrint = makeAction(this, "spdPrint", QStringLiteral("Печать"), QStringLiteral("Печать"));
-    spdPDF = makeAction(this, "spdPDF", QStringLiteral("Экспорт в формат PDF"),
+    m_printAction = makeAction(this, "spdPrint", QStringLiteral("Печать"), QStringLiteral("Печать"));
+    m_pdfAction = makeAction(this, "spdPDF", QStringLiteral("Экспорт в формат PDF"),
                         QStringLiteral("Экспорт документа в формат PDF"));
-    spdExcel = makeAction(this, "spdExcel", QStringLiteral("Экспорт в формат Excel"),
+    m_excelAction = makeAction(this, "spdExcel", QStringLiteral("Экспорт в формат Excel"),
                           QStringLiteral("Экспорт в формат Excel"));
-    spdMail
+    m_mailAction
         = makeAction(this, "spdMail", QStringLiteral("Отправить по почте смету в формате Excel"),
                      QStringLiteral("Отправить по почте смету в формате Excel"));
-    spdAccount = makeAction(this, "spdAccount", QStringLiteral("Выписать счёт"),
+    m_invoiceAction = makeAction(this, "spdAccount", QStringLiteral("Выписать счёт"),
                             QStringLiteral("Выписать счёт"));
-    spdContract
+    m_contractAction
         = makeAction(this, "spdContract", QStringLiteral("Договор"), QStringLiteral("Договор"));
-    spdEditorKoef = makeAction(this, "spdEditorKoef", QStringLiteral("Редактор коэффициентов"),
+    m_coefficientEditorAction = makeAction(this, "spdEditorKoef", QStringLiteral("Редактор коэффициентов"),
                                QStringLiteral("Редактор коэффициентов"));
-    spdTParametry = makeAction(this, "spdTParametry", QStringLiteral("Параметры документа"),
+    m_parametersAction = makeAction(this, "spdTParametry", QStringLiteral("Параметры документа"),
                                QStringLiteral("Параметры документа"));
-    spdPodryad = makeAction(this, "spdPodryad", QStringLiteral("Данные подрядчика"),
+    m_contractorAction = makeAction(this, "spdPodryad", QStringLiteral("Данные подрядчика"),
                             QStringLiteral("Данные подрядчика"));
-    spdZakazAndObject = makeAction(this, "spdZakazAndObject", QStringLiteral("Заказчики и объекты"),
+    m_customersAction = makeAction(this, "spdZakazAndObject", QStringLiteral("Заказчики и объекты"),
                                    QStringLiteral("Заказчики и объекты"));
-    spdShema = makeAction(this, "spdShema", QStringLiteral("Схемы помещений"),
+    m_roomSchemesAction = makeAction(this, "spdShema", QStringLiteral("Схемы помещений"),
                           QStringLiteral("Схемы помещений"));
-    spdKassaBook
+    m_cashBookAction
         = makeAction(this, "spdKassaBook", QStringLiteral("Касса"), QStringLiteral("Касса"));
     const QColor blue(0x2F, 0x5F, 0x8F), green(0x2E, 0x7D, 0x32), red(0xB7, 0x1C, 0x1C),
         grey(0x5F, 0x63, 0x68), brown(0x8B, 0x5A, 0x00);
-    spdSaveKak->setIcon(glyphIcon(QStringLiteral("…"), blue));
-    spdPrint->setIcon(glyphIcon(QStringLiteral("Печ"), grey));
-    spdPDF->setIcon(glyphIcon(QStringLiteral("PDF"), red));
-    spdExcel->setIcon(glyphIcon(QStringLiteral("XLS"), green));
-    spdMail->setIcon(glyphIcon(QStringLiteral("@"), blue));
-    spdAccount->setIcon(glyphIcon(QStringLiteral("Сч"), brown));
-    spdContract->setIcon(glyphIcon(QStringLiteral("Д"), brown));
-    spdEditorKoef->setIcon(glyphIcon(QStringLiteral("k"), grey));
-    spdTParametry->setIcon(glyphIcon(QStringLiteral("П"), grey));
-    spdPodryad->setIcon(glyphIcon(QStringLiteral("Пд"), blue));
-    spdZakazAndObject->setIcon(glyphIcon(QStringLiteral("З"), blue));
-    spdShema->setIcon(glyphIcon(QStringLiteral("▦"), green));
-    spdKassaBook->setIcon(glyphIcon(QStringLiteral("₽"), green));
-    MSave = makeAction(this, "MSave", QStringLiteral("Сохранить"));
-    MSendMail
+    m_saveAsAction->setIcon(glyphIcon(QStringLiteral("…"), blue));
+    m_printAction->setIcon(glyphIcon(QStringLiteral("Печ"), grey));
+    m_pdfAction->setIcon(glyphIcon(QStringLiteral("PDF"), red));
+    m_excelAction->setIcon(glyphIcon(QStringLiteral("XLS"), green));
+    m_mailAction->setIcon(glyphIcon(QStringLiteral("@"), blue));
+    m_invoiceAction->setIcon(glyphIcon(QStringLiteral("Сч"), brown));
+    m_contractAction->setIcon(glyphIcon(QStringLiteral("Д"), brown));
+    m_coefficientEditorAction->setIcon(glyphIcon(QStringLiteral("k"), grey));
+    m_parametersAction->setIcon(glyphIcon(QStringLiteral("П"), grey));
+    m_contractorAction->setIcon(glyphIcon(QStringLiteral("Пд"), blue));
+    m_customersAction->setIcon(glyphIcon(QStringLiteral("З"), blue));
+    m_roomSchemesAction->setIcon(glyphIcon(QStringLiteral("▦"), green));
+    m_cashBookAction->setIcon(glyphIcon(QStringLiteral("₽"), green));
+    m_saveMenuAction = makeAction(this, "MSave", QStringLiteral("Сохранить"));
+    m_mailMenuAction
         = makeAction(this, "MSendMail", QStringLiteral("Отправить по почте смету в формате Excel"));
 
     for (QAction *a :
-         {spdServerSave, spdPreView, spdPrint, spdPDF, spdExcel, spdMail, spdAccount, spdContract,
-          spdPodryad, spdZakazAndObject, spdShema, spdKassaBook, MSendMail})
+         {m_serverSaveAction, m_previewAction, m_printAction, m_pdfAction, m_excelAction, m_mailAction, m_invoiceAction, m_contractAction,
+          m_contractorAction, m_customersAction, m_roomSchemesAction, m_cashBookAction, m_mailMenuAction})
         notYet(a);
-    spdCreate->setShortcut(QKeySequence::New);
-    spdOpen->setShortcut(QKeySequence::Open);
-    connect(spdCreate, &QAction::triggered, this, &MainWindow::spdCreateClick);
-    connect(spdOpen, &QAction::triggered, this, &MainWindow::spdOpenClick);
-    connect(spdSaveKak, &QAction::triggered, this, &MainWindow::spdSaveKakClick);
-    connect(spdEditorKoef, &QAction::triggered, this, &MainWindow::spdEditorKoefClick);
-    connect(spdTParametry, &QAction::triggered, this, &MainWindow::spdTParametryClick);
+    m_createAction->setShortcut(QKeySequence::New);
+    m_openAction->setShortcut(QKeySequence::Open);
+    connect(m_createAction, &QAction::triggered, this, &MainWindow::createDocument);
+    connect(m_openAction, &QAction::triggered, this, &MainWindow::openDocument);
+    connect(m_saveAsAction, &QAction::triggered, this, &MainWindow::saveDocumentAs);
+    connect(m_coefficientEditorAction, &QAction::triggered, this, &MainWindow::editCoefficients);
+    connect(m_parametersAction, &QAction::triggered, this, &MainWindow::editParameters);
     // Clean at start: nothing to save.
-    spdSave->setEnabled(false);
-    MSave->setEnabled(false);
-    spdSave->setShortcut(QKeySequence::Save);
+    m_saveAction->setEnabled(false);
+    m_saveMenuAction->setEnabled(false);
+    m_saveAction->setShortcut(QKeySequence::Save);
     auto save = [this] {
-        spdSaveClick();
+        saveDocument();
     };
-    connect(spdSave, &QAction::triggered, this, save);
-    connect(MSave, &QAction::triggered, this, save);
+    connect(m_saveAction, &QAction::triggered, this, save);
+    connect(m_saveMenuAction, &QAction::triggered, this, save);
 }
 
 void MainWindow::buildMenus()
@@ -266,15 +266,15 @@ void MainWindow::buildMenus()
     file->setObjectName(QStringLiteral("MFile"));
     QAction *folder = file->addAction(QStringLiteral("Папка по умолчанию для документов"));
     notYet(folder);
-    MCheckBossDir = file->addAction(QStringLiteral("Создавать папки для каждого заказчика"));
-    MCheckBossDir->setObjectName(QStringLiteral("MCheckBossDir"));
-    MCheckBossDir->setCheckable(true);
-    MCheckBossDir->setChecked(true);
+    m_folderPerCustomerAction = file->addAction(QStringLiteral("Создавать папки для каждого заказчика"));
+    m_folderPerCustomerAction->setObjectName(QStringLiteral("MCheckBossDir"));
+    m_folderPerCustomerAction->setCheckable(true);
+    m_folderPerCustomerAction->setChecked(true);
     file->addSeparator();
     QAction *create = file->addAction(QStringLiteral("Создать"));
     QAction *open = file->addAction(QStringLiteral("Открыть"));
-    connect(create, &QAction::triggered, this, &MainWindow::spdCreateClick);
-    connect(open, &QAction::triggered, this, &MainWindow::spdOpenClick);
+    connect(create, &QAction::triggered, this, &MainWindow::createDocument);
+    connect(open, &QAction::triggered, this, &MainWindow::openDocument);
     QAction *find = file->addAction(QStringLiteral("Поиск документа в папках"));
     QAction *pictures = file->addAction(QStringLiteral("Открыть папку с изображениями"));
     for (QAction *a : {find, pictures})
@@ -282,7 +282,7 @@ void MainWindow::buildMenus()
     m_recentMenu = file->addMenu(QStringLiteral("Последние документы"));
     m_recentMenu->setObjectName(QStringLiteral("MLastDoc"));
     file->addSeparator();
-    file->addAction(MSave);
+    file->addAction(m_saveMenuAction);
     QAction *saveAs = file->addAction(QStringLiteral("Сохранить как..."));
     QAction *server = file->addAction(QStringLiteral("Файлы на сервере"));
     file->addSeparator();
@@ -290,7 +290,7 @@ void MainWindow::buildMenus()
     QAction *print = file->addAction(QStringLiteral("Печать"));
     QAction *pdf = file->addAction(QStringLiteral("Экспорт в формат PDF"));
     QAction *excel = file->addAction(QStringLiteral("Экспорт в формат Excel"));
-    connect(saveAs, &QAction::triggered, this, &MainWindow::spdSaveKakClick);
+    connect(saveAs, &QAction::triggered, this, &MainWindow::saveDocumentAs);
     notYet(server);
     connect(preview, &QAction::triggered, this, [this] { exportDocument(ExportAction::Preview); });
     connect(print, &QAction::triggered, this, [this] { exportDocument(ExportAction::Print); });
@@ -301,25 +301,25 @@ void MainWindow::buildMenus()
     quit->setObjectName(QStringLiteral("MExit"));
     connect(quit, &QAction::triggered, this, &QWidget::close);
     // The menu item follows the save button's state.
-    connect(file, &QMenu::aboutToShow, this, [this] { MSave->setEnabled(spdSave->isEnabled()); });
+    connect(file, &QMenu::aboutToShow, this, [this] { m_saveMenuAction->setEnabled(m_saveAction->isEnabled()); });
 
     QMenu *doc = menuBar()->addMenu(QStringLiteral("Документ"));
-    doc->addAction(MSendMail);
+    doc->addAction(m_mailMenuAction);
     for (const char *text :
          {"Выписать счёт", "Договор", "Редактор коэффициентов", "Параметры документа",
           "Данные подрядчика", "Заказчики и объекты", "Схемы помещений"})
         notYet(doc->addAction(QString::fromUtf8(text)));
 
     QMenu *update = menuBar()->addMenu(QStringLiteral("Обновление"));
-    MUpdateCheck = update->addAction(QStringLiteral("Проверять обновление"));
-    MUpdateCheck->setObjectName(QStringLiteral("MUpdateCheck"));
-    MUpdateCheck->setCheckable(true);
+    m_updateCheckAction = update->addAction(QStringLiteral("Проверять обновление"));
+    m_updateCheckAction->setObjectName(QStringLiteral("MUpdateCheck"));
+    m_updateCheckAction->setCheckable(true);
     QAction *restore = update->addAction(QStringLiteral("Восстановить предыдущую версию"));
-    MNews = update->addAction(QStringLiteral("Получать информацию от автора"));
-    MNews->setObjectName(QStringLiteral("MNews"));
-    MNews->setCheckable(true);
+    m_newsAction = update->addAction(QStringLiteral("Получать информацию от автора"));
+    m_newsAction->setObjectName(QStringLiteral("MNews"));
+    m_newsAction->setCheckable(true);
     QAction *viewInfo = update->addAction(QStringLiteral("Посмотреть полученную информацию"));
-    for (QAction *a : {MUpdateCheck, restore, MNews, viewInfo})
+    for (QAction *a : {m_updateCheckAction, restore, m_newsAction, viewInfo})
         notYet(a);
 
     QMenu *contacts = menuBar()->addMenu(QStringLiteral("Контакты"));
@@ -329,13 +329,13 @@ void MainWindow::buildMenus()
     phone->setObjectName(QStringLiteral("MPhone"));
     QAction *web = contacts->addAction(QStringLiteral("Web cтраница"));
     web->setObjectName(QStringLiteral("MWeb"));
-    connect(mail, &QAction::triggered, this, &MainWindow::MSendMailClick);
-    connect(phone, &QAction::triggered, this, &MainWindow::MPhoneClick);
-    connect(web, &QAction::triggered, this, &MainWindow::MWebClick);
+    connect(mail, &QAction::triggered, this, &MainWindow::mailSupport);
+    connect(phone, &QAction::triggered, this, &MainWindow::callSupport);
+    connect(web, &QAction::triggered, this, &MainWindow::openWebPage);
 
     QAction *help = menuBar()->addAction(QStringLiteral("Справка"));
     help->setObjectName(QStringLiteral("MHelp"));
-    connect(help, &QAction::triggered, this, &MainWindow::MHelpClick);
+    connect(help, &QAction::triggered, this, &MainWindow::openHelp);
 }
 
 void MainWindow::buildToolBar()
@@ -345,28 +345,28 @@ void MainWindow::buildToolBar()
     bar->setMovable(false);
     bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     bar->setIconSize(QSize(24, 24));
-    for (QAction *a : {spdCreate, spdOpen, spdSave, spdSaveKak, spdServerSave})
+    for (QAction *a : {m_createAction, m_openAction, m_saveAction, m_saveAsAction, m_serverSaveAction})
         bar->addAction(a);
     bar->addSeparator();
-    for (QAction *a : {spdPreView, spdPrint, spdPDF, spdExcel, spdMail})
+    for (QAction *a : {m_previewAction, m_printAction, m_pdfAction, m_excelAction, m_mailAction})
         bar->addAction(a);
     bar->addSeparator();
-    for (QAction *a : {spdAccount, spdContract, spdEditorKoef, spdTParametry, spdPodryad,
-                       spdZakazAndObject, spdShema, spdKassaBook})
+    for (QAction *a : {m_invoiceAction, m_contractAction, m_coefficientEditorAction, m_parametersAction, m_contractorAction,
+                       m_customersAction, m_roomSchemesAction, m_cashBookAction})
         bar->addAction(a);
     bar->addSeparator();
 
-    PopupBoxExport
+    m_exportRouteBox
         = combo(bar, "PopupBoxExport", {QStringLiteral("MS Office"), QStringLiteral("Руво-М")});
-    PopupBoxExport->setToolTip(QStringLiteral("Режим обработки документов"));
-    bar->addWidget(PopupBoxExport);
-    connect(PopupBoxExport, &QComboBox::activated, this, &MainWindow::PopupBoxExportChange);
+    m_exportRouteBox->setToolTip(QStringLiteral("Режим обработки документов"));
+    bar->addWidget(m_exportRouteBox);
+    connect(m_exportRouteBox, &QComboBox::activated, this, &MainWindow::setExportRoute);
 
-    PopupMenuView = new QToolButton(bar);
-    PopupMenuView->setObjectName(QStringLiteral("PopupMenuView"));
-    PopupMenuView->setText(QStringLiteral("Вид"));
-    PopupMenuView->setPopupMode(QToolButton::InstantPopup);
-    auto *viewMenu = new QMenu(PopupMenuView);
+    m_viewModeButton = new QToolButton(bar);
+    m_viewModeButton->setObjectName(QStringLiteral("PopupMenuView"));
+    m_viewModeButton->setText(QStringLiteral("Вид"));
+    m_viewModeButton->setPopupMode(QToolButton::InstantPopup);
+    auto *viewMenu = new QMenu(m_viewModeButton);
     auto *group = new QActionGroup(viewMenu);
     const QStringList modes
         = {QStringLiteral("50/50"), QStringLiteral("Смета"), QStringLiteral("Расценки")};
@@ -375,10 +375,10 @@ void MainWindow::buildToolBar()
         a->setCheckable(true);
         a->setChecked(i == 0);
         group->addAction(a);
-        connect(a, &QAction::triggered, this, [this, i] { PopupMenuViewChange(i); });
+        connect(a, &QAction::triggered, this, [this, i] { setViewMode(i); });
     }
-    PopupMenuView->setMenu(viewMenu);
-    bar->addWidget(PopupMenuView);
+    m_viewModeButton->setMenu(viewMenu);
+    bar->addWidget(m_viewModeButton);
 }
 
 QWidget *MainWindow::buildDocumentArea()
@@ -393,106 +393,106 @@ QWidget *MainWindow::buildDocumentArea()
     outer->addWidget(m_docSplitter);
 
     // Left panel: customer, object, contractor, template, VAT mode, coefficients.
-    PanelDocLeft = new QWidget;
-    PanelDocLeft->setObjectName(QStringLiteral("PanelDocLeft"));
-    auto *left = new QVBoxLayout(PanelDocLeft);
+    m_documentLeftPanel = new QWidget;
+    m_documentLeftPanel->setObjectName(QStringLiteral("PanelDocLeft"));
+    auto *left = new QVBoxLayout(m_documentLeftPanel);
     left->setContentsMargins(2, 2, 2, 2);
     auto *form = new QFormLayout;
-    ComboBoxZakaz = combo(PanelDocLeft, "ComboBoxZakaz", {}, true);
-    ComboBoxObject = combo(PanelDocLeft, "ComboBoxObject", {}, true);
-    ComboBoxPodryad = combo(PanelDocLeft, "ComboBoxPodryad", {}, true);
-    for (QComboBox *box : {ComboBoxZakaz, ComboBoxObject, ComboBoxPodryad})
+    m_customerBox = combo(m_documentLeftPanel, "ComboBoxZakaz", {}, true);
+    m_objectBox = combo(m_documentLeftPanel, "ComboBoxObject", {}, true);
+    m_contractorBox = combo(m_documentLeftPanel, "ComboBoxPodryad", {}, true);
+    for (QComboBox *box : {m_customerBox, m_objectBox, m_contractorBox})
         box->setInsertPolicy(QComboBox::NoInsert);
-    auto *btnPodryad = new QPushButton(QStringLiteral("Данные подрядчика"), PanelDocLeft);
+    auto *btnPodryad = new QPushButton(QStringLiteral("Данные подрядчика"), m_documentLeftPanel);
     btnPodryad->setObjectName(QStringLiteral("btnPodryad"));
     btnPodryad->setEnabled(false); // the contractors window comes with its own part
-    ComboBoxShablon = combo(PanelDocLeft, "ComboBoxShablon");
-    form->addRow(QStringLiteral("Заказчик"), ComboBoxZakaz);
-    form->addRow(QStringLiteral("Объект"), ComboBoxObject);
-    form->addRow(QStringLiteral("Подрядчик"), ComboBoxPodryad);
+    m_templateBox = combo(m_documentLeftPanel, "ComboBoxShablon");
+    form->addRow(QStringLiteral("Заказчик"), m_customerBox);
+    form->addRow(QStringLiteral("Объект"), m_objectBox);
+    form->addRow(QStringLiteral("Подрядчик"), m_contractorBox);
     form->addRow(QString(), btnPodryad);
-    form->addRow(QStringLiteral("Шаблон"), ComboBoxShablon);
+    form->addRow(QStringLiteral("Шаблон"), m_templateBox);
     left->addLayout(form);
-    for (QComboBox *box : {ComboBoxZakaz, ComboBoxObject, ComboBoxPodryad})
+    for (QComboBox *box : {m_customerBox, m_objectBox, m_contractorBox})
         connect(box, &QComboBox::currentTextChanged, this, &MainWindow::headerChanged);
-    connect(ComboBoxShablon, &QComboBox::activated, this, &MainWindow::ComboBoxShablonChange);
-    auto *nds = new QGroupBox(QStringLiteral("Отношение НДС к сумме"), PanelDocLeft);
+    connect(m_templateBox, &QComboBox::activated, this, &MainWindow::setTemplateIndex);
+    auto *nds = new QGroupBox(QStringLiteral("Отношение НДС к сумме"), m_documentLeftPanel);
     nds->setObjectName(QStringLiteral("RadioGroupNDS"));
-    RadioGroupNDS = nds;
+    m_vatModeGroup = nds;
     auto *ndsLayout = new QHBoxLayout(nds);
-    rbtSumma = new QRadioButton(QStringLiteral("Сумма + НДС"), nds);
-    rbtSumma->setObjectName(QStringLiteral("rbtSumma"));
-    rbtSumma->setChecked(true);
-    rbtVtomChisle = new QRadioButton(QStringLiteral("В том числе"), nds);
-    rbtVtomChisle->setObjectName(QStringLiteral("rbtVtomChisle"));
-    ndsLayout->addWidget(rbtSumma);
-    ndsLayout->addWidget(rbtVtomChisle);
-    connect(rbtSumma, &QRadioButton::clicked, this, &MainWindow::rbtSummaChange);
-    connect(rbtVtomChisle, &QRadioButton::clicked, this, &MainWindow::rbtSummaChange);
+    m_vatOnTopRadio = new QRadioButton(QStringLiteral("Сумма + НДС"), nds);
+    m_vatOnTopRadio->setObjectName(QStringLiteral("rbtSumma"));
+    m_vatOnTopRadio->setChecked(true);
+    m_vatIncludedRadio = new QRadioButton(QStringLiteral("В том числе"), nds);
+    m_vatIncludedRadio->setObjectName(QStringLiteral("rbtVtomChisle"));
+    ndsLayout->addWidget(m_vatOnTopRadio);
+    ndsLayout->addWidget(m_vatIncludedRadio);
+    connect(m_vatOnTopRadio, &QRadioButton::clicked, this, &MainWindow::applyVatSwitch);
+    connect(m_vatIncludedRadio, &QRadioButton::clicked, this, &MainWindow::applyVatSwitch);
     nds->hide(); // shown when the coefficient set has a VAT row
     left->addWidget(nds);
-    auto *koef = new QGroupBox(QStringLiteral("Коэффициенты"), PanelDocLeft);
+    auto *koef = new QGroupBox(QStringLiteral("Коэффициенты"), m_documentLeftPanel);
     koef->setObjectName(QStringLiteral("KoefBox"));
-    m_koefBox = koef;
+    m_coefficientBox = koef;
     auto *koefLayout = new QVBoxLayout(koef);
     koefLayout->setContentsMargins(2, 2, 2, 2);
     left->addWidget(koef, 1);
-    m_docSplitter->addWidget(PanelDocLeft);
+    m_docSplitter->addWidget(m_documentLeftPanel);
 
     // Centre: header, the estimate and brigade tabs, the totals.
     auto *centre = new QWidget;
     auto *c = new QVBoxLayout(centre);
     c->setContentsMargins(0, 0, 0, 0);
     auto *header = new QHBoxLayout;
-    ComboBox3 = combo(centre, "ComboBox3",
+    m_kindBox = combo(centre, "ComboBox3",
                       {QStringLiteral("СМЕТА"), QStringLiteral("АКТ"), QStringLiteral("АКТ КС-2")});
-    ComboBox3->setStyleSheet(QStringLiteral("QComboBox { background: #FFF8DC; }"));
-    NumericSmetaWord = new QLineEdit(centre);
-    NumericSmetaWord->setObjectName(QStringLiteral("NumericSmetaWord"));
-    NumericSmetaWord->setMaximumWidth(90);
-    NumericSmeta = new QLineEdit(centre);
-    NumericSmeta->setObjectName(QStringLiteral("NumericSmeta"));
-    NumericSmeta->setMaximumWidth(60);
-    spdDateNumericSmetaWord = toolButton(centre, "spdDateNumericSmetaWord", QStringLiteral("Дата"),
+    m_kindBox->setStyleSheet(QStringLiteral("QComboBox { background: #FFF8DC; }"));
+    m_numberPrefixEdit = new QLineEdit(centre);
+    m_numberPrefixEdit->setObjectName(QStringLiteral("NumericSmetaWord"));
+    m_numberPrefixEdit->setMaximumWidth(90);
+    m_numberEdit = new QLineEdit(centre);
+    m_numberEdit->setObjectName(QStringLiteral("NumericSmeta"));
+    m_numberEdit->setMaximumWidth(60);
+    m_datePrefixButton = toolButton(centre, "spdDateNumericSmetaWord", QStringLiteral("Дата"),
                                          QStringLiteral("Использовать дату для номера документа"));
-    spdDateNumericSmetaWord->setCheckable(true);
-    DateEdit = new QDateEdit(QDate::currentDate(), centre);
-    DateEdit->setObjectName(QStringLiteral("DateEdit"));
-    DateEdit->setCalendarPopup(true);
-    DateEdit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    m_datePrefixButton->setCheckable(true);
+    m_dateEdit = new QDateEdit(QDate::currentDate(), centre);
+    m_dateEdit->setObjectName(QStringLiteral("DateEdit"));
+    m_dateEdit->setCalendarPopup(true);
+    m_dateEdit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     QToolButton *editTexts = toolButton(centre, "spdEditAktSmeta", QStringLiteral("Т"),
                                         QStringLiteral("Редактировать текст в шаблонах"));
-    connect(editTexts, &QToolButton::clicked, this, &MainWindow::spdEditAktSmetaClick);
+    connect(editTexts, &QToolButton::clicked, this, &MainWindow::editHeadingTexts);
     QToolButton *params = toolButton(centre, "spdParametry", QStringLiteral("Параметры"),
                                      QStringLiteral("Параметры документа"));
-    EditNameWork = new QLineEdit(centre);
-    EditNameWork->setObjectName(QStringLiteral("EditNameWork"));
-    EditNameWork->setPlaceholderText(QStringLiteral("Наименование работ"));
-    header->addWidget(ComboBox3);
+    m_nameOfWorksEdit = new QLineEdit(centre);
+    m_nameOfWorksEdit->setObjectName(QStringLiteral("EditNameWork"));
+    m_nameOfWorksEdit->setPlaceholderText(QStringLiteral("Наименование работ"));
+    header->addWidget(m_kindBox);
     header->addWidget(new QLabel(QStringLiteral("№"), centre));
-    header->addWidget(NumericSmetaWord);
-    header->addWidget(NumericSmeta);
-    header->addWidget(spdDateNumericSmetaWord);
+    header->addWidget(m_numberPrefixEdit);
+    header->addWidget(m_numberEdit);
+    header->addWidget(m_datePrefixButton);
     header->addWidget(new QLabel(QStringLiteral("от"), centre));
-    header->addWidget(DateEdit);
+    header->addWidget(m_dateEdit);
     header->addWidget(editTexts);
     header->addWidget(params);
-    header->addWidget(EditNameWork, 1);
-    connect(ComboBox3, &QComboBox::activated, this, &MainWindow::ComboBox3Change);
-    connect(NumericSmetaWord, &QLineEdit::textEdited, this, &MainWindow::headerChanged);
-    connect(NumericSmeta, &QLineEdit::textEdited, this, &MainWindow::headerChanged);
-    connect(EditNameWork, &QLineEdit::textEdited, this, &MainWindow::headerChanged);
-    connect(DateEdit, &QDateEdit::dateChanged, this, [this](const QDate &d) {
+    header->addWidget(m_nameOfWorksEdit, 1);
+    connect(m_kindBox, &QComboBox::activated, this, &MainWindow::setDocumentKind);
+    connect(m_numberPrefixEdit, &QLineEdit::textEdited, this, &MainWindow::headerChanged);
+    connect(m_numberEdit, &QLineEdit::textEdited, this, &MainWindow::headerChanged);
+    connect(m_nameOfWorksEdit, &QLineEdit::textEdited, this, &MainWindow::headerChanged);
+    connect(m_dateEdit, &QDateEdit::dateChanged, this, [this](const QDate &d) {
         if (m_session.isLoading())
             return;
-        if (spdDateNumericSmetaWord->isChecked())
-            NumericSmetaWord->setText(datePrefix(d));
+        if (m_datePrefixButton->isChecked())
+            m_numberPrefixEdit->setText(datePrefix(d));
         headerChanged();
     });
-    connect(spdDateNumericSmetaWord, &QToolButton::toggled, this, [this](bool on) {
+    connect(m_datePrefixButton, &QToolButton::toggled, this, [this](bool on) {
         if (m_session.isLoading())
             return;
-        NumericSmetaWord->setText(on ? datePrefix(DateEdit->date()) : QString());
+        m_numberPrefixEdit->setText(on ? datePrefix(m_dateEdit->date()) : QString());
         try {
             IniFile ini(m_paths.iniFile());
             ini.writeBool(QStringLiteral("View"), QStringLiteral("spdDateNumericSmetaWord"), on);
@@ -501,25 +501,25 @@ QWidget *MainWindow::buildDocumentArea()
         }
         headerChanged();
     });
-    connect(params, &QToolButton::clicked, this, &MainWindow::spdTParametryClick);
+    connect(params, &QToolButton::clicked, this, &MainWindow::editParameters);
     c->addLayout(header);
 
-    TabControl1 = new QTabWidget(centre);
-    TabControl1->setObjectName(QStringLiteral("TabControl1"));
+    m_documentTabs = new QTabWidget(centre);
+    m_documentTabs->setObjectName(QStringLiteral("TabControl1"));
     m_estimate = new EstimateTab(m_session);
     connect(m_estimate, &EstimateTab::modified, this, &MainWindow::markModified);
     connect(m_estimate, &EstimateTab::statusText, this, &MainWindow::showStatus);
     connect(m_estimate, &EstimateTab::vatRowChanged, this, [this](bool present, bool included) {
-        RadioGroupNDS->setVisible(present);
-        rbtVtomChisle->setChecked(included);
-        rbtSumma->setChecked(!included);
+        m_vatModeGroup->setVisible(present);
+        m_vatIncludedRadio->setChecked(included);
+        m_vatOnTopRadio->setChecked(!included);
     });
-    spdViewKoef = toolButton(m_estimate->totalsRow(), "spdViewKoef", QStringLiteral("Детализация"),
+    m_costBreakdownButton = toolButton(m_estimate->totalsRow(), "spdViewKoef", QStringLiteral("Детализация"),
                              QStringLiteral("Детализация расходов/коэффициентов"));
-    connect(spdViewKoef, &QToolButton::clicked, this, &MainWindow::spdViewKoefClick);
-    static_cast<QHBoxLayout *>(m_estimate->totalsRow()->layout())->insertWidget(6, spdViewKoef);
+    connect(m_costBreakdownButton, &QToolButton::clicked, this, &MainWindow::toggleCostBreakdown);
+    static_cast<QHBoxLayout *>(m_estimate->totalsRow()->layout())->insertWidget(6, m_costBreakdownButton);
     auto *tab1 = m_estimate;
-    TabControl1->addTab(tab1, QStringLiteral("Новый документ"));
+    m_documentTabs->addTab(tab1, QStringLiteral("Новый документ"));
 
     auto *tab2 = new QWidget;
     tab2->setObjectName(QStringLiteral("TabItem2"));
@@ -533,17 +533,17 @@ QWidget *MainWindow::buildDocumentArea()
                         QStringLiteral("Цена (клиент)"), QStringLiteral("Сумма (клиент)")},
                        {7}),
         1);
-    TabControl1->addTab(tab2, QStringLiteral("Для бригады"));
-    TabControl1->setTabEnabled(1, false);
-    c->addWidget(TabControl1, 1);
+    m_documentTabs->addTab(tab2, QStringLiteral("Для бригады"));
+    m_documentTabs->setTabEnabled(1, false);
+    c->addWidget(m_documentTabs, 1);
     m_docSplitter->addWidget(centre);
 
     // Right panel: the room calculator and its show button.
-    PanelDocRight = new QWidget;
-    PanelDocRight->setObjectName(QStringLiteral("PanelDocRight"));
-    auto *right = new QVBoxLayout(PanelDocRight);
+    m_documentRightPanel = new QWidget;
+    m_documentRightPanel->setObjectName(QStringLiteral("PanelDocRight"));
+    auto *right = new QVBoxLayout(m_documentRightPanel);
     right->setContentsMargins(2, 2, 2, 2);
-    m_roomPanel = new QGroupBox(QStringLiteral("Площади"), PanelDocRight);
+    m_roomPanel = new QGroupBox(QStringLiteral("Площади"), m_documentRightPanel);
     m_roomPanel->setObjectName(QStringLiteral("LinkShemFrameForm"));
     auto *room = new QFormLayout(m_roomPanel);
     auto *giper = combo(m_roomPanel, "ComboBoxGiper", {QStringLiteral("Все")});
@@ -563,20 +563,20 @@ QWidget *MainWindow::buildDocumentArea()
     QToolButton *closeRoom = toolButton(m_roomPanel, "spdCloseLinkShem", QStringLiteral("Закрыть"),
                                         QStringLiteral("Закрыть"));
     room->addRow(closeRoom);
-    spdLinkShem = toolButton(PanelDocRight, "spdLinkShem", QStringLiteral("Схемы"),
+    m_roomLinkButton = toolButton(m_documentRightPanel, "spdLinkShem", QStringLiteral("Схемы"),
                              QStringLiteral("Показать панель Схемы"));
     right->addWidget(m_roomPanel);
-    right->addWidget(spdLinkShem);
+    right->addWidget(m_roomLinkButton);
     right->addStretch();
     connect(closeRoom, &QToolButton::clicked, this, [this] {
         m_roomPanel->hide();
-        spdLinkShem->show();
+        m_roomLinkButton->show();
     });
-    connect(spdLinkShem, &QToolButton::clicked, this, [this] {
-        spdLinkShem->hide();
+    connect(m_roomLinkButton, &QToolButton::clicked, this, [this] {
+        m_roomLinkButton->hide();
         m_roomPanel->show();
     });
-    m_docSplitter->addWidget(PanelDocRight);
+    m_docSplitter->addWidget(m_documentRightPanel);
     m_docSplitter->setStretchFactor(1, 1);
     return area;
 }
@@ -586,15 +586,15 @@ QWidget *MainWindow::buildCatalogueArea()
     m_catalogue = new CataloguePanel(m_paths);
     connect(m_catalogue, &CataloguePanel::statusText, this, &MainWindow::showStatus);
     m_catalogue->companionMode = [this] {
-        return PopupBoxExport->currentIndex() == 1;
+        return m_exportRouteBox->currentIndex() == 1;
     };
     m_catalogue->startCompanion = [this](const QString &actionn) {
-        StartRuvoManager(actionn);
+        startCompanion(actionn);
     };
-    connect(m_catalogue, &CataloguePanel::viewModeRequested, this, &MainWindow::PopupMenuViewChange);
+    connect(m_catalogue, &CataloguePanel::viewModeRequested, this, &MainWindow::setViewMode);
     connect(m_catalogue, &CataloguePanel::transferRequested, this,
             [this](const CatalogueRow &row, const QString &resursTable) {
-                TabControl1->setCurrentIndex(0);
+                m_documentTabs->setCurrentIndex(0);
                 m_estimate->transferFromCatalogue(row, resursTable);
             });
     connect(m_catalogue, &CataloguePanel::currencyChanged, this,
@@ -638,17 +638,17 @@ void MainWindow::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (!m_startupDone) {
         m_startupDone = true;
-        FormShow();
+        startUp();
     }
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    FormResize();
+    applyDefaultSplit();
 }
 
-void MainWindow::FormResize()
+void MainWindow::applyDefaultSplit()
 {
     // The resize rule does not consult the view mode.
     const int client = m_centreSplitter->height();
@@ -656,7 +656,7 @@ void MainWindow::FormResize()
     m_centreSplitter->setSizes({top, std::max(0, client - m_centreSplitter->handleWidth() - top)});
 }
 
-void MainWindow::PopupMenuViewChange(int index)
+void MainWindow::setViewMode(int index)
 {
     m_viewMode = index;
     const int client = m_centreSplitter->height();
@@ -668,14 +668,14 @@ void MainWindow::PopupMenuViewChange(int index)
     top = std::max(0, top);
     m_centreSplitter->setSizes({top, std::max(0, client - m_centreSplitter->handleWidth() - top)});
     // The detail drawer belongs to the "50/50" view only.
-    spdViewKoef->setEnabled(index == 0);
+    m_costBreakdownButton->setEnabled(index == 0);
     if (index != 0 && m_costBreakdown)
         m_costBreakdown->hide();
 }
 
-void MainWindow::FormShow()
+void MainWindow::startUp()
 {
-    FormResize();
+    applyDefaultSplit();
     // 2-3. The version is compiled in; no installer or client library to pick.
     setWindowTitle(QStringLiteral("Руво-Смета ") + m_version);
     // A downloaded update installer is not kept once the program runs again.
@@ -701,22 +701,22 @@ void MainWindow::FormShow()
     m_catalogue->setDatabases(m_module);
     m_catalogue->start(m_settings.currency, m_settings.spdRasBrig);
     // 14. The recent documents submenu.
-    LastDoc();
+    recordRecentDocument();
     m_estimate->view()->setFocus();
 }
 
 void MainWindow::applyStartupSettings()
 {
     const StartupSettings &s = m_settings;
-    MCheckBossDir->setChecked(s.checkBossDir);
+    m_folderPerCustomerAction->setChecked(s.checkBossDir);
     {
         EstimateSession::LoadingScope loading(m_session);
         refreshPickers();
-        ComboBoxPodryad->setEditText(s.contractor);
-        ComboBoxZakaz->setEditText(s.customer);
+        m_contractorBox->setEditText(s.contractor);
+        m_customerBox->setEditText(s.customer);
     }
 
-    spdLinkShem->setVisible(s.spdLinkShem);
+    m_roomLinkButton->setVisible(s.spdLinkShem);
     m_roomPanel->setVisible(!s.spdLinkShem);
     m_catalogue->listMatButton()->setVisible(s.listMat);
     m_catalogue->listMatPanel()->setVisible(!s.listMat);
@@ -733,22 +733,22 @@ void MainWindow::applyStartupSettings()
         {rasLeft, std::max(100, total - rasLeft - rasRight), rasRight});
 
     // 6. The template list.
-    ComboBoxShablon->clear();
-    ComboBoxShablon->addItems(TemplateSelector::names(HeadingTexts::fromSettings(s)));
-    ComboBoxShablon->setCurrentIndex(0);
+    m_templateBox->clear();
+    m_templateBox->addItems(TemplateSelector::names(HeadingTexts::fromSettings(s)));
+    m_templateBox->setCurrentIndex(0);
 
     {
         EstimateSession::LoadingScope loading(m_session);
-        spdDateNumericSmetaWord->setChecked(s.spdDateNumericSmetaWord);
+        m_datePrefixButton->setChecked(s.spdDateNumericSmetaWord);
     }
 
-    PopupBoxExport->setCurrentIndex(std::clamp(s.popupBoxExport, 0, 1));
-    PopupBoxExportChange(PopupBoxExport->currentIndex());
-    MUpdateCheck->setChecked(s.mUpdateCheck);
-    MNews->setChecked(s.viewInfo);
+    m_exportRouteBox->setCurrentIndex(std::clamp(s.popupBoxExport, 0, 1));
+    setExportRoute(m_exportRouteBox->currentIndex());
+    m_updateCheckAction->setChecked(s.mUpdateCheck);
+    m_newsAction->setChecked(s.viewInfo);
 }
 
-void MainWindow::spdEditAktSmetaClick()
+void MainWindow::editHeadingTexts()
 {
     HeadingTextsDialog window(this);
     window.setTexts(HeadingTexts::fromSettings(m_settings));
@@ -764,9 +764,9 @@ void MainWindow::spdEditAktSmetaClick()
             showError(e.message());
         }
     }
-    ComboBoxShablon->clear();
-    ComboBoxShablon->addItems(TemplateSelector::names(t));
-    ComboBoxShablon->setCurrentIndex(0);
+    m_templateBox->clear();
+    m_templateBox->addItems(TemplateSelector::names(t));
+    m_templateBox->setCurrentIndex(0);
 }
 
 void MainWindow::markModified()
@@ -777,13 +777,13 @@ void MainWindow::markModified()
 
 void MainWindow::followModified(bool modified)
 {
-    spdSave->setEnabled(modified);
-    MSave->setEnabled(modified);
+    m_saveAction->setEnabled(modified);
+    m_saveMenuAction->setEnabled(modified);
 }
 
 void MainWindow::followPath()
 {
-    TabControl1->setTabText(0, m_session.title());
+    m_documentTabs->setTabText(0, m_session.title());
 }
 
 bool MainWindow::askToSaveChanges()
@@ -800,10 +800,10 @@ bool MainWindow::askToSaveChanges()
             }
             return EstimateSession::SaveAnswer::Cancel;
         },
-        [this] { return spdSaveClick(); });
+        [this] { return saveDocument(); });
 }
 
-bool MainWindow::FormCloseQuery()
+bool MainWindow::mayClose()
 {
     if (!askToSaveChanges())
         return false;
@@ -826,7 +826,7 @@ CloseSettings MainWindow::collectCloseSettings() const
     CloseSettings c;
     const StartupSettings &s = m_settings;
     c.smetaFolder = s.smetaFolder;
-    c.checkBossDir = MCheckBossDir->isChecked();
+    c.checkBossDir = m_folderPerCustomerAction->isChecked();
     c.currency = m_catalogue->currency();
     const QList<int> ras = m_catalogue->splitter()->sizes();
     const QList<int> doc = m_docSplitter->sizes();
@@ -840,18 +840,18 @@ CloseSettings MainWindow::collectCloseSettings() const
     c.panelRasRight = AppSettings::panelRasRightAtClose(c.listMat, c.resourcesViewOn,
                                                         c.listMatWidth, ras.value(2));
     c.lastInfo = s.lastInfo;
-    c.spdLinkShem = spdLinkShem->isVisible();
+    c.spdLinkShem = m_roomLinkButton->isVisible();
     c.contract = s.contract;
     c.spdRasBrig = m_catalogue->brigadeMode();
     c.radioButtonKoefBrig = s.radioButtonKoefBrig;
     c.editKoefBrig = s.editKoefBrig;
     c.spinBoxAvans = s.spinBoxAvans;
-    c.contractor = ComboBoxPodryad->currentText();
-    c.popupBoxExport = PopupBoxExport->currentIndex();
+    c.contractor = m_contractorBox->currentText();
+    c.popupBoxExport = m_exportRouteBox->currentIndex();
     return c;
 }
 
-void MainWindow::FormClose()
+void MainWindow::finishClose()
 {
     // A downloaded update installer runs once the program has closed.
     const QString installer = m_paths.file(QStringLiteral("update_ruvo_7"));
@@ -864,17 +864,17 @@ void MainWindow::FormClose()
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (!m_closing) {
-        if (!FormCloseQuery()) {
+        if (!mayClose()) {
             event->ignore();
             return;
         }
         m_closing = true;
-        FormClose();
+        finishClose();
     }
     event->accept();
 }
 
-void MainWindow::LastDoc()
+void MainWindow::recordRecentDocument()
 {
     if (!m_module)
         return;
@@ -899,29 +899,29 @@ void MainWindow::rebuildRecentMenu(const QStringList &paths)
         QAction *a = m_recentMenu->addAction(text);
         a->setData(path);
         connect(a, &QAction::triggered, this,
-                [this, a] { MLastDocFileOpenClick(a->data().toString()); });
+                [this, a] { openRecentDocument(a->data().toString()); });
     }
 }
 
-void MainWindow::MLastDocFileOpenClick(const QString &path)
+void MainWindow::openRecentDocument(const QString &path)
 {
     if (!askToSaveChanges())
         return;
     openFile(path);
 }
 
-void MainWindow::spdMailEnabledByMode()
+void MainWindow::enableMailByRoute()
 {
     // Mail goes through this program only, never through the companion.
-    const bool direct = PopupBoxExport->currentIndex() == 0;
-    spdMail->setEnabled(direct);
-    MSendMail->setEnabled(direct);
+    const bool direct = m_exportRouteBox->currentIndex() == 0;
+    m_mailAction->setEnabled(direct);
+    m_mailMenuAction->setEnabled(direct);
 }
 
-void MainWindow::PopupBoxExportChange(int index)
+void MainWindow::setExportRoute(int index)
 {
-    if (PopupBoxExport->currentIndex() != index)
-        PopupBoxExport->setCurrentIndex(index);
+    if (m_exportRouteBox->currentIndex() != index)
+        m_exportRouteBox->setCurrentIndex(index);
     if (index == 1) {
         if (!m_listener.open() && !m_listenerErrorShown) {
             m_listenerErrorShown = true;
@@ -933,7 +933,7 @@ void MainWindow::PopupBoxExportChange(int index)
     } else {
         m_listener.close();
     }
-    spdMailEnabledByMode();
+    enableMailByRoute();
 }
 
 void MainWindow::onListenerCommand(ListenerCommand command)
@@ -941,7 +941,7 @@ void MainWindow::onListenerCommand(ListenerCommand command)
     emit listenerCommand(command);
 }
 
-void MainWindow::StartRuvoManager(const QString &actionn)
+void MainWindow::startCompanion(const QString &actionn)
 {
     CompanionLauncher launcher(QCoreApplication::applicationDirPath(), m_paths.root());
     switch (launcher.start(actionn)) {
@@ -964,13 +964,13 @@ void MainWindow::StartRuvoManager(const QString &actionn)
     }
 }
 
-void MainWindow::MSendMailClick()
+void MainWindow::mailSupport()
 {
     if (!QDesktopServices::openUrl(ContactLinks::mailUrl(m_online.supportEmail)))
         showError(QStringLiteral("Не удалось открыть почтовую программу"));
 }
 
-void MainWindow::MPhoneClick()
+void MainWindow::callSupport()
 {
     bool ok = false;
     const QString number
@@ -990,14 +990,14 @@ void MainWindow::MPhoneClick()
         showError(QStringLiteral("Нет программы для звонков по номеру %1").arg(number));
 }
 
-void MainWindow::MWebClick()
+void MainWindow::openWebPage()
 {
     const QUrl url = ContactLinks::webUrl(m_online.webPage);
     if (!url.isValid() || !QDesktopServices::openUrl(url))
         showError(QStringLiteral("Не удалось открыть страницу %1").arg(m_online.webPage));
 }
 
-void MainWindow::MHelpClick()
+void MainWindow::openHelp()
 {
     const QString help
         = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help_ruvo_7"));

@@ -52,11 +52,11 @@ public:
     const WorkPaths &paths() const { return m_paths; }
 
     // Start-up proper; runs once, on the first show.
-    void FormShow();
-    void FormResize();
+    void startUp();
+    void applyDefaultSplit();
     // True when the close goes ahead (settings written, connections closed).
-    bool FormCloseQuery();
-    void FormClose();
+    bool mayClose();
+    void finishClose();
 
     // A change by the user marks the document modified; the program's own
     // changes while a document loads do not.
@@ -64,12 +64,12 @@ public:
 
     // Records the current file in the recent list (when there is one) and
     // rebuilds the submenu.
-    void LastDoc();
-    void MLastDocFileOpenClick(const QString &path);
-    void PopupMenuViewChange(int index);
-    void PopupBoxExportChange(int index);
+    void recordRecentDocument();
+    void openRecentDocument(const QString &path);
+    void setViewMode(int index);
+    void setExportRoute(int index);
     // Hands an output job to the companion manager.
-    void StartRuvoManager(const QString &actionn);
+    void startCompanion(const QString &actionn);
 
     // Export of the document: Excel shows the sheet, Pdf writes and shows a
     // PDF, Preview and Print go through a PDF, Mail attaches the sheet.
@@ -77,11 +77,11 @@ public:
     void exportDocument(ExportAction action);
 
     // The document commands.
-    void spdCreateClick();
-    void spdOpenClick();
+    void createDocument();
+    void openDocument();
     // Saves to the current file, or asks for one; the outcome was shown.
-    Outcome spdSaveClick();
-    Outcome spdSaveKakClick();
+    Outcome saveDocument();
+    Outcome saveDocumentAs();
     // Opens a file chosen elsewhere (dialog, recent list); false with a
     // message when it could not be opened.
     bool openFile(const QString &path);
@@ -124,22 +124,22 @@ private:
     void refreshPickers();
     QString documentFolder() const;
     void headerChanged();
-    void ComboBox3Change(int index);
-    void ComboBoxShablonChange(int index);
-    void spdEditorKoefClick();
+    void setDocumentKind(int index);
+    void setTemplateIndex(int index);
+    void editCoefficients();
 
 public:
     // "Редактировать текст в шаблонах".
-    void spdEditAktSmetaClick();
+    void editHeadingTexts();
 
 signals:
     // A command of the companion manager arrived on the local listener.
     void listenerCommand(ListenerCommand command);
 
 private:
-    void spdTParametryClick();
-    void spdViewKoefClick();
-    void rbtSummaChange();
+    void editParameters();
+    void toggleCostBreakdown();
+    void applyVatSwitch();
     void showCostBreakdown();
     void buildActions();
     void buildMenus();
@@ -151,11 +151,11 @@ private:
     void rebuildRecentMenu(const QStringList &paths);
     CloseSettings collectCloseSettings() const;
     void onListenerCommand(ListenerCommand command);
-    void spdMailEnabledByMode();
-    void MSendMailClick();
-    void MPhoneClick();
-    void MWebClick();
-    void MHelpClick();
+    void enableMailByRoute();
+    void mailSupport();
+    void callSupport();
+    void openWebPage();
+    void openHelp();
     void showError(const QString &text);
 
     void showParamsOfSession();
@@ -176,61 +176,61 @@ private:
     bool m_listenerErrorShown = false;
 
     // Commands.
-    QAction *spdCreate = nullptr;
-    QAction *spdOpen = nullptr;
-    QAction *spdSave = nullptr;
-    QAction *spdSaveKak = nullptr;
-    QAction *spdServerSave = nullptr;
-    QAction *spdPreView = nullptr;
-    QAction *spdPrint = nullptr;
-    QAction *spdPDF = nullptr;
-    QAction *spdExcel = nullptr;
-    QAction *spdMail = nullptr;
-    QAction *spdAccount = nullptr;
-    QAction *spdContract = nullptr;
-    QAction *spdEditorKoef = nullptr;
-    QAction *spdTParametry = nullptr;
-    QAction *spdPodryad = nullptr;
-    QAction *spdZakazAndObject = nullptr;
-    QAction *spdShema = nullptr;
-    QAction *spdKassaBook = nullptr;
-    QAction *MSave = nullptr;
-    QAction *MSendMail = nullptr;
-    QAction *MCheckBossDir = nullptr;
-    QAction *MUpdateCheck = nullptr;
-    QAction *MNews = nullptr;
+    QAction *m_createAction = nullptr;
+    QAction *m_openAction = nullptr;
+    QAction *m_saveAction = nullptr;
+    QAction *m_saveAsAction = nullptr;
+    QAction *m_serverSaveAction = nullptr;
+    QAction *m_previewAction = nullptr;
+    QAction *m_printAction = nullptr;
+    QAction *m_pdfAction = nullptr;
+    QAction *m_excelAction = nullptr;
+    QAction *m_mailAction = nullptr;
+    QAction *m_invoiceAction = nullptr;
+    QAction *m_contractAction = nullptr;
+    QAction *m_coefficientEditorAction = nullptr;
+    QAction *m_parametersAction = nullptr;
+    QAction *m_contractorAction = nullptr;
+    QAction *m_customersAction = nullptr;
+    QAction *m_roomSchemesAction = nullptr;
+    QAction *m_cashBookAction = nullptr;
+    QAction *m_saveMenuAction = nullptr;
+    QAction *m_mailMenuAction = nullptr;
+    QAction *m_folderPerCustomerAction = nullptr;
+    QAction *m_updateCheckAction = nullptr;
+    QAction *m_newsAction = nullptr;
     QMenu *m_recentMenu = nullptr;
-    QComboBox *PopupBoxExport = nullptr;
-    QToolButton *PopupMenuView = nullptr;
+    QComboBox *m_exportRouteBox = nullptr;
+    QToolButton *m_viewModeButton = nullptr;
 
     // Frame.
     QSplitter *m_centreSplitter = nullptr;
     QWidget *m_documentArea = nullptr;
-    QWidget *PanelDocLeft = nullptr;
-    QWidget *PanelDocRight = nullptr;
+    QWidget *m_documentLeftPanel = nullptr;
+    QWidget *m_documentRightPanel = nullptr;
     QSplitter *m_docSplitter = nullptr;
     CataloguePanel *m_catalogue = nullptr;
-    QTabWidget *TabControl1 = nullptr;
+    QTabWidget *m_documentTabs = nullptr;
     EstimateTab *m_estimate = nullptr;
-    QComboBox *ComboBoxShablon = nullptr;
-    QComboBox *ComboBox3 = nullptr;
-    QComboBox *ComboBoxZakaz = nullptr;
-    QComboBox *ComboBoxObject = nullptr;
-    QComboBox *ComboBoxPodryad = nullptr;
-    QLineEdit *NumericSmetaWord = nullptr;
-    QLineEdit *NumericSmeta = nullptr;
-    QToolButton *spdDateNumericSmetaWord = nullptr;
-    QDateEdit *DateEdit = nullptr;
-    QLineEdit *EditNameWork = nullptr;
-    QWidget *RadioGroupNDS = nullptr;
-    QRadioButton *rbtSumma = nullptr;
-    QRadioButton *rbtVtomChisle = nullptr;
-    QWidget *m_koefBox = nullptr;
-    CoefficientPanel *m_koefPanel = nullptr;
+    QComboBox *m_templateBox = nullptr;
+    QComboBox *m_kindBox = nullptr;
+    QComboBox *m_customerBox = nullptr;
+    QComboBox *m_objectBox = nullptr;
+    QComboBox *m_contractorBox = nullptr;
+    QLineEdit *m_numberPrefixEdit = nullptr;
+    QLineEdit *m_numberEdit = nullptr;
+    QToolButton *m_datePrefixButton = nullptr;
+    QDateEdit *m_dateEdit = nullptr;
+    QLineEdit *m_nameOfWorksEdit = nullptr;
+    QWidget *m_vatModeGroup = nullptr;
+    QRadioButton *m_vatOnTopRadio = nullptr;
+    QRadioButton *m_vatIncludedRadio = nullptr;
+    QWidget *m_coefficientBox = nullptr;
+    CoefficientPanel *m_coefficientPanel = nullptr;
     CostBreakdownDrawer *m_costBreakdown = nullptr;
     DocumentParamsDialog *m_paramsDialog = nullptr;
-    QToolButton *spdViewKoef = nullptr;
-    QToolButton *spdLinkShem = nullptr;
+    QToolButton *m_costBreakdownButton = nullptr;
+    QToolButton *m_roomLinkButton = nullptr;
     QWidget *m_roomPanel = nullptr;
     QLabel *m_statusLabel = nullptr;
 };

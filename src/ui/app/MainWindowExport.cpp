@@ -28,12 +28,12 @@ void MainWindow::exportDocument(ExportAction action)
 {
     if (!m_module)
         return;
-    TabControl1->setCurrentIndex(0);
+    m_documentTabs->setCurrentIndex(0);
     computeTotals();
     const ExportPlace place {m_paths.sh(), m_paths.sm(), QString(), QString()};
 
     // The companion manager takes the job instead of this program.
-    if (PopupBoxExport->currentIndex() == 1) {
+    if (m_exportRouteBox->currentIndex() == 1) {
         const Expected<ExportDocument> doc = m_session.exportDocument(m_settings);
         if (!doc) {
             showOutcome(this, doc.outcome());
@@ -54,7 +54,7 @@ void MainWindow::exportDocument(ExportAction action)
             showOutcome(this, Outcome::fromError(e));
             return;
         }
-        StartRuvoManager(code);
+        startCompanion(code);
         return;
     }
 

@@ -39,20 +39,20 @@ namespace ruvo {
 
 void MainWindow::buildDocumentServices()
 {
-    if (m_koefPanel || !m_session.coefficients())
+    if (m_coefficientPanel || !m_session.coefficients())
         return;
     DocumentCoefficients &coefficients = *m_session.coefficients();
 
     // The coefficient panel of the left panel (type and comment collapsed).
-    m_koefPanel = new CoefficientPanel(coefficients, CoefficientPanel::Host::MainPanel, m_koefBox);
-    m_koefBox->layout()->addWidget(m_koefPanel);
-    connect(m_koefPanel, &CoefficientPanel::changed, this, [this](bool recalc) {
+    m_coefficientPanel = new CoefficientPanel(coefficients, CoefficientPanel::Host::MainPanel, m_coefficientBox);
+    m_coefficientBox->layout()->addWidget(m_coefficientPanel);
+    connect(m_coefficientPanel, &CoefficientPanel::changed, this, [this](bool recalc) {
         if (recalc)
             computeTotals();
         markModified();
     });
-    connect(m_koefPanel, &CoefficientPanel::vatRowRemoved, this, [this] { RadioGroupNDS->hide(); });
-    connect(m_koefPanel, &CoefficientPanel::failed, this, &MainWindow::showError);
+    connect(m_coefficientPanel, &CoefficientPanel::vatRowRemoved, this, [this] { m_vatModeGroup->hide(); });
+    connect(m_coefficientPanel, &CoefficientPanel::failed, this, &MainWindow::showError);
 
     // The detail drawer of the totals, over the document area.
     m_costBreakdown = new CostBreakdownDrawer(m_documentArea);
@@ -66,19 +66,19 @@ void MainWindow::buildDocumentServices()
     connect(m_paramsDialog, &DocumentParamsDialog::recalcRequested, this, &MainWindow::computeTotals);
     connect(m_paramsDialog, &DocumentParamsDialog::customerChanged, this, [this](const QString &t) {
         EstimateSession::LoadingScope loading(m_session);
-        ComboBoxZakaz->setEditText(t);
+        m_customerBox->setEditText(t);
     });
     connect(m_paramsDialog, &DocumentParamsDialog::objectChanged, this, [this](const QString &t) {
         EstimateSession::LoadingScope loading(m_session);
-        ComboBoxObject->setEditText(t);
+        m_objectBox->setEditText(t);
     });
     connect(m_paramsDialog, &DocumentParamsDialog::contractorChanged, this, [this](const QString &t) {
         EstimateSession::LoadingScope loading(m_session);
-        ComboBoxPodryad->setEditText(t);
+        m_contractorBox->setEditText(t);
     });
     connect(m_paramsDialog, &DocumentParamsDialog::nameWorkChanged, this, [this](const QString &t) {
         EstimateSession::LoadingScope loading(m_session);
-        EditNameWork->setText(t);
+        m_nameOfWorksEdit->setText(t);
     });
     connect(m_paramsDialog, &DocumentParamsDialog::currencyChanged, this, [this](int index) {
         m_estimate->setCurrency(index);
@@ -86,20 +86,20 @@ void MainWindow::buildDocumentServices()
     });
     connect(m_paramsDialog, &DocumentParamsDialog::partiesRegistered, this, [this] { refreshPickers(); });
     connect(m_paramsDialog, &DocumentParamsDialog::numberWanted, this, [this] {
-        if (!NumericSmeta->text().trimmed().isEmpty() || !m_module)
+        if (!m_numberEdit->text().trimmed().isEmpty() || !m_module)
             return;
         try {
             const int last = DocumentNumbers::lastDocumentNumber(
-                m_module->parties().db(), ComboBoxZakaz->currentText(),
-                ComboBoxObject->currentText(), DocumentKind(ComboBox3->currentIndex()));
-            NumericSmeta->setText(QString::number(last + 1));
+                m_module->parties().db(), m_customerBox->currentText(),
+                m_objectBox->currentText(), DocumentKind(m_kindBox->currentIndex()));
+            m_numberEdit->setText(QString::number(last + 1));
         } catch (const Error &e) {
             showStatus(e.message());
         }
     });
-    connect(m_paramsDialog, &DocumentParamsDialog::editorRequested, this, &MainWindow::spdEditorKoefClick);
+    connect(m_paramsDialog, &DocumentParamsDialog::editorRequested, this, &MainWindow::editCoefficients);
     connect(m_paramsDialog, &DocumentParamsDialog::coefficientsChanged, this, [this](bool recalc) {
-        m_koefPanel->refresh();
+        m_coefficientPanel->refresh();
         if (recalc)
             computeTotals();
     });
@@ -119,9 +119,9 @@ void MainWindow::refreshPickers()
             box->addItems(names);
             box->setEditText(text);
         };
-        fill(ComboBoxZakaz, PartyRegistration::customerNames(people));
-        fill(ComboBoxObject, PartyRegistration::objectNames(people));
-        fill(ComboBoxPodryad, PartyRegistration::contractorNames(people));
+        fill(m_customerBox, PartyRegistration::customerNames(people));
+        fill(m_objectBox, PartyRegistration::objectNames(people));
+        fill(m_contractorBox, PartyRegistration::contractorNames(people));
     } catch (const Error &e) {
         showStatus(e.message());
     }
@@ -135,15 +135,15 @@ void MainWindow::headerChanged()
     markModified();
 }
 
-void MainWindow::ComboBox3Change(int index)
+void MainWindow::setDocumentKind(int index)
 {
     const DocumentKind kind = DocumentKind(std::clamp(index, 0, 2));
     // Acts use the own template only.
     if (kind != DocumentKind::Estimate) {
-        ComboBoxShablon->setCurrentIndex(0);
-        ComboBoxShablon->setEnabled(false);
+        m_templateBox->setCurrentIndex(0);
+        m_templateBox->setEnabled(false);
     } else {
-        ComboBoxShablon->setEnabled(true);
+        m_templateBox->setEnabled(true);
     }
     if (m_paramsDialog)
         m_paramsDialog->setKind(kind);
@@ -151,12 +151,12 @@ void MainWindow::ComboBox3Change(int index)
     markModified();
 }
 
-void MainWindow::ComboBoxShablonChange(int index)
+void MainWindow::setTemplateIndex(int index)
 {
     // Only an estimate has the other templates.
-    if (index > 0 && ComboBox3->currentIndex() != 0) {
-        ComboBox3->setCurrentIndex(0);
-        ComboBox3Change(0);
+    if (index > 0 && m_kindBox->currentIndex() != 0) {
+        m_kindBox->setCurrentIndex(0);
+        setDocumentKind(0);
     }
     syncParams();
     markModified();
@@ -175,23 +175,23 @@ void MainWindow::computeTotals()
         showCostBreakdown();
 }
 
-void MainWindow::rbtSummaChange()
+void MainWindow::applyVatSwitch()
 {
     if (m_session.isLoading() || !m_session.coefficients())
         return;
-    const bool included = rbtVtomChisle->isChecked();
+    const bool included = m_vatIncludedRadio->isChecked();
     try {
         m_session.coefficients()->apply([&](SqliteDatabase &db) { KoefRow::writeVatMode(db, included, true); });
     } catch (const Error &e) {
         showError(e.message());
         return;
     }
-    m_koefPanel->refresh();
+    m_coefficientPanel->refresh();
     computeTotals();
     markModified();
 }
 
-void MainWindow::spdEditorKoefClick()
+void MainWindow::editCoefficients()
 {
     if (!m_session.coefficients())
         return;
@@ -203,7 +203,7 @@ void MainWindow::spdEditorKoefClick()
         recalc = recalc || r;
     });
     editor.exec();
-    m_koefPanel->refresh();
+    m_coefficientPanel->refresh();
     if (m_paramsDialog && m_paramsDialog->koefFrame())
         m_paramsDialog->koefFrame()->refresh();
     computeTotals();
@@ -211,16 +211,16 @@ void MainWindow::spdEditorKoefClick()
         markModified();
 }
 
-void MainWindow::spdTParametryClick()
+void MainWindow::editParameters()
 {
     if (!m_paramsDialog)
         return;
     syncParams();
     m_paramsDialog->setParams(m_session.params());
-    m_paramsDialog->setKind(DocumentKind(ComboBox3->currentIndex()));
+    m_paramsDialog->setKind(DocumentKind(m_kindBox->currentIndex()));
     m_paramsDialog->reloadLists();
     m_paramsDialog->exec();
-    m_koefPanel->refresh();
+    m_coefficientPanel->refresh();
     computeTotals();
 }
 
@@ -239,7 +239,7 @@ void MainWindow::showCostBreakdown()
     }
 }
 
-void MainWindow::spdViewKoefClick()
+void MainWindow::toggleCostBreakdown()
 {
     if (!m_costBreakdown)
         return;
@@ -263,16 +263,16 @@ void MainWindow::showParamsOfSession()
 void MainWindow::showParams(const DocumentParams &p)
 {
     EstimateSession::LoadingScope loading(m_session);
-    ComboBox3->setCurrentIndex(std::clamp(p.kind, 0, 2));
-    ComboBoxShablon->setCurrentIndex(std::clamp(p.templateIndex, 0, ComboBoxShablon->count() - 1));
-    ComboBoxShablon->setEnabled(p.kind == 0);
-    DateEdit->setDate(p.date.isValid() ? p.date : QDate::currentDate());
-    NumericSmetaWord->setText(p.numberPrefix);
-    NumericSmeta->setText(p.number);
-    EditNameWork->setText(p.nameOfWorks);
-    ComboBoxZakaz->setEditText(p.customer);
-    ComboBoxObject->setEditText(p.object);
-    ComboBoxPodryad->setEditText(p.contractor);
+    m_kindBox->setCurrentIndex(std::clamp(p.kind, 0, 2));
+    m_templateBox->setCurrentIndex(std::clamp(p.templateIndex, 0, m_templateBox->count() - 1));
+    m_templateBox->setEnabled(p.kind == 0);
+    m_dateEdit->setDate(p.date.isValid() ? p.date : QDate::currentDate());
+    m_numberPrefixEdit->setText(p.numberPrefix);
+    m_numberEdit->setText(p.number);
+    m_nameOfWorksEdit->setText(p.nameOfWorks);
+    m_customerBox->setEditText(p.customer);
+    m_objectBox->setEditText(p.object);
+    m_contractorBox->setEditText(p.contractor);
     if (m_paramsDialog) {
         m_paramsDialog->setParams(p);
         m_paramsDialog->setKind(p.documentKind());
@@ -286,17 +286,17 @@ DocumentParams MainWindow::collectParams() const
 {
     DocumentParams p = m_paramsDialog ? m_paramsDialog->params(m_session.params())
                                       : m_session.params();
-    p.kind = ComboBox3->currentIndex();
-    p.templateIndex = std::max(0, ComboBoxShablon->currentIndex());
-    p.date = DateEdit->date();
-    p.numberPrefix = NumericSmetaWord->text();
-    p.number = NumericSmeta->text();
-    p.nameOfWorks = EditNameWork->text();
-    p.customer = ComboBoxZakaz->currentText();
-    p.object = ComboBoxObject->currentText();
-    p.contractor = ComboBoxPodryad->currentText();
+    p.kind = m_kindBox->currentIndex();
+    p.templateIndex = std::max(0, m_templateBox->currentIndex());
+    p.date = m_dateEdit->date();
+    p.numberPrefix = m_numberPrefixEdit->text();
+    p.number = m_numberEdit->text();
+    p.nameOfWorks = m_nameOfWorksEdit->text();
+    p.customer = m_customerBox->currentText();
+    p.object = m_objectBox->currentText();
+    p.contractor = m_contractorBox->currentText();
     p.currency = m_catalogue ? m_catalogue->currency() : p.currency;
-    p.tabIndex = TabControl1->currentIndex();
+    p.tabIndex = m_documentTabs->currentIndex();
     p.setHeadings(HeadingTexts::fromSettings(m_settings));
     return p;
 }
@@ -307,7 +307,7 @@ QString MainWindow::documentFolder() const
     if (!m_module)
         return base;
     FolderOptions o;
-    o.perCustomer = MCheckBossDir->isChecked();
+    o.perCustomer = m_folderPerCustomerAction->isChecked();
     o.detailAddress = m_settings.checkBoxDetailAddress;
     o.region = m_settings.checkBoxRegion;
     o.area = m_settings.checkBoxArea;
@@ -317,8 +317,8 @@ QString MainWindow::documentFolder() const
     o.apartment = m_settings.checkBoxApartment;
     try {
         return DocumentFolders::customerFolder(m_module->parties().db(), base,
-                                               ComboBoxZakaz->currentText(),
-                                               ComboBoxObject->currentText(), o);
+                                               m_customerBox->currentText(),
+                                               m_objectBox->currentText(), o);
     } catch (const Error &) {
         return base;
     }
@@ -330,24 +330,24 @@ void MainWindow::newDocument()
         return;
     const Outcome created = m_session.newDocument(collectParams(), QDate::currentDate());
     showOutcome(this, created);
-    if (spdDateNumericSmetaWord->isChecked()) {
+    if (m_datePrefixButton->isChecked()) {
         EstimateSession::LoadingScope loading(m_session);
-        NumericSmetaWord->setText(datePrefix(DateEdit->date()));
+        m_numberPrefixEdit->setText(datePrefix(m_dateEdit->date()));
     }
-    m_koefPanel->refresh();
-    TabControl1->setCurrentIndex(0);
+    m_coefficientPanel->refresh();
+    m_documentTabs->setCurrentIndex(0);
     computeTotals();
     m_session.setModified(false);
 }
 
-void MainWindow::spdCreateClick()
+void MainWindow::createDocument()
 {
     if (!askToSaveChanges())
         return;
     newDocument();
 }
 
-void MainWindow::spdOpenClick()
+void MainWindow::openDocument()
 {
     if (!askToSaveChanges())
         return;
@@ -368,8 +368,8 @@ bool MainWindow::openFile(const QString &path)
     showOutcome(this, opened, [this](const QString &text) { showStatus(text); });
     if (opened.isFailed())
         return false;
-    m_koefPanel->refresh();
-    TabControl1->setCurrentIndex(0);
+    m_coefficientPanel->refresh();
+    m_documentTabs->setCurrentIndex(0);
     computeTotals();
     m_session.setModified(false);
     return true;
@@ -380,21 +380,21 @@ Outcome MainWindow::saveTo(const QString &path)
     if (!m_module)
         return Outcome::cancelled();
     // The estimate tab is what a file holds.
-    TabControl1->setCurrentIndex(0);
+    m_documentTabs->setCurrentIndex(0);
     syncParams();
     const Outcome saved = m_session.saveAs(path);
     showOutcome(this, saved, [this](const QString &text) { showStatus(text); });
     return saved;
 }
 
-Outcome MainWindow::spdSaveClick()
+Outcome MainWindow::saveDocument()
 {
     if (!m_session.hasFile())
-        return spdSaveKakClick();
+        return saveDocumentAs();
     return saveTo(m_session.filePath());
 }
 
-Outcome MainWindow::spdSaveKakClick()
+Outcome MainWindow::saveDocumentAs()
 {
     const QString folder = documentFolder();
     QString error;
@@ -410,7 +410,7 @@ Outcome MainWindow::spdSaveKakClick()
         return Outcome::cancelled();
     const Outcome saved = saveTo(path);
     if (saved.succeeded())
-        LastDoc();
+        recordRecentDocument();
     return saved;
 }
 

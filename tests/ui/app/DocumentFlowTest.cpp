@@ -32,7 +32,7 @@ struct Window : test::MainWindowFixture
     bool saveAsTo(const QString &path)
     {
         prompts.fileAnswers.push_back(path);
-        return form->spdSaveKakClick().succeeded();
+        return form->saveDocumentAs().succeeded();
     }
     bool isModified() const { return session->isModified(); }
     EstimateTab *tab() { return form->estimateTab(); }
@@ -77,7 +77,7 @@ TEST(DocumentFlow, NewEditSaveAsCloseOpenEditSave)
     EXPECT_TRUE(w.questions().isEmpty());
 
     // A new document asks nothing when clean.
-    w.form->spdCreateClick();
+    w.form->createDocument();
     EXPECT_TRUE(w.questions().isEmpty());
     EXPECT_EQ(w.grid().rowCount(), 1);
     EXPECT_TRUE(w.form->findChild<QLineEdit *>(QStringLiteral("EditNameWork"))->text().isEmpty());
@@ -85,7 +85,7 @@ TEST(DocumentFlow, NewEditSaveAsCloseOpenEditSave)
     // Edit, then open the saved file: asked once, "No" discards.
     w.addRate(QStringLiteral("1-1-2"), QStringLiteral("1"));
     w.prompts.yesNoCancelAnswers.push_back(Prompts::Answer::No);
-    w.form->MLastDocFileOpenClick(w.saveAs);
+    w.form->openRecentDocument(w.saveAs);
     EXPECT_EQ(w.questions(), QStringList {QStringLiteral("Сохранить изменения?")});
     ASSERT_EQ(w.grid().rowCount(), 2);
     EXPECT_EQ(w.grid().row(1).quantity(), QStringLiteral("2,5"));
@@ -101,10 +101,10 @@ TEST(DocumentFlow, NewEditSaveAsCloseOpenEditSave)
     m->setData(m->index(0, colKolvoDoc), QStringLiteral("20"), Qt::EditRole);
     EXPECT_TRUE(w.isModified());
     const qsizetype dialogs = w.prompts.texts(test::RecordingPrompts::Kind::SaveFile).size();
-    ASSERT_TRUE(w.form->spdSaveClick().succeeded());
+    ASSERT_TRUE(w.form->saveDocument().succeeded());
     EXPECT_EQ(w.prompts.texts(test::RecordingPrompts::Kind::SaveFile).size(), dialogs);
     EXPECT_FALSE(w.isModified());
-    w.form->spdCreateClick();
+    w.form->createDocument();
     ASSERT_TRUE(w.form->openFile(w.dir.filePath(QStringLiteral("Sm/кухня.sim"))));
     EXPECT_EQ(w.grid().row(0).quantity(), QStringLiteral("20"));
 }
@@ -133,7 +133,7 @@ TEST(DocumentFlow, CompanionModeHandsTheExportOver)
 {
     Window w;
     w.addRate(QStringLiteral("1-1-1"), QStringLiteral("4"));
-    w.form->PopupBoxExportChange(1);
+    w.form->setExportRoute(1);
     w.form->exportDocument(MainWindow::ExportAction::Excel);
     EXPECT_EQ(w.prompts.texts(test::RecordingPrompts::Kind::Confirm),
               QStringList {QStringLiteral("Руво-менеджер не установлен. Загрузить приложение?")});
@@ -142,7 +142,7 @@ TEST(DocumentFlow, CompanionModeHandsTheExportOver)
     EXPECT_TRUE(job.name.startsWith(w.paths.sm())) << job.name.toStdString();
     EXPECT_TRUE(job.templateIndex.endsWith(QStringLiteral("Шаблон Смета.xlsx")))
         << job.templateIndex.toStdString();
-    w.form->PopupBoxExportChange(0);
+    w.form->setExportRoute(0);
 }
 
 TEST(DocumentFlow, PreviewLeavesNoSheetBehind)

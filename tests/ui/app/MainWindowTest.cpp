@@ -138,9 +138,9 @@ TEST(MainWindow, RecentMenuNewestFirstWithAmpersandsKept)
     const QString second = s.dir.filePath(QStringLiteral("Sm/R&D смета.sim"));
     for (const QString &p : {first, second}) {
         s.prompts.fileAnswers.push_back(p);
-        ASSERT_TRUE(s.form->spdSaveKakClick().succeeded());
+        ASSERT_TRUE(s.form->saveDocumentAs().succeeded());
     }
-    s.form->spdCreateClick();
+    s.form->createDocument();
     const QList<QAction *> items = s.form->recentMenu()->actions();
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items.at(0)->text(), QString(second).replace(u'&', QStringLiteral("&&")));
@@ -163,11 +163,11 @@ TEST(MainWindow, ViewModesSetTheDocumentAreaHeight)
     auto *splitter = s.form->findChild<QWidget *>(QStringLiteral("SplitterCentre"));
     ASSERT_TRUE(splitter);
     const int client = splitter->height();
-    s.form->PopupMenuViewChange(1);
+    s.form->setViewMode(1);
     EXPECT_EQ(s.form->documentAreaHeight(), client - 72);
-    s.form->PopupMenuViewChange(2);
+    s.form->setViewMode(2);
     EXPECT_EQ(s.form->documentAreaHeight(), 50);
-    s.form->PopupMenuViewChange(0);
+    s.form->setViewMode(0);
     EXPECT_EQ(s.form->documentAreaHeight(), client / 2 - 50);
 }
 
@@ -175,7 +175,7 @@ TEST(MainWindow, CompanionModeOpensTheListenerAndDisablesMail)
 {
     Started s;
     EXPECT_FALSE(s.form->listener().isListening());
-    s.form->PopupBoxExportChange(1);
+    s.form->setExportRoute(1);
     auto *mail = s.form->findChild<QAction *>(QStringLiteral("spdMail"));
     ASSERT_TRUE(mail);
     EXPECT_FALSE(mail->isEnabled());
@@ -198,7 +198,7 @@ TEST(MainWindow, CompanionModeOpensTheListenerAndDisablesMail)
         // Port taken by something else on this machine: told once, no crash.
         EXPECT_TRUE(s.form->statusLabel()->text().contains(QStringLiteral("7777")));
     }
-    s.form->PopupBoxExportChange(0);
+    s.form->setExportRoute(0);
     EXPECT_FALSE(s.form->listener().isListening());
 }
 
@@ -223,7 +223,7 @@ TEST(MainWindow, HeadingTextsStoredOnOkAndSelectorRebuilt)
             local->setText(QStringLiteral("СМЕТНЫЙ РАСЧЁТ"));
             return c.result;
         };
-        s.form->spdEditAktSmetaClick();
+        s.form->editHeadingTexts();
         // Either way the new name is in use and the first template chosen.
         EXPECT_EQ(templateIndex->itemText(2), QStringLiteral("Сметный расчёт"));
         EXPECT_EQ(templateIndex->currentIndex(), 0);
