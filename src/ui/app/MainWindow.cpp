@@ -134,7 +134,7 @@ int widthOf(double stored, int fallback)
 } // namespace
 
 MainWindow::MainWindow(const WorkPaths &paths, EstimateSession &session, QWidget *parent)
-    : QMainWindow(parent), m_paths(paths), m_session(session), m_module(session.databases()),
+    : QMainWindow(parent), m_paths(paths), m_session(session), m_databases(session.databases()),
       m_version(QStringLiteral(RUVO_VERSION))
 {
     setObjectName(QStringLiteral("Form1"));
@@ -680,10 +680,10 @@ void MainWindow::startUp()
     setWindowTitle(QStringLiteral("Руво-Смета ") + m_version);
     // A downloaded update installer is not kept once the program runs again.
     QFile::remove(m_paths.file(QStringLiteral("update_ruvo_7")));
-    if (!m_module)
+    if (!m_databases)
         return;
     try {
-        const Startup::Result r = Startup::run(*m_module);
+        const Startup::Result r = Startup::run(*m_databases);
         m_settings = r.settings;
         m_online = r.online;
         m_startupMessage = r.templateError;
@@ -698,7 +698,7 @@ void MainWindow::startUp()
     m_session.setCurrency(m_settings.currency);
     buildDocumentServices();
     newDocument();
-    m_catalogue->setDatabases(m_module);
+    m_catalogue->setDatabases(m_databases);
     m_catalogue->start(m_settings.currency, m_settings.spdRasBrig);
     // 14. The recent documents submenu.
     recordRecentDocument();
@@ -807,10 +807,10 @@ bool MainWindow::mayClose()
 {
     if (!askToSaveChanges())
         return false;
-    if (m_module)
-        m_module->closeAll();
+    if (m_databases)
+        m_databases->closeAll();
     m_listener.close();
-    if (!m_startupDone || !m_module)
+    if (!m_startupDone || !m_databases)
         return true;
     try {
         IniFile ini(m_paths.iniFile());
@@ -876,10 +876,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::recordRecentDocument()
 {
-    if (!m_module)
+    if (!m_databases)
         return;
     try {
-        SqliteDatabase &people = m_module->parties().db();
+        SqliteDatabase &people = m_databases->parties().db();
         if (m_session.hasFile())
             RecentDocuments::record(people, m_session.filePath());
         rebuildRecentMenu(RecentDocuments::newestFirst(people));

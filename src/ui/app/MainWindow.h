@@ -48,7 +48,7 @@ public:
     ~MainWindow() override;
 
     EstimateSession &session() const { return m_session; }
-    Databases *databases() const { return m_module; }
+    Databases *databases() const { return m_databases; }
     const WorkPaths &paths() const { return m_paths; }
 
     // Start-up proper; runs once, on the first show.
@@ -164,7 +164,7 @@ private:
 
     WorkPaths m_paths;
     EstimateSession &m_session;
-    Databases *m_module = nullptr;
+    Databases *m_databases = nullptr;
     StartupSettings m_settings;
     OnlineSettings m_online;
     LocalListener m_listener;

@@ -26,7 +26,7 @@ const QString kNoConverter = QStringLiteral(
 
 void MainWindow::exportDocument(ExportAction action)
 {
-    if (!m_module)
+    if (!m_databases)
         return;
     m_documentTabs->setCurrentIndex(0);
     computeTotals();
@@ -47,7 +47,7 @@ void MainWindow::exportDocument(ExportAction action)
         ExportPlace companionPlace = place;
         companionPlace.documentFile = m_session.filePath();
         try {
-            CompanionJob::write(*m_module,
+            CompanionJob::write(*m_databases,
                                 {ExportExcel::outputPath(*doc, companionPlace), QString(), code,
                                  ExportExcel::templatePath(*doc, m_paths.sh()), QString()});
         } catch (const Error &e) {

@@ -58,7 +58,7 @@ void MainWindow::buildDocumentServices()
     m_costBreakdown = new CostBreakdownDrawer(m_documentArea);
     m_costBreakdown->hide();
 
-    m_paramsDialog = new DocumentParamsDialog(*m_module, coefficients, this);
+    m_paramsDialog = new DocumentParamsDialog(*m_databases, coefficients, this);
     m_paramsDialog->showError = [this](const QString &t) {
         showError(t);
     };
@@ -86,11 +86,11 @@ void MainWindow::buildDocumentServices()
     });
     connect(m_paramsDialog, &DocumentParamsDialog::partiesRegistered, this, [this] { refreshPickers(); });
     connect(m_paramsDialog, &DocumentParamsDialog::numberWanted, this, [this] {
-        if (!m_numberEdit->text().trimmed().isEmpty() || !m_module)
+        if (!m_numberEdit->text().trimmed().isEmpty() || !m_databases)
             return;
         try {
             const int last = DocumentNumbers::lastDocumentNumber(
-                m_module->parties().db(), m_customerBox->currentText(),
+                m_databases->parties().db(), m_customerBox->currentText(),
                 m_objectBox->currentText(), DocumentKind(m_kindBox->currentIndex()));
             m_numberEdit->setText(QString::number(last + 1));
         } catch (const Error &e) {
@@ -108,10 +108,10 @@ void MainWindow::buildDocumentServices()
 
 void MainWindow::refreshPickers()
 {
-    if (!m_module)
+    if (!m_databases)
         return;
     try {
-        SqliteDatabase &people = m_module->parties().db();
+        SqliteDatabase &people = m_databases->parties().db();
         EstimateSession::LoadingScope loading(m_session);
         auto fill = [](QComboBox *box, const QStringList &names) {
             const QString text = box->currentText();
@@ -226,10 +226,10 @@ void MainWindow::editParameters()
 
 void MainWindow::showCostBreakdown()
 {
-    if (!m_module)
+    if (!m_databases)
         return;
     try {
-        SqliteDatabase &db = m_module->estimate().db();
+        SqliteDatabase &db = m_databases->estimate().db();
         const DocumentParams p = collectParams();
         m_costBreakdown->setLines(costBreakdown(m_estimate->totals().worksSum, KoefRow::readAll(db),
                                           p.amounts(), p.documentKind(),
@@ -304,7 +304,7 @@ DocumentParams MainWindow::collectParams() const
 QString MainWindow::documentFolder() const
 {
     const QString base = m_settings.smetaFolder.isEmpty() ? m_paths.sm() : m_settings.smetaFolder;
-    if (!m_module)
+    if (!m_databases)
         return base;
     FolderOptions o;
     o.perCustomer = m_folderPerCustomerAction->isChecked();
@@ -316,7 +316,7 @@ QString MainWindow::documentFolder() const
     o.house = m_settings.checkBoxHouse;
     o.apartment = m_settings.checkBoxApartment;
     try {
-        return DocumentFolders::customerFolder(m_module->parties().db(), base,
+        return DocumentFolders::customerFolder(m_databases->parties().db(), base,
                                                m_customerBox->currentText(),
                                                m_objectBox->currentText(), o);
     } catch (const Error &) {
@@ -326,7 +326,7 @@ QString MainWindow::documentFolder() const
 
 void MainWindow::newDocument()
 {
-    if (!m_module)
+    if (!m_databases)
         return;
     const Outcome created = m_session.newDocument(collectParams(), QDate::currentDate());
     showOutcome(this, created);
@@ -360,7 +360,7 @@ void MainWindow::openDocument()
 
 bool MainWindow::openFile(const QString &path)
 {
-    if (!m_module)
+    if (!m_databases)
         return false;
     DocumentParams base = collectParams();
     base.clearForNewDocument(QDate::currentDate());
@@ -377,7 +377,7 @@ bool MainWindow::openFile(const QString &path)
 
 Outcome MainWindow::saveTo(const QString &path)
 {
-    if (!m_module)
+    if (!m_databases)
         return Outcome::cancelled();
     // The estimate tab is what a file holds.
     m_documentTabs->setCurrentIndex(0);
