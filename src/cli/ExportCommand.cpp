@@ -116,8 +116,7 @@ int runExport(CliContext &ctx)
             ctx.err << "Не удалось создать PDF: " << c.errorText << "\n";
             return BadInput;
         }
-        QFile::remove(o.pdf);
-        if (!QFile::copy(c.outputPath, o.pdf)) {
+        if ((QFileInfo::exists(o.pdf) && !QFile::remove(o.pdf)) || !QFile::copy(c.outputPath, o.pdf)) {
             ctx.err << "Не удалось записать файл " << o.pdf << "\n";
             return BadInput;
         }

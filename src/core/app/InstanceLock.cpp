@@ -2,13 +2,16 @@
 
 #include "core/data/WorkPaths.h"
 
+#include <QDebug>
 #include <QDir>
 
 namespace ruvo {
 
 InstanceLock::InstanceLock(const WorkPaths &paths) : m_folder(paths.root())
 {
-    QDir().mkpath(paths.sp());
+    // Without the folder the lock cannot be taken, and tryLock says so.
+    if (!QDir().mkpath(paths.sp()))
+        qWarning().noquote() << "cannot create" << paths.sp();
     m_lock = std::make_unique<QLockFile>(paths.lockFile());
     m_lock->setStaleLockTime(0); // only a dead owner makes the lock stale
 }

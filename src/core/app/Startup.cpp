@@ -8,15 +8,17 @@
 #include "office/Error.h"
 #include "core/common/AmountInWords.h"
 
+#include <QDebug>
+
 namespace ruvo::Startup {
 
 bool upgradeListNumpos(Databases &module)
 {
     SqliteDatabase &db = module.materialLists().db();
-    try {
-        db.query(QStringLiteral("SELECT numpos FROM list1 WHERE 1"));
-        return false;
-    } catch (const Error &) { }
+    const QueryResult columns = db.query(QStringLiteral("PRAGMA table_info(list1)"));
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        if (columns.value(i, QStringLiteral("name")).compare(u"numpos", Qt::CaseInsensitive) == 0)
+            return false;
     runBatch(db,
              {QStringLiteral("ALTER TABLE list1 ADD COLUMN numpos INTEGER;"),
               QStringLiteral("ALTER TABLE list2 ADD COLUMN numpos INTEGER;"),
@@ -33,8 +35,9 @@ Result run(Databases &module)
     // The currency word lists the user may edit; an edited one is kept.
     try {
         AmountInWords::writeMissingWordListFiles(paths.sh());
-    } catch (const Error &) {
+    } catch (const Error &e) {
         // A read-only template folder leaves the built-in lists in force.
+        qWarning().noquote() << e.message();
     }
     // The document templates, never over one the user has edited.
     DocumentTemplates::writeMissingTemplates(paths.sh(), &r.templateError);

@@ -21,6 +21,7 @@
 #include "ui/estimate/DocumentParamsDialog.h"
 #include "ui/output/HeadingTextsDialog.h"
 
+#include <QDebug>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -679,7 +680,10 @@ void MainWindow::startUp()
     // 2-3. The version is compiled in; no installer or client library to pick.
     setWindowTitle(QStringLiteral("Руво-Смета ") + m_version);
     // A downloaded update installer is not kept once the program runs again.
-    QFile::remove(m_paths.file(QStringLiteral("update_ruvo_7")));
+    QFile installer(m_paths.file(QStringLiteral("update_ruvo_7")));
+    if (installer.exists() && !installer.remove())
+        qWarning().noquote() << "cannot remove" << installer.fileName() << ":"
+                             << installer.errorString();
     if (!m_databases)
         return;
     try {
@@ -855,8 +859,8 @@ void MainWindow::finishClose()
 {
     // A downloaded update installer runs once the program has closed.
     const QString installer = m_paths.file(QStringLiteral("update_ruvo_7"));
-    if (QFileInfo(installer).isExecutable())
-        QProcess::startDetached(installer, {}, m_paths.root());
+    if (QFileInfo(installer).isExecutable() && !QProcess::startDetached(installer, {}, m_paths.root()))
+        qWarning().noquote() << "cannot start" << installer;
     // The companion's preview window is closed by the companion itself here:
     // there is no window to find and message on this platform.
 }

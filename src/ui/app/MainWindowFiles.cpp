@@ -23,6 +23,7 @@
 #include "ui/estimate/EstimateTab.h"
 #include "ui/estimate/DocumentParamsDialog.h"
 
+#include <QDebug>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -319,7 +320,9 @@ QString MainWindow::documentFolder() const
         return DocumentFolders::customerFolder(m_databases->parties().db(), base,
                                                m_customerBox->currentText(),
                                                m_objectBox->currentText(), o);
-    } catch (const Error &) {
+    } catch (const Error &e) {
+        // The documents folder itself still takes the file.
+        qWarning().noquote() << e.message();
         return base;
     }
 }
