@@ -1,0 +1,106 @@
+#pragma once
+
+// Shared support for the UI tests: a Prompts double that records what the
+// windows ask and say and answers from a script.
+
+#include "core/TestSupport.h"
+#include "ui/common/Prompts.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <variant>
+
+namespace ruvo::test {
+
+// Stands in for the program's prompts while it lives (installed on
+// construction, the previous one restored on destruction). Every prompt is
+// recorded; prompts that need an answer take the next scripted one, or the
+// default when the script is used up. An answer of the wrong kind for the
+// prompt that meets it fails the test: the window asked something else than
+// the test expected.
+class RecordingPrompts : public Prompts
+{
+public:
+    enum class Kind {
+        Confirm, // confirm() and question()
+        YesNoCancel,
+        Inform,
+        Warn,
+        Error,
+        OpenFile,
+        SaveFile,
+        Dialog,
+    };
+    struct Prompt
+    {
+        Kind kind;
+        QString text; // the question or message; a file dialog's caption; a dialog's objectName
+        QString title;
+    };
+    // Runs instead of the dialog's event loop; returns its result code.
+    using DialogScript = std::function<int(QDialog &)>;
+
+    RecordingPrompts();
+    ~RecordingPrompts() override;
+    RecordingPrompts(const RecordingPrompts &) = delete;
+    RecordingPrompts &operator=(const RecordingPrompts &) = delete;
+
+    // Scripted answers, taken in the order given.
+    RecordingPrompts &answerConfirm(bool yes);
+    RecordingPrompts &answerYesNoCancel(Answer answer);
+    RecordingPrompts &answerFileName(const QString &path); // empty: the user cancels
+    RecordingPrompts &answerDialog(int result);
+    RecordingPrompts &answerDialog(DialogScript script);
+
+    // Answers when nothing is scripted: yes, cancel, no file, a rejected dialog.
+    bool defaultConfirm = true;
+    Answer defaultYesNoCancel = Answer::Cancel;
+    int defaultDialogResult = 0; // QDialog::Rejected
+
+    const QList<Prompt> &prompts() const { return m_prompts; }
+    // The texts of the prompts of one kind, in order.
+    QStringList texts(Kind kind) const;
+    // Every information, warning and error text, in order.
+    QStringList messages() const;
+    // Scripted answers not taken yet.
+    int unanswered() const { return int(m_script.size()); }
+    void clear() { m_prompts.clear(); }
+
+    bool confirm(QWidget *parent, const QString &text) override;
+    bool question(QWidget *parent, const QString &title, const QString &text,
+                  Answer preferred) override;
+    Answer askYesNoCancel(QWidget *parent, const QString &text) override;
+    void inform(QWidget *parent, const QString &text, const QString &title) override;
+    void warn(QWidget *parent, const QString &text, const QString &title) override;
+    void error(QWidget *parent, const QString &text, const QString &title) override;
+    QString openFileName(QWidget *parent, const QString &caption, const QString &folder,
+                         const QString &filter) override;
+    QString saveFileName(QWidget *parent, const QString &caption, const QString &proposed,
+                         const QString &filter) override;
+    int runDialog(QDialog &dialog) override;
+
+private:
+    struct FileName
+    {
+        QString path;
+    };
+    using Scripted = std::variant<bool, Answer, FileName, int, DialogScript>;
+
+    // The next scripted answer when it holds a T; nullopt when the script is
+    // used up, or (with a test failure) when the next answer is for another
+    // kind of prompt.
+    template<typename T>
+    std::optional<T> take(const Prompt &asked);
+
+    Prompts *m_previous = nullptr;
+    QList<Prompt> m_prompts;
+    std::deque<Scripted> m_script;
+};
+
+QString kindName(RecordingPrompts::Kind kind);
+
+} // namespace ruvo::test
