@@ -594,12 +594,9 @@ QWidget *MainWindow::buildCatalogueArea()
 {
     m_catalogue = new CataloguePanel(m_paths);
     connect(m_catalogue, &CataloguePanel::statusText, this, &MainWindow::showStatus);
-    m_catalogue->companionMode = [this] {
-        return PopupBoxExport->currentIndex() == 1;
-    };
-    m_catalogue->startCompanion = [this](const QString &actionn) {
-        StartRuvoManager(actionn);
-    };
+    connect(PopupBoxExport, &QComboBox::currentIndexChanged, m_catalogue,
+            [this](int index) { m_catalogue->setCompanionMode(index == 1); });
+    m_catalogue->setCompanionMode(PopupBoxExport->currentIndex() == 1);
     connect(m_catalogue, &CataloguePanel::viewModeRequested, this, &MainWindow::PopupMenuViewChange);
     connect(m_catalogue, &CataloguePanel::transferRequested, this,
             [this](const CatalogueRow &row, const QString &resursTable) {

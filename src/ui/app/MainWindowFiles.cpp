@@ -84,7 +84,7 @@ void MainWindow::buildDocumentServices()
     });
     connect(m_paramsDialog, &DocumentParamsDialog::currencyChanged, this, [this](int index) {
         m_estimate->setCurrency(index);
-        m_catalogue->EditValutaChange(index);
+        m_catalogue->setCurrency(index);
     });
     connect(m_paramsDialog, &DocumentParamsDialog::partiesRegistered, this, [this] { refreshPickers(); });
     connect(m_paramsDialog, &DocumentParamsDialog::numberWanted, this, [this] {
