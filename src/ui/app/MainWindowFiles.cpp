@@ -57,9 +57,6 @@ void MainWindow::buildDocumentServices()
     m_costBreakdown->hide();
 
     m_paramsDialog = new DocumentParamsDialog(*m_module, *m_koef, this);
-    m_paramsDialog->showError = [this](const QString &t) {
-        showError(t);
-    };
     connect(m_paramsDialog, &DocumentParamsDialog::modified, this, &MainWindow::EnableSave);
     connect(m_paramsDialog, &DocumentParamsDialog::recalcRequested, this, &MainWindow::computeTotals);
     connect(m_paramsDialog, &DocumentParamsDialog::customerChanged, this, [this](const QString &t) {
@@ -208,8 +205,8 @@ void MainWindow::spdEditorKoefClick()
     });
     editor.exec();
     m_koefPanel->refresh();
-    if (m_paramsDialog && m_paramsDialog->koefFrame())
-        m_paramsDialog->koefFrame()->refresh();
+    if (m_paramsDialog && m_paramsDialog->coefficientPanel())
+        m_paramsDialog->coefficientPanel()->refresh();
     computeTotals();
     if (changed)
         EnableSave();
