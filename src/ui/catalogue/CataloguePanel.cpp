@@ -145,16 +145,16 @@ void CataloguePanel::buildToolBar(QLayout *outer)
     m_filterBox->lineEdit()->setPlaceholderText(kPlaceholder);
     m_filterBox->lineEdit()->installEventFilter(this);
     m_toolBar->addWidget(m_filterBox);
-    connect(m_filterBox->lineEdit(), &QLineEdit::returnPressed, this,
-            &CataloguePanel::applyFilter);
+    connect(m_filterBox->lineEdit(), &QLineEdit::returnPressed, this, &CataloguePanel::applyFilter);
     connect(m_filterBox, &QComboBox::activated, this, &CataloguePanel::filterPicked);
     const QColor blue(0x2F, 0x5F, 0x8F), grey(0x5F, 0x63, 0x68);
     m_applyFilterAction = action(m_toolBar, "SpdOKFilter", QStringLiteral("Применить фильтр"),
-                         QStyle::SP_DialogApplyButton);
-    m_editFiltersAction = action(m_toolBar, "SpdEditFilter", QStringLiteral("Открыть список фильтров"),
-                           QStyle::SP_FileDialogDetailedView);
+                                 QStyle::SP_DialogApplyButton);
+    m_editFiltersAction
+        = action(m_toolBar, "SpdEditFilter", QStringLiteral("Открыть список фильтров"),
+                 QStyle::SP_FileDialogDetailedView);
     m_clearFilterAction = action(m_toolBar, "SpdClearFilter", QStringLiteral("Сбросить фильтр"),
-                            QStyle::SP_DialogResetButton);
+                                 QStyle::SP_DialogResetButton);
     for (QAction *a : {m_applyFilterAction, m_editFiltersAction, m_clearFilterAction})
         m_toolBar->addAction(a);
     connect(m_applyFilterAction, &QAction::triggered, this, &CataloguePanel::applyFilter);
@@ -165,14 +165,13 @@ void CataloguePanel::buildToolBar(QLayout *outer)
     auto *importRas
         = action(m_toolBar, "ToolOpenRas", QStringLiteral("Импорт расценок из файлов Excel"),
                  QStyle::SP_CustomBase, glyphIcon(QStringLiteral("XLS"), QColor(0x2E, 0x7D, 0x32)));
-    m_editAction
-        = action(m_toolBar, "ToolEditRasRight", QStringLiteral("Редактировать расценки"),
-                 QStyle::SP_CustomBase, glyphIcon(QStringLiteral("✎"), blue));
+    m_editAction = action(m_toolBar, "ToolEditRasRight", QStringLiteral("Редактировать расценки"),
+                          QStyle::SP_CustomBase, glyphIcon(QStringLiteral("✎"), blue));
     m_editAction->setCheckable(true);
     auto *resurse = action(m_toolBar, "ToolResurse", QStringLiteral("Ресурсы"),
                            QStyle::SP_CustomBase, glyphIcon(QStringLiteral("Р"), grey));
-    auto *server = action(m_toolBar, "ToolServerRas",
-                          QStringLiteral("Подключиться к серверу Руво"), QStyle::SP_DriveNetIcon);
+    auto *server = action(m_toolBar, "ToolServerRas", QStringLiteral("Подключиться к серверу Руво"),
+                          QStyle::SP_DriveNetIcon);
     m_brigadeAction
         = action(m_toolBar, "spdRasBrig", QStringLiteral("Расценки 2 использовать для бригады"),
                  QStyle::SP_CustomBase, glyphIcon(QStringLiteral("Бр"), blue));
@@ -191,8 +190,8 @@ void CataloguePanel::buildToolBar(QLayout *outer)
     auto *pdf
         = action(m_toolBar, "ToolPDF", QStringLiteral("Экспорт расценок в PDF"),
                  QStyle::SP_CustomBase, glyphIcon(QStringLiteral("PDF"), QColor(0xB7, 0x1C, 0x1C)));
-    auto *print = action(m_toolBar, "ToolPrintRas", QStringLiteral("Печать"),
-                         QStyle::SP_CustomBase, glyphIcon(QStringLiteral("Печ"), grey));
+    auto *print = action(m_toolBar, "ToolPrintRas", QStringLiteral("Печать"), QStyle::SP_CustomBase,
+                         glyphIcon(QStringLiteral("Печ"), grey));
     auto *sklad = action(m_toolBar, "ToolRasSklad", QStringLiteral("Склад материалов"),
                          QStyle::SP_CustomBase, glyphIcon(QStringLiteral("Ск"), grey));
     // Imports, resources, the remote catalogue, copying, recalculation and
@@ -201,8 +200,7 @@ void CataloguePanel::buildToolBar(QLayout *outer)
         a->setEnabled(false);
     connect(xls, &QAction::triggered, this, [this] { exportRateList(RateListOutput::Sheet); });
     connect(pdf, &QAction::triggered, this, [this] { exportRateList(RateListOutput::Pdf); });
-    connect(print, &QAction::triggered, this,
-            [this] { exportRateList(RateListOutput::Preview); });
+    connect(print, &QAction::triggered, this, [this] { exportRateList(RateListOutput::Preview); });
     for (QAction *a : {importRas, m_editAction, resurse, server, m_brigadeAction, copy, calc, prim,
                        xls, pdf, print, sklad})
         m_toolBar->addAction(a);
@@ -266,19 +264,19 @@ void CataloguePanel::buildBody(QLayout *outer)
     m_rowBar->setObjectName(QStringLiteral("ToolBar3"));
     m_rowBar->setOrientation(Qt::Vertical);
     m_insertAction = action(m_rowBar, "ToolRasInsRow", QStringLiteral("Вставить строку"),
-                           QStyle::SP_ArrowRight);
+                            QStyle::SP_ArrowRight);
     m_appendAction = action(m_rowBar, "ToolRasAddRow", QStringLiteral("Добавить строку"),
-                           QStyle::SP_FileDialogNewFolder);
+                            QStyle::SP_FileDialogNewFolder);
     m_deleteAction
         = action(m_rowBar, "ToolRasDelRow", QStringLiteral("Удалить строку"), QStyle::SP_TrashIcon);
     m_firstAction = action(m_rowBar, "ToolRasFirstRow", QStringLiteral("К первой строке"),
-                             QStyle::SP_ArrowUp);
+                           QStyle::SP_ArrowUp);
     m_lastAction = action(m_rowBar, "ToolRasLastRow", QStringLiteral("К последней строке"),
-                            QStyle::SP_ArrowDown);
+                          QStyle::SP_ArrowDown);
     m_clearAction = action(m_rowBar, "ToolClear", QStringLiteral("Удалить расценки"),
-                       QStyle::SP_DialogDiscardButton);
+                           QStyle::SP_DialogDiscardButton);
     m_findAction = action(m_rowBar, "ToolFind", QStringLiteral("Поиск по совпадению слов"),
-                      QStyle::SP_FileDialogContentsView);
+                          QStyle::SP_FileDialogContentsView);
     for (QAction *a : {m_insertAction, m_appendAction, m_deleteAction, m_firstAction, m_lastAction,
                        m_clearAction, m_findAction})
         m_rowBar->addAction(a);
@@ -356,7 +354,8 @@ void CataloguePanel::start(int currency, bool brigadeMode)
     m_currencyBox->setCurrentIndex(m_catalogue.currency);
     m_catalogue.brigadeMode = brigadeMode;
     m_brigadeAction->setChecked(brigadeMode);
-    m_prices2Tab->setText(brigadeMode ? QStringLiteral("Для бригады") : QStringLiteral("Расценки 2"));
+    m_prices2Tab->setText(brigadeMode ? QStringLiteral("Для бригады")
+                                      : QStringLiteral("Расценки 2"));
     m_catalogue.filter = CatalogueFilter::all();
     m_catalogue.rebuild = true;
     layoutColumns();
@@ -428,7 +427,8 @@ void CataloguePanel::setBrowsingEnabled(bool on)
              std::initializer_list<QWidget *> {m_kindBox, m_numberEdit, m_currencyBox, m_filterBox})
             w->setEnabled(false);
     } else {
-        for (QAction *a : {m_applyFilterAction, m_editFiltersAction, m_clearFilterAction, m_brigadeAction})
+        for (QAction *a :
+             {m_applyFilterAction, m_editFiltersAction, m_clearFilterAction, m_brigadeAction})
             a->setEnabled(true);
         for (QWidget *w :
              std::initializer_list<QWidget *> {m_kindBox, m_numberEdit, m_currencyBox, m_filterBox})
@@ -534,8 +534,7 @@ void CataloguePanel::filterByNumber()
 void CataloguePanel::filterEntered()
 {
     m_filterBox->clear();
-    m_filterBox->addItems(
-        FilterHistory::load(m_paths.file(QStringLiteral("Sp/filter works.txt"))));
+    m_filterBox->addItems(FilterHistory::load(m_paths.file(QStringLiteral("Sp/filter works.txt"))));
     m_filterBox->setCurrentIndex(-1);
     m_filterBox->setEditText(QString());
 }
@@ -656,15 +655,14 @@ void CataloguePanel::setEditMode(bool on)
         }
         selectRow(found,
                   m_catalogue.brigadeView() ? CatalogueModel::BrigadePriceColumn
-                                      : CatalogueModel::PriceColumn);
+                                            : CatalogueModel::PriceColumn);
         for (QAction *a : {m_insertAction, m_appendAction, m_deleteAction, m_clearAction})
             a->setEnabled(true);
         m_editAction->setChecked(true);
         return;
     }
     // Leaving: an open editor commits first.
-    if (QWidget *editor = QApplication::focusWidget();
-        editor && m_grid->isAncestorOf(editor))
+    if (QWidget *editor = QApplication::focusWidget(); editor && m_grid->isAncestorOf(editor))
         m_grid->setFocus();
     m_model->setEditable(false);
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -678,16 +676,16 @@ void CataloguePanel::setEditMode(bool on)
     if (m_changed && m_databases) {
         try {
             CatalogueEditing::writeRates(m_databases->catalogue().db(), m_catalogue.table(),
-                                            m_catalogue.priceColumn(), m_model->rows(),
-                                            m_catalogue.brigadeView());
+                                         m_catalogue.priceColumn(), m_model->rows(),
+                                         m_catalogue.brigadeView());
         } catch (const Error &e) {
             written = false;
             const Outcome failed = Outcome::fromError(e);
-            showOutcome(this,
-                        Outcome::failed(
-                            QStringLiteral("Расценки не сохранены, в базе остались прежние: %1")
-                                .arg(e.message()),
-                            failed.details()));
+            showOutcome(
+                this,
+                Outcome::failed(QStringLiteral("Расценки не сохранены, в базе остались прежние: %1")
+                                    .arg(e.message()),
+                                failed.details()));
         }
     }
     if (!written) {
@@ -743,8 +741,8 @@ void CataloguePanel::deleteCurrentRate()
     if (!m_editMode || cur < 0)
         return;
     const CatalogueRow row = m_model->row(cur);
-    if (!confirmRemoval(this, QStringLiteral("Удалить расценку № ") + row.edras
-                                  + QStringLiteral(" ?")))
+    if (!confirmRemoval(this,
+                        QStringLiteral("Удалить расценку № ") + row.edras + QStringLiteral(" ?")))
         return;
     if (m_databases && !row.id.isEmpty()) {
         try {
@@ -778,7 +776,7 @@ void CataloguePanel::goToLastRate()
     selectRow(m_model->rowCount() - 1, CatalogueModel::UnitColumn);
 }
 
-void CataloguePanel::reconnectPrice()
+void CataloguePanel::reopenCatalogue()
 {
     m_databases->catalogue().close();
     m_databases->catalogue().open();
@@ -792,13 +790,13 @@ void CataloguePanel::clearRates()
     const QString caption = table == QLatin1String("price1") ? QStringLiteral("Мои расценки")
                                                              : QStringLiteral("Расценки 2");
     try {
-        const bool withResources
-            = CatalogueEditing::hasResources(m_databases->catalogue().db(), m_catalogue.resursTable());
+        const bool withResources = CatalogueEditing::hasResources(m_databases->catalogue().db(),
+                                                                  m_catalogue.resursTable());
         if (!confirmRemoval(this, CatalogueEditing::clearQuestion(caption, withResources)))
             return;
         CatalogueEditing::clearCatalogue(m_databases->catalogue().db(), table,
                                          m_catalogue.resursTable());
-        reconnectPrice();
+        reopenCatalogue();
     } catch (const Error &e) {
         showError(this, e);
         return;
@@ -815,7 +813,7 @@ void CataloguePanel::openSearch()
         return;
     if (!m_search)
         m_search = new RateSearchDialog(this);
-    m_search->open(currentRow());
+    m_search->showFrom(currentRow());
 }
 
 void CataloguePanel::transferCurrentRate()
@@ -845,11 +843,11 @@ void CataloguePanel::handToCompanion(RateListOutput output)
     const char *action = output == RateListOutput::Sheet ? CompanionJob::kExportPrice
         : output == RateListOutput::Pdf                  ? CompanionJob::kPdfPrice
                                                          : CompanionJob::kPreviewPrice;
-    ruvo::handToCompanion(
-        this, *m_databases,
-        {m_paths.file(QStringLiteral("Sm/") + pdfName), m_catalogue.table(),
-         QString::fromLatin1(action),
-         m_paths.file(QStringLiteral("Sh/") + RateListTemplate::fileName()), column});
+    ruvo::handToCompanion(this, *m_databases,
+                          {m_paths.file(QStringLiteral("Sm/") + pdfName), m_catalogue.table(),
+                           QString::fromLatin1(action),
+                           m_paths.file(QStringLiteral("Sh/") + RateListTemplate::fileName()),
+                           column});
 }
 
 void CataloguePanel::exportRateList(RateListOutput output)
@@ -885,9 +883,10 @@ void CataloguePanel::exportRateList(RateListOutput output)
     const office::ConversionResult pdf = office::DocumentConverter::toPdf(r.outputPath);
     if (pdf.status == office::ConversionResult::Status::NotInstalled) {
         Prompts::instance().warn(
-            this, QStringLiteral("Программа LibreOffice не установлена. Список расценок сохранён в "
-                                 "формате xlsx: %1")
-                      .arg(r.outputPath));
+            this,
+            QStringLiteral("Программа LibreOffice не установлена. Список расценок сохранён в "
+                           "формате xlsx: %1")
+                .arg(r.outputPath));
         return;
     }
     if (pdf.status != office::ConversionResult::Status::Ok) {

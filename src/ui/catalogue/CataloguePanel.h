@@ -112,7 +112,7 @@ private:
     void filterEntered();
     void filterPicked(int index);
     void restoreFilterPlaceholder();
-    void reconnectPrice();
+    void reopenCatalogue();
 
     WorkPaths m_paths;
     Databases *m_databases = nullptr;

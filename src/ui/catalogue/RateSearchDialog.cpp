@@ -44,7 +44,7 @@ RateSearchDialog::RateSearchDialog(CataloguePanel *panel)
     connect(m_edit, &QLineEdit::returnPressed, this, &RateSearchDialog::findFirst);
 }
 
-void RateSearchDialog::open(int startRow)
+void RateSearchDialog::showFrom(int startRow)
 {
     m_storedRow = std::max(0, startRow);
     m_searchFrom = m_storedRow;
@@ -102,9 +102,9 @@ void RateSearchDialog::search()
 
 void RateSearchDialog::askToContinue()
 {
-    if (!Prompts::instance().question(this, QStringLiteral("Поиск"),
-                                      QStringLiteral("Просмотр сборника закончен. Продолжать поиск?"),
-                                      Prompts::Answer::Yes))
+    if (!Prompts::instance().question(
+            this, QStringLiteral("Поиск"),
+            QStringLiteral("Просмотр сборника закончен. Продолжать поиск?"), Prompts::Answer::Yes))
         close();
 }
 

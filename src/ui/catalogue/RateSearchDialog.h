@@ -18,7 +18,7 @@ public:
     explicit RateSearchDialog(CataloguePanel *panel);
 
     // Shows the window; `startRow` is where "Отмена" goes back to.
-    void open(int startRow);
+    void showFrom(int startRow);
 
     // "Найти": from the top.
     void findFirst();

@@ -29,8 +29,7 @@ bool Prompts::confirm(QWidget *parent, const QString &text)
         == QMessageBox::Yes;
 }
 
-bool Prompts::question(QWidget *parent, const QString &title, const QString &text,
-                       Answer preferred)
+bool Prompts::question(QWidget *parent, const QString &title, const QString &text, Answer preferred)
 {
     return QMessageBox::question(parent, titleOr(title), text, QMessageBox::Yes | QMessageBox::No,
                                  preferred == Answer::No ? QMessageBox::No : QMessageBox::Yes)

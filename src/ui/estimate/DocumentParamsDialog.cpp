@@ -2,8 +2,8 @@
 
 #include "core/catalogue/CatalogueRow.h"
 #include "core/common/NumberText.h"
-#include "core/data/IniFile.h"
 #include "core/data/Databases.h"
+#include "core/data/IniFile.h"
 #include "core/estimate/DocumentNameWorks.h"
 #include "ui/coefficients/CoefficientPanel.h"
 #include "ui/common/Prompts.h"
@@ -137,16 +137,16 @@ DocumentParamsDialog::DocumentParamsDialog(Databases &databases, DocumentCoeffic
     m_liftFloorsBox = amountBox("EditPodEtazh", 0);
     auto *lift = new QHBoxLayout;
     lift->addWidget(m_liftUnitBox);
-    for (const auto &[caption, box] : {std::pair {QStringLiteral("Кол-во"), m_liftQuantityBox},
-                                       std::pair {QStringLiteral("Цена за ед."), m_liftPriceBox},
-                                       std::pair {QStringLiteral("Кол-во этажей"), m_liftFloorsBox}}) {
+    for (const auto &[caption, box] :
+         {std::pair {QStringLiteral("Кол-во"), m_liftQuantityBox},
+          std::pair {QStringLiteral("Цена за ед."), m_liftPriceBox},
+          std::pair {QStringLiteral("Кол-во этажей"), m_liftFloorsBox}}) {
         lift->addWidget(new QLabel(caption, money));
         lift->addWidget(box);
     }
     grid->addLayout(lift, row++, 1, 1, 3);
     m_purchasingBox = amountBox("EditZakupka");
-    m_purchaseAutoBox
-        = checkBox("CheckBoxCheckBoxZakupkaAuto", QStringLiteral("Включить"));
+    m_purchaseAutoBox = checkBox("CheckBoxCheckBoxZakupkaAuto", QStringLiteral("Включить"));
     m_purchasePercentBox = new QSpinBox(money);
     m_purchasePercentBox->setObjectName(QStringLiteral("SpinEditZakupka"));
     m_purchasePercentBox->setRange(0, 100);
@@ -161,8 +161,8 @@ DocumentParamsDialog::DocumentParamsDialog(Databases &databases, DocumentCoeffic
     line(QStringLiteral("Закупка материалов"), m_purchasingBox);
     grid->addLayout(purchase, row - 1, 2, 1, 2);
     m_generalCommentOnBox = checkBox("CheckBoxKomVse",
-                              QStringLiteral("Комментарий, отображаемый после "
-                                             "итоговой суммы \"Всего:\""));
+                                     QStringLiteral("Комментарий, отображаемый после "
+                                                    "итоговой суммы \"Всего:\""));
     m_generalCommentEdit = textEdit("EditKomVse");
     grid->addWidget(m_generalCommentOnBox, row++, 0, 1, 4);
     grid->addWidget(m_generalCommentEdit, row++, 0, 1, 4);
@@ -219,8 +219,8 @@ DocumentParamsDialog::DocumentParamsDialog(Databases &databases, DocumentCoeffic
         emit currencyChanged(i);
     });
     connect(m_liftUnitBox, &QComboBox::activated, this, [this] { userChange(); });
-    for (QLineEdit *e : {m_checkedByEdit, m_compiledByEdit, m_incomeCommentEdit, m_wagesCommentEdit, m_otherCommentEdit,
-                         m_advanceCommentEdit, m_generalCommentEdit})
+    for (QLineEdit *e : {m_checkedByEdit, m_compiledByEdit, m_incomeCommentEdit, m_wagesCommentEdit,
+                         m_otherCommentEdit, m_advanceCommentEdit, m_generalCommentEdit})
         connect(e, &QLineEdit::textEdited, this, [this] { userChange(); });
     for (QCheckBox *c : {m_checkedByBox, m_compiledByBox}) {
         connect(c, &QCheckBox::clicked, this, [this, c](bool on) {
@@ -251,11 +251,14 @@ DocumentParamsDialog::DocumentParamsDialog(Databases &databases, DocumentCoeffic
         });
     }
     connect(m_purchaseAutoBox, &QCheckBox::clicked, this, &DocumentParamsDialog::purchasingChanged);
-    connect(m_purchasePercentBox, &QSpinBox::valueChanged, this, &DocumentParamsDialog::purchasingChanged);
+    connect(m_purchasePercentBox, &QSpinBox::valueChanged, this,
+            &DocumentParamsDialog::purchasingChanged);
 
     connect(okButton, &QPushButton::clicked, this, &DocumentParamsDialog::acceptParams);
-    connect(customersButton, &QPushButton::clicked, this, &DocumentParamsDialog::customersWindowRequested);
-    connect(contractorButton, &QPushButton::clicked, this, &DocumentParamsDialog::contractorsWindowRequested);
+    connect(customersButton, &QPushButton::clicked, this,
+            &DocumentParamsDialog::customersWindowRequested);
+    connect(contractorButton, &QPushButton::clicked, this,
+            &DocumentParamsDialog::contractorsWindowRequested);
     connect(editorButton, &QPushButton::clicked, this, &DocumentParamsDialog::editorRequested);
     connect(nameWorksButton, &QPushButton::clicked, this, [this] {
         const QString file = nameWorkFile(m_databases);
@@ -266,7 +269,8 @@ DocumentParamsDialog::DocumentParamsDialog(Databases &databases, DocumentCoeffic
         userChange();
         emit coefficientsChanged(recalc);
     });
-    connect(m_coefficientPanel, &CoefficientPanel::failed, this, [this](const QString &m) { Prompts::instance().error(this, m); });
+    connect(m_coefficientPanel, &CoefficientPanel::failed, this,
+            [this](const QString &m) { Prompts::instance().error(this, m); });
 }
 
 QDoubleSpinBox *DocumentParamsDialog::amountBox(const char *name, int decimals)
@@ -322,8 +326,9 @@ void DocumentParamsDialog::liftingChanged()
     if (m_loading)
         return;
     userChange();
-    m_liftingBox->setValue(DocumentRules::lifting(m_liftQuantityBox->value(), m_liftPriceBox->value(),
-                                               m_liftFloorsBox->value(), m_liftingBox->value()));
+    m_liftingBox->setValue(DocumentRules::lifting(m_liftQuantityBox->value(),
+                                                  m_liftPriceBox->value(), m_liftFloorsBox->value(),
+                                                  m_liftingBox->value()));
 }
 
 void DocumentParamsDialog::purchasingChanged()
@@ -331,9 +336,9 @@ void DocumentParamsDialog::purchasingChanged()
     if (m_loading)
         return;
     userChange();
-    m_purchasingBox->setValue(DocumentRules::purchasing(m_receiptsBox->value(), m_purchasePercentBox->value(),
-                                                    m_purchaseAutoBox->isChecked(),
-                                                    m_purchasingBox->value()));
+    m_purchasingBox->setValue(
+        DocumentRules::purchasing(m_receiptsBox->value(), m_purchasePercentBox->value(),
+                                  m_purchaseAutoBox->isChecked(), m_purchasingBox->value()));
     emit recalcRequested();
 }
 
@@ -480,8 +485,8 @@ void DocumentParamsDialog::objectPicked()
 {
     userChange();
     try {
-        const QString customer = PartyRegistration::customerOfObject(
-            m_databases.parties().db(), m_objectBox->currentText());
+        const QString customer = PartyRegistration::customerOfObject(m_databases.parties().db(),
+                                                                     m_objectBox->currentText());
         if (customer.isEmpty() || m_customerBox->findText(customer) < 0) {
             Prompts::instance().warn(this, QStringLiteral("Заказчик не найден"));
             m_customerBox->setEditText(QString());

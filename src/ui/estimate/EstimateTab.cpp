@@ -90,23 +90,24 @@ void EstimateTab::buildToolBar()
     m_toolBar->setIconSize(QSize(20, 20));
     const QColor steel(0x46, 0x82, 0xB4), cyan(0x00, 0x8B, 0x8B);
     m_firstRowAction = gridAction(m_toolBar, "ToolFirstRowDoc", QStringLiteral("К первой строке"),
-                                 standardIcon(QStyle::SP_ArrowUp));
+                                  standardIcon(QStyle::SP_ArrowUp));
     m_lastRowAction = gridAction(m_toolBar, "ToolLastRowDoc", QStringLiteral("К последней строке"),
-                                standardIcon(QStyle::SP_ArrowDown));
-    m_appendRowAction
-        = gridAction(m_toolBar, "ToolAddRowDoc", QStringLiteral("Добавить строку в конец документа"),
-                     glyphIcon(QStringLiteral("+"), QColor(0x2E, 0x7D, 0x32)));
+                                 standardIcon(QStyle::SP_ArrowDown));
+    m_appendRowAction = gridAction(m_toolBar, "ToolAddRowDoc",
+                                   QStringLiteral("Добавить строку в конец документа"),
+                                   glyphIcon(QStringLiteral("+"), QColor(0x2E, 0x7D, 0x32)));
     m_insertRowAction = gridAction(m_toolBar, "ToolInsertRowDoc", QStringLiteral("Вставить строку"),
-                                  glyphIcon(QStringLiteral("↳"), QColor(0x2E, 0x7D, 0x32)));
+                                   glyphIcon(QStringLiteral("↳"), QColor(0x2E, 0x7D, 0x32)));
     m_deleteRowAction = gridAction(m_toolBar, "ToolDeleteRowDoc", QStringLiteral("Удалить строку"),
-                                  standardIcon(QStyle::SP_TrashIcon));
+                                   standardIcon(QStyle::SP_TrashIcon));
     m_headingAction = gridAction(m_toolBar, "ToolAddRazdel",
-                               EstimateGrid::sectionButtonHint(SectionButtonState::Section),
-                               glyphIcon(QStringLiteral("Р"), steel));
-    m_sectionTotalAction = gridAction(m_toolBar, "ToolEndRazdel", QStringLiteral("Вставить окончание раздела"),
-                               glyphIcon(QStringLiteral("Σ"), steel));
-    m_undoAction
-        = gridAction(m_toolBar, "ToolReturn", UndoJournal::defaultHint(), standardIcon(QStyle::SP_ArrowBack));
+                                 EstimateGrid::sectionButtonHint(SectionButtonState::Section),
+                                 glyphIcon(QStringLiteral("Р"), steel));
+    m_sectionTotalAction
+        = gridAction(m_toolBar, "ToolEndRazdel", QStringLiteral("Вставить окончание раздела"),
+                     glyphIcon(QStringLiteral("Σ"), steel));
+    m_undoAction = gridAction(m_toolBar, "ToolReturn", UndoJournal::defaultHint(),
+                              standardIcon(QStyle::SP_ArrowBack));
     m_undoAction->setEnabled(false);
     for (QAction *a : {m_firstRowAction, m_lastRowAction, m_appendRowAction, m_insertRowAction,
                        m_deleteRowAction, m_headingAction, m_sectionTotalAction, m_undoAction})
@@ -136,9 +137,9 @@ void EstimateTab::buildGrid()
     m_view->horizontalHeader()->setHighlightSections(false);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->setSelectionBehavior(QAbstractItemView::SelectItems);
-    m_view->setEditTriggers(
-        QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-        | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    m_view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                            | QAbstractItemView::AnyKeyPressed
+                            | QAbstractItemView::SelectedClicked);
     m_view->setWordWrap(false);
     m_view->setItemDelegate(new PlainDelegate(m_view));
     m_view->setColumnWidth(colNumDoc, 40);
@@ -230,7 +231,8 @@ void EstimateTab::buildTotals()
         row->addWidget(*edit);
     };
     add("labSumRab", QStringLiteral("Стоимость работ"), "Edit6", &m_worksLabel, &m_worksEdit);
-    add("labSumMat", QStringLiteral("Стоимость материалов"), "Edit4", &m_materialsLabel, &m_materialsEdit);
+    add("labSumMat", QStringLiteral("Стоимость материалов"), "Edit4", &m_materialsLabel,
+        &m_materialsEdit);
     add("Label5", QStringLiteral("Сметная стоимость"), "Edit5", &m_totalLabel, &m_totalEdit);
     m_materialsLabel->hide();
     m_materialsEdit->hide();
@@ -298,7 +300,7 @@ void EstimateTab::computeTotals()
 
     m_worksEdit->setText(format2n(m_totals.worksSum));
     m_worksLabel->setText(m_totals.worksLabel.isEmpty() ? QStringLiteral("Стоимость работ")
-                                                     : m_totals.worksLabel);
+                                                        : m_totals.worksLabel);
     if (m_materials.show) {
         m_materialsLabel->setText(m_materials.label);
         m_materialsEdit->setText(format2n(m_materials.total));
@@ -310,7 +312,8 @@ void EstimateTab::computeTotals()
     QFont f = m_totalEdit->font();
     f.setBold(m_totals.totalEmphasis);
     m_totalEdit->setFont(f);
-    m_totalEdit->setStyleSheet(m_totals.totalEmphasis ? QStringLiteral("color: #00008B;") : QString());
+    m_totalEdit->setStyleSheet(m_totals.totalEmphasis ? QStringLiteral("color: #00008B;")
+                                                      : QString());
     m_words->setText(m_totals.words);
     emit vatRowChanged(m_totals.hasVatRow, m_totals.vatIncluded);
     // A value that does not parse is told once, not on every keystroke.
@@ -487,8 +490,7 @@ void EstimateTab::startDrag(int sourceRow, const QPoint &)
     const EstimateRow &row = m_grid.row(sourceRow);
     for (int c = colNumDoc; c <= colSumDoc; ++c) {
         m_dragLabels[c]->setText(row.cell(c));
-        m_dragLabels[c]->setFixedWidth(m_view->columnWidth(c)
-                                       + (c == colNameRabDoc ? 1 : 0));
+        m_dragLabels[c]->setFixedWidth(m_view->columnWidth(c) + (c == colNameRabDoc ? 1 : 0));
     }
     m_dragIndicator->setFixedHeight(22);
 }

@@ -36,8 +36,9 @@ void handToCompanion(QWidget *parent, Databases &databases, const CompanionJobRo
             prompts.error(parent, QStringLiteral("Не удалось запустить обновление Руво-менеджера"));
         return;
     case CompanionLauncher::Outcome::StartFailed:
-        prompts.error(parent, QStringLiteral("Не удалось запустить Руво-менеджер: %1")
-                                  .arg(QDir::toNativeSeparators(launcher.companionPath())));
+        prompts.error(parent,
+                      QStringLiteral("Не удалось запустить Руво-менеджер: %1")
+                          .arg(QDir::toNativeSeparators(launcher.companionPath())));
         return;
     }
 }

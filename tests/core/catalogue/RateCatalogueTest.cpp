@@ -271,8 +271,8 @@ TEST(CatalogueEditing, ClearAndFind)
 TEST(CatalogueEditing, DeleteRemovesOnlyTheRateOfItsCatalogue)
 {
     PriceDb p;
-    const QString id = p.db().scalar(
-        QStringLiteral("SELECT id FROM price1 WHERE nameras='Демонтаж линолеума'"));
+    const QString id
+        = p.db().scalar(QStringLiteral("SELECT id FROM price1 WHERE nameras='Демонтаж линолеума'"));
     // The same id in the other catalogue must survive.
     p.db().exec(QStringLiteral("INSERT INTO price2 (id, edras, nameras) VALUES (?, '1', 'Вид')"),
                 {id});

@@ -53,10 +53,12 @@ TEST(CompanionJob, SubmitWritesTheJobAndStartsTheCompanion)
         CompanionLauncher::Outcome expected;
     };
     const test::TempFolder empty;
-    for (const Case &c : {Case {empty.path(), CompanionJob::kPdfPrice, CompanionLauncher::Outcome::NotInstalled},
-             Case {dir.path(), CompanionJob::kPreviewPrice, CompanionLauncher::Outcome::Started}}) {
+    for (const Case &c :
+         {Case {empty.path(), CompanionJob::kPdfPrice, CompanionLauncher::Outcome::NotInstalled},
+          Case {dir.path(), CompanionJob::kPreviewPrice, CompanionLauncher::Outcome::Started}}) {
         const CompanionJobRow job {QStringLiteral("/sm/Расценки.pdf"), QStringLiteral("price1"),
-                                   QString::fromLatin1(c.action), QStringLiteral("/sh/t.xlsx"), QStringLiteral("rub")};
+                                   QString::fromLatin1(c.action), QStringLiteral("/sh/t.xlsx"),
+                                   QStringLiteral("rub")};
         EXPECT_EQ(CompanionJob::submit(m, job, CompanionLauncher(c.programFolder, dir.path())),
                   c.expected);
         const CompanionJobRow row = CompanionJob::read(m);

@@ -1,8 +1,8 @@
+#include "ui/catalogue/CataloguePanel.h"
 #include "core/app/Startup.h"
 #include "core/data/Databases.h"
 #include "core/output/CompanionJob.h"
 #include "ui/catalogue/CatalogueModel.h"
-#include "ui/catalogue/CataloguePanel.h"
 #include "ui/catalogue/RateSearchDialog.h"
 #include "ui/office/PdfPreviewWindow.h"
 
@@ -101,8 +101,8 @@ TEST(CataloguePanel, EditSurvivesARestartAndKeepsOtherColumns)
         m->setData(m->index(er, CatalogueModel::PriceColumn), QStringLiteral("95"), Qt::EditRole));
     p.panel->selectRow(er);
     p.panel->insertRate();
-    ASSERT_TRUE(m->setData(m->index(er, CatalogueModel::NameColumn),
-                           QStringLiteral("Новая работа"), Qt::EditRole));
+    ASSERT_TRUE(m->setData(m->index(er, CatalogueModel::NameColumn), QStringLiteral("Новая работа"),
+                           Qt::EditRole));
     ASSERT_TRUE(
         m->setData(m->index(er, CatalogueModel::UnitColumn), QStringLiteral("м2"), Qt::EditRole));
     ASSERT_TRUE(
@@ -164,7 +164,8 @@ TEST(CataloguePanel, ClearingAsksAndEmptiesOnlyOnYes)
         const qsizetype all = p.rows().size();
         p.prompts.answerConfirm(yes);
         p.panel->clearRates();
-        EXPECT_EQ(p.prompts.texts(Kind::Confirm), QStringList {QStringLiteral("Удалить Мои расценки?")});
+        EXPECT_EQ(p.prompts.texts(Kind::Confirm),
+                  QStringList {QStringLiteral("Удалить Мои расценки?")});
         EXPECT_EQ(p.rows().size(), yes ? 0 : all);
         EXPECT_EQ(p.module->catalogue().db().scalar(QStringLiteral("SELECT count(*) FROM price1")),
                   QString::number(yes ? 0 : all));
