@@ -1,5 +1,10 @@
 #pragma once
 
+// Shared support for the UI tests: a Prompts double that records what the
+// windows ask and say and answers from a script, and the main window as the
+// program builds it.
+
+#include "core/TestSupport.h"
 #include "core/app/EstimateSession.h"
 #include "core/data/Databases.h"
 #include "core/data/WorkPaths.h"
@@ -8,110 +13,106 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QList>
-#include <QStringList>
 #include <QTemporaryDir>
-#include <deque>
 #include <memory>
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <variant>
 
 namespace ruvo::test {
 
-// Answers every prompt of the program from scripted answers and records what
-// was asked. Installed for its lifetime.
+// Stands in for the program's prompts while it lives (installed on
+// construction, the previous one restored on destruction). Every prompt is
+// recorded; prompts that need an answer take the next scripted one, or the
+// default when the script is used up. An answer of the wrong kind for the
+// prompt that meets it fails the test: the window asked something else than
+// the test expected.
 class RecordingPrompts : public Prompts
 {
 public:
-    enum class Kind { Confirm, YesNoCancel, Inform, Warn, Error, OpenFile, SaveFile, Dialog };
-    struct Record
+    enum class Kind {
+        Confirm, // confirm() and question()
+        YesNoCancel,
+        Inform,
+        Warn,
+        Error,
+        OpenFile,
+        SaveFile,
+        Dialog,
+    };
+    struct Prompt
     {
         Kind kind;
-        QString text;
+        QString text; // the question or message; a file dialog's caption; a dialog's objectName
+        QString title;
     };
+    // Runs instead of the dialog's event loop; returns its result code.
+    using DialogScript = std::function<int(QDialog &)>;
 
-    RecordingPrompts() { m_previous = Prompts::install(this); }
-    ~RecordingPrompts() override { Prompts::install(m_previous); }
+    RecordingPrompts();
+    ~RecordingPrompts() override;
     RecordingPrompts(const RecordingPrompts &) = delete;
     RecordingPrompts &operator=(const RecordingPrompts &) = delete;
 
-    // Scripted answers, taken in order; without one: confirm says no,
-    // yes/no/cancel cancels, file dialogs are cancelled and dialogs rejected.
-    std::deque<bool> confirmAnswers;
-    std::deque<Answer> yesNoCancelAnswers;
-    std::deque<QString> fileAnswers;
-    // Runs instead of the dialog's event loop; returns its result.
-    std::function<int(QDialog &)> dialogRunner;
+    // Scripted answers, taken in the order given.
+    RecordingPrompts &answerConfirm(bool yes);
+    RecordingPrompts &answerYesNoCancel(Answer answer);
+    RecordingPrompts &answerFileName(const QString &path); // empty: the user cancels
+    RecordingPrompts &answerDialog(int result);
+    RecordingPrompts &answerDialog(DialogScript script);
 
-    QList<Record> records;
+    // Answers when nothing is scripted: yes, cancel, no file, a rejected dialog.
+    bool defaultConfirm = true;
+    Answer defaultYesNoCancel = Answer::Cancel;
+    int defaultDialogResult = 0; // QDialog::Rejected
 
-    QStringList texts(Kind kind) const
-    {
-        QStringList out;
-        for (const Record &r : records)
-            if (r.kind == kind)
-                out << r.text;
-        return out;
-    }
-    QStringList texts() const
-    {
-        QStringList out;
-        for (const Record &r : records)
-            out << r.text;
-        return out;
-    }
+    const QList<Prompt> &prompts() const { return m_prompts; }
+    // The texts of the prompts of one kind, in order.
+    QStringList texts(Kind kind) const;
+    // Every information, warning and error text, in order.
+    QStringList messages() const;
+    // Scripted answers not taken yet.
+    int unanswered() const { return int(m_script.size()); }
+    void clear() { m_prompts.clear(); }
 
-    bool confirm(QWidget *, const QString &text) override
-    {
-        records.append({Kind::Confirm, text});
-        return take(confirmAnswers, false);
-    }
-    Answer askYesNoCancel(QWidget *, const QString &text) override
-    {
-        records.append({Kind::YesNoCancel, text});
-        return take(yesNoCancelAnswers, Answer::Cancel);
-    }
-    void inform(QWidget *, const QString &text, const QString &) override
-    {
-        records.append({Kind::Inform, text});
-    }
-    void warn(QWidget *, const QString &text, const QString &) override
-    {
-        records.append({Kind::Warn, text});
-    }
-    void error(QWidget *, const QString &text, const QString &, const QString &) override
-    {
-        records.append({Kind::Error, text});
-    }
-    QString openFileName(QWidget *, const QString &caption, const QString &,
-                         const QString &) override
-    {
-        records.append({Kind::OpenFile, caption});
-        return take(fileAnswers, QString());
-    }
-    QString saveFileName(QWidget *, const QString &caption, const QString &,
-                         const QString &) override
-    {
-        records.append({Kind::SaveFile, caption});
-        return take(fileAnswers, QString());
-    }
-    int runDialog(QDialog &dialog) override
-    {
-        records.append({Kind::Dialog, dialog.objectName()});
-        return dialogRunner ? dialogRunner(dialog) : int(QDialog::Rejected);
-    }
+    bool confirm(QWidget *parent, const QString &text) override;
+    bool question(QWidget *parent, const QString &title, const QString &text,
+                  Answer preferred) override;
+    Answer askYesNoCancel(QWidget *parent, const QString &text) override;
+    void inform(QWidget *parent, const QString &text, const QString &title) override;
+    void warn(QWidget *parent, const QString &text, const QString &title) override;
+    void error(QWidget *parent, const QString &text, const QString &title,
+               const QString &details) override;
+    QString openFileName(QWidget *parent, const QString &caption, const QString &folder,
+                         const QString &filter) override;
+    QString saveFileName(QWidget *parent, const QString &caption, const QString &proposed,
+                         const QString &filter) override;
+    int runDialog(QDialog &dialog) override;
 
 private:
-    template <typename T>
-    static T take(std::deque<T> &queue, T fallback)
+    struct FileName
     {
-        if (queue.empty())
-            return fallback;
-        T value = queue.front();
-        queue.pop_front();
-        return value;
-    }
+        QString path;
+    };
+    using Scripted = std::variant<bool, Answer, FileName, int, DialogScript>;
+
+    // The next scripted answer when it holds a T; nullopt when the script is
+    // used up, or (with a test failure) when the next answer is for another
+    // kind of prompt.
+    template<typename T>
+    std::optional<T> take(const Prompt &asked);
 
     Prompts *m_previous = nullptr;
+    QList<Prompt> m_prompts;
+    std::deque<Scripted> m_script;
 };
+
+QString kindName(RecordingPrompts::Kind kind);
 
 // A started main window on a fresh working folder, built as the program
 // builds it: data module, session, window; torn down the other way round.
@@ -141,5 +142,6 @@ struct MainWindowFixture
     MainWindowFixture(const MainWindowFixture &) = delete;
     MainWindowFixture &operator=(const MainWindowFixture &) = delete;
 };
+
 
 } // namespace ruvo::test

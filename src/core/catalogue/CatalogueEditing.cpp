@@ -102,6 +102,14 @@ void writeRates(SqliteDatabase &db, const QString &table, const QString &priceCo
     }
 }
 
+void deleteRate(SqliteDatabase &db, const QString &table, const QString &id)
+{
+    if (!isAllowedIdentifier(table, {QStringLiteral("price1"), QStringLiteral("price2")}))
+        throw Error(ErrorCode::Storage,
+                    QStringLiteral("Недопустимая таблица расценок: %1").arg(table));
+    db.exec(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE id=?"), {id});
+}
+
 bool hasResources(SqliteDatabase &db, const QString &resursTable)
 {
     if (!isAllowedIdentifier(

@@ -31,6 +31,10 @@ QString brigadeKoef(const QString &clientPrice, const QString &brigadePrice);
 void writeRates(SqliteDatabase &db, const QString &table, const QString &priceColumn,
                    const QList<CatalogueRow> &rows, bool linkShown = false);
 
+// Removes one rate of a local catalogue ("price1" or "price2") by its id; the
+// other rows keep their numbers until the catalogue is written again.
+void deleteRate(SqliteDatabase &db, const QString &table, const QString &id);
+
 // Whether the resource table of a catalogue holds any row (the clear question
 // then mentions them).
 bool hasResources(SqliteDatabase &db, const QString &resursTable);

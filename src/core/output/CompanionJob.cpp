@@ -27,6 +27,13 @@ void setAction(Databases &module, const QString &actionn)
                                        + quoted(QStringLiteral("1")));
 }
 
+CompanionLauncher::Outcome submit(Databases &module, const CompanionJobRow &row,
+                                  const CompanionLauncher &launcher)
+{
+    write(module, row);
+    return launcher.start(row.actionn);
+}
+
 CompanionJobRow read(Databases &module)
 {
     const QueryResult r = module.estimate().db().query(

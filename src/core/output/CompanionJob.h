@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/output/CompanionLauncher.h"
+
 #include <QString>
 
 namespace ruvo {
@@ -24,6 +26,11 @@ namespace CompanionJob {
 void write(Databases &module, const CompanionJobRow &row, bool vacuum = false);
 // Commands whose preparation already wrote row 1 set only the action code.
 void setAction(Databases &module, const QString &actionn);
+// Hands a job to the companion: row 1 is written with the job's action code,
+// then the companion is started to read it. Throws Error when the job cannot
+// be written; the companion is not started then.
+CompanionLauncher::Outcome submit(Databases &module, const CompanionJobRow &row,
+                                  const CompanionLauncher &launcher);
 // Row 1 as it stands; empty fields when there is none.
 CompanionJobRow read(Databases &module);
 

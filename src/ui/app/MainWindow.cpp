@@ -10,7 +10,6 @@
 #include "core/coefficients/DocumentCoefficients.h"
 #include "core/data/IniFile.h"
 #include "core/data/Databases.h"
-#include "core/output/CompanionLauncher.h"
 #include "core/output/DocumentTemplates.h"
 #include "core/output/HeadingTexts.h"
 #include "ui/app/GlyphIcon.h"
@@ -586,12 +585,9 @@ QWidget *MainWindow::buildCatalogueArea()
 {
     m_catalogue = new CataloguePanel(m_paths);
     connect(m_catalogue, &CataloguePanel::statusText, this, &MainWindow::showStatus);
-    m_catalogue->companionMode = [this] {
-        return m_exportRouteBox->currentIndex() == 1;
-    };
-    m_catalogue->startCompanion = [this](const QString &actionn) {
-        startCompanion(actionn);
-    };
+    connect(m_exportRouteBox, &QComboBox::currentIndexChanged, m_catalogue,
+            [this](int index) { m_catalogue->setCompanionMode(index == 1); });
+    m_catalogue->setCompanionMode(m_exportRouteBox->currentIndex() == 1);
     connect(m_catalogue, &CataloguePanel::viewModeRequested, this, &MainWindow::setViewMode);
     connect(m_catalogue, &CataloguePanel::transferRequested, this,
             [this](const CatalogueRow &row, const QString &resursTable) {
@@ -943,29 +939,6 @@ void MainWindow::setExportRoute(int index)
 void MainWindow::onListenerCommand(ListenerCommand command)
 {
     emit listenerCommand(command);
-}
-
-void MainWindow::startCompanion(const QString &actionn)
-{
-    CompanionLauncher launcher(QCoreApplication::applicationDirPath(), m_paths.root());
-    switch (launcher.start(actionn)) {
-    case CompanionLauncher::Outcome::Started:
-        return;
-    case CompanionLauncher::Outcome::NotInstalled:
-        if (Prompts::instance().confirm(this, CompanionLauncher::notInstalledQuestion())
-            && !launcher.startUpdater())
-            showError(QStringLiteral("Не удалось запустить загрузку Руво-менеджера"));
-        return;
-    case CompanionLauncher::Outcome::OldVersion:
-        if (Prompts::instance().confirm(this, CompanionLauncher::oldVersionQuestion())
-            && !launcher.startUpdater())
-            showError(QStringLiteral("Не удалось запустить обновление Руво-менеджера"));
-        return;
-    case CompanionLauncher::Outcome::StartFailed:
-        showError(QStringLiteral("Не удалось запустить Руво-менеджер: %1")
-                      .arg(QDir::toNativeSeparators(launcher.companionPath())));
-        return;
-    }
 }
 
 void MainWindow::mailSupport()

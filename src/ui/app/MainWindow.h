@@ -68,8 +68,6 @@ public:
     void openRecentDocument(const QString &path);
     void setViewMode(int index);
     void setExportRoute(int index);
-    // Hands an output job to the companion manager.
-    void startCompanion(const QString &actionn);
 
     // Export of the document: Excel shows the sheet, Pdf writes and shows a
     // PDF, Preview and Print go through a PDF, Mail attaches the sheet.

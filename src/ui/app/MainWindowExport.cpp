@@ -4,6 +4,7 @@
 
 #include "core/app/EstimateSession.h"
 #include "ui/common/Prompts.h"
+#include "ui/output/CompanionHandover.h"
 
 #include "core/data/Databases.h"
 #include "core/output/CompanionJob.h"
@@ -46,15 +47,9 @@ void MainWindow::exportDocument(ExportAction action)
         const QString code = QString::fromLatin1(codes[int(action)]);
         ExportPlace companionPlace = place;
         companionPlace.documentFile = m_session.filePath();
-        try {
-            CompanionJob::write(*m_databases,
-                                {ExportExcel::outputPath(*doc, companionPlace), QString(), code,
-                                 ExportExcel::templatePath(*doc, m_paths.sh()), QString()});
-        } catch (const Error &e) {
-            showOutcome(this, Outcome::fromError(e));
-            return;
-        }
-        startCompanion(code);
+        handToCompanion(this, *m_databases,
+                        {ExportExcel::outputPath(*doc, companionPlace), QString(), code,
+                         ExportExcel::templatePath(*doc, m_paths.sh()), QString()});
         return;
     }
 
@@ -92,13 +87,11 @@ void MainWindow::exportDocument(ExportAction action)
         QString error;
         if (!ui::PdfPreviewWindow::printFile(pdf.outputPath, &error))
             showError(error);
-    } else {
-        ui::PdfPreviewWindow preview(this);
-        if (preview.openFile(pdf.outputPath))
-            preview.exec();
+        if (!QFile::remove(pdf.outputPath))
+            qWarning().noquote() << "cannot remove" << pdf.outputPath;
+        return;
     }
-    if (!QFile::remove(pdf.outputPath))
-        qWarning().noquote() << "cannot remove" << pdf.outputPath;
+    ui::PdfPreviewWindow::previewAndRemove(this, pdf.outputPath);
 }
 
 } // namespace ruvo

@@ -60,9 +60,6 @@ void MainWindow::buildDocumentServices()
     m_costBreakdown->hide();
 
     m_paramsDialog = new DocumentParamsDialog(*m_databases, coefficients, this);
-    m_paramsDialog->showError = [this](const QString &t) {
-        showError(t);
-    };
     connect(m_paramsDialog, &DocumentParamsDialog::modified, this, &MainWindow::markModified);
     connect(m_paramsDialog, &DocumentParamsDialog::recalcRequested, this, &MainWindow::computeTotals);
     connect(m_paramsDialog, &DocumentParamsDialog::customerChanged, this, [this](const QString &t) {
@@ -83,7 +80,7 @@ void MainWindow::buildDocumentServices()
     });
     connect(m_paramsDialog, &DocumentParamsDialog::currencyChanged, this, [this](int index) {
         m_estimate->setCurrency(index);
-        m_catalogue->EditValutaChange(index);
+        m_catalogue->setCurrency(index);
     });
     connect(m_paramsDialog, &DocumentParamsDialog::partiesRegistered, this, [this] { refreshPickers(); });
     connect(m_paramsDialog, &DocumentParamsDialog::numberWanted, this, [this] {
@@ -205,8 +202,8 @@ void MainWindow::editCoefficients()
     });
     editor.exec();
     m_coefficientPanel->refresh();
-    if (m_paramsDialog && m_paramsDialog->koefFrame())
-        m_paramsDialog->koefFrame()->refresh();
+    if (m_paramsDialog && m_paramsDialog->coefficientPanel())
+        m_paramsDialog->coefficientPanel()->refresh();
     computeTotals();
     if (changed)
         markModified();
@@ -280,7 +277,7 @@ void MainWindow::showParams(const DocumentParams &p)
     }
     // The catalogue shows prices in the document's currency.
     if (m_catalogue && m_catalogue->currency() != p.currency)
-        m_catalogue->EditValutaChange(p.currency);
+        m_catalogue->setCurrency(p.currency);
 }
 
 DocumentParams MainWindow::collectParams() const

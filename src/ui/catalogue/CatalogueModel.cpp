@@ -63,21 +63,21 @@ int CatalogueModel::columnCount(const QModelIndex &parent) const
 QString CatalogueModel::cellText(const CatalogueRow &row, int column)
 {
     switch (column) {
-    case colNumRas:
+    case NumberColumn:
         return row.edras;
-    case colNameRabRas:
+    case NameColumn:
         return row.nameras;
-    case colEdIzmRas:
+    case UnitColumn:
         return row.edizm;
-    case colPriceras:
+    case PriceColumn:
         return row.price;
-    case colIdRas:
+    case RecColumn:
         return row.rec;
-    case colKoefRas:
+    case CoefficientColumn:
         return row.koef;
-    case colIdMat:
+    case IdColumn:
         return row.id;
-    case colPriceRasBrig:
+    case BrigadePriceColumn:
         return row.link;
     }
     return QString();
@@ -93,9 +93,9 @@ QVariant CatalogueModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole: {
         // The sub-kind marker is never shown; headings show no price.
-        if (col == colEdIzmRas && isSubKindUnit(row.edizm))
+        if (col == UnitColumn && isSubKindUnit(row.edizm))
             return QString();
-        if (kind != CatalogueRowKind::Rate && (col == colPriceras || col == colPriceRasBrig))
+        if (kind != CatalogueRowKind::Rate && (col == PriceColumn || col == BrigadePriceColumn))
             return QString();
         return cellText(row, col);
     }
@@ -119,17 +119,17 @@ QVariant CatalogueModel::data(const QModelIndex &index, int role) const
             return QColor(0x2F, 0x4F, 0x4F);
         return QColor(Qt::black);
     case Qt::BackgroundRole:
-        if (m_brigadeView && col == colPriceras)
+        if (m_brigadeView && col == PriceColumn)
             return QColor(0xF5, 0xF5, 0xDC);
         return {};
     case Qt::TextAlignmentRole:
-        if (col == colEdIzmRas)
+        if (col == UnitColumn)
             return int(Qt::AlignCenter);
-        if (col == colPriceras || col == colKoefRas || col == colPriceRasBrig)
+        if (col == PriceColumn || col == CoefficientColumn || col == BrigadePriceColumn)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::ToolTipRole:
-        return col == colNameRabRas ? row.nameras : QVariant();
+        return col == NameColumn ? row.nameras : QVariant();
     }
     return {};
 }
@@ -139,21 +139,21 @@ QVariant CatalogueModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     switch (section) {
-    case colNumRas:
+    case NumberColumn:
         return QStringLiteral("№ рас.");
-    case colNameRabRas:
+    case NameColumn:
         return QStringLiteral("Наименование работ");
-    case colEdIzmRas:
+    case UnitColumn:
         return QStringLiteral("Ед. изм.");
-    case colPriceras:
+    case PriceColumn:
         return m_brigadeView ? QStringLiteral("Цена для кл.") : QStringLiteral("Цена");
-    case colIdRas:
+    case RecColumn:
         return QStringLiteral("Rec");
-    case colKoefRas:
+    case CoefficientColumn:
         return QStringLiteral("koef");
-    case colIdMat:
+    case IdColumn:
         return QStringLiteral("id");
-    case colPriceRasBrig:
+    case BrigadePriceColumn:
         return m_brigadeView ? QStringLiteral("Цена") : QStringLiteral("Для бриг.");
     }
     return {};
@@ -165,8 +165,8 @@ Qt::ItemFlags CatalogueModel::flags(const QModelIndex &index) const
     if (!m_editable)
         return f;
     const int col = index.column();
-    if (col == colNameRabRas || col == colEdIzmRas || col == colPriceras
-        || (m_brigadeView && col == colPriceRasBrig))
+    if (col == NameColumn || col == UnitColumn || col == PriceColumn
+        || (m_brigadeView && col == BrigadePriceColumn))
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -178,16 +178,16 @@ bool CatalogueModel::setData(const QModelIndex &index, const QVariant &value, in
     CatalogueRow &row = m_rows[index.row()];
     const QString text = value.toString();
     switch (index.column()) {
-    case colNameRabRas:
+    case NameColumn:
         row.nameras = text;
         break;
-    case colEdIzmRas:
+    case UnitColumn:
         row.edizm = text;
         break;
-    case colPriceras:
+    case PriceColumn:
         row.price = text;
         break;
-    case colPriceRasBrig: {
+    case BrigadePriceColumn: {
         row.link = text;
         const QString k = CatalogueEditing::brigadeKoef(row.price, row.link);
         if (!k.isEmpty())

@@ -13,14 +13,14 @@ class CatalogueModel : public QAbstractTableModel
     Q_OBJECT
 public:
     enum Column {
-        colNumRas,
-        colNameRabRas,
-        colEdIzmRas,
-        colPriceras,
-        colIdRas,
-        colKoefRas,
-        colIdMat,
-        colPriceRasBrig,
+        NumberColumn,
+        NameColumn,
+        UnitColumn,
+        PriceColumn,
+        RecColumn,
+        CoefficientColumn,
+        IdColumn,
+        BrigadePriceColumn,
         ColumnCount
     };
 

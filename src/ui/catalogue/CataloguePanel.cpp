@@ -3,7 +3,6 @@
 #include "core/catalogue/CatalogueEditing.h"
 #include "core/catalogue/CatalogueFilter.h"
 #include "core/catalogue/FilterHistory.h"
-#include "core/common/SqlText.h"
 #include "core/common/TextUtil.h"
 #include "core/data/Databases.h"
 #include "core/output/CompanionJob.h"
@@ -13,16 +12,19 @@
 #include "ui/app/GlyphIcon.h"
 #include "ui/catalogue/CatalogueModel.h"
 #include "ui/catalogue/RateSearchDialog.h"
+#include "ui/common/Prompts.h"
 #include "ui/office/PdfPreviewWindow.h"
-#include <QDate>
-#include <QFile>
+#include "ui/output/CompanionHandover.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDate>
+#include <QDebug>
 #include <QDesktopServices>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -30,7 +32,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QStyle>
@@ -46,6 +47,11 @@ namespace ruvo {
 namespace {
 
 const QString kPlaceholder = QStringLiteral("Фильтрация расценок по слову");
+
+void showError(QWidget *parent, const Error &e)
+{
+    showOutcome(parent, Outcome::fromError(e));
+}
 
 QAction *action(QObject *parent, const char *name, const QString &hint,
                 QStyle::StandardPixmap icon = QStyle::SP_CustomBase, const QIcon &custom = {})
@@ -66,11 +72,6 @@ CataloguePanel::CataloguePanel(const WorkPaths &paths, QWidget *parent)
     : QWidget(parent), m_paths(paths)
 {
     setObjectName(QStringLiteral("LayoutRas"));
-    confirm = [this](const QString &text) {
-        return QMessageBox::question(this, QStringLiteral("Подтверждение"), text,
-                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-            == QMessageBox::Yes;
-    };
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(2, 2, 2, 2);
     buildTabs(outer);
@@ -94,119 +95,118 @@ void CataloguePanel::buildTabs(QLayout *outer)
         row->addWidget(b);
         return b;
     };
-    tabMyPrice = tab("tabMyPrice", QStringLiteral("Мои расценки"));
-    tabPrice2 = tab("tabPrice2", QStringLiteral("Расценки 2"));
-    tabMaterial = tab("tabMaterial", QStringLiteral("Материалы"));
-    tabPriceServer = tab("tabPriceServer", QStringLiteral("Расценки на сервере Руво"));
+    m_myPricesTab = tab("tabMyPrice", QStringLiteral("Мои расценки"));
+    m_prices2Tab = tab("tabPrice2", QStringLiteral("Расценки 2"));
+    m_materialsTab = tab("tabMaterial", QStringLiteral("Материалы"));
+    m_serverTab = tab("tabPriceServer", QStringLiteral("Расценки на сервере Руво"));
     // The estimate's materials and the remote catalogue come with their own parts.
-    tabMaterial->setEnabled(false);
-    tabPriceServer->setEnabled(false);
-    tabMyPrice->setChecked(true);
+    m_materialsTab->setEnabled(false);
+    m_serverTab->setEnabled(false);
+    m_myPricesTab->setChecked(true);
     row->addStretch();
     static_cast<QBoxLayout *>(outer)->addLayout(row);
-    connect(tabMyPrice, &QToolButton::clicked, this, &CataloguePanel::tabMyPriceClick);
-    connect(tabPrice2, &QToolButton::clicked, this, &CataloguePanel::tabPrice2Click);
+    connect(m_myPricesTab, &QToolButton::clicked, this, &CataloguePanel::showMyPrices);
+    connect(m_prices2Tab, &QToolButton::clicked, this, &CataloguePanel::showPrices2);
 }
 
 void CataloguePanel::buildToolBar(QLayout *outer)
 {
-    ToolBarRas = new QToolBar(this);
-    ToolBarRas->setObjectName(QStringLiteral("ToolBarRas"));
-    ComboBox2 = new QComboBox(ToolBarRas);
-    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    ComboBox2->addItem(RateCatalogue::kAll);
-    ComboBox2->setMinimumWidth(220);
-    ComboBox2->setMaximumWidth(360);
-    ToolBarRas->addWidget(ComboBox2);
-    connect(ComboBox2, &QComboBox::activated, this, &CataloguePanel::ComboBox2ClosePopup);
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setObjectName(QStringLiteral("ToolBarRas"));
+    m_kindBox = new QComboBox(m_toolBar);
+    m_kindBox->setObjectName(QStringLiteral("ComboBox2"));
+    m_kindBox->addItem(RateCatalogue::kAll);
+    m_kindBox->setMinimumWidth(220);
+    m_kindBox->setMaximumWidth(360);
+    m_toolBar->addWidget(m_kindBox);
+    connect(m_kindBox, &QComboBox::activated, this, &CataloguePanel::showKind);
 
-    ToolBarRas->addWidget(new QLabel(QStringLiteral(" № рас. "), ToolBarRas));
-    Edit1 = new QLineEdit(ToolBarRas);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setMaximumWidth(80);
-    Edit1->installEventFilter(this);
-    ToolBarRas->addWidget(Edit1);
-    connect(Edit1, &QLineEdit::textEdited, this, &CataloguePanel::Edit1KeyUp);
+    m_toolBar->addWidget(new QLabel(QStringLiteral(" № рас. "), m_toolBar));
+    m_numberEdit = new QLineEdit(m_toolBar);
+    m_numberEdit->setObjectName(QStringLiteral("Edit1"));
+    m_numberEdit->setMaximumWidth(80);
+    m_numberEdit->installEventFilter(this);
+    m_toolBar->addWidget(m_numberEdit);
+    connect(m_numberEdit, &QLineEdit::textEdited, this, &CataloguePanel::filterByNumber);
 
-    EditValuta = new QComboBox(ToolBarRas);
-    EditValuta->setObjectName(QStringLiteral("EditValuta"));
-    EditValuta->addItems(currencyNames());
-    ToolBarRas->addWidget(EditValuta);
-    connect(EditValuta, &QComboBox::activated, this, &CataloguePanel::EditValutaChange);
+    m_currencyBox = new QComboBox(m_toolBar);
+    m_currencyBox->setObjectName(QStringLiteral("EditValuta"));
+    m_currencyBox->addItems(currencyNames());
+    m_toolBar->addWidget(m_currencyBox);
+    connect(m_currencyBox, &QComboBox::activated, this, &CataloguePanel::setCurrency);
 
-    ToolBarRas->addSeparator();
-    cmbFilterRas = new QComboBox(ToolBarRas);
-    cmbFilterRas->setObjectName(QStringLiteral("cmbFilterRas"));
-    cmbFilterRas->setEditable(true);
-    cmbFilterRas->setInsertPolicy(QComboBox::NoInsert);
-    cmbFilterRas->setToolTip(QStringLiteral("Учитывается верхний регистр"));
-    cmbFilterRas->setMinimumWidth(240);
-    cmbFilterRas->lineEdit()->setPlaceholderText(kPlaceholder);
-    cmbFilterRas->lineEdit()->installEventFilter(this);
-    ToolBarRas->addWidget(cmbFilterRas);
-    connect(cmbFilterRas->lineEdit(), &QLineEdit::returnPressed, this,
-            &CataloguePanel::SpdOKFilterClick);
-    connect(cmbFilterRas, &QComboBox::activated, this, &CataloguePanel::filterPicked);
+    m_toolBar->addSeparator();
+    m_filterBox = new QComboBox(m_toolBar);
+    m_filterBox->setObjectName(QStringLiteral("cmbFilterRas"));
+    m_filterBox->setEditable(true);
+    m_filterBox->setInsertPolicy(QComboBox::NoInsert);
+    m_filterBox->setToolTip(QStringLiteral("Учитывается верхний регистр"));
+    m_filterBox->setMinimumWidth(240);
+    m_filterBox->lineEdit()->setPlaceholderText(kPlaceholder);
+    m_filterBox->lineEdit()->installEventFilter(this);
+    m_toolBar->addWidget(m_filterBox);
+    connect(m_filterBox->lineEdit(), &QLineEdit::returnPressed, this, &CataloguePanel::applyFilter);
+    connect(m_filterBox, &QComboBox::activated, this, &CataloguePanel::filterPicked);
     const QColor blue(0x2F, 0x5F, 0x8F), grey(0x5F, 0x63, 0x68);
-    SpdOKFilter = action(ToolBarRas, "SpdOKFilter", QStringLiteral("Применить фильтр"),
-                         QStyle::SP_DialogApplyButton);
-    SpdEditFilter = action(ToolBarRas, "SpdEditFilter", QStringLiteral("Открыть список фильтров"),
-                           QStyle::SP_FileDialogDetailedView);
-    SpdClearFilter = action(ToolBarRas, "SpdClearFilter", QStringLiteral("Сбросить фильтр"),
-                            QStyle::SP_DialogResetButton);
-    for (QAction *a : {SpdOKFilter, SpdEditFilter, SpdClearFilter})
-        ToolBarRas->addAction(a);
-    connect(SpdOKFilter, &QAction::triggered, this, &CataloguePanel::SpdOKFilterClick);
-    connect(SpdEditFilter, &QAction::triggered, this, &CataloguePanel::SpdEditFilterClick);
-    connect(SpdClearFilter, &QAction::triggered, this, &CataloguePanel::SpdClearFilterClick);
+    m_applyFilterAction = action(m_toolBar, "SpdOKFilter", QStringLiteral("Применить фильтр"),
+                                 QStyle::SP_DialogApplyButton);
+    m_editFiltersAction
+        = action(m_toolBar, "SpdEditFilter", QStringLiteral("Открыть список фильтров"),
+                 QStyle::SP_FileDialogDetailedView);
+    m_clearFilterAction = action(m_toolBar, "SpdClearFilter", QStringLiteral("Сбросить фильтр"),
+                                 QStyle::SP_DialogResetButton);
+    for (QAction *a : {m_applyFilterAction, m_editFiltersAction, m_clearFilterAction})
+        m_toolBar->addAction(a);
+    connect(m_applyFilterAction, &QAction::triggered, this, &CataloguePanel::applyFilter);
+    connect(m_editFiltersAction, &QAction::triggered, this, &CataloguePanel::editFilterList);
+    connect(m_clearFilterAction, &QAction::triggered, this, &CataloguePanel::clearFilter);
 
-    ToolBarRas->addSeparator();
+    m_toolBar->addSeparator();
     auto *importRas
-        = action(ToolBarRas, "ToolOpenRas", QStringLiteral("Импорт расценок из файлов Excel"),
+        = action(m_toolBar, "ToolOpenRas", QStringLiteral("Импорт расценок из файлов Excel"),
                  QStyle::SP_CustomBase, glyphIcon(QStringLiteral("XLS"), QColor(0x2E, 0x7D, 0x32)));
-    ToolEditRasRight
-        = action(ToolBarRas, "ToolEditRasRight", QStringLiteral("Редактировать расценки"),
-                 QStyle::SP_CustomBase, glyphIcon(QStringLiteral("✎"), blue));
-    ToolEditRasRight->setCheckable(true);
-    auto *resurse = action(ToolBarRas, "ToolResurse", QStringLiteral("Ресурсы"),
+    m_editAction = action(m_toolBar, "ToolEditRasRight", QStringLiteral("Редактировать расценки"),
+                          QStyle::SP_CustomBase, glyphIcon(QStringLiteral("✎"), blue));
+    m_editAction->setCheckable(true);
+    auto *resurse = action(m_toolBar, "ToolResurse", QStringLiteral("Ресурсы"),
                            QStyle::SP_CustomBase, glyphIcon(QStringLiteral("Р"), grey));
-    auto *server = action(ToolBarRas, "ToolServerRas",
-                          QStringLiteral("Подключиться к серверу Руво"), QStyle::SP_DriveNetIcon);
-    spdRasBrig
-        = action(ToolBarRas, "spdRasBrig", QStringLiteral("Расценки 2 использовать для бригады"),
+    auto *server = action(m_toolBar, "ToolServerRas", QStringLiteral("Подключиться к серверу Руво"),
+                          QStyle::SP_DriveNetIcon);
+    m_brigadeAction
+        = action(m_toolBar, "spdRasBrig", QStringLiteral("Расценки 2 использовать для бригады"),
                  QStyle::SP_CustomBase, glyphIcon(QStringLiteral("Бр"), blue));
-    spdRasBrig->setCheckable(true);
+    m_brigadeAction->setCheckable(true);
     auto *copy
-        = action(ToolBarRas, "ToolCopyRas", QStringLiteral("Копировать текущие расценки в ..."),
+        = action(m_toolBar, "ToolCopyRas", QStringLiteral("Копировать текущие расценки в ..."),
                  QStyle::SP_CustomBase, glyphIcon(QStringLiteral("⇉"), grey));
-    auto *calc = action(ToolBarRas, "ToolCalcRas", QStringLiteral("Пересчёт расценок"),
+    auto *calc = action(m_toolBar, "ToolCalcRas", QStringLiteral("Пересчёт расценок"),
                         QStyle::SP_CustomBase, glyphIcon(QStringLiteral("×"), grey));
-    auto *prim = action(ToolBarRas, "ToolEditPrimRas",
+    auto *prim = action(m_toolBar, "ToolEditPrimRas",
                         QStringLiteral("Редактировать примечание к расценкам"),
                         QStyle::SP_CustomBase, glyphIcon(QStringLiteral("Пр"), grey));
     auto *xls
-        = action(ToolBarRas, "ToolXlsRas", QStringLiteral("Экспорт расценок в Excel"),
+        = action(m_toolBar, "ToolXlsRas", QStringLiteral("Экспорт расценок в Excel"),
                  QStyle::SP_CustomBase, glyphIcon(QStringLiteral("XLS"), QColor(0x2E, 0x7D, 0x32)));
     auto *pdf
-        = action(ToolBarRas, "ToolPDF", QStringLiteral("Экспорт расценок в PDF"),
+        = action(m_toolBar, "ToolPDF", QStringLiteral("Экспорт расценок в PDF"),
                  QStyle::SP_CustomBase, glyphIcon(QStringLiteral("PDF"), QColor(0xB7, 0x1C, 0x1C)));
-    auto *print = action(ToolBarRas, "ToolPrintRas", QStringLiteral("Печать"),
-                         QStyle::SP_CustomBase, glyphIcon(QStringLiteral("Печ"), grey));
-    auto *sklad = action(ToolBarRas, "ToolRasSklad", QStringLiteral("Склад материалов"),
+    auto *print = action(m_toolBar, "ToolPrintRas", QStringLiteral("Печать"), QStyle::SP_CustomBase,
+                         glyphIcon(QStringLiteral("Печ"), grey));
+    auto *sklad = action(m_toolBar, "ToolRasSklad", QStringLiteral("Склад материалов"),
                          QStyle::SP_CustomBase, glyphIcon(QStringLiteral("Ск"), grey));
     // Imports, resources, the remote catalogue, copying, recalculation and
     // the warehouse come with their own parts.
     for (QAction *a : {importRas, resurse, server, copy, calc, prim, sklad})
         a->setEnabled(false);
-    connect(xls, &QAction::triggered, this, [this] { ExportRasExcel(0); });
-    connect(pdf, &QAction::triggered, this, [this] { ExportRasExcel(1); });
-    connect(print, &QAction::triggered, this, [this] { ExportRasExcel(2); });
-    for (QAction *a : {importRas, ToolEditRasRight, resurse, server, spdRasBrig, copy, calc, prim,
+    connect(xls, &QAction::triggered, this, [this] { exportRateList(RateListOutput::Sheet); });
+    connect(pdf, &QAction::triggered, this, [this] { exportRateList(RateListOutput::Pdf); });
+    connect(print, &QAction::triggered, this, [this] { exportRateList(RateListOutput::Preview); });
+    for (QAction *a : {importRas, m_editAction, resurse, server, m_brigadeAction, copy, calc, prim,
                        xls, pdf, print, sklad})
-        ToolBarRas->addAction(a);
-    connect(ToolEditRasRight, &QAction::triggered, this, &CataloguePanel::ToolEditRasRightClick);
-    connect(spdRasBrig, &QAction::triggered, this, &CataloguePanel::spdRasBrigClick);
-    static_cast<QBoxLayout *>(outer)->addWidget(ToolBarRas);
+        m_toolBar->addAction(a);
+    connect(m_editAction, &QAction::triggered, this, &CataloguePanel::setEditMode);
+    connect(m_brigadeAction, &QAction::triggered, this, &CataloguePanel::setBrigadeMode);
+    static_cast<QBoxLayout *>(outer)->addWidget(m_toolBar);
 }
 
 void CataloguePanel::buildBody(QLayout *outer)
@@ -214,42 +214,42 @@ void CataloguePanel::buildBody(QLayout *outer)
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setObjectName(QStringLiteral("SplitterRas"));
 
-    PanelRasLeft = new QWidget;
-    PanelRasLeft->setObjectName(QStringLiteral("PanelRasLeft"));
-    auto *treeLayout = new QVBoxLayout(PanelRasLeft);
+    m_leftPanel = new QWidget;
+    m_leftPanel->setObjectName(QStringLiteral("PanelRasLeft"));
+    auto *treeLayout = new QVBoxLayout(m_leftPanel);
     treeLayout->setContentsMargins(0, 0, 0, 0);
-    ListBox1 = new QTreeWidget(PanelRasLeft);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    ListBox1->setHeaderHidden(true);
-    ListBox1->addTopLevelItem(new QTreeWidgetItem({RateCatalogue::kAll}));
-    treeLayout->addWidget(ListBox1);
-    connect(ListBox1, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem *item) { ListBox1Click(item); });
-    connect(ListBox1, &QTreeWidget::itemDoubleClicked, this,
-            [this](QTreeWidgetItem *item) { ListBox1DblClick(item); });
-    m_splitter->addWidget(PanelRasLeft);
+    m_tree = new QTreeWidget(m_leftPanel);
+    m_tree->setObjectName(QStringLiteral("ListBox1"));
+    m_tree->setHeaderHidden(true);
+    m_tree->addTopLevelItem(new QTreeWidgetItem({RateCatalogue::kAll}));
+    treeLayout->addWidget(m_tree);
+    connect(m_tree, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem *item) { selectTreeItem(item); });
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem *item) { openTreeItem(item); });
+    m_splitter->addWidget(m_leftPanel);
 
     auto *gridBox = new QWidget;
     auto *gridLayout = new QHBoxLayout(gridBox);
     gridLayout->setContentsMargins(0, 0, 0, 0);
     m_model = new CatalogueModel(this);
-    StringGridRas = new QTableView(gridBox);
-    StringGridRas->setObjectName(QStringLiteral("StringGridRas"));
-    StringGridRas->setModel(m_model);
-    StringGridRas->verticalHeader()->setVisible(false);
-    StringGridRas->verticalHeader()->setDefaultSectionSize(22);
-    StringGridRas->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    StringGridRas->setSelectionBehavior(QAbstractItemView::SelectRows);
-    StringGridRas->setSelectionMode(QAbstractItemView::SingleSelection);
-    StringGridRas->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    StringGridRas->setWordWrap(false);
-    StringGridRas->setTextElideMode(Qt::ElideRight);
-    StringGridRas->setStyleSheet(QStringLiteral(
+    m_grid = new QTableView(gridBox);
+    m_grid->setObjectName(QStringLiteral("StringGridRas"));
+    m_grid->setModel(m_model);
+    m_grid->verticalHeader()->setVisible(false);
+    m_grid->verticalHeader()->setDefaultSectionSize(22);
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setWordWrap(false);
+    m_grid->setTextElideMode(Qt::ElideRight);
+    m_grid->setStyleSheet(QStringLiteral(
         "QTableView { selection-background-color: #FFE4C4; selection-color: black; }"));
-    StringGridRas->horizontalHeader()->setHighlightSections(false);
-    gridLayout->addWidget(StringGridRas, 1);
-    connect(StringGridRas, &QTableView::doubleClicked, this, [this] { StringGridRasDblClick(); });
-    connect(StringGridRas->selectionModel(), &QItemSelectionModel::currentChanged, this,
+    m_grid->horizontalHeader()->setHighlightSections(false);
+    gridLayout->addWidget(m_grid, 1);
+    connect(m_grid, &QTableView::doubleClicked, this, [this] { transferCurrentRate(); });
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) {
                 if (!current.isValid()) {
                     emit statusText(QString());
@@ -260,44 +260,44 @@ void CataloguePanel::buildBody(QLayout *outer)
             });
     connect(m_model, &CatalogueModel::cellEdited, this, [this] { m_changed = true; });
 
-    ToolBar3 = new QToolBar(gridBox);
-    ToolBar3->setObjectName(QStringLiteral("ToolBar3"));
-    ToolBar3->setOrientation(Qt::Vertical);
-    ToolRasInsRow = action(ToolBar3, "ToolRasInsRow", QStringLiteral("Вставить строку"),
-                           QStyle::SP_ArrowRight);
-    ToolRasAddRow = action(ToolBar3, "ToolRasAddRow", QStringLiteral("Добавить строку"),
-                           QStyle::SP_FileDialogNewFolder);
-    ToolRasDelRow
-        = action(ToolBar3, "ToolRasDelRow", QStringLiteral("Удалить строку"), QStyle::SP_TrashIcon);
-    ToolRasFirstRow = action(ToolBar3, "ToolRasFirstRow", QStringLiteral("К первой строке"),
-                             QStyle::SP_ArrowUp);
-    ToolRasLastRow = action(ToolBar3, "ToolRasLastRow", QStringLiteral("К последней строке"),
-                            QStyle::SP_ArrowDown);
-    ToolClear = action(ToolBar3, "ToolClear", QStringLiteral("Удалить расценки"),
-                       QStyle::SP_DialogDiscardButton);
-    ToolFind = action(ToolBar3, "ToolFind", QStringLiteral("Поиск по совпадению слов"),
-                      QStyle::SP_FileDialogContentsView);
-    for (QAction *a : {ToolRasInsRow, ToolRasAddRow, ToolRasDelRow, ToolRasFirstRow, ToolRasLastRow,
-                       ToolClear, ToolFind})
-        ToolBar3->addAction(a);
-    for (QAction *a : {ToolRasInsRow, ToolRasAddRow, ToolRasDelRow})
+    m_rowBar = new QToolBar(gridBox);
+    m_rowBar->setObjectName(QStringLiteral("ToolBar3"));
+    m_rowBar->setOrientation(Qt::Vertical);
+    m_insertAction = action(m_rowBar, "ToolRasInsRow", QStringLiteral("Вставить строку"),
+                            QStyle::SP_ArrowRight);
+    m_appendAction = action(m_rowBar, "ToolRasAddRow", QStringLiteral("Добавить строку"),
+                            QStyle::SP_FileDialogNewFolder);
+    m_deleteAction
+        = action(m_rowBar, "ToolRasDelRow", QStringLiteral("Удалить строку"), QStyle::SP_TrashIcon);
+    m_firstAction = action(m_rowBar, "ToolRasFirstRow", QStringLiteral("К первой строке"),
+                           QStyle::SP_ArrowUp);
+    m_lastAction = action(m_rowBar, "ToolRasLastRow", QStringLiteral("К последней строке"),
+                          QStyle::SP_ArrowDown);
+    m_clearAction = action(m_rowBar, "ToolClear", QStringLiteral("Удалить расценки"),
+                           QStyle::SP_DialogDiscardButton);
+    m_findAction = action(m_rowBar, "ToolFind", QStringLiteral("Поиск по совпадению слов"),
+                          QStyle::SP_FileDialogContentsView);
+    for (QAction *a : {m_insertAction, m_appendAction, m_deleteAction, m_firstAction, m_lastAction,
+                       m_clearAction, m_findAction})
+        m_rowBar->addAction(a);
+    for (QAction *a : {m_insertAction, m_appendAction, m_deleteAction})
         a->setEnabled(false);
-    connect(ToolRasInsRow, &QAction::triggered, this, &CataloguePanel::ToolRasInsRowClick);
-    connect(ToolRasAddRow, &QAction::triggered, this, &CataloguePanel::ToolRasAddRowClick);
-    connect(ToolRasDelRow, &QAction::triggered, this, &CataloguePanel::ToolRasDelRowClick);
-    connect(ToolRasFirstRow, &QAction::triggered, this, &CataloguePanel::ToolRasFirstRowClick);
-    connect(ToolRasLastRow, &QAction::triggered, this, &CataloguePanel::ToolRasLastRowClick);
-    connect(ToolClear, &QAction::triggered, this, &CataloguePanel::ToolClearClick);
-    connect(ToolFind, &QAction::triggered, this, &CataloguePanel::ToolFindClick);
-    gridLayout->addWidget(ToolBar3);
+    connect(m_insertAction, &QAction::triggered, this, &CataloguePanel::insertRate);
+    connect(m_appendAction, &QAction::triggered, this, &CataloguePanel::appendRate);
+    connect(m_deleteAction, &QAction::triggered, this, &CataloguePanel::deleteCurrentRate);
+    connect(m_firstAction, &QAction::triggered, this, &CataloguePanel::goToFirstRate);
+    connect(m_lastAction, &QAction::triggered, this, &CataloguePanel::goToLastRate);
+    connect(m_clearAction, &QAction::triggered, this, &CataloguePanel::clearRates);
+    connect(m_findAction, &QAction::triggered, this, &CataloguePanel::openSearch);
+    gridLayout->addWidget(m_rowBar);
     m_splitter->addWidget(gridBox);
 
     // Right panel: the materials list and its show button.
-    PanelRasRight = new QWidget;
-    PanelRasRight->setObjectName(QStringLiteral("PanelRasRight"));
-    auto *rightLayout = new QVBoxLayout(PanelRasRight);
+    m_rightPanel = new QWidget;
+    m_rightPanel->setObjectName(QStringLiteral("PanelRasRight"));
+    auto *rightLayout = new QVBoxLayout(m_rightPanel);
     rightLayout->setContentsMargins(0, 0, 0, 0);
-    m_listMatPanel = new QGroupBox(QStringLiteral("Материалы"), PanelRasRight);
+    m_listMatPanel = new QGroupBox(QStringLiteral("Материалы"), m_rightPanel);
     m_listMatPanel->setObjectName(QStringLiteral("ListMatFrame"));
     auto *lm = new QVBoxLayout(m_listMatPanel);
     auto *lmTabs = new QHBoxLayout;
@@ -328,41 +328,37 @@ void CataloguePanel::buildBody(QLayout *outer)
     listGrid->verticalHeader()->setVisible(false);
     listGrid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     lm->addWidget(listGrid, 1);
-    spdListMat = new QToolButton(PanelRasRight);
-    spdListMat->setObjectName(QStringLiteral("spdListMat"));
-    spdListMat->setText(QStringLiteral("Материалы"));
-    spdListMat->setToolTip(QStringLiteral("Список материалов"));
+    m_listMatButton = new QToolButton(m_rightPanel);
+    m_listMatButton->setObjectName(QStringLiteral("spdListMat"));
+    m_listMatButton->setText(QStringLiteral("Материалы"));
+    m_listMatButton->setToolTip(QStringLiteral("Список материалов"));
     rightLayout->addWidget(m_listMatPanel, 1);
-    rightLayout->addWidget(spdListMat);
+    rightLayout->addWidget(m_listMatButton);
     connect(closeList, &QToolButton::clicked, this, [this] {
         m_listMatPanel->hide();
-        spdListMat->show();
+        m_listMatButton->show();
     });
-    connect(spdListMat, &QToolButton::clicked, this, [this] {
-        spdListMat->hide();
+    connect(m_listMatButton, &QToolButton::clicked, this, [this] {
+        m_listMatButton->hide();
         m_listMatPanel->show();
     });
-    m_splitter->addWidget(PanelRasRight);
+    m_splitter->addWidget(m_rightPanel);
     m_splitter->setStretchFactor(1, 1);
     static_cast<QBoxLayout *>(outer)->addWidget(m_splitter);
     static_cast<QBoxLayout *>(outer)->setStretchFactor(m_splitter, 1);
 }
 
-void CataloguePanel::showError(const QString &text)
-{
-    QMessageBox::critical(this, QStringLiteral("Руво-Смета"), text, QMessageBox::Yes);
-}
-
 void CataloguePanel::start(int currency, bool brigadeMode)
 {
-    m_cat.currency = std::clamp(currency, 0, int(currencyColumns().size()) - 1);
-    EditValuta->setCurrentIndex(m_cat.currency);
-    m_cat.brigadeMode = brigadeMode;
-    spdRasBrig->setChecked(brigadeMode);
-    tabPrice2->setText(brigadeMode ? QStringLiteral("Для бригады") : QStringLiteral("Расценки 2"));
-    m_cat.filter = CatalogueFilter::all();
-    m_cat.rebuild = true;
-    ColWidthRasName();
+    m_catalogue.currency = std::clamp(currency, 0, int(currencyColumns().size()) - 1);
+    m_currencyBox->setCurrentIndex(m_catalogue.currency);
+    m_catalogue.brigadeMode = brigadeMode;
+    m_brigadeAction->setChecked(brigadeMode);
+    m_prices2Tab->setText(brigadeMode ? QStringLiteral("Для бригады")
+                                      : QStringLiteral("Расценки 2"));
+    m_catalogue.filter = CatalogueFilter::all();
+    m_catalogue.rebuild = true;
+    layoutColumns();
     reloadRates();
 }
 
@@ -377,136 +373,137 @@ void CataloguePanel::selectRow(int row, int column)
     if (row < 0 || row >= m_model->rowCount())
         return;
     const QModelIndex idx = m_model->index(row, column);
-    StringGridRas->setCurrentIndex(idx);
-    StringGridRas->scrollTo(idx);
+    m_grid->setCurrentIndex(idx);
+    m_grid->scrollTo(idx);
     m_currentRow = row;
 }
 
 void CataloguePanel::reloadRates()
 {
-    if (!m_module)
+    if (!m_databases)
         return;
     try {
-        applyRead(m_cat.read(m_module->catalogue().db()));
+        applyRead(m_catalogue.read(m_databases->catalogue().db()));
     } catch (const Error &e) {
-        showError(e.message());
+        showError(this, e);
     }
 }
 
 void CataloguePanel::applyRead(const CatalogueRead &read)
 {
-    m_model->setBrigadeView(m_cat.brigadeView());
+    m_model->setBrigadeView(m_catalogue.brigadeView());
     m_model->setRows(read.rows);
     if (read.rebuilt) {
-        ComboBox2->clear();
-        ComboBox2->addItems(read.kinds);
-        ListBox1->clear();
+        m_kindBox->clear();
+        m_kindBox->addItems(read.kinds);
+        m_tree->clear();
         for (const CatalogueTreeNode &node : read.tree) {
             auto *item = new QTreeWidgetItem({node.text});
             for (const QString &child : node.children)
                 item->addChild(new QTreeWidgetItem({child}));
-            ListBox1->addTopLevelItem(item);
+            m_tree->addTopLevelItem(item);
         }
-        ComboBox2->setCurrentIndex(0);
-        ListBox1->collapseAll();
+        m_kindBox->setCurrentIndex(0);
+        m_tree->collapseAll();
     }
     m_currentRow = 0;
     if (!read.rows.isEmpty())
-        selectRow(0, CatalogueModel::colNameRabRas);
+        selectRow(0, CatalogueModel::NameColumn);
 }
 
 void CataloguePanel::setBrowsingEnabled(bool on)
 {
-    tabMyPrice->setEnabled(on);
-    tabPrice2->setEnabled(on);
-    ToolBarRas->setEnabled(on);
-    ListBox1->setEnabled(on);
+    m_myPricesTab->setEnabled(on);
+    m_prices2Tab->setEnabled(on);
+    m_toolBar->setEnabled(on);
+    m_tree->setEnabled(on);
     // The edit button sits on the toolbar; it must stay usable to leave edit mode.
     if (!on) {
-        ToolBarRas->setEnabled(true);
-        for (QAction *a : ToolBarRas->actions())
-            if (a != ToolEditRasRight)
+        m_toolBar->setEnabled(true);
+        for (QAction *a : m_toolBar->actions())
+            if (a != m_editAction)
                 a->setEnabled(false);
         for (QWidget *w :
-             std::initializer_list<QWidget *> {ComboBox2, Edit1, EditValuta, cmbFilterRas})
+             std::initializer_list<QWidget *> {m_kindBox, m_numberEdit, m_currencyBox, m_filterBox})
             w->setEnabled(false);
     } else {
-        for (QAction *a : {SpdOKFilter, SpdEditFilter, SpdClearFilter, spdRasBrig})
+        for (QAction *a :
+             {m_applyFilterAction, m_editFiltersAction, m_clearFilterAction, m_brigadeAction})
             a->setEnabled(true);
         for (QWidget *w :
-             std::initializer_list<QWidget *> {ComboBox2, Edit1, EditValuta, cmbFilterRas})
+             std::initializer_list<QWidget *> {m_kindBox, m_numberEdit, m_currencyBox, m_filterBox})
             w->setEnabled(true);
     }
 }
 
-void CataloguePanel::tabMyPriceClick()
+void CataloguePanel::showMyPrices()
 {
     if (m_editMode)
         return;
-    tabMyPrice->setChecked(true);
-    m_cat.tab = RateCatalogue::Tab::MyPrice;
-    ColWidthRasName();
-    m_cat.filter = CatalogueFilter::all();
-    m_cat.rebuild = true;
+    m_myPricesTab->setChecked(true);
+    m_catalogue.tab = RateCatalogue::Tab::MyPrice;
+    layoutColumns();
+    m_catalogue.filter = CatalogueFilter::all();
+    m_catalogue.rebuild = true;
     reloadRates();
-    StringGridRas->setFocus();
+    m_grid->setFocus();
 }
 
-void CataloguePanel::tabPrice2Click()
+void CataloguePanel::showPrices2()
 {
     if (m_editMode)
         return;
-    tabPrice2->setChecked(true);
-    m_cat.tab = RateCatalogue::Tab::Price2;
-    ColWidthRasName();
-    m_cat.filter = CatalogueFilter::all();
-    m_cat.rebuild = true;
+    m_prices2Tab->setChecked(true);
+    m_catalogue.tab = RateCatalogue::Tab::Price2;
+    layoutColumns();
+    m_catalogue.filter = CatalogueFilter::all();
+    m_catalogue.rebuild = true;
     reloadRates();
-    StringGridRas->setFocus();
+    m_grid->setFocus();
 }
 
-void CataloguePanel::ComboBox2ClosePopup(int index)
+void CataloguePanel::showKind(int index)
 {
     if (m_editMode || index < 0)
         return;
-    ListBox1->collapseAll();
-    if (QTreeWidgetItem *item = ListBox1->topLevelItem(index))
+    m_tree->collapseAll();
+    if (QTreeWidgetItem *item = m_tree->topLevelItem(index))
         item->setExpanded(true);
     if (index == 0) {
-        m_cat.filter = CatalogueFilter::all();
-        m_cat.rebuild = true;
-        Edit1->clear();
+        m_catalogue.filter = CatalogueFilter::all();
+        m_catalogue.rebuild = true;
+        m_numberEdit->clear();
     } else {
-        m_cat.filter = CatalogueFilter::kind(index);
-        m_cat.rebuild = false;
+        m_catalogue.filter = CatalogueFilter::kind(index);
+        m_catalogue.rebuild = false;
     }
     reloadRates();
 }
 
-void CataloguePanel::ListBox1Click(QTreeWidgetItem *item)
+void CataloguePanel::selectTreeItem(QTreeWidgetItem *item)
 {
     if (m_editMode || !item || item->parent())
         return;
     if (item->text(0) == RateCatalogue::kAll) {
-        m_cat.filter = CatalogueFilter::all();
-        m_cat.rebuild = true;
-        Edit1->clear();
-        ListBox1->collapseAll();
+        m_catalogue.filter = CatalogueFilter::all();
+        m_catalogue.rebuild = true;
+        m_numberEdit->clear();
+        m_tree->collapseAll();
     } else {
-        m_cat.rebuild = false;
+        m_catalogue.rebuild = false;
     }
-    const int index = ListBox1->indexOfTopLevelItem(item);
+    const int index = m_tree->indexOfTopLevelItem(item);
     item->setExpanded(true);
-    ComboBox2->setCurrentIndex(index);
-    ListBox1DblClick(item);
+    m_kindBox->setCurrentIndex(index);
+    openTreeItem(item);
 }
 
-void CataloguePanel::ListBox1DblClick(QTreeWidgetItem *item)
+void CataloguePanel::openTreeItem(QTreeWidgetItem *item)
 {
     if (m_editMode || !item)
         return;
     if (!item->parent()) {
-        ComboBox2ClosePopup(ListBox1->indexOfTopLevelItem(item));
+        showKind(m_tree->indexOfTopLevelItem(item));
         return;
     }
     const QString text = trimLow(item->text(0));
@@ -514,59 +511,59 @@ void CataloguePanel::ListBox1DblClick(QTreeWidgetItem *item)
     bool ok = false;
     const int kind = number.section(QLatin1Char('-'), 0, 0).toInt(&ok);
     if (!ok || !number.contains(QLatin1Char('-'))) {
-        showError(QStringLiteral("«%1» не является номером подвида работ").arg(number));
+        Prompts::instance().error(
+            this, QStringLiteral("«%1» не является номером подвида работ").arg(number));
         return;
     }
-    ComboBox2->setCurrentIndex(kind < ComboBox2->count() ? kind : 0);
-    m_cat.filter = CatalogueFilter::below(number);
+    m_kindBox->setCurrentIndex(kind < m_kindBox->count() ? kind : 0);
+    m_catalogue.filter = CatalogueFilter::below(number);
     reloadRates();
 }
 
-void CataloguePanel::Edit1KeyUp()
+void CataloguePanel::filterByNumber()
 {
     if (m_editMode)
         return;
-    m_cat.filter = CatalogueFilter::numberPrefix(Edit1->text());
-    m_cat.rebuild = false;
+    m_catalogue.filter = CatalogueFilter::numberPrefix(m_numberEdit->text());
+    m_catalogue.rebuild = false;
     reloadRates();
-    Edit1->setFocus();
-    Edit1->setCursorPosition(int(Edit1->text().size()));
+    m_numberEdit->setFocus();
+    m_numberEdit->setCursorPosition(int(m_numberEdit->text().size()));
 }
 
 void CataloguePanel::filterEntered()
 {
-    cmbFilterRas->clear();
-    cmbFilterRas->addItems(
-        FilterHistory::load(m_paths.file(QStringLiteral("Sp/filter works.txt"))));
-    cmbFilterRas->setCurrentIndex(-1);
-    cmbFilterRas->setEditText(QString());
+    m_filterBox->clear();
+    m_filterBox->addItems(FilterHistory::load(m_paths.file(QStringLiteral("Sp/filter works.txt"))));
+    m_filterBox->setCurrentIndex(-1);
+    m_filterBox->setEditText(QString());
 }
 
 void CataloguePanel::filterPicked(int index)
 {
-    const QString text = cmbFilterRas->itemText(index);
+    const QString text = m_filterBox->itemText(index);
     if (text.isEmpty()) {
         restoreFilterPlaceholder();
         return;
     }
-    cmbFilterRas->setEditText(text);
-    cmbFilterRas->lineEdit()->selectAll();
+    m_filterBox->setEditText(text);
+    m_filterBox->lineEdit()->selectAll();
 }
 
 void CataloguePanel::restoreFilterPlaceholder()
 {
-    cmbFilterRas->setEditText(QString());
+    m_filterBox->setEditText(QString());
 }
 
-void CataloguePanel::SpdOKFilterClick()
+void CataloguePanel::applyFilter()
 {
-    const QString text = trimLow(cmbFilterRas->currentText());
+    const QString text = trimLow(m_filterBox->currentText());
     if (text.isEmpty() || text == kPlaceholder) {
         restoreFilterPlaceholder();
         return;
     }
-    m_cat.rebuild = false;
-    m_cat.filter = CatalogueFilter::word(text);
+    m_catalogue.rebuild = false;
+    m_catalogue.filter = CatalogueFilter::word(text);
     reloadRates();
     const QString historyFile = m_paths.file(QStringLiteral("Sp/filter works.txt"));
     QStringList history = FilterHistory::load(historyFile);
@@ -574,64 +571,64 @@ void CataloguePanel::SpdOKFilterClick()
         if (!FilterHistory::save(historyFile, history))
             emit statusText(QStringLiteral("Не удалось сохранить список фильтров"));
     }
-    StringGridRas->setFocus();
+    m_grid->setFocus();
 }
 
-void CataloguePanel::SpdClearFilterClick()
+void CataloguePanel::clearFilter()
 {
     restoreFilterPlaceholder();
-    ComboBox2ClosePopup(std::max(0, ComboBox2->currentIndex()));
+    showKind(std::max(0, m_kindBox->currentIndex()));
 }
 
-void CataloguePanel::SpdEditFilterClick()
+void CataloguePanel::editFilterList()
 {
     const QString historyFile = m_paths.file(QStringLiteral("Sp/filter works.txt"));
     if (QFileInfo::exists(historyFile))
         QDesktopServices::openUrl(QUrl::fromLocalFile(historyFile));
 }
 
-void CataloguePanel::EditValutaChange(int index)
+void CataloguePanel::setCurrency(int index)
 {
-    m_cat.currency = std::clamp(index, 0, int(currencyColumns().size()) - 1);
-    emit currencyChanged(m_cat.currency);
+    m_catalogue.currency = std::clamp(index, 0, int(currencyColumns().size()) - 1);
+    emit currencyChanged(m_catalogue.currency);
     reloadRates();
 }
 
-void CataloguePanel::spdRasBrigClick(bool pressed)
+void CataloguePanel::setBrigadeMode(bool on)
 {
-    m_cat.brigadeMode = pressed;
-    tabPrice2->setText(pressed ? QStringLiteral("Для бригады") : QStringLiteral("Расценки 2"));
-    if (m_cat.tab == RateCatalogue::Tab::Price2) {
-        ColWidthRasName();
-        m_cat.filter = CatalogueFilter::all();
-        m_cat.rebuild = true;
+    m_catalogue.brigadeMode = on;
+    m_prices2Tab->setText(on ? QStringLiteral("Для бригады") : QStringLiteral("Расценки 2"));
+    if (m_catalogue.tab == RateCatalogue::Tab::Price2) {
+        layoutColumns();
+        m_catalogue.filter = CatalogueFilter::all();
+        m_catalogue.rebuild = true;
         reloadRates();
     }
 }
 
-void CataloguePanel::ColWidthRasName()
+void CataloguePanel::layoutColumns()
 {
-    const bool brig = m_cat.brigadeView();
+    const bool brig = m_catalogue.brigadeView();
     m_model->setBrigadeView(brig);
-    StringGridRas->setColumnHidden(CatalogueModel::colIdRas, true);
-    StringGridRas->setColumnHidden(CatalogueModel::colKoefRas, true);
-    StringGridRas->setColumnHidden(CatalogueModel::colIdMat, true);
-    StringGridRas->setColumnHidden(CatalogueModel::colPriceRasBrig, !brig);
-    QHeaderView *h = StringGridRas->horizontalHeader();
+    m_grid->setColumnHidden(CatalogueModel::RecColumn, true);
+    m_grid->setColumnHidden(CatalogueModel::CoefficientColumn, true);
+    m_grid->setColumnHidden(CatalogueModel::IdColumn, true);
+    m_grid->setColumnHidden(CatalogueModel::BrigadePriceColumn, !brig);
+    QHeaderView *h = m_grid->horizontalHeader();
     h->setSectionResizeMode(QHeaderView::Interactive);
-    h->setSectionResizeMode(CatalogueModel::colNameRabRas, QHeaderView::Stretch);
-    StringGridRas->setColumnWidth(CatalogueModel::colNumRas, 65);
-    StringGridRas->setColumnWidth(CatalogueModel::colEdIzmRas, 80);
-    StringGridRas->setColumnWidth(CatalogueModel::colPriceras, 80);
-    StringGridRas->setColumnWidth(CatalogueModel::colPriceRasBrig, 80);
+    h->setSectionResizeMode(CatalogueModel::NameColumn, QHeaderView::Stretch);
+    m_grid->setColumnWidth(CatalogueModel::NumberColumn, 65);
+    m_grid->setColumnWidth(CatalogueModel::UnitColumn, 80);
+    m_grid->setColumnWidth(CatalogueModel::PriceColumn, 80);
+    m_grid->setColumnWidth(CatalogueModel::BrigadePriceColumn, 80);
 }
 
-void CataloguePanel::ToolEditRasRightClick(bool pressed)
+void CataloguePanel::setEditMode(bool on)
 {
-    if (pressed == m_editMode)
+    if (on == m_editMode)
         return;
-    QAbstractItemView *v = StringGridRas;
-    if (pressed) {
+    QAbstractItemView *v = m_grid;
+    if (on) {
         const int cur = currentRow();
         m_rememberedKey = cur >= 0 ? m_model->row(cur).rec : QString();
         m_changed = false;
@@ -642,8 +639,8 @@ void CataloguePanel::ToolEditRasRightClick(bool pressed)
         v->setSelectionBehavior(QAbstractItemView::SelectItems);
         v->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                            | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
-        m_cat.filter = CatalogueFilter::all();
-        m_cat.rebuild = false;
+        m_catalogue.filter = CatalogueFilter::all();
+        m_catalogue.rebuild = false;
         reloadRates();
         int found = 0;
         if (!m_rememberedKey.isEmpty()) {
@@ -657,35 +654,38 @@ void CataloguePanel::ToolEditRasRightClick(bool pressed)
             found = std::min(cur, m_model->rowCount() - 1);
         }
         selectRow(found,
-                  m_cat.brigadeView() ? CatalogueModel::colPriceRasBrig
-                                      : CatalogueModel::colPriceras);
-        for (QAction *a : {ToolRasInsRow, ToolRasAddRow, ToolRasDelRow, ToolClear})
+                  m_catalogue.brigadeView() ? CatalogueModel::BrigadePriceColumn
+                                            : CatalogueModel::PriceColumn);
+        for (QAction *a : {m_insertAction, m_appendAction, m_deleteAction, m_clearAction})
             a->setEnabled(true);
-        ToolEditRasRight->setChecked(true);
+        m_editAction->setChecked(true);
         return;
     }
     // Leaving: an open editor commits first.
-    if (QWidget *editor = QApplication::focusWidget();
-        editor && StringGridRas->isAncestorOf(editor))
-        StringGridRas->setFocus();
+    if (QWidget *editor = QApplication::focusWidget(); editor && m_grid->isAncestorOf(editor))
+        m_grid->setFocus();
     m_model->setEditable(false);
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->setSelectionBehavior(QAbstractItemView::SelectRows);
-    for (QAction *a : {ToolRasInsRow, ToolRasAddRow, ToolRasDelRow})
+    for (QAction *a : {m_insertAction, m_appendAction, m_deleteAction})
         a->setEnabled(false);
     const int cur = currentRow();
     CatalogueEditing::renumberRates(m_model->rowsForEdit());
     m_model->numbersChanged();
     bool written = true;
-    if (m_changed && m_module) {
+    if (m_changed && m_databases) {
         try {
-            CatalogueEditing::writeRates(m_module->catalogue().db(), m_cat.table(),
-                                            m_cat.priceColumn(), m_model->rows(),
-                                            m_cat.brigadeView());
+            CatalogueEditing::writeRates(m_databases->catalogue().db(), m_catalogue.table(),
+                                         m_catalogue.priceColumn(), m_model->rows(),
+                                         m_catalogue.brigadeView());
         } catch (const Error &e) {
             written = false;
-            showError(QStringLiteral("Расценки не сохранены, в базе остались прежние: %1")
-                          .arg(e.message()));
+            const Outcome failed = Outcome::fromError(e);
+            showOutcome(
+                this,
+                Outcome::failed(QStringLiteral("Расценки не сохранены, в базе остались прежние: %1")
+                                    .arg(e.message()),
+                                failed.details()));
         }
     }
     if (!written) {
@@ -694,61 +694,62 @@ void CataloguePanel::ToolEditRasRightClick(bool pressed)
         v->setSelectionBehavior(QAbstractItemView::SelectItems);
         v->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                            | QAbstractItemView::AnyKeyPressed);
-        for (QAction *a : {ToolRasInsRow, ToolRasAddRow, ToolRasDelRow})
+        for (QAction *a : {m_insertAction, m_appendAction, m_deleteAction})
             a->setEnabled(true);
-        ToolEditRasRight->setChecked(true);
+        m_editAction->setChecked(true);
         return;
     }
     m_changed = false;
     m_editMode = false;
-    ToolEditRasRight->setChecked(false);
+    m_editAction->setChecked(false);
     emit viewModeRequested(0);
     setBrowsingEnabled(true);
-    m_cat.rebuild = true;
+    m_catalogue.rebuild = true;
     reloadRates();
     selectRow(std::min(cur, m_model->rowCount() - 1));
 }
 
-void CataloguePanel::ToolRasInsRowClick()
+void CataloguePanel::insertRate()
 {
     if (!m_editMode)
         return;
     const int cur = currentRow();
     if (cur < 0) {
         m_model->appendEmptyRow();
-        selectRow(0, CatalogueModel::colNameRabRas);
+        selectRow(0, CatalogueModel::NameColumn);
     } else {
         m_model->insertEmptyRow(cur);
-        selectRow(cur, CatalogueModel::colNameRabRas);
+        selectRow(cur, CatalogueModel::NameColumn);
     }
     m_changed = true;
-    StringGridRas->setFocus();
+    m_grid->setFocus();
 }
 
-void CataloguePanel::ToolRasAddRowClick()
+void CataloguePanel::appendRate()
 {
     if (!m_editMode)
         return;
     m_model->appendEmptyRow();
-    selectRow(m_model->rowCount() - 1, CatalogueModel::colNameRabRas);
+    selectRow(m_model->rowCount() - 1, CatalogueModel::NameColumn);
     m_changed = true;
-    StringGridRas->setFocus();
+    m_grid->setFocus();
 }
 
-void CataloguePanel::ToolRasDelRowClick()
+void CataloguePanel::deleteCurrentRate()
 {
     const int cur = currentRow();
     if (!m_editMode || cur < 0)
         return;
     const CatalogueRow row = m_model->row(cur);
-    if (!confirm(QStringLiteral("Удалить расценку № ") + row.edras + QStringLiteral(" ?")))
+    if (!confirmRemoval(this,
+                        QStringLiteral("Удалить расценку № ") + row.edras + QStringLiteral(" ?")))
         return;
-    if (m_module && !row.id.isEmpty()) {
+    if (m_databases && !row.id.isEmpty()) {
         try {
-            m_module->catalogue().db().exec(QStringLiteral("DELETE FROM ") + m_cat.table()
-                                                  + QStringLiteral(" WHERE id=") + quoted(row.id));
+            CatalogueEditing::deleteRate(m_databases->catalogue().db(), m_catalogue.table(),
+                                         row.id);
         } catch (const Error &e) {
-            showError(e.message());
+            showError(this, e);
             return;
         }
     }
@@ -756,66 +757,66 @@ void CataloguePanel::ToolRasDelRowClick()
     CatalogueEditing::renumberRates(m_model->rowsForEdit());
     m_model->numbersChanged();
     m_changed = true;
-    selectRow(std::min(cur, m_model->rowCount() - 1), CatalogueModel::colEdIzmRas);
+    selectRow(std::min(cur, m_model->rowCount() - 1), CatalogueModel::UnitColumn);
 }
 
-void CataloguePanel::ToolRasFirstRowClick()
+void CataloguePanel::goToFirstRate()
 {
     if (m_model->rowCount() == 0)
         return;
-    StringGridRas->setFocus();
-    selectRow(0, CatalogueModel::colEdIzmRas);
+    m_grid->setFocus();
+    selectRow(0, CatalogueModel::UnitColumn);
 }
 
-void CataloguePanel::ToolRasLastRowClick()
+void CataloguePanel::goToLastRate()
 {
     if (m_model->rowCount() == 0)
         return;
-    StringGridRas->setFocus();
-    selectRow(m_model->rowCount() - 1, CatalogueModel::colEdIzmRas);
+    m_grid->setFocus();
+    selectRow(m_model->rowCount() - 1, CatalogueModel::UnitColumn);
 }
 
-void CataloguePanel::reconnectPrice()
+void CataloguePanel::reopenCatalogue()
 {
-    m_module->catalogue().close();
-    m_module->catalogue().open();
+    m_databases->catalogue().close();
+    m_databases->catalogue().open();
 }
 
-void CataloguePanel::ToolClearClick()
+void CataloguePanel::clearRates()
 {
-    if (!m_module)
+    if (!m_databases)
         return;
-    const QString table = m_cat.table();
+    const QString table = m_catalogue.table();
     const QString caption = table == QLatin1String("price1") ? QStringLiteral("Мои расценки")
                                                              : QStringLiteral("Расценки 2");
     try {
-        const bool withResources
-            = CatalogueEditing::hasResources(m_module->catalogue().db(), m_cat.resursTable());
-        if (!confirm(CatalogueEditing::clearQuestion(caption, withResources)))
+        const bool withResources = CatalogueEditing::hasResources(m_databases->catalogue().db(),
+                                                                  m_catalogue.resursTable());
+        if (!confirmRemoval(this, CatalogueEditing::clearQuestion(caption, withResources)))
             return;
-        CatalogueEditing::clearCatalogue(m_module->catalogue().db(), table,
-                                         m_cat.resursTable());
-        reconnectPrice();
+        CatalogueEditing::clearCatalogue(m_databases->catalogue().db(), table,
+                                         m_catalogue.resursTable());
+        reopenCatalogue();
     } catch (const Error &e) {
-        showError(e.message());
+        showError(this, e);
         return;
     }
     m_changed = false;
-    m_cat.filter = CatalogueFilter::all();
-    m_cat.rebuild = true;
+    m_catalogue.filter = CatalogueFilter::all();
+    m_catalogue.rebuild = true;
     reloadRates();
 }
 
-void CataloguePanel::ToolFindClick()
+void CataloguePanel::openSearch()
 {
     if (m_model->rowCount() == 0)
         return;
-    if (!m_find)
-        m_find = new RateSearchDialog(this);
-    m_find->open(currentRow());
+    if (!m_search)
+        m_search = new RateSearchDialog(this);
+    m_search->showFrom(currentRow());
 }
 
-void CataloguePanel::StringGridRasDblClick()
+void CataloguePanel::transferCurrentRate()
 {
     if (m_editMode)
         return;
@@ -826,50 +827,42 @@ void CataloguePanel::StringGridRasDblClick()
     // Work kinds are never carried into the estimate.
     if (catalogueRowKind(row) == CatalogueRowKind::WorkKind)
         return;
-    emit transferRequested(row, m_cat.resursTable());
+    emit transferRequested(row, m_catalogue.resursTable());
 }
 
-void CataloguePanel::ExportRasExcel(int mode)
+void CataloguePanel::handToCompanion(RateListOutput output)
 {
-    if (!m_module)
+    // The job: the PDF to make, the table, the template and the price column.
+    const QString date = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    QString column = m_catalogue.priceColumn();
+    QString pdfName = QStringLiteral("Расценки ") + date + QStringLiteral(".pdf");
+    if (m_catalogue.brigadeView()) {
+        column = QStringLiteral("link");
+        pdfName = QStringLiteral("Расценки для бригады") + date + QStringLiteral(".pdf");
+    }
+    const char *action = output == RateListOutput::Sheet ? CompanionJob::kExportPrice
+        : output == RateListOutput::Pdf                  ? CompanionJob::kPdfPrice
+                                                         : CompanionJob::kPreviewPrice;
+    ruvo::handToCompanion(this, *m_databases,
+                          {m_paths.file(QStringLiteral("Sm/") + pdfName), m_catalogue.table(),
+                           QString::fromLatin1(action),
+                           m_paths.file(QStringLiteral("Sh/") + RateListTemplate::fileName()),
+                           column});
+}
+
+void CataloguePanel::exportRateList(RateListOutput output)
+{
+    if (!m_databases)
         return;
-    if (companionMode && companionMode()) {
-        // The job row: the PDF to make, the table, the template and the
-        // price column.
-        const QString date = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
-        QString code = m_cat.priceColumn();
-        QString pdfName = QStringLiteral("Расценки ") + date + QStringLiteral(".pdf");
-        if (m_cat.brigadeView()) {
-            code = QStringLiteral("link");
-            pdfName = QStringLiteral("Расценки для бригады") + date + QStringLiteral(".pdf");
-        }
-        try {
-            CompanionJob::write(
-                *m_module,
-                {m_paths.file(QStringLiteral("Sm/") + pdfName), m_cat.table(), QString(),
-                 m_paths.file(QStringLiteral("Sh/") + RateListTemplate::fileName()), code});
-        } catch (const Error &e) {
-            showError(e.message());
-            return;
-        }
-        static const char *const codes[]
-            = {CompanionJob::kExportPrice, CompanionJob::kPdfPrice, CompanionJob::kPreviewPrice};
-        const QString actionn = QString::fromLatin1(codes[std::clamp(mode, 0, 2)]);
-        try {
-            CompanionJob::setAction(*m_module, actionn);
-        } catch (const Error &e) {
-            showError(e.message());
-            return;
-        }
-        if (startCompanion)
-            startCompanion(actionn);
+    if (m_companionMode) {
+        handToCompanion(output);
         return;
     }
     RateList list;
     try {
-        list = RateListExport::read(m_module->catalogue().db(), m_cat);
+        list = RateListExport::read(m_databases->catalogue().db(), m_catalogue);
     } catch (const Error &e) {
-        showError(e.message());
+        showError(this, e);
         return;
     }
     list.date = QDate::currentDate();
@@ -879,53 +872,51 @@ void CataloguePanel::ExportRasExcel(int mode)
     const ExportResult r
         = RateListExport::run(list, ExportPlace {m_paths.sh(), m_paths.sm(), QString(), out});
     if (!r.ok()) {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Руво-Смета"), r.message,
-                        QMessageBox::Yes, this);
-        box.setDetailedText(r.details);
-        box.exec();
+        showOutcome(this, Outcome::failed(r.message, r.details));
         return;
     }
-    if (mode == 0) {
+    if (output == RateListOutput::Sheet) {
         if (!QDesktopServices::openUrl(QUrl::fromLocalFile(r.outputPath)))
             emit statusText(QStringLiteral("Список расценок сохранён: %1").arg(r.outputPath));
         return;
     }
     const office::ConversionResult pdf = office::DocumentConverter::toPdf(r.outputPath);
     if (pdf.status == office::ConversionResult::Status::NotInstalled) {
-        QMessageBox::warning(
-            this, QStringLiteral("Руво-Смета"),
+        Prompts::instance().warn(
+            this,
             QStringLiteral("Программа LibreOffice не установлена. Список расценок сохранён в "
                            "формате xlsx: %1")
-                .arg(r.outputPath),
-            QMessageBox::Yes);
+                .arg(r.outputPath));
         return;
     }
     if (pdf.status != office::ConversionResult::Status::Ok) {
-        showError(QStringLiteral("Не удалось создать PDF: %1").arg(pdf.errorText));
+        Prompts::instance().error(this,
+                                  QStringLiteral("Не удалось создать PDF: %1").arg(pdf.errorText));
         return;
     }
-    if (mode == 1) {
+    if (output == RateListOutput::Pdf) {
         office::DocumentConverter::openInSystemViewer(pdf.outputPath);
         emit statusText(QStringLiteral("Список расценок в PDF: %1").arg(pdf.outputPath));
         return;
     }
-    ui::PdfPreviewWindow preview(this);
-    if (preview.openFile(pdf.outputPath))
-        preview.exec();
-    QFile::remove(pdf.outputPath);
+    ui::PdfPreviewWindow::previewAndRemove(this, pdf.outputPath);
     // A sheet made only for printing is not left behind.
-    if (!existed)
-        QFile::remove(r.outputPath);
+    if (!existed) {
+        QFile sheet(r.outputPath);
+        if (!sheet.remove())
+            qWarning().noquote() << "rate list sheet not removed:" << r.outputPath << "|"
+                                 << sheet.errorString();
+    }
 }
 
 bool CataloguePanel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Edit1) {
+    if (watched == m_numberEdit) {
         if (event->type() == QEvent::MouseButtonPress)
-            Edit1->clear();
+            m_numberEdit->clear();
         else if (event->type() == QEvent::Enter)
-            Edit1->setFocus();
-    } else if (watched == cmbFilterRas->lineEdit()) {
+            m_numberEdit->setFocus();
+    } else if (watched == m_filterBox->lineEdit()) {
         if (event->type() == QEvent::FocusIn) {
             auto *fe = static_cast<QFocusEvent *>(event);
             if (fe->reason() != Qt::PopupFocusReason)

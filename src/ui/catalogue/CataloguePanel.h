@@ -4,7 +4,6 @@
 #include "core/data/WorkPaths.h"
 
 #include <QWidget>
-#include <functional>
 
 class QAction;
 class QButtonGroup;
@@ -33,60 +32,62 @@ public:
     explicit CataloguePanel(const WorkPaths &paths, QWidget *parent = nullptr);
     ~CataloguePanel() override;
 
-    void setDatabases(Databases *module) { m_module = module; }
+    // The rate list's outputs.
+    enum class RateListOutput {
+        Sheet, // the sheet, opened
+        Pdf, // a PDF, opened in the system viewer
+        Preview, // the preview window with printing; nothing is left behind
+    };
+
+    void setDatabases(Databases *databases) { m_databases = databases; }
     // Start-up: currency and brigade mode from the settings, then one read.
     void start(int currency, bool brigadeMode);
+    // In companion mode rate lists are handed to the companion manager.
+    void setCompanionMode(bool on) { m_companionMode = on; }
 
-    const RateCatalogue &catalogue() const { return m_cat; }
+    const RateCatalogue &catalogue() const { return m_catalogue; }
     CatalogueModel *model() const { return m_model; }
-    QTableView *grid() const { return StringGridRas; }
-    QTreeWidget *tree() const { return ListBox1; }
-    QComboBox *kindList() const { return ComboBox2; }
-    QComboBox *wordFilter() const { return cmbFilterRas; }
+    QTableView *grid() const { return m_grid; }
+    QTreeWidget *tree() const { return m_tree; }
+    QComboBox *kindList() const { return m_kindBox; }
+    QComboBox *wordFilter() const { return m_filterBox; }
     QSplitter *splitter() const { return m_splitter; }
-    QWidget *rightPanel() const { return PanelRasRight; }
+    QWidget *rightPanel() const { return m_rightPanel; }
     QWidget *listMatPanel() const { return m_listMatPanel; }
-    QToolButton *listMatButton() const { return spdListMat; }
-    int currency() const { return m_cat.currency; }
-    bool brigadeMode() const { return m_cat.brigadeMode; }
+    QToolButton *listMatButton() const { return m_listMatButton; }
+    int currency() const { return m_catalogue.currency; }
+    bool brigadeMode() const { return m_catalogue.brigadeMode; }
     bool editMode() const { return m_editMode; }
     bool catalogueChanged() const { return m_changed; }
     int currentRow() const;
     void selectRow(int row, int column = 1);
 
-    // Handlers.
     void reloadRates();
-    void tabMyPriceClick();
-    void tabPrice2Click();
-    void ComboBox2ClosePopup(int index);
-    void ListBox1Click(QTreeWidgetItem *item);
-    void ListBox1DblClick(QTreeWidgetItem *item);
-    void Edit1KeyUp();
-    void SpdOKFilterClick();
-    void SpdClearFilterClick();
-    void SpdEditFilterClick();
-    void EditValutaChange(int index);
-    void spdRasBrigClick(bool pressed);
-    void ColWidthRasName();
-    void ToolEditRasRightClick(bool pressed);
-    void ToolRasInsRowClick();
-    void ToolRasAddRowClick();
-    void ToolRasDelRowClick();
-    void ToolRasFirstRowClick();
-    void ToolRasLastRowClick();
-    void ToolClearClick();
-    void ToolFindClick();
-    void StringGridRasDblClick();
-    // The rate list: 0 sheet shown, 1 PDF shown, 2 preview with printing.
-    void ExportRasExcel(int mode);
-
-    // The companion manager takes rate lists in its mode: the main window
-    // tells whether it is on and starts it with an action code.
-    std::function<bool()> companionMode;
-    std::function<void(const QString &actionn)> startCompanion;
-
-    // Yes/No questions; tests replace it.
-    std::function<bool(const QString &text)> confirm;
+    // The tabs.
+    void showMyPrices();
+    void showPrices2();
+    // Browsing: a work kind (0 all), the tree, the number and word filters.
+    void showKind(int index);
+    void selectTreeItem(QTreeWidgetItem *item);
+    void openTreeItem(QTreeWidgetItem *item);
+    void filterByNumber();
+    void applyFilter();
+    void clearFilter();
+    void editFilterList();
+    void setCurrency(int index);
+    void setBrigadeMode(bool on);
+    // Editing: entering, and leaving with the rows written back.
+    void setEditMode(bool on);
+    void insertRate();
+    void appendRate();
+    void deleteCurrentRate();
+    void clearRates();
+    void goToFirstRate();
+    void goToLastRate();
+    void openSearch();
+    // A double click: the current rate or sub-kind goes to the estimate.
+    void transferCurrentRate();
+    void exportRateList(RateListOutput output);
 
 signals:
     void statusText(const QString &text);
@@ -104,54 +105,56 @@ private:
     void buildTabs(QLayout *outer);
     void buildToolBar(QLayout *outer);
     void buildBody(QLayout *outer);
-    void showError(const QString &text);
+    void layoutColumns();
+    void handToCompanion(RateListOutput output);
     void applyRead(const CatalogueRead &read);
     void setBrowsingEnabled(bool on);
     void filterEntered();
     void filterPicked(int index);
     void restoreFilterPlaceholder();
-    void reconnectPrice();
+    void reopenCatalogue();
 
     WorkPaths m_paths;
-    Databases *m_module = nullptr;
-    RateCatalogue m_cat;
+    Databases *m_databases = nullptr;
+    RateCatalogue m_catalogue;
     CatalogueModel *m_model = nullptr;
+    bool m_companionMode = false;
     bool m_editMode = false;
     bool m_changed = false;
     QString m_rememberedKey;
     int m_currentRow = 0;
-    RateSearchDialog *m_find = nullptr;
+    RateSearchDialog *m_search = nullptr;
 
     QButtonGroup *m_tabs = nullptr;
-    QToolButton *tabMyPrice = nullptr;
-    QToolButton *tabPrice2 = nullptr;
-    QToolButton *tabMaterial = nullptr;
-    QToolButton *tabPriceServer = nullptr;
-    QToolBar *ToolBarRas = nullptr;
-    QComboBox *ComboBox2 = nullptr;
-    QLineEdit *Edit1 = nullptr;
-    QComboBox *EditValuta = nullptr;
-    QComboBox *cmbFilterRas = nullptr;
-    QAction *SpdOKFilter = nullptr;
-    QAction *SpdEditFilter = nullptr;
-    QAction *SpdClearFilter = nullptr;
-    QAction *ToolEditRasRight = nullptr;
-    QAction *spdRasBrig = nullptr;
-    QAction *ToolClear = nullptr;
-    QAction *ToolRasInsRow = nullptr;
-    QAction *ToolRasAddRow = nullptr;
-    QAction *ToolRasDelRow = nullptr;
-    QAction *ToolRasFirstRow = nullptr;
-    QAction *ToolRasLastRow = nullptr;
-    QAction *ToolFind = nullptr;
-    QToolBar *ToolBar3 = nullptr;
+    QToolButton *m_myPricesTab = nullptr;
+    QToolButton *m_prices2Tab = nullptr;
+    QToolButton *m_materialsTab = nullptr;
+    QToolButton *m_serverTab = nullptr;
+    QToolBar *m_toolBar = nullptr;
+    QComboBox *m_kindBox = nullptr;
+    QLineEdit *m_numberEdit = nullptr;
+    QComboBox *m_currencyBox = nullptr;
+    QComboBox *m_filterBox = nullptr;
+    QAction *m_applyFilterAction = nullptr;
+    QAction *m_editFiltersAction = nullptr;
+    QAction *m_clearFilterAction = nullptr;
+    QAction *m_editAction = nullptr;
+    QAction *m_brigadeAction = nullptr;
+    QAction *m_clearAction = nullptr;
+    QAction *m_insertAction = nullptr;
+    QAction *m_appendAction = nullptr;
+    QAction *m_deleteAction = nullptr;
+    QAction *m_firstAction = nullptr;
+    QAction *m_lastAction = nullptr;
+    QAction *m_findAction = nullptr;
+    QToolBar *m_rowBar = nullptr;
     QSplitter *m_splitter = nullptr;
-    QWidget *PanelRasLeft = nullptr;
-    QTreeWidget *ListBox1 = nullptr;
-    QTableView *StringGridRas = nullptr;
-    QWidget *PanelRasRight = nullptr;
+    QWidget *m_leftPanel = nullptr;
+    QTreeWidget *m_tree = nullptr;
+    QTableView *m_grid = nullptr;
+    QWidget *m_rightPanel = nullptr;
     QWidget *m_listMatPanel = nullptr;
-    QToolButton *spdListMat = nullptr;
+    QToolButton *m_listMatButton = nullptr;
 };
 
 } // namespace ruvo

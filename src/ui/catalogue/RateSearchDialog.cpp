@@ -3,11 +3,11 @@
 #include "core/catalogue/CatalogueEditing.h"
 #include "ui/catalogue/CatalogueModel.h"
 #include "ui/catalogue/CataloguePanel.h"
+#include "ui/common/Prompts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -20,36 +20,31 @@ RateSearchDialog::RateSearchDialog(CataloguePanel *panel)
     setObjectName(QStringLiteral("FindRas"));
     setWindowTitle(QStringLiteral("Поиск"));
     setModal(false);
-    askContinue = [this](const QString &text) {
-        return QMessageBox::question(this, QStringLiteral("Поиск"), text,
-                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
-            == QMessageBox::Yes;
-    };
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Найти:"), this));
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(QStringLiteral("EditFind"));
     layout->addWidget(m_edit);
     auto *buttons = new QHBoxLayout;
-    Button2 = new QPushButton(QStringLiteral("Найти"), this);
-    Button3 = new QPushButton(QStringLiteral("Найти далее"), this);
-    Button3->setEnabled(false);
+    m_findButton = new QPushButton(QStringLiteral("Найти"), this);
+    m_findNextButton = new QPushButton(QStringLiteral("Найти далее"), this);
+    m_findNextButton->setEnabled(false);
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     auto *cancel = new QPushButton(QStringLiteral("Отмена"), this);
-    for (QPushButton *b : {Button2, Button3, ok, cancel}) {
+    for (QPushButton *b : {m_findButton, m_findNextButton, ok, cancel}) {
         b->setAutoDefault(false);
         buttons->addWidget(b);
     }
-    Button2->setDefault(true);
+    m_findButton->setDefault(true);
     layout->addLayout(buttons);
-    connect(Button2, &QPushButton::clicked, this, &RateSearchDialog::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &RateSearchDialog::Button3Click);
-    connect(ok, &QPushButton::clicked, this, &RateSearchDialog::spdOKClick);
-    connect(cancel, &QPushButton::clicked, this, &RateSearchDialog::spdCancelClick);
-    connect(m_edit, &QLineEdit::returnPressed, this, &RateSearchDialog::Button2Click);
+    connect(m_findButton, &QPushButton::clicked, this, &RateSearchDialog::findFirst);
+    connect(m_findNextButton, &QPushButton::clicked, this, &RateSearchDialog::findNext);
+    connect(ok, &QPushButton::clicked, this, &RateSearchDialog::finish);
+    connect(cancel, &QPushButton::clicked, this, &RateSearchDialog::cancel);
+    connect(m_edit, &QLineEdit::returnPressed, this, &RateSearchDialog::findFirst);
 }
 
-void RateSearchDialog::open(int startRow)
+void RateSearchDialog::showFrom(int startRow)
 {
     m_storedRow = std::max(0, startRow);
     m_searchFrom = m_storedRow;
@@ -64,7 +59,7 @@ void RateSearchDialog::open(int startRow)
     m_edit->setFocus();
 }
 
-void RateSearchDialog::Button2Click()
+void RateSearchDialog::findFirst()
 {
     if (m_edit->text().isEmpty())
         return;
@@ -73,7 +68,7 @@ void RateSearchDialog::Button2Click()
     search();
 }
 
-void RateSearchDialog::Button3Click()
+void RateSearchDialog::findNext()
 {
     if (m_edit->text().isEmpty())
         return;
@@ -81,9 +76,8 @@ void RateSearchDialog::Button3Click()
     if (m_panel->currentRow() != m_lastFound)
         m_searchFrom = m_panel->currentRow();
     if (m_searchFrom >= m_panel->model()->rowCount()) {
-        Button3->setEnabled(false);
-        if (!askContinue(QStringLiteral("Просмотр сборника закончен. Продолжать поиск?")))
-            close();
+        m_findNextButton->setEnabled(false);
+        askToContinue();
         return;
     }
     search();
@@ -95,26 +89,33 @@ void RateSearchDialog::search()
     const int found = CatalogueEditing::findRow(rows, 1, m_edit->text(), m_searchFrom);
     if (found < 0) {
         m_searchFrom = int(rows.size());
-        Button3->setEnabled(false);
-        if (!askContinue(QStringLiteral("Просмотр сборника закончен. Продолжать поиск?")))
-            close();
+        m_findNextButton->setEnabled(false);
+        askToContinue();
         return;
     }
-    Button3->setEnabled(true);
-    m_panel->selectRow(found, CatalogueModel::colNameRabRas);
+    m_findNextButton->setEnabled(true);
+    m_panel->selectRow(found, CatalogueModel::NameColumn);
     m_panel->grid()->setFocus();
     m_lastFound = found;
     m_searchFrom = found + 1;
 }
 
-void RateSearchDialog::spdOKClick()
+void RateSearchDialog::askToContinue()
+{
+    if (!Prompts::instance().question(
+            this, QStringLiteral("Поиск"),
+            QStringLiteral("Просмотр сборника закончен. Продолжать поиск?"), Prompts::Answer::Yes))
+        close();
+}
+
+void RateSearchDialog::finish()
 {
     close();
 }
 
-void RateSearchDialog::spdCancelClick()
+void RateSearchDialog::cancel()
 {
-    m_panel->selectRow(m_storedRow, CatalogueModel::colNameRabRas);
+    m_panel->selectRow(m_storedRow, CatalogueModel::NameColumn);
     close();
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDialog>
-#include <functional>
 
 class QLineEdit;
 class QPushButton;
@@ -19,25 +18,28 @@ public:
     explicit RateSearchDialog(CataloguePanel *panel);
 
     // Shows the window; `startRow` is where "Отмена" goes back to.
-    void open(int startRow);
+    void showFrom(int startRow);
 
-    void Button2Click(); // "Найти"
-    void Button3Click(); // "Найти далее"
-    void spdOKClick();
-    void spdCancelClick();
+    // "Найти": from the top.
+    void findFirst();
+    // "Найти далее": on from the last match, or from a row picked since.
+    void findNext();
+    // "OK" keeps the row found; "Отмена" goes back to the starting row.
+    void finish();
+    void cancel();
 
     QLineEdit *field() const { return m_edit; }
-    QPushButton *findNextButton() const { return Button3; }
-    // "Просмотр сборника закончен. Продолжать поиск?"; tests replace it.
-    std::function<bool(const QString &)> askContinue;
+    QPushButton *findNextButton() const { return m_findNextButton; }
 
 private:
     void search();
+    // At the end of the catalogue: closes unless the user goes on.
+    void askToContinue();
 
     CataloguePanel *m_panel;
     QLineEdit *m_edit = nullptr;
-    QPushButton *Button2 = nullptr;
-    QPushButton *Button3 = nullptr;
+    QPushButton *m_findButton = nullptr;
+    QPushButton *m_findNextButton = nullptr;
     int m_storedRow = 0;
     int m_searchFrom = 0;
     int m_lastFound = -1;

@@ -29,6 +29,13 @@ bool Prompts::confirm(QWidget *parent, const QString &text)
         == QMessageBox::Yes;
 }
 
+bool Prompts::question(QWidget *parent, const QString &title, const QString &text, Answer preferred)
+{
+    return QMessageBox::question(parent, titleOr(title), text, QMessageBox::Yes | QMessageBox::No,
+                                 preferred == Answer::No ? QMessageBox::No : QMessageBox::Yes)
+        == QMessageBox::Yes;
+}
+
 Prompts::Answer Prompts::askYesNoCancel(QWidget *parent, const QString &text)
 {
     switch (QMessageBox::question(parent, programTitle(), text,
@@ -89,6 +96,12 @@ Prompts *Prompts::install(Prompts *prompts)
     Prompts *previous = g_installed;
     g_installed = prompts;
     return previous;
+}
+
+bool confirmRemoval(QWidget *parent, const QString &text)
+{
+    return Prompts::instance().question(parent, QStringLiteral("Подтверждение"), text,
+                                        Prompts::Answer::No);
 }
 
 void showOutcome(QWidget *parent, const Outcome &outcome,

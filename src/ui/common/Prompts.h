@@ -22,6 +22,10 @@ public:
 
     // "Да" / "Нет"; true for yes.
     virtual bool confirm(QWidget *parent, const QString &text);
+    // "Да" / "Нет" under a window's own title; `preferred` (Yes or No) is the
+    // button Enter presses: No where a yes destroys something.
+    virtual bool question(QWidget *parent, const QString &title, const QString &text,
+                          Answer preferred);
     // "Да" / "Нет" / "Отмена".
     virtual Answer askYesNoCancel(QWidget *parent, const QString &text);
     virtual void inform(QWidget *parent, const QString &text, const QString &title = QString());
@@ -43,6 +47,10 @@ public:
     // restores the default. Returns the one that was in force.
     static Prompts *install(Prompts *prompts);
 };
+
+// The question before something is deleted or cleared: "Подтверждение",
+// with "Нет" as the button Enter presses.
+bool confirmRemoval(QWidget *parent, const QString &text);
 
 // Shows an outcome the one way the program shows them: a failure as an error
 // box, a refusal as a warning box, a warning in the status text when there is one (else a warning box),

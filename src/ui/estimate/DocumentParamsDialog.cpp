@@ -2,10 +2,11 @@
 
 #include "core/catalogue/CatalogueRow.h"
 #include "core/common/NumberText.h"
-#include "core/data/IniFile.h"
 #include "core/data/Databases.h"
+#include "core/data/IniFile.h"
 #include "core/estimate/DocumentNameWorks.h"
 #include "ui/coefficients/CoefficientPanel.h"
+#include "ui/common/Prompts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -38,47 +38,39 @@ QComboBox *editableCombo(QWidget *parent, const char *name)
     return box;
 }
 
-QString nameWorkFile(const Databases &module)
+QString nameWorkFile(const Databases &databases)
 {
-    return module.paths().file(QStringLiteral("Sp/namework.txt"));
+    return databases.paths().file(QStringLiteral("Sp/namework.txt"));
 }
 
 } // namespace
 
-DocumentParamsDialog::DocumentParamsDialog(Databases &module, DocumentCoefficients &binding, QWidget *parent)
-    : QDialog(parent), m_module(module), m_binding(binding)
+DocumentParamsDialog::DocumentParamsDialog(Databases &databases, DocumentCoefficients &binding,
+                                           QWidget *parent)
+    : QDialog(parent), m_databases(databases), m_binding(binding)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Параметры документа"));
     setModal(true);
-    warn = [this](const QString &text) {
-        QMessageBox::warning(this, QStringLiteral("Руво-Смета"), text, QMessageBox::Yes);
-    };
-    inform = [this](const QString &text) {
-        QMessageBox::information(this, QStringLiteral("Руво-Смета"), text, QMessageBox::Yes);
-    };
-    showError = [this](const QString &text) {
-        QMessageBox::critical(this, QStringLiteral("Руво-Смета"), text, QMessageBox::Yes);
-    };
 
     auto *body = new QWidget(this);
     auto *column = new QVBoxLayout(body);
 
     // Parties and texts.
     auto *parties = new QFormLayout;
-    ComboBoxZakaz = editableCombo(body, "ComboBoxZakaz");
-    ComboBoxObject = editableCombo(body, "ComboBoxObject");
-    ComboBoxPodryad = editableCombo(body, "ComboBoxPodryad");
-    ComboBoxNameWork = editableCombo(body, "ComboBoxNameWork");
-    EditValuta = new QComboBox(body);
-    EditValuta->setObjectName(QStringLiteral("EditValuta"));
-    EditValuta->addItems(currencyNames());
-    auto *btnZakObj = new QPushButton(QStringLiteral("Заказчики и объекты"), body);
-    btnZakObj->setObjectName(QStringLiteral("btnZakObj"));
-    auto *btnPodryad = new QPushButton(QStringLiteral("Данные подрядчика"), body);
-    btnPodryad->setObjectName(QStringLiteral("btnPodryad"));
-    auto *btnNameWork = new QPushButton(QStringLiteral("Редактировать список"), body);
-    btnNameWork->setObjectName(QStringLiteral("btnNameWork"));
+    m_customerBox = editableCombo(body, "ComboBoxZakaz");
+    m_objectBox = editableCombo(body, "ComboBoxObject");
+    m_contractorBox = editableCombo(body, "ComboBoxPodryad");
+    m_nameOfWorksBox = editableCombo(body, "ComboBoxNameWork");
+    m_currencyBox = new QComboBox(body);
+    m_currencyBox->setObjectName(QStringLiteral("EditValuta"));
+    m_currencyBox->addItems(currencyNames());
+    auto *customersButton = new QPushButton(QStringLiteral("Заказчики и объекты"), body);
+    customersButton->setObjectName(QStringLiteral("btnZakObj"));
+    auto *contractorButton = new QPushButton(QStringLiteral("Данные подрядчика"), body);
+    contractorButton->setObjectName(QStringLiteral("btnPodryad"));
+    auto *nameWorksButton = new QPushButton(QStringLiteral("Редактировать список"), body);
+    nameWorksButton->setObjectName(QStringLiteral("btnNameWork"));
     const auto withButton = [body](QWidget *field, QWidget *button) {
         auto *w = new QWidget(body);
         auto *l = new QHBoxLayout(w);
@@ -88,18 +80,18 @@ DocumentParamsDialog::DocumentParamsDialog(Databases &module, DocumentCoefficien
             l->addWidget(button);
         return w;
     };
-    parties->addRow(QStringLiteral("Заказчик"), withButton(ComboBoxZakaz, btnZakObj));
-    parties->addRow(QStringLiteral("Объект"), ComboBoxObject);
-    parties->addRow(QStringLiteral("Подрядчик"), withButton(ComboBoxPodryad, btnPodryad));
+    parties->addRow(QStringLiteral("Заказчик"), withButton(m_customerBox, customersButton));
+    parties->addRow(QStringLiteral("Объект"), m_objectBox);
+    parties->addRow(QStringLiteral("Подрядчик"), withButton(m_contractorBox, contractorButton));
     parties->addRow(QStringLiteral("Наименование работ"),
-                    withButton(ComboBoxNameWork, btnNameWork));
-    parties->addRow(QStringLiteral("Денежная единица"), EditValuta);
-    CheckBoxProveril = checkBox("CheckBoxProveril", QStringLiteral("Проверил"));
-    EditProveril = textEdit("EditProveril");
-    CheckBoxSostavil = checkBox("CheckBoxSostavil", QStringLiteral("Составил"));
-    EditSostavil = textEdit("EditSostavil");
-    parties->addRow(CheckBoxProveril, EditProveril);
-    parties->addRow(CheckBoxSostavil, EditSostavil);
+                    withButton(m_nameOfWorksBox, nameWorksButton));
+    parties->addRow(QStringLiteral("Денежная единица"), m_currencyBox);
+    m_checkedByBox = checkBox("CheckBoxProveril", QStringLiteral("Проверил"));
+    m_checkedByEdit = textEdit("EditProveril");
+    m_compiledByBox = checkBox("CheckBoxSostavil", QStringLiteral("Составил"));
+    m_compiledByEdit = textEdit("EditSostavil");
+    parties->addRow(m_checkedByBox, m_checkedByEdit);
+    parties->addRow(m_compiledByBox, m_compiledByEdit);
     column->addLayout(parties);
 
     // Income and expenses.
@@ -114,66 +106,66 @@ DocumentParamsDialog::DocumentParamsDialog(Databases &module, DocumentCoefficien
             grid->addWidget(comment, row, 2, 1, 2);
         ++row;
     };
-    EditPrihod = amountBox("EditPrihod");
-    EditKomPrihod = textEdit("EditKomPrihod");
-    line(QStringLiteral("Приход"), EditPrihod, EditKomPrihod);
-    EditZarplata = amountBox("EditZarplata");
-    EditKomZarplata = textEdit("EditKomZarplata");
-    line(QStringLiteral("З/п субподрядчиков"), EditZarplata, EditKomZarplata);
-    EditCheki = amountBox("EditCheki");
-    line(QStringLiteral("Материал (чеки)"), EditCheki);
-    EditProchii = amountBox("EditProchii");
-    EditKomPro = textEdit("EditKomPro");
-    line(QStringLiteral("Прочии расходы"), EditProchii, EditKomPro);
-    EditDostavka = amountBox("EditDostavka");
-    line(QStringLiteral("Транспорт"), EditDostavka);
-    EditOstatok = amountBox("EditOstatok");
-    EditOstatok->setReadOnly(true);
-    EditOstatok->setMinimum(-1000000000);
-    CheckBoxOstatok = checkBox("CheckBoxOstatok", QStringLiteral("Вычесть остаток из зарплаты"));
-    line(QStringLiteral("Остаток"), EditOstatok, CheckBoxOstatok);
-    EditAvans = amountBox("EditAvans");
-    EditKomAva = textEdit("EditKomAva");
-    line(QStringLiteral("Аванс"), EditAvans, EditKomAva);
-    EditPodem = amountBox("EditPodem");
-    line(QStringLiteral("Подъём материалов"), EditPodem);
-    ComboBoxTonn = new QComboBox(money);
-    ComboBoxTonn->setObjectName(QStringLiteral("ComboBoxTonn"));
-    ComboBoxTonn->addItems({QStringLiteral("Тонн"), QStringLiteral("Меш.")});
-    EditPodTonn = amountBox("EditPodTonn");
-    EditPodCena = amountBox("EditPodCena");
-    EditPodEtazh = amountBox("EditPodEtazh", 0);
+    m_incomeBox = amountBox("EditPrihod");
+    m_incomeCommentEdit = textEdit("EditKomPrihod");
+    line(QStringLiteral("Приход"), m_incomeBox, m_incomeCommentEdit);
+    m_wagesBox = amountBox("EditZarplata");
+    m_wagesCommentEdit = textEdit("EditKomZarplata");
+    line(QStringLiteral("З/п субподрядчиков"), m_wagesBox, m_wagesCommentEdit);
+    m_receiptsBox = amountBox("EditCheki");
+    line(QStringLiteral("Материал (чеки)"), m_receiptsBox);
+    m_otherCostsBox = amountBox("EditProchii");
+    m_otherCommentEdit = textEdit("EditKomPro");
+    line(QStringLiteral("Прочии расходы"), m_otherCostsBox, m_otherCommentEdit);
+    m_deliveryBox = amountBox("EditDostavka");
+    line(QStringLiteral("Транспорт"), m_deliveryBox);
+    m_balanceBox = amountBox("EditOstatok");
+    m_balanceBox->setReadOnly(true);
+    m_balanceBox->setMinimum(-1000000000);
+    m_balanceOnBox = checkBox("CheckBoxOstatok", QStringLiteral("Вычесть остаток из зарплаты"));
+    line(QStringLiteral("Остаток"), m_balanceBox, m_balanceOnBox);
+    m_advanceBox = amountBox("EditAvans");
+    m_advanceCommentEdit = textEdit("EditKomAva");
+    line(QStringLiteral("Аванс"), m_advanceBox, m_advanceCommentEdit);
+    m_liftingBox = amountBox("EditPodem");
+    line(QStringLiteral("Подъём материалов"), m_liftingBox);
+    m_liftUnitBox = new QComboBox(money);
+    m_liftUnitBox->setObjectName(QStringLiteral("ComboBoxTonn"));
+    m_liftUnitBox->addItems({QStringLiteral("Тонн"), QStringLiteral("Меш.")});
+    m_liftQuantityBox = amountBox("EditPodTonn");
+    m_liftPriceBox = amountBox("EditPodCena");
+    m_liftFloorsBox = amountBox("EditPodEtazh", 0);
     auto *lift = new QHBoxLayout;
-    lift->addWidget(ComboBoxTonn);
-    for (const auto &[caption, box] : {std::pair {QStringLiteral("Кол-во"), EditPodTonn},
-                                       std::pair {QStringLiteral("Цена за ед."), EditPodCena},
-                                       std::pair {QStringLiteral("Кол-во этажей"), EditPodEtazh}}) {
+    lift->addWidget(m_liftUnitBox);
+    for (const auto &[caption, box] :
+         {std::pair {QStringLiteral("Кол-во"), m_liftQuantityBox},
+          std::pair {QStringLiteral("Цена за ед."), m_liftPriceBox},
+          std::pair {QStringLiteral("Кол-во этажей"), m_liftFloorsBox}}) {
         lift->addWidget(new QLabel(caption, money));
         lift->addWidget(box);
     }
     grid->addLayout(lift, row++, 1, 1, 3);
-    EditZakupka = amountBox("EditZakupka");
-    CheckBoxCheckBoxZakupkaAuto
-        = checkBox("CheckBoxCheckBoxZakupkaAuto", QStringLiteral("Включить"));
-    SpinEditZakupka = new QSpinBox(money);
-    SpinEditZakupka->setObjectName(QStringLiteral("SpinEditZakupka"));
-    SpinEditZakupka->setRange(0, 100);
-    SpinEditZakupka->setValue(5);
-    LabelCheki = new QLabel(QStringLiteral("0"), money);
-    LabelCheki->setObjectName(QStringLiteral("LabelCheki"));
+    m_purchasingBox = amountBox("EditZakupka");
+    m_purchaseAutoBox = checkBox("CheckBoxCheckBoxZakupkaAuto", QStringLiteral("Включить"));
+    m_purchasePercentBox = new QSpinBox(money);
+    m_purchasePercentBox->setObjectName(QStringLiteral("SpinEditZakupka"));
+    m_purchasePercentBox->setRange(0, 100);
+    m_purchasePercentBox->setValue(5);
+    m_receiptsLabel = new QLabel(QStringLiteral("0"), money);
+    m_receiptsLabel->setObjectName(QStringLiteral("LabelCheki"));
     auto *purchase = new QHBoxLayout;
-    purchase->addWidget(CheckBoxCheckBoxZakupkaAuto);
-    purchase->addWidget(SpinEditZakupka);
+    purchase->addWidget(m_purchaseAutoBox);
+    purchase->addWidget(m_purchasePercentBox);
     purchase->addWidget(new QLabel(QStringLiteral("%     от"), money));
-    purchase->addWidget(LabelCheki, 1);
-    line(QStringLiteral("Закупка материалов"), EditZakupka);
+    purchase->addWidget(m_receiptsLabel, 1);
+    line(QStringLiteral("Закупка материалов"), m_purchasingBox);
     grid->addLayout(purchase, row - 1, 2, 1, 2);
-    CheckBoxKomVse = checkBox("CheckBoxKomVse",
-                              QStringLiteral("Комментарий, отображаемый после "
-                                             "итоговой суммы \"Всего:\""));
-    EditKomVse = textEdit("EditKomVse");
-    grid->addWidget(CheckBoxKomVse, row++, 0, 1, 4);
-    grid->addWidget(EditKomVse, row++, 0, 1, 4);
+    m_generalCommentOnBox = checkBox("CheckBoxKomVse",
+                                     QStringLiteral("Комментарий, отображаемый после "
+                                                    "итоговой суммы \"Всего:\""));
+    m_generalCommentEdit = textEdit("EditKomVse");
+    grid->addWidget(m_generalCommentOnBox, row++, 0, 1, 4);
+    grid->addWidget(m_generalCommentEdit, row++, 0, 1, 4);
     column->addWidget(money);
 
     // The coefficient panel.
@@ -181,100 +173,104 @@ DocumentParamsDialog::DocumentParamsDialog(Databases &module, DocumentCoefficien
         = new QGroupBox(QStringLiteral("Шаблон файла Excel \"Руво\" (налоги / скидки)"), body);
     koef->setObjectName(QStringLiteral("LayoutKoef"));
     auto *koefLayout = new QVBoxLayout(koef);
-    m_koef = new CoefficientPanel(m_binding, CoefficientPanel::Host::Parameters, koef);
-    koefLayout->addWidget(m_koef);
-    auto *btnEditor = new QPushButton(QStringLiteral("Редактор коэффициентов"), koef);
-    btnEditor->setObjectName(QStringLiteral("btnEditorKoef"));
-    koefLayout->addWidget(btnEditor, 0, Qt::AlignLeft);
+    m_coefficientPanel = new CoefficientPanel(m_binding, CoefficientPanel::Host::Parameters, koef);
+    koefLayout->addWidget(m_coefficientPanel);
+    auto *editorButton = new QPushButton(QStringLiteral("Редактор коэффициентов"), koef);
+    editorButton->setObjectName(QStringLiteral("btnEditorKoef"));
+    koefLayout->addWidget(editorButton, 0, Qt::AlignLeft);
     column->addWidget(koef);
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setWidget(body);
-    auto *btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
+    auto *okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton->setObjectName(QStringLiteral("btnOK"));
+    okButton->setDefault(true);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(scroll, 1);
-    layout->addWidget(btnOK, 0, Qt::AlignRight);
+    layout->addWidget(okButton, 0, Qt::AlignRight);
     resize(760, 705);
 
     // Every change made by the user marks the document modified; loading does not.
-    for (QComboBox *box : {ComboBoxZakaz, ComboBoxObject, ComboBoxPodryad, ComboBoxNameWork})
+    for (QComboBox *box : {m_customerBox, m_objectBox, m_contractorBox, m_nameOfWorksBox})
         connect(box, &QComboBox::editTextChanged, this, [this] { userChange(); });
-    connect(ComboBoxZakaz, &QComboBox::activated, this, &DocumentParamsDialog::ComboBoxZakazClosePopup);
-    connect(ComboBoxObject, &QComboBox::activated, this, &DocumentParamsDialog::ComboBoxObjectClosePopup);
-    connect(ComboBoxObject->lineEdit(), &QLineEdit::editingFinished, this,
-            &DocumentParamsDialog::ComboBoxObjectExit);
-    connect(ComboBoxZakaz, &QComboBox::editTextChanged, this, [this](const QString &t) {
+    connect(m_customerBox, &QComboBox::activated, this, &DocumentParamsDialog::customerPicked);
+    connect(m_objectBox, &QComboBox::activated, this, &DocumentParamsDialog::objectPicked);
+    connect(m_objectBox->lineEdit(), &QLineEdit::editingFinished, this,
+            &DocumentParamsDialog::tidyObject);
+    connect(m_customerBox, &QComboBox::editTextChanged, this, [this](const QString &t) {
         if (!m_loading)
             emit customerChanged(t);
     });
-    connect(ComboBoxObject, &QComboBox::editTextChanged, this, [this](const QString &t) {
+    connect(m_objectBox, &QComboBox::editTextChanged, this, [this](const QString &t) {
         if (!m_loading)
             emit objectChanged(t);
     });
-    connect(ComboBoxPodryad, &QComboBox::editTextChanged, this, [this](const QString &t) {
+    connect(m_contractorBox, &QComboBox::editTextChanged, this, [this](const QString &t) {
         if (!m_loading)
             emit contractorChanged(t);
     });
-    connect(ComboBoxNameWork, &QComboBox::editTextChanged, this, [this](const QString &t) {
+    connect(m_nameOfWorksBox, &QComboBox::editTextChanged, this, [this](const QString &t) {
         if (!m_loading)
             emit nameWorkChanged(t);
     });
-    connect(EditValuta, &QComboBox::activated, this, [this](int i) {
+    connect(m_currencyBox, &QComboBox::activated, this, [this](int i) {
         userChange();
         emit currencyChanged(i);
     });
-    connect(ComboBoxTonn, &QComboBox::activated, this, [this] { userChange(); });
-    for (QLineEdit *e : {EditProveril, EditSostavil, EditKomPrihod, EditKomZarplata, EditKomPro,
-                         EditKomAva, EditKomVse})
+    connect(m_liftUnitBox, &QComboBox::activated, this, [this] { userChange(); });
+    for (QLineEdit *e : {m_checkedByEdit, m_compiledByEdit, m_incomeCommentEdit, m_wagesCommentEdit,
+                         m_otherCommentEdit, m_advanceCommentEdit, m_generalCommentEdit})
         connect(e, &QLineEdit::textEdited, this, [this] { userChange(); });
-    for (QCheckBox *c : {CheckBoxProveril, CheckBoxSostavil}) {
+    for (QCheckBox *c : {m_checkedByBox, m_compiledByBox}) {
         connect(c, &QCheckBox::clicked, this, [this, c](bool on) {
             userChange();
-            IniFile(m_module.paths().iniFile())
+            IniFile(m_databases.paths().iniFile())
                 .writeBool(QStringLiteral("View"), c->objectName(), on);
         });
     }
-    connect(CheckBoxKomVse, &QCheckBox::clicked, this, [this] { userChange(); });
-    connect(CheckBoxOstatok, &QCheckBox::clicked, this, [this] {
+    connect(m_generalCommentOnBox, &QCheckBox::clicked, this, [this] { userChange(); });
+    connect(m_balanceOnBox, &QCheckBox::clicked, this, [this] {
         userChange();
         emit recalcRequested();
     });
-    for (QDoubleSpinBox *b : {EditPrihod, EditZarplata, EditProchii, EditDostavka})
+    for (QDoubleSpinBox *b : {m_incomeBox, m_wagesBox, m_otherCostsBox, m_deliveryBox})
         connect(b, &QDoubleSpinBox::valueChanged, this, &DocumentParamsDialog::amountsChanged);
-    connect(EditCheki, &QDoubleSpinBox::valueChanged, this, [this] {
-        LabelCheki->setText(formatGeneral(EditCheki->value()));
+    connect(m_receiptsBox, &QDoubleSpinBox::valueChanged, this, [this] {
+        m_receiptsLabel->setText(formatGeneral(m_receiptsBox->value()));
         amountsChanged();
         purchasingChanged();
     });
-    for (QDoubleSpinBox *b : {EditPodTonn, EditPodCena, EditPodEtazh})
+    for (QDoubleSpinBox *b : {m_liftQuantityBox, m_liftPriceBox, m_liftFloorsBox})
         connect(b, &QDoubleSpinBox::valueChanged, this, &DocumentParamsDialog::liftingChanged);
-    for (QDoubleSpinBox *b : {EditAvans, EditPodem, EditZakupka}) {
+    for (QDoubleSpinBox *b : {m_advanceBox, m_liftingBox, m_purchasingBox}) {
         connect(b, &QDoubleSpinBox::valueChanged, this, [this] {
             userChange();
             if (!m_loading)
                 emit recalcRequested();
         });
     }
-    connect(CheckBoxCheckBoxZakupkaAuto, &QCheckBox::clicked, this, &DocumentParamsDialog::purchasingChanged);
-    connect(SpinEditZakupka, &QSpinBox::valueChanged, this, &DocumentParamsDialog::purchasingChanged);
+    connect(m_purchaseAutoBox, &QCheckBox::clicked, this, &DocumentParamsDialog::purchasingChanged);
+    connect(m_purchasePercentBox, &QSpinBox::valueChanged, this,
+            &DocumentParamsDialog::purchasingChanged);
 
-    connect(btnOK, &QPushButton::clicked, this, &DocumentParamsDialog::btnOKClick);
-    connect(btnZakObj, &QPushButton::clicked, this, &DocumentParamsDialog::customersWindowRequested);
-    connect(btnPodryad, &QPushButton::clicked, this, &DocumentParamsDialog::contractorsWindowRequested);
-    connect(btnEditor, &QPushButton::clicked, this, &DocumentParamsDialog::editorRequested);
-    connect(btnNameWork, &QPushButton::clicked, this, [this] {
-        const QString file = nameWorkFile(m_module);
+    connect(okButton, &QPushButton::clicked, this, &DocumentParamsDialog::acceptParams);
+    connect(customersButton, &QPushButton::clicked, this,
+            &DocumentParamsDialog::customersWindowRequested);
+    connect(contractorButton, &QPushButton::clicked, this,
+            &DocumentParamsDialog::contractorsWindowRequested);
+    connect(editorButton, &QPushButton::clicked, this, &DocumentParamsDialog::editorRequested);
+    connect(nameWorksButton, &QPushButton::clicked, this, [this] {
+        const QString file = nameWorkFile(m_databases);
         if (QFileInfo::exists(file))
             QDesktopServices::openUrl(QUrl::fromLocalFile(file));
     });
-    connect(m_koef, &CoefficientPanel::changed, this, [this](bool recalc) {
+    connect(m_coefficientPanel, &CoefficientPanel::changed, this, [this](bool recalc) {
         userChange();
         emit coefficientsChanged(recalc);
     });
-    connect(m_koef, &CoefficientPanel::failed, this, [this](const QString &m) { showError(m); });
+    connect(m_coefficientPanel, &CoefficientPanel::failed, this,
+            [this](const QString &m) { Prompts::instance().error(this, m); });
 }
 
 QDoubleSpinBox *DocumentParamsDialog::amountBox(const char *name, int decimals)
@@ -315,12 +311,12 @@ void DocumentParamsDialog::amountsChanged()
     if (m_loading)
         return;
     DocumentAmounts a;
-    a.income = EditPrihod->value();
-    a.wages = EditZarplata->value();
-    a.receipts = EditCheki->value();
-    a.other = EditProchii->value();
-    a.transport = EditDostavka->value();
-    EditOstatok->setValue(a.balance()); // CalcOstatok
+    a.income = m_incomeBox->value();
+    a.wages = m_wagesBox->value();
+    a.receipts = m_receiptsBox->value();
+    a.other = m_otherCostsBox->value();
+    a.transport = m_deliveryBox->value();
+    m_balanceBox->setValue(a.balance()); // CalcOstatok
     userChange();
     emit recalcRequested();
 }
@@ -330,8 +326,9 @@ void DocumentParamsDialog::liftingChanged()
     if (m_loading)
         return;
     userChange();
-    EditPodem->setValue(DocumentRules::lifting(EditPodTonn->value(), EditPodCena->value(),
-                                               EditPodEtazh->value(), EditPodem->value()));
+    m_liftingBox->setValue(DocumentRules::lifting(m_liftQuantityBox->value(),
+                                                  m_liftPriceBox->value(), m_liftFloorsBox->value(),
+                                                  m_liftingBox->value()));
 }
 
 void DocumentParamsDialog::purchasingChanged()
@@ -339,90 +336,90 @@ void DocumentParamsDialog::purchasingChanged()
     if (m_loading)
         return;
     userChange();
-    EditZakupka->setValue(DocumentRules::purchasing(EditCheki->value(), SpinEditZakupka->value(),
-                                                    CheckBoxCheckBoxZakupkaAuto->isChecked(),
-                                                    EditZakupka->value()));
+    m_purchasingBox->setValue(
+        DocumentRules::purchasing(m_receiptsBox->value(), m_purchasePercentBox->value(),
+                                  m_purchaseAutoBox->isChecked(), m_purchasingBox->value()));
     emit recalcRequested();
 }
 
 void DocumentParamsDialog::setKind(DocumentKind kind)
 {
-    CheckBoxProveril->setText(EstimateTotals::checkedByCaption(kind));
-    CheckBoxSostavil->setText(EstimateTotals::compiledByCaption(kind));
+    m_checkedByBox->setText(EstimateTotals::checkedByCaption(kind));
+    m_compiledByBox->setText(EstimateTotals::compiledByCaption(kind));
 }
 
 void DocumentParamsDialog::setParams(const DocumentParams &p)
 {
     m_loading = true;
-    ComboBoxZakaz->setEditText(p.customer);
-    ComboBoxObject->setEditText(p.object);
-    ComboBoxPodryad->setEditText(p.contractor);
-    ComboBoxNameWork->setEditText(p.nameOfWorks);
-    EditValuta->setCurrentIndex(p.currency);
-    EditProveril->setText(p.checkedBy);
-    EditSostavil->setText(p.compiledBy);
-    CheckBoxProveril->setChecked(p.checkedByOn);
-    CheckBoxSostavil->setChecked(p.compiledByOn);
-    EditPrihod->setValue(p.income);
-    EditKomPrihod->setText(p.incomeComment);
-    EditZarplata->setValue(p.wages);
-    EditKomZarplata->setText(p.wagesComment);
-    EditCheki->setValue(p.receipts);
-    LabelCheki->setText(formatGeneral(p.receipts));
-    EditProchii->setValue(p.otherCosts);
-    EditKomPro->setText(p.otherComment);
-    EditDostavka->setValue(p.delivery);
-    EditOstatok->setValue(p.balance);
-    CheckBoxOstatok->setChecked(p.balanceOn);
-    EditAvans->setValue(p.advance);
-    EditKomAva->setText(p.advanceComment);
-    EditPodem->setValue(p.liftingAmount);
-    EditPodTonn->setValue(p.liftQuantity);
-    EditPodCena->setValue(p.liftPrice);
-    EditPodEtazh->setValue(p.liftFloors);
-    ComboBoxTonn->setCurrentIndex(p.liftUnit);
-    EditZakupka->setValue(p.purchasingAmount);
-    SpinEditZakupka->setValue(p.purchasePercent);
-    CheckBoxCheckBoxZakupkaAuto->setChecked(p.purchaseAuto);
-    EditKomVse->setText(p.generalComment);
-    CheckBoxKomVse->setChecked(p.generalCommentOn);
+    m_customerBox->setEditText(p.customer);
+    m_objectBox->setEditText(p.object);
+    m_contractorBox->setEditText(p.contractor);
+    m_nameOfWorksBox->setEditText(p.nameOfWorks);
+    m_currencyBox->setCurrentIndex(p.currency);
+    m_checkedByEdit->setText(p.checkedBy);
+    m_compiledByEdit->setText(p.compiledBy);
+    m_checkedByBox->setChecked(p.checkedByOn);
+    m_compiledByBox->setChecked(p.compiledByOn);
+    m_incomeBox->setValue(p.income);
+    m_incomeCommentEdit->setText(p.incomeComment);
+    m_wagesBox->setValue(p.wages);
+    m_wagesCommentEdit->setText(p.wagesComment);
+    m_receiptsBox->setValue(p.receipts);
+    m_receiptsLabel->setText(formatGeneral(p.receipts));
+    m_otherCostsBox->setValue(p.otherCosts);
+    m_otherCommentEdit->setText(p.otherComment);
+    m_deliveryBox->setValue(p.delivery);
+    m_balanceBox->setValue(p.balance);
+    m_balanceOnBox->setChecked(p.balanceOn);
+    m_advanceBox->setValue(p.advance);
+    m_advanceCommentEdit->setText(p.advanceComment);
+    m_liftingBox->setValue(p.liftingAmount);
+    m_liftQuantityBox->setValue(p.liftQuantity);
+    m_liftPriceBox->setValue(p.liftPrice);
+    m_liftFloorsBox->setValue(p.liftFloors);
+    m_liftUnitBox->setCurrentIndex(p.liftUnit);
+    m_purchasingBox->setValue(p.purchasingAmount);
+    m_purchasePercentBox->setValue(p.purchasePercent);
+    m_purchaseAutoBox->setChecked(p.purchaseAuto);
+    m_generalCommentEdit->setText(p.generalComment);
+    m_generalCommentOnBox->setChecked(p.generalCommentOn);
     setKind(p.documentKind());
     m_loading = false;
 }
 
 DocumentParams DocumentParamsDialog::params(DocumentParams p) const
 {
-    p.customer = ComboBoxZakaz->currentText();
-    p.object = ComboBoxObject->currentText();
-    p.contractor = ComboBoxPodryad->currentText();
-    p.nameOfWorks = ComboBoxNameWork->currentText();
-    p.currency = EditValuta->currentIndex();
-    p.checkedBy = EditProveril->text();
-    p.compiledBy = EditSostavil->text();
-    p.checkedByOn = CheckBoxProveril->isChecked();
-    p.compiledByOn = CheckBoxSostavil->isChecked();
-    p.income = EditPrihod->value();
-    p.incomeComment = EditKomPrihod->text();
-    p.wages = EditZarplata->value();
-    p.wagesComment = EditKomZarplata->text();
-    p.receipts = EditCheki->value();
-    p.otherCosts = EditProchii->value();
-    p.otherComment = EditKomPro->text();
-    p.delivery = EditDostavka->value();
-    p.balance = EditOstatok->value();
-    p.balanceOn = CheckBoxOstatok->isChecked();
-    p.advance = EditAvans->value();
-    p.advanceComment = EditKomAva->text();
-    p.liftingAmount = EditPodem->value();
-    p.liftQuantity = EditPodTonn->value();
-    p.liftPrice = EditPodCena->value();
-    p.liftFloors = EditPodEtazh->value();
-    p.liftUnit = ComboBoxTonn->currentIndex();
-    p.purchasingAmount = EditZakupka->value();
-    p.purchasePercent = SpinEditZakupka->value();
-    p.purchaseAuto = CheckBoxCheckBoxZakupkaAuto->isChecked();
-    p.generalComment = EditKomVse->text();
-    p.generalCommentOn = CheckBoxKomVse->isChecked();
+    p.customer = m_customerBox->currentText();
+    p.object = m_objectBox->currentText();
+    p.contractor = m_contractorBox->currentText();
+    p.nameOfWorks = m_nameOfWorksBox->currentText();
+    p.currency = m_currencyBox->currentIndex();
+    p.checkedBy = m_checkedByEdit->text();
+    p.compiledBy = m_compiledByEdit->text();
+    p.checkedByOn = m_checkedByBox->isChecked();
+    p.compiledByOn = m_compiledByBox->isChecked();
+    p.income = m_incomeBox->value();
+    p.incomeComment = m_incomeCommentEdit->text();
+    p.wages = m_wagesBox->value();
+    p.wagesComment = m_wagesCommentEdit->text();
+    p.receipts = m_receiptsBox->value();
+    p.otherCosts = m_otherCostsBox->value();
+    p.otherComment = m_otherCommentEdit->text();
+    p.delivery = m_deliveryBox->value();
+    p.balance = m_balanceBox->value();
+    p.balanceOn = m_balanceOnBox->isChecked();
+    p.advance = m_advanceBox->value();
+    p.advanceComment = m_advanceCommentEdit->text();
+    p.liftingAmount = m_liftingBox->value();
+    p.liftQuantity = m_liftQuantityBox->value();
+    p.liftPrice = m_liftPriceBox->value();
+    p.liftFloors = m_liftFloorsBox->value();
+    p.liftUnit = m_liftUnitBox->currentIndex();
+    p.purchasingAmount = m_purchasingBox->value();
+    p.purchasePercent = m_purchasePercentBox->value();
+    p.purchaseAuto = m_purchaseAutoBox->isChecked();
+    p.generalComment = m_generalCommentEdit->text();
+    p.generalCommentOn = m_generalCommentOnBox->isChecked();
     return p;
 }
 
@@ -436,15 +433,15 @@ void DocumentParamsDialog::reloadLists()
         box->setEditText(text);
     };
     try {
-        SqliteDatabase &people = m_module.parties().db();
-        fill(ComboBoxZakaz, PartyRegistration::customerNames(people));
-        fill(ComboBoxObject, PartyRegistration::objectNames(people));
-        fill(ComboBoxPodryad, PartyRegistration::contractorNames(people));
+        SqliteDatabase &people = m_databases.parties().db();
+        fill(m_customerBox, PartyRegistration::customerNames(people));
+        fill(m_objectBox, PartyRegistration::objectNames(people));
+        fill(m_contractorBox, PartyRegistration::contractorNames(people));
     } catch (const Error &e) {
         m_loading = false;
-        showError(e.message());
+        showOutcome(this, Outcome::fromError(e));
     }
-    fill(ComboBoxNameWork, DocumentNameWorks::load(nameWorkFile(m_module)));
+    fill(m_nameOfWorksBox, DocumentNameWorks::load(nameWorkFile(m_databases)));
     m_loading = false;
 }
 
@@ -452,8 +449,8 @@ void DocumentParamsDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     reloadLists();
-    m_koef->refresh();
-    ComboBoxZakaz->setFocus();
+    m_coefficientPanel->refresh();
+    m_customerBox->setFocus();
 }
 
 void DocumentParamsDialog::selectText(QComboBox *box, const QString &text)
@@ -465,69 +462,69 @@ void DocumentParamsDialog::selectText(QComboBox *box, const QString &text)
         box->setEditText(text);
 }
 
-void DocumentParamsDialog::ComboBoxZakazClosePopup()
+void DocumentParamsDialog::customerPicked()
 {
     userChange();
     try {
-        const QString object = PartyRegistration::firstObjectOf(m_module.parties().db(),
-                                                                ComboBoxZakaz->currentText());
+        const QString object = PartyRegistration::firstObjectOf(m_databases.parties().db(),
+                                                                m_customerBox->currentText());
         if (object.isEmpty())
             return;
-        if (ComboBoxObject->findText(object) < 0) {
-            inform(QStringLiteral("Объект не найден"));
-            ComboBoxObject->setEditText(QString());
+        if (m_objectBox->findText(object) < 0) {
+            Prompts::instance().inform(this, QStringLiteral("Объект не найден"));
+            m_objectBox->setEditText(QString());
             return;
         }
-        selectText(ComboBoxObject, object);
+        selectText(m_objectBox, object);
     } catch (const Error &e) {
-        showError(e.message());
+        showOutcome(this, Outcome::fromError(e));
     }
 }
 
-void DocumentParamsDialog::ComboBoxObjectClosePopup()
+void DocumentParamsDialog::objectPicked()
 {
     userChange();
     try {
-        const QString customer = PartyRegistration::customerOfObject(
-            m_module.parties().db(), ComboBoxObject->currentText());
-        if (customer.isEmpty() || ComboBoxZakaz->findText(customer) < 0) {
-            warn(QStringLiteral("Заказчик не найден"));
-            ComboBoxZakaz->setEditText(QString());
+        const QString customer = PartyRegistration::customerOfObject(m_databases.parties().db(),
+                                                                     m_objectBox->currentText());
+        if (customer.isEmpty() || m_customerBox->findText(customer) < 0) {
+            Prompts::instance().warn(this, QStringLiteral("Заказчик не найден"));
+            m_customerBox->setEditText(QString());
             return;
         }
-        selectText(ComboBoxZakaz, customer);
+        selectText(m_customerBox, customer);
     } catch (const Error &e) {
-        showError(e.message());
+        showOutcome(this, Outcome::fromError(e));
     }
 }
 
-void DocumentParamsDialog::ComboBoxObjectExit()
+void DocumentParamsDialog::tidyObject()
 {
-    const QString tidy = DocumentRules::tidyObjectText(ComboBoxObject->currentText());
-    if (tidy != ComboBoxObject->currentText())
-        ComboBoxObject->setEditText(tidy);
+    const QString tidy = DocumentRules::tidyObjectText(m_objectBox->currentText());
+    if (tidy != m_objectBox->currentText())
+        m_objectBox->setEditText(tidy);
 }
 
-void DocumentParamsDialog::btnOKClick()
+void DocumentParamsDialog::acceptParams()
 {
-    ComboBoxObjectExit();
+    tidyObject();
     const DocumentParams p = params(DocumentParams());
     try {
         const PartyRegistrationResult r = PartyRegistration::registerParties(
-            m_module.parties().db(), m_module.cashBook().db(), p.customer, p.object,
+            m_databases.parties().db(), m_databases.cashBook().db(), p.customer, p.object,
             p.contractor);
         if (r.anyAdded()) {
             reloadLists();
             emit partiesRegistered(r);
         }
     } catch (const Error &e) {
-        showError(e.message());
+        showOutcome(this, Outcome::fromError(e));
     }
-    QStringList names = DocumentNameWorks::load(nameWorkFile(m_module));
+    QStringList names = DocumentNameWorks::load(nameWorkFile(m_databases));
     if (DocumentNameWorks::add(names, p.nameOfWorks)) {
         QString error;
-        if (!DocumentNameWorks::save(nameWorkFile(m_module), names, &error))
-            showError(error);
+        if (!DocumentNameWorks::save(nameWorkFile(m_databases), names, &error))
+            Prompts::instance().error(this, error);
         else
             reloadLists();
     }

@@ -4,7 +4,6 @@
 #include "core/parties/PartyRegistration.h"
 
 #include <QDialog>
-#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -27,7 +26,8 @@ class DocumentParamsDialog : public QDialog
 {
     Q_OBJECT
 public:
-    DocumentParamsDialog(Databases &module, DocumentCoefficients &binding, QWidget *parent = nullptr);
+    DocumentParamsDialog(Databases &databases, DocumentCoefficients &binding,
+                         QWidget *parent = nullptr);
 
     // Shows the values without marking the document modified.
     void setParams(const DocumentParams &params);
@@ -39,15 +39,14 @@ public:
     void reloadLists();
 
     // OK: registers new names, saves the name-of-works list, closes.
-    void btnOKClick();
-    void ComboBoxZakazClosePopup();
-    void ComboBoxObjectClosePopup();
-    void ComboBoxObjectExit();
+    void acceptParams();
+    // A customer picked from the list brings its first object, an object its customer.
+    void customerPicked();
+    void objectPicked();
+    // Leaving the object field puts its text in the stored form.
+    void tidyObject();
 
-    CoefficientPanel *koefFrame() const { return m_koef; }
-    std::function<void(const QString &)> warn;
-    std::function<void(const QString &)> inform;
-    std::function<void(const QString &)> showError;
+    CoefficientPanel *coefficientPanel() const { return m_coefficientPanel; }
 
 signals:
     void modified();
@@ -81,43 +80,43 @@ private:
     void purchasingChanged();
     void selectText(QComboBox *box, const QString &text);
 
-    Databases &m_module;
+    Databases &m_databases;
     DocumentCoefficients &m_binding;
     bool m_loading = false;
 
-    QComboBox *ComboBoxZakaz = nullptr;
-    QComboBox *ComboBoxObject = nullptr;
-    QComboBox *ComboBoxPodryad = nullptr;
-    QComboBox *ComboBoxNameWork = nullptr;
-    QComboBox *EditValuta = nullptr;
-    QCheckBox *CheckBoxProveril = nullptr;
-    QLineEdit *EditProveril = nullptr;
-    QCheckBox *CheckBoxSostavil = nullptr;
-    QLineEdit *EditSostavil = nullptr;
-    QDoubleSpinBox *EditPrihod = nullptr;
-    QLineEdit *EditKomPrihod = nullptr;
-    QDoubleSpinBox *EditZarplata = nullptr;
-    QLineEdit *EditKomZarplata = nullptr;
-    QDoubleSpinBox *EditCheki = nullptr;
-    QDoubleSpinBox *EditProchii = nullptr;
-    QLineEdit *EditKomPro = nullptr;
-    QDoubleSpinBox *EditDostavka = nullptr;
-    QDoubleSpinBox *EditOstatok = nullptr;
-    QCheckBox *CheckBoxOstatok = nullptr;
-    QDoubleSpinBox *EditAvans = nullptr;
-    QLineEdit *EditKomAva = nullptr;
-    QDoubleSpinBox *EditPodem = nullptr;
-    QComboBox *ComboBoxTonn = nullptr;
-    QDoubleSpinBox *EditPodTonn = nullptr;
-    QDoubleSpinBox *EditPodCena = nullptr;
-    QDoubleSpinBox *EditPodEtazh = nullptr;
-    QDoubleSpinBox *EditZakupka = nullptr;
-    QCheckBox *CheckBoxCheckBoxZakupkaAuto = nullptr;
-    QSpinBox *SpinEditZakupka = nullptr;
-    QLabel *LabelCheki = nullptr;
-    QCheckBox *CheckBoxKomVse = nullptr;
-    QLineEdit *EditKomVse = nullptr;
-    CoefficientPanel *m_koef = nullptr;
+    QComboBox *m_customerBox = nullptr;
+    QComboBox *m_objectBox = nullptr;
+    QComboBox *m_contractorBox = nullptr;
+    QComboBox *m_nameOfWorksBox = nullptr;
+    QComboBox *m_currencyBox = nullptr;
+    QCheckBox *m_checkedByBox = nullptr;
+    QLineEdit *m_checkedByEdit = nullptr;
+    QCheckBox *m_compiledByBox = nullptr;
+    QLineEdit *m_compiledByEdit = nullptr;
+    QDoubleSpinBox *m_incomeBox = nullptr;
+    QLineEdit *m_incomeCommentEdit = nullptr;
+    QDoubleSpinBox *m_wagesBox = nullptr;
+    QLineEdit *m_wagesCommentEdit = nullptr;
+    QDoubleSpinBox *m_receiptsBox = nullptr;
+    QDoubleSpinBox *m_otherCostsBox = nullptr;
+    QLineEdit *m_otherCommentEdit = nullptr;
+    QDoubleSpinBox *m_deliveryBox = nullptr;
+    QDoubleSpinBox *m_balanceBox = nullptr;
+    QCheckBox *m_balanceOnBox = nullptr;
+    QDoubleSpinBox *m_advanceBox = nullptr;
+    QLineEdit *m_advanceCommentEdit = nullptr;
+    QDoubleSpinBox *m_liftingBox = nullptr;
+    QComboBox *m_liftUnitBox = nullptr;
+    QDoubleSpinBox *m_liftQuantityBox = nullptr;
+    QDoubleSpinBox *m_liftPriceBox = nullptr;
+    QDoubleSpinBox *m_liftFloorsBox = nullptr;
+    QDoubleSpinBox *m_purchasingBox = nullptr;
+    QCheckBox *m_purchaseAutoBox = nullptr;
+    QSpinBox *m_purchasePercentBox = nullptr;
+    QLabel *m_receiptsLabel = nullptr;
+    QCheckBox *m_generalCommentOnBox = nullptr;
+    QLineEdit *m_generalCommentEdit = nullptr;
+    CoefficientPanel *m_coefficientPanel = nullptr;
 };
 
 } // namespace ruvo

@@ -10,6 +10,7 @@
 #include "core/estimate/MaterialLine.h"
 #include "core/estimate/UndoJournal.h"
 #include "ui/app/GlyphIcon.h"
+#include "ui/common/Prompts.h"
 #include "ui/estimate/EstimateModel.h"
 
 #include <QAction>
@@ -20,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -40,7 +40,7 @@ QAction *gridAction(QObject *parent, const char *name, const QString &hint, cons
     return a;
 }
 
-QIcon std(QStyle::StandardPixmap p)
+QIcon standardIcon(QStyle::StandardPixmap p)
 {
     return QApplication::style()->standardIcon(p);
 }
@@ -66,17 +66,12 @@ EstimateTab::EstimateTab(EstimateSession &session, QWidget *parent)
     : QWidget(parent), m_session(session), m_grid(session.grid())
 {
     setObjectName(QStringLiteral("TabItem1"));
-    confirm = [this](const QString &text) {
-        return QMessageBox::question(this, QStringLiteral("Подтверждение"), text,
-                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-            == QMessageBox::Yes;
-    };
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     buildToolBar();
-    layout->addWidget(m_bar);
+    layout->addWidget(m_toolBar);
     buildGrid();
-    layout->addWidget(StringGridDoc, 1);
+    layout->addWidget(m_view, 1);
     buildTotals();
     layout->addWidget(m_totalsRow);
     m_words = new QLabel(this);
@@ -86,7 +81,7 @@ EstimateTab::EstimateTab(EstimateSession &session, QWidget *parent)
     layout->addWidget(m_words);
     connect(&m_session, &EstimateSession::totalsChanged, this, &EstimateTab::showTotals);
     connect(&m_session, &EstimateSession::documentReplaced, this, [this] {
-        ToolAddRazdel->setToolTip(EstimateGrid::sectionButtonHint(m_grid.sectionButton()));
+        m_headingAction->setToolTip(EstimateGrid::sectionButtonHint(m_grid.sectionButton()));
         refreshUndoButton();
     });
     showTotals();
@@ -116,114 +111,115 @@ DocumentKind EstimateTab::kind() const
 
 void EstimateTab::buildToolBar()
 {
-    m_bar = new QToolBar(this);
-    m_bar->setObjectName(QStringLiteral("ToolBarDoc"));
-    m_bar->setIconSize(QSize(20, 20));
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setObjectName(QStringLiteral("ToolBarDoc"));
+    m_toolBar->setIconSize(QSize(20, 20));
     const QColor steel(0x46, 0x82, 0xB4), cyan(0x00, 0x8B, 0x8B);
-    ToolFirstRowDoc = gridAction(m_bar, "ToolFirstRowDoc", QStringLiteral("К первой строке"),
-                                 std(QStyle::SP_ArrowUp));
-    ToolLastRowDoc = gridAction(m_bar, "ToolLastRowDoc", QStringLiteral("К последней строке"),
-                                std(QStyle::SP_ArrowDown));
-    ToolAddRowDoc
-        = gridAction(m_bar, "ToolAddRowDoc", QStringLiteral("Добавить строку в конец документа"),
-                     glyphIcon(QStringLiteral("+"), QColor(0x2E, 0x7D, 0x32)));
-    ToolInsertRowDoc = gridAction(m_bar, "ToolInsertRowDoc", QStringLiteral("Вставить строку"),
-                                  glyphIcon(QStringLiteral("↳"), QColor(0x2E, 0x7D, 0x32)));
-    ToolDeleteRowDoc = gridAction(m_bar, "ToolDeleteRowDoc", QStringLiteral("Удалить строку"),
-                                  std(QStyle::SP_TrashIcon));
-    ToolAddRazdel = gridAction(m_bar, "ToolAddRazdel",
-                               EstimateGrid::sectionButtonHint(SectionButtonState::Section),
-                               glyphIcon(QStringLiteral("Р"), steel));
-    ToolEndRazdel = gridAction(m_bar, "ToolEndRazdel", QStringLiteral("Вставить окончание раздела"),
-                               glyphIcon(QStringLiteral("Σ"), steel));
-    ToolReturn
-        = gridAction(m_bar, "ToolReturn", UndoJournal::defaultHint(), std(QStyle::SP_ArrowBack));
-    ToolReturn->setEnabled(false);
-    for (QAction *a : {ToolFirstRowDoc, ToolLastRowDoc, ToolAddRowDoc, ToolInsertRowDoc,
-                       ToolDeleteRowDoc, ToolAddRazdel, ToolEndRazdel, ToolReturn})
-        m_bar->addAction(a);
-    connect(ToolFirstRowDoc, &QAction::triggered, this, &EstimateTab::ToolFirstRowDocClick);
-    connect(ToolLastRowDoc, &QAction::triggered, this, &EstimateTab::ToolLastRowDocClick);
-    connect(ToolAddRowDoc, &QAction::triggered, this, &EstimateTab::ToolAddRowDocClick);
-    connect(ToolInsertRowDoc, &QAction::triggered, this, &EstimateTab::ToolInsertRowDocClick);
-    connect(ToolDeleteRowDoc, &QAction::triggered, this, &EstimateTab::ToolDeleteRowDocClick);
-    connect(ToolAddRazdel, &QAction::triggered, this, &EstimateTab::ToolAddRazdelClick);
-    connect(ToolEndRazdel, &QAction::triggered, this, &EstimateTab::ToolEndRazdelClick);
-    connect(ToolReturn, &QAction::triggered, this, &EstimateTab::ToolReturnClick);
+    m_firstRowAction = gridAction(m_toolBar, "ToolFirstRowDoc", QStringLiteral("К первой строке"),
+                                  standardIcon(QStyle::SP_ArrowUp));
+    m_lastRowAction = gridAction(m_toolBar, "ToolLastRowDoc", QStringLiteral("К последней строке"),
+                                 standardIcon(QStyle::SP_ArrowDown));
+    m_appendRowAction = gridAction(m_toolBar, "ToolAddRowDoc",
+                                   QStringLiteral("Добавить строку в конец документа"),
+                                   glyphIcon(QStringLiteral("+"), QColor(0x2E, 0x7D, 0x32)));
+    m_insertRowAction = gridAction(m_toolBar, "ToolInsertRowDoc", QStringLiteral("Вставить строку"),
+                                   glyphIcon(QStringLiteral("↳"), QColor(0x2E, 0x7D, 0x32)));
+    m_deleteRowAction = gridAction(m_toolBar, "ToolDeleteRowDoc", QStringLiteral("Удалить строку"),
+                                   standardIcon(QStyle::SP_TrashIcon));
+    m_headingAction = gridAction(m_toolBar, "ToolAddRazdel",
+                                 EstimateGrid::sectionButtonHint(SectionButtonState::Section),
+                                 glyphIcon(QStringLiteral("Р"), steel));
+    m_sectionTotalAction
+        = gridAction(m_toolBar, "ToolEndRazdel", QStringLiteral("Вставить окончание раздела"),
+                     glyphIcon(QStringLiteral("Σ"), steel));
+    m_undoAction = gridAction(m_toolBar, "ToolReturn", UndoJournal::defaultHint(),
+                              standardIcon(QStyle::SP_ArrowBack));
+    m_undoAction->setEnabled(false);
+    for (QAction *a : {m_firstRowAction, m_lastRowAction, m_appendRowAction, m_insertRowAction,
+                       m_deleteRowAction, m_headingAction, m_sectionTotalAction, m_undoAction})
+        m_toolBar->addAction(a);
+    connect(m_firstRowAction, &QAction::triggered, this, &EstimateTab::goToFirstRow);
+    connect(m_lastRowAction, &QAction::triggered, this, &EstimateTab::goToLastRow);
+    connect(m_appendRowAction, &QAction::triggered, this, &EstimateTab::appendRow);
+    connect(m_insertRowAction, &QAction::triggered, this, &EstimateTab::insertRow);
+    connect(m_deleteRowAction, &QAction::triggered, this, &EstimateTab::deleteRow);
+    connect(m_headingAction, &QAction::triggered, this, &EstimateTab::addHeading);
+    connect(m_sectionTotalAction, &QAction::triggered, this, &EstimateTab::addSectionTotal);
+    connect(m_undoAction, &QAction::triggered, this, &EstimateTab::undo);
     Q_UNUSED(cyan);
 }
 
 void EstimateTab::buildGrid()
 {
-    StringGridDoc = new QTableView(this);
-    StringGridDoc->setObjectName(QStringLiteral("StringGridDoc"));
+    m_view = new QTableView(this);
+    m_view->setObjectName(QStringLiteral("StringGridDoc"));
     m_model = new EstimateModel(m_grid, this);
-    StringGridDoc->setModel(m_model);
+    m_view->setModel(m_model);
     for (int c = colidRasDoc; c <= colSelect; ++c)
-        StringGridDoc->setColumnHidden(c, true);
-    StringGridDoc->verticalHeader()->setVisible(false);
-    StringGridDoc->verticalHeader()->setDefaultSectionSize(22);
-    StringGridDoc->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    StringGridDoc->horizontalHeader()->setHighlightSections(false);
-    StringGridDoc->setSelectionMode(QAbstractItemView::SingleSelection);
-    StringGridDoc->setSelectionBehavior(QAbstractItemView::SelectItems);
-    StringGridDoc->setEditTriggers(
-        QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-        | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
-    StringGridDoc->setWordWrap(false);
-    StringGridDoc->setItemDelegate(new PlainDelegate(StringGridDoc));
-    StringGridDoc->setColumnWidth(colNumDoc, 40);
-    StringGridDoc->setColumnWidth(colNumRasDoc, 70);
-    StringGridDoc->setColumnWidth(colEdIzmDoc, 70);
-    StringGridDoc->setColumnWidth(colKolvoDoc, 80);
-    StringGridDoc->setColumnWidth(colPriceDoc, 90);
-    StringGridDoc->setColumnWidth(colSumDoc, 100);
-    StringGridDoc->installEventFilter(this);
-    StringGridDoc->viewport()->installEventFilter(this);
-    StringGridDoc->viewport()->setMouseTracking(true);
-    connect(StringGridDoc->selectionModel(), &QItemSelectionModel::currentChanged, this,
+        m_view->setColumnHidden(c, true);
+    m_view->verticalHeader()->setVisible(false);
+    m_view->verticalHeader()->setDefaultSectionSize(22);
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_view->horizontalHeader()->setHighlightSections(false);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectItems);
+    m_view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                            | QAbstractItemView::AnyKeyPressed
+                            | QAbstractItemView::SelectedClicked);
+    m_view->setWordWrap(false);
+    m_view->setItemDelegate(new PlainDelegate(m_view));
+    m_view->setColumnWidth(colNumDoc, 40);
+    m_view->setColumnWidth(colNumRasDoc, 70);
+    m_view->setColumnWidth(colEdIzmDoc, 70);
+    m_view->setColumnWidth(colKolvoDoc, 80);
+    m_view->setColumnWidth(colPriceDoc, 90);
+    m_view->setColumnWidth(colSumDoc, 100);
+    m_view->installEventFilter(this);
+    m_view->viewport()->installEventFilter(this);
+    m_view->viewport()->setMouseTracking(true);
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { syncSelection(); });
     connect(m_model, &EstimateModel::edited, this, &EstimateTab::follow);
     // Enter in the quantity cell goes on to the price and back.
-    connect(StringGridDoc->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+    connect(m_view->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
             [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
                 if (hint != QAbstractItemDelegate::SubmitModelCache)
                     return;
-                const int col = StringGridDoc->currentIndex().column();
+                const int col = m_view->currentIndex().column();
                 if (col == colKolvoDoc)
                     moveEditor(colPriceDoc);
                 else if (col == colPriceDoc)
                     moveEditor(colKolvoDoc);
             });
 
-    PopupMenuDoc = new QMenu(this);
-    PopupMenuDoc->setObjectName(QStringLiteral("PopupMenuDoc"));
-    pmCut = PopupMenuDoc->addAction(QStringLiteral("Вырезать строки"));
-    pmCut->setObjectName(QStringLiteral("pmCut"));
-    pmCut->setShortcut(QKeySequence(QStringLiteral("Ctrl+X")));
-    pmCopy = PopupMenuDoc->addAction(QStringLiteral("Копировать строки"));
-    pmCopy->setObjectName(QStringLiteral("pmCopy"));
-    pmCopy->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
-    pmPaste = PopupMenuDoc->addAction(QStringLiteral("Вставить строки из буфера"));
-    pmPaste->setObjectName(QStringLiteral("pmPaste"));
-    pmPaste->setShortcut(QKeySequence(QStringLiteral("Ctrl+V")));
-    for (QAction *a : {pmCut, pmCopy, pmPaste}) {
+    m_contextMenu = new QMenu(this);
+    m_contextMenu->setObjectName(QStringLiteral("PopupMenuDoc"));
+    m_cutAction = m_contextMenu->addAction(QStringLiteral("Вырезать строки"));
+    m_cutAction->setObjectName(QStringLiteral("pmCut"));
+    m_cutAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+X")));
+    m_copyAction = m_contextMenu->addAction(QStringLiteral("Копировать строки"));
+    m_copyAction->setObjectName(QStringLiteral("pmCopy"));
+    m_copyAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
+    m_pasteAction = m_contextMenu->addAction(QStringLiteral("Вставить строки из буфера"));
+    m_pasteAction->setObjectName(QStringLiteral("pmPaste"));
+    m_pasteAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+V")));
+    for (QAction *a : {m_cutAction, m_copyAction, m_pasteAction}) {
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        StringGridDoc->addAction(a);
+        m_view->addAction(a);
     }
-    connect(pmCut, &QAction::triggered, this, &EstimateTab::pmCutClick);
-    connect(pmCopy, &QAction::triggered, this, &EstimateTab::pmCopyClick);
-    connect(pmPaste, &QAction::triggered, this, &EstimateTab::pmPasteClick);
-    StringGridDoc->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(StringGridDoc, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        pmCut->setEnabled(m_grid.canCutOrCopy());
-        pmCopy->setEnabled(m_grid.canCutOrCopy());
-        pmPaste->setEnabled(m_grid.canPaste());
-        PopupMenuDoc->popup(StringGridDoc->viewport()->mapToGlobal(pos));
+    connect(m_cutAction, &QAction::triggered, this, &EstimateTab::cutRows);
+    connect(m_copyAction, &QAction::triggered, this, &EstimateTab::copyRows);
+    connect(m_pasteAction, &QAction::triggered, this, &EstimateTab::pasteRows);
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        m_cutAction->setEnabled(m_grid.canCutOrCopy());
+        m_copyAction->setEnabled(m_grid.canCutOrCopy());
+        m_pasteAction->setEnabled(m_grid.canPaste());
+        m_contextMenu->popup(m_view->viewport()->mapToGlobal(pos));
     });
 
     // The drag indicator: a strip of labels laid out like the grid's columns.
-    m_dragIndicator = new QWidget(StringGridDoc->viewport());
+    m_dragIndicator = new QWidget(m_view->viewport());
     m_dragIndicator->setObjectName(QStringLiteral("DragIndicator"));
     m_dragIndicator->setAutoFillBackground(true);
     QPalette pal = m_dragIndicator->palette();
@@ -260,17 +256,13 @@ void EstimateTab::buildTotals()
         row->addWidget(*label);
         row->addWidget(*edit);
     };
-    add("labSumRab", QStringLiteral("Стоимость работ"), "Edit6", &labSumRab, &Edit6);
-    add("labSumMat", QStringLiteral("Стоимость материалов"), "Edit4", &labSumMat, &Edit4);
-    add("Label5", QStringLiteral("Сметная стоимость"), "Edit5", &Label5, &Edit5);
-    labSumMat->hide();
-    Edit4->hide();
+    add("labSumRab", QStringLiteral("Стоимость работ"), "Edit6", &m_worksLabel, &m_worksEdit);
+    add("labSumMat", QStringLiteral("Стоимость материалов"), "Edit4", &m_materialsLabel,
+        &m_materialsEdit);
+    add("Label5", QStringLiteral("Сметная стоимость"), "Edit5", &m_totalLabel, &m_totalEdit);
+    m_materialsLabel->hide();
+    m_materialsEdit->hide();
     row->addStretch();
-}
-
-void EstimateTab::showError(const QString &text)
-{
-    QMessageBox::critical(this, QStringLiteral("Руво-Смета"), text, QMessageBox::Yes);
 }
 
 void EstimateTab::setKind(DocumentKind kind)
@@ -292,21 +284,22 @@ void EstimateTab::showTotals()
 {
     const TotalsResult &totals = m_session.totals();
     const MaterialsTotals &materials = m_session.materialsTotals();
-    Edit6->setText(format2n(totals.worksSum));
-    labSumRab->setText(totals.worksLabel.isEmpty() ? QStringLiteral("Стоимость работ")
-                                                   : totals.worksLabel);
+    m_worksEdit->setText(format2n(totals.worksSum));
+    m_worksLabel->setText(totals.worksLabel.isEmpty() ? QStringLiteral("Стоимость работ")
+                                                      : totals.worksLabel);
     if (materials.show) {
-        labSumMat->setText(materials.label);
-        Edit4->setText(format2n(materials.total));
-        labSumMat->show();
-        Edit4->show();
+        m_materialsLabel->setText(materials.label);
+        m_materialsEdit->setText(format2n(materials.total));
+        m_materialsLabel->show();
+        m_materialsEdit->show();
     }
-    Label5->setText(totals.totalLabel);
-    Edit5->setText(totals.totalText);
-    QFont f = Edit5->font();
+    m_totalLabel->setText(totals.totalLabel);
+    m_totalEdit->setText(totals.totalText);
+    QFont f = m_totalEdit->font();
     f.setBold(totals.totalEmphasis);
-    Edit5->setFont(f);
-    Edit5->setStyleSheet(totals.totalEmphasis ? QStringLiteral("color: #00008B;") : QString());
+    m_totalEdit->setFont(f);
+    m_totalEdit->setStyleSheet(totals.totalEmphasis ? QStringLiteral("color: #00008B;")
+                                                    : QString());
     m_words->setText(totals.words);
     emit vatRowChanged(totals.hasVatRow, totals.vatIncluded);
     // A value that does not parse is told once, not on every keystroke.
@@ -319,9 +312,9 @@ void EstimateTab::showTotals()
 void EstimateTab::refreshUndoButton()
 {
     UndoJournal *journal = m_session.journal();
-    ToolReturn->setEnabled(journal && journal->buttonEnabled());
+    m_undoAction->setEnabled(journal && journal->buttonEnabled());
     if (journal)
-        ToolReturn->setToolTip(journal->buttonHint());
+        m_undoAction->setToolTip(journal->buttonHint());
 }
 
 void EstimateTab::follow(const EstimateChange &change)
@@ -332,12 +325,12 @@ void EstimateTab::follow(const EstimateChange &change)
         computeTotals();
     if (change.modified)
         emit modified();
-    ToolAddRazdel->setToolTip(EstimateGrid::sectionButtonHint(m_grid.sectionButton()));
+    m_headingAction->setToolTip(EstimateGrid::sectionButtonHint(m_grid.sectionButton()));
     refreshUndoButton();
     // Keep the view's current cell on the core's current cell.
     if (m_grid.hasCurrentRow()) {
         m_syncing = true;
-        StringGridDoc->setCurrentIndex(m_model->index(m_grid.currentRow(), m_grid.currentColumn()));
+        m_view->setCurrentIndex(m_model->index(m_grid.currentRow(), m_grid.currentColumn()));
         m_syncing = false;
     }
 }
@@ -346,7 +339,7 @@ void EstimateTab::syncSelection()
 {
     if (m_syncing)
         return;
-    const QModelIndex idx = StringGridDoc->currentIndex();
+    const QModelIndex idx = m_view->currentIndex();
     if (!idx.isValid()) {
         m_grid.selectNone();
     } else if (!m_grid.selectCell(idx.row(), idx.column())) {
@@ -354,7 +347,7 @@ void EstimateTab::syncSelection()
         m_grid.selectCell(idx.row(), colNameRabDoc);
     }
     emit statusText(m_grid.statusText());
-    StringGridDoc->viewport()->update();
+    m_view->viewport()->update();
 }
 
 void EstimateTab::moveEditor(int column)
@@ -362,99 +355,99 @@ void EstimateTab::moveEditor(int column)
     if (!m_grid.hasCurrentRow())
         return;
     const QModelIndex idx = m_model->index(m_grid.currentRow(), column);
-    StringGridDoc->setCurrentIndex(idx);
+    m_view->setCurrentIndex(idx);
     if (m_model->flags(idx) & Qt::ItemIsEditable)
-        StringGridDoc->edit(idx);
+        m_view->edit(idx);
 }
 
-void EstimateTab::ToolFirstRowDocClick()
+void EstimateTab::goToFirstRow()
 {
     m_grid.selectFirstRow();
     follow({});
-    StringGridDoc->setFocus();
+    m_view->setFocus();
 }
 
-void EstimateTab::ToolLastRowDocClick()
+void EstimateTab::goToLastRow()
 {
     m_grid.selectLastRow();
     follow({});
-    StringGridDoc->setFocus();
+    m_view->setFocus();
 }
 
-void EstimateTab::ToolAddRowDocClick()
+void EstimateTab::appendRow()
 {
     follow(m_grid.appendRow());
-    StringGridDoc->setFocus();
+    m_view->setFocus();
 }
 
-void EstimateTab::ToolInsertRowDocClick()
+void EstimateTab::insertRow()
 {
     follow(m_grid.InsertRow());
-    StringGridDoc->setFocus();
+    m_view->setFocus();
 }
 
-void EstimateTab::ToolDeleteRowDocClick()
+void EstimateTab::deleteRow()
 {
     const QString question = m_grid.deleteQuestion();
-    if (question.isEmpty() || !confirm(question))
+    if (question.isEmpty() || !confirmRemoval(this, question))
         return;
     follow(m_grid.DeleteRowDoc());
 }
 
-void EstimateTab::ToolAddRazdelClick()
+void EstimateTab::addHeading()
 {
     follow(m_grid.addHeading());
-    StringGridDoc->setFocus();
+    m_view->setFocus();
 }
 
-void EstimateTab::ToolEndRazdelClick()
+void EstimateTab::addSectionTotal()
 {
     follow(m_grid.addTotal());
-    StringGridDoc->setFocus();
+    m_view->setFocus();
 }
 
-void EstimateTab::ToolReturnClick()
+void EstimateTab::undo()
 {
     if (!m_session.journal())
         return;
     try {
         follow(m_session.journal()->undo(m_grid));
     } catch (const Error &e) {
-        showError(e.message());
+        showOutcome(this, Outcome::fromError(e));
     }
 }
 
-void EstimateTab::pmCutClick()
+void EstimateTab::cutRows()
 {
     if (m_grid.canCutOrCopy())
         follow(m_grid.cutMarked());
 }
 
-void EstimateTab::pmCopyClick()
+void EstimateTab::copyRows()
 {
     if (m_grid.canCutOrCopy())
         follow(m_grid.copyMarked());
 }
 
-void EstimateTab::pmPasteClick()
+void EstimateTab::pasteRows()
 {
     if (m_grid.canPaste())
         follow(m_grid.paste());
 }
 
-void EstimateTab::ColWidthDocName()
+void EstimateTab::fitNameColumn()
 {
     int others = 0;
     for (int c : {int(colNumDoc), int(colNumRasDoc), int(colEdIzmDoc), int(colKolvoDoc),
                   int(colPriceDoc), int(colSumDoc)})
-        others += StringGridDoc->columnWidth(c);
-    StringGridDoc->setColumnWidth(colNameRabDoc, std::max(150, width() - others - 23));
+        others += m_view->columnWidth(c);
+    m_view->setColumnWidth(colNameRabDoc, std::max(150, width() - others - 23));
 }
 
 void EstimateTab::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    ColWidthDocName();
+    fitNameColumn();
 }
 
 void EstimateTab::transferFromCatalogue(const CatalogueRow &row, const QString &resursTable)
@@ -468,12 +461,12 @@ void EstimateTab::transferFromCatalogue(const CatalogueRow &row, const QString &
             CatalogueEditing::addLinkedMaterials(databases->catalogue().db(), r.resursTable,
                                                  r.rateKey, databases->estimate().db());
         } catch (const Error &e) {
-            showError(e.message());
+            showOutcome(this, Outcome::fromError(e));
         }
     }
     follow(r.change);
     emit modified();
-    StringGridDoc->setFocus();
+    m_view->setFocus();
     if (r.editQuantity)
         moveEditor(colKolvoDoc);
 }
@@ -484,8 +477,7 @@ void EstimateTab::startDrag(int sourceRow, const QPoint &)
     const EstimateRow &row = m_grid.row(sourceRow);
     for (int c = colNumDoc; c <= colSumDoc; ++c) {
         m_dragLabels[c]->setText(row.cell(c));
-        m_dragLabels[c]->setFixedWidth(StringGridDoc->columnWidth(c)
-                                       + (c == colNameRabDoc ? 1 : 0));
+        m_dragLabels[c]->setFixedWidth(m_view->columnWidth(c) + (c == colNameRabDoc ? 1 : 0));
     }
     m_dragIndicator->setFixedHeight(22);
 }
@@ -497,11 +489,11 @@ void EstimateTab::showDragIndicator(const QPoint &pos)
     m_dragIndicator->raise();
     m_dragShown = true;
     m_model->setDragging(true);
-    StringGridDoc->viewport()->setCursor(Qt::DragMoveCursor);
-    const int under = StringGridDoc->rowAt(pos.y());
+    m_view->viewport()->setCursor(Qt::DragMoveCursor);
+    const int under = m_view->rowAt(pos.y());
     if (under >= 0) {
         m_syncing = true;
-        StringGridDoc->setCurrentIndex(m_model->index(under, colNameRabDoc));
+        m_view->setCurrentIndex(m_model->index(under, colNameRabDoc));
         m_syncing = false;
         m_grid.selectCell(under, colNameRabDoc);
     }
@@ -512,8 +504,8 @@ void EstimateTab::finishDrag(const QPoint &pos)
     m_dragIndicator->hide();
     m_dragShown = false;
     m_model->setDragging(false);
-    StringGridDoc->viewport()->unsetCursor();
-    const int target = StringGridDoc->rowAt(pos.y());
+    m_view->viewport()->unsetCursor();
+    const int target = m_view->rowAt(pos.y());
     const int source = m_dragSource;
     m_dragSource = -1;
     if (target < 0 || source < 0 || target == source)
@@ -523,30 +515,30 @@ void EstimateTab::finishDrag(const QPoint &pos)
 
 bool EstimateTab::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == StringGridDoc && event->type() == QEvent::KeyPress) {
+    if (watched == m_view && event->type() == QEvent::KeyPress) {
         auto *ke = static_cast<QKeyEvent *>(event);
         // Shift with Up or Down marks the row before the selection moves.
         if ((ke->modifiers() & Qt::ShiftModifier)
             && (ke->key() == Qt::Key_Up || ke->key() == Qt::Key_Down) && m_grid.hasCurrentRow()) {
             m_grid.toggleMark(m_grid.currentRow());
-            StringGridDoc->setSelectionBehavior(QAbstractItemView::SelectRows);
+            m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
             const int next = m_grid.currentRow() + (ke->key() == Qt::Key_Up ? -1 : 1);
             if (next >= 0 && next < m_grid.rowCount())
-                StringGridDoc->setCurrentIndex(m_model->index(next, m_grid.currentColumn()));
-            StringGridDoc->viewport()->update();
+                m_view->setCurrentIndex(m_model->index(next, m_grid.currentColumn()));
+            m_view->viewport()->update();
             return true;
         }
         // The open editor takes its own keys: an Enter reaching the view means
         // no cell is being edited.
         if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
-            const int col = StringGridDoc->currentIndex().column();
+            const int col = m_view->currentIndex().column();
             if (col == colKolvoDoc || col == colPriceDoc) {
                 moveEditor(col == colKolvoDoc ? colPriceDoc : colKolvoDoc);
                 return true;
             }
         }
     }
-    if (watched == StringGridDoc->viewport()) {
+    if (watched == m_view->viewport()) {
         switch (event->type()) {
         case QEvent::MouseButtonPress: {
             auto *me = static_cast<QMouseEvent *>(event);
@@ -555,11 +547,11 @@ bool EstimateTab::eventFilter(QObject *watched, QEvent *event)
             // A plain press ends marking: every mark goes.
             if (m_grid.rowCount() > 0 && m_grid.hasMarks()) {
                 m_grid.clearMarks();
-                StringGridDoc->viewport()->update();
+                m_view->viewport()->update();
             }
             const QPoint p = me->position().toPoint();
-            const int row = StringGridDoc->rowAt(p.y());
-            if (row >= 0 && StringGridDoc->columnAt(p.x()) == colNumDoc) {
+            const int row = m_view->rowAt(p.y());
+            if (row >= 0 && m_view->columnAt(p.x()) == colNumDoc) {
                 startDrag(row, p);
                 return true;
             }
@@ -568,18 +560,18 @@ bool EstimateTab::eventFilter(QObject *watched, QEvent *event)
         case QEvent::MouseMove: {
             auto *me = static_cast<QMouseEvent *>(event);
             const QPoint p = me->position().toPoint();
-            const int row = StringGridDoc->rowAt(p.y());
+            const int row = m_view->rowAt(p.y());
             if (m_dragSource >= 0 && (me->buttons() & Qt::LeftButton) && m_grid.rowCount() >= 2) {
                 if (row >= 0)
                     showDragIndicator(p);
                 else
-                    StringGridDoc->viewport()->setCursor(Qt::ForbiddenCursor);
+                    m_view->viewport()->setCursor(Qt::ForbiddenCursor);
                 return true;
             }
-            if (row >= 0 && StringGridDoc->columnAt(p.x()) == colNumDoc)
-                StringGridDoc->viewport()->setCursor(Qt::PointingHandCursor);
+            if (row >= 0 && m_view->columnAt(p.x()) == colNumDoc)
+                m_view->viewport()->setCursor(Qt::PointingHandCursor);
             else
-                StringGridDoc->viewport()->unsetCursor();
+                m_view->viewport()->unsetCursor();
             break;
         }
         case QEvent::MouseButtonRelease: {
@@ -588,13 +580,13 @@ bool EstimateTab::eventFilter(QObject *watched, QEvent *event)
                 if (m_dragShown)
                     finishDrag(me->position().toPoint());
                 m_dragSource = -1;
-                StringGridDoc->setSelectionBehavior(QAbstractItemView::SelectItems);
+                m_view->setSelectionBehavior(QAbstractItemView::SelectItems);
                 return true;
             }
             break;
         }
         case QEvent::MouseButtonDblClick:
-            StringGridDoc->setSelectionBehavior(QAbstractItemView::SelectItems);
+            m_view->setSelectionBehavior(QAbstractItemView::SelectItems);
             break;
         default:
             break;

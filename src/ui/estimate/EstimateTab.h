@@ -5,7 +5,6 @@
 #include "core/estimate/EstimateTotals.h"
 
 #include <QWidget>
-#include <functional>
 #include <memory>
 
 class QAction;
@@ -35,7 +34,7 @@ public:
     EstimateSession &session() { return m_session; }
     EstimateGrid &grid() { return m_grid; }
     EstimateModel *model() const { return m_model; }
-    QTableView *view() const { return StringGridDoc; }
+    QTableView *view() const { return m_view; }
     UndoJournal *journal() const;
     const TotalsResult &totals() const;
     const MaterialsTotals &materialsTotals() const;
@@ -49,24 +48,21 @@ public:
     // Follows up a core operation: totals, modified state, messages.
     void follow(const EstimateChange &change);
 
-    // Handlers.
-    void ToolFirstRowDocClick();
-    void ToolLastRowDocClick();
-    void ToolAddRowDocClick();
-    void ToolInsertRowDocClick();
-    void ToolDeleteRowDocClick();
-    void ToolAddRazdelClick();
-    void ToolEndRazdelClick();
-    void ToolReturnClick();
-    void pmCutClick();
-    void pmCopyClick();
-    void pmPasteClick();
-    void ColWidthDocName();
+    // The toolbar and the context menu.
+    void goToFirstRow();
+    void goToLastRow();
+    void appendRow();
+    void insertRow();
+    // Asks first.
+    void deleteRow();
+    void addHeading();
+    void addSectionTotal();
+    void undo();
+    void cutRows();
+    void copyRows();
+    void pasteRows();
     // A catalogue rate or sub-kind carried into the estimate.
     void transferFromCatalogue(const CatalogueRow &row, const QString &resursTable);
-
-    // Yes/No question; tests replace it.
-    std::function<bool(const QString &text)> confirm;
 
 signals:
     void modified();
@@ -89,7 +85,7 @@ private:
     void startDrag(int sourceRow, const QPoint &pos);
     void showDragIndicator(const QPoint &pos);
     void finishDrag(const QPoint &pos);
-    void showError(const QString &text);
+    void fitNameColumn();
 
     EstimateSession &m_session;
     EstimateGrid &m_grid;
@@ -99,28 +95,28 @@ private:
     bool m_dragShown = false;
     QString m_lastWarning;
 
-    QToolBar *m_bar = nullptr;
-    QAction *ToolFirstRowDoc = nullptr;
-    QAction *ToolLastRowDoc = nullptr;
-    QAction *ToolAddRowDoc = nullptr;
-    QAction *ToolInsertRowDoc = nullptr;
-    QAction *ToolDeleteRowDoc = nullptr;
-    QAction *ToolAddRazdel = nullptr;
-    QAction *ToolEndRazdel = nullptr;
-    QAction *ToolReturn = nullptr;
-    QAction *pmCut = nullptr;
-    QAction *pmCopy = nullptr;
-    QAction *pmPaste = nullptr;
-    QMenu *PopupMenuDoc = nullptr;
-    QTableView *StringGridDoc = nullptr;
+    QToolBar *m_toolBar = nullptr;
+    QAction *m_firstRowAction = nullptr;
+    QAction *m_lastRowAction = nullptr;
+    QAction *m_appendRowAction = nullptr;
+    QAction *m_insertRowAction = nullptr;
+    QAction *m_deleteRowAction = nullptr;
+    QAction *m_headingAction = nullptr;
+    QAction *m_sectionTotalAction = nullptr;
+    QAction *m_undoAction = nullptr;
+    QAction *m_cutAction = nullptr;
+    QAction *m_copyAction = nullptr;
+    QAction *m_pasteAction = nullptr;
+    QMenu *m_contextMenu = nullptr;
+    QTableView *m_view = nullptr;
     QWidget *m_dragIndicator = nullptr;
     QList<QLabel *> m_dragLabels;
-    QLabel *labSumRab = nullptr;
-    QLineEdit *Edit6 = nullptr;
-    QLabel *labSumMat = nullptr;
-    QLineEdit *Edit4 = nullptr;
-    QLabel *Label5 = nullptr;
-    QLineEdit *Edit5 = nullptr;
+    QLabel *m_worksLabel = nullptr;
+    QLineEdit *m_worksEdit = nullptr;
+    QLabel *m_materialsLabel = nullptr;
+    QLineEdit *m_materialsEdit = nullptr;
+    QLabel *m_totalLabel = nullptr;
+    QLineEdit *m_totalEdit = nullptr;
     QLabel *m_words = nullptr;
     QWidget *m_totalsRow = nullptr;
 

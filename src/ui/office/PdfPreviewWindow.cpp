@@ -1,8 +1,11 @@
 #include "ui/office/PdfPreviewWindow.h"
 
+#include "ui/common/Prompts.h"
+
+#include <QDebug>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfPageNavigator>
@@ -43,7 +46,7 @@ PdfPreviewWindow::PdfPreviewWindow(QWidget *parent)
                           [this] { fitToWidth(); }));
     bar->addStretch();
     m_print->setText(QStringLiteral("Печать"));
-    connect(m_print, &QToolButton::clicked, this, &PdfPreviewWindow::spdPrintClick);
+    connect(m_print, &QToolButton::clicked, this, &PdfPreviewWindow::printDocument);
     bar->addWidget(m_print);
 
     auto *layout = new QVBoxLayout(this);
@@ -74,8 +77,9 @@ PdfPreviewWindow::~PdfPreviewWindow()
 bool PdfPreviewWindow::openFile(const QString &path)
 {
     if (m_document->load(path) != QPdfDocument::Error::None || m_document->pageCount() == 0) {
-        QMessageBox::warning(this, windowTitle(),
-                             QStringLiteral("Не удалось открыть файл просмотра «%1».").arg(path));
+        Prompts::instance().warn(
+            this, QStringLiteral("Не удалось открыть файл просмотра «%1».").arg(path),
+            windowTitle());
         updateControls();
         return false;
     }
@@ -128,16 +132,28 @@ void PdfPreviewWindow::updateControls()
     m_print->setEnabled(pages > 0);
 }
 
-void PdfPreviewWindow::spdPrintClick()
+void PdfPreviewWindow::printDocument()
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setFromTo(1, m_document->pageCount());
     QPrintDialog dialog(&printer, this);
     dialog.setMinMax(1, m_document->pageCount());
-    if (dialog.exec() != QDialog::Accepted)
+    if (Prompts::instance().runDialog(dialog) != QDialog::Accepted)
         return;
     if (!print(m_document, &printer))
-        QMessageBox::warning(this, windowTitle(), QStringLiteral("Документ не напечатан."));
+        Prompts::instance().warn(this, QStringLiteral("Документ не напечатан."), windowTitle());
+}
+
+void PdfPreviewWindow::previewAndRemove(QWidget *parent, const QString &pdfPath)
+{
+    {
+        PdfPreviewWindow preview(parent);
+        if (preview.openFile(pdfPath))
+            Prompts::instance().runDialog(preview);
+    }
+    QFile file(pdfPath);
+    if (!file.remove())
+        qWarning().noquote() << "preview file not removed:" << pdfPath << "|" << file.errorString();
 }
 
 bool PdfPreviewWindow::print(QPdfDocument *document, QPrinter *printer)

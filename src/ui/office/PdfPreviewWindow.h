@@ -30,14 +30,18 @@ public:
     void zoomOut();
     void fitToWidth();
 
+    // Shows a PDF made only to be looked at and printed in a modal preview,
+    // then removes the file.
+    static void previewAndRemove(QWidget *parent, const QString &pdfPath);
+
     // Every page, or the printer's chosen range, rendered at the printer's
     // resolution. Returns false when nothing could be printed.
     static bool print(QPdfDocument *document, QPrinter *printer);
     // Printing without preview, on the default printer.
     static bool printFile(const QString &path, QString *error = nullptr);
 
-public slots:
-    void spdPrintClick();
+    // "Печать": the print dialog, then every chosen page.
+    void printDocument();
 
 private:
     void updateControls();

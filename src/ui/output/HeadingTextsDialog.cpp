@@ -31,60 +31,56 @@ HeadingTextsDialog::HeadingTextsDialog(QWidget *parent) : QDialog(parent)
         return form;
     };
     QFormLayout *smeta = group(QStringLiteral("Смета"));
-    EditSmetaName = field(this, "EditSmetaName");
-    EditSmeta = field(this, "EditSmeta");
-    smeta->addRow(QStringLiteral("Заголовок"), EditSmetaName);
-    smeta->addRow(QStringLiteral("Подзаголовок"), EditSmeta);
+    m_estimateTitleEdit = field(this, "EditSmetaName");
+    m_estimateSubtitleEdit = field(this, "EditSmeta");
+    smeta->addRow(QStringLiteral("Заголовок"), m_estimateTitleEdit);
+    smeta->addRow(QStringLiteral("Подзаголовок"), m_estimateSubtitleEdit);
     QFormLayout *akt = group(QStringLiteral("Акт"));
-    EditAktName = field(this, "EditAktName");
-    EditAkt = field(this, "EditAkt");
-    akt->addRow(QStringLiteral("Заголовок"), EditAktName);
-    akt->addRow(QStringLiteral("Подзаголовок"), EditAkt);
+    m_actTitleEdit = field(this, "EditAktName");
+    m_actSubtitleEdit = field(this, "EditAkt");
+    akt->addRow(QStringLiteral("Заголовок"), m_actTitleEdit);
+    akt->addRow(QStringLiteral("Подзаголовок"), m_actSubtitleEdit);
     QFormLayout *local = group(QStringLiteral("Локальная смета"));
-    EditLocal = field(this, "EditLocal");
-    EditAfterLocal = field(this, "EditAfterLocal");
-    local->addRow(QStringLiteral("Заголовок"), EditLocal);
-    local->addRow(QStringLiteral("Строка под заголовком"), EditAfterLocal);
+    m_localTitleEdit = field(this, "EditLocal");
+    m_localSubtitleEdit = field(this, "EditAfterLocal");
+    local->addRow(QStringLiteral("Заголовок"), m_localTitleEdit);
+    local->addRow(QStringLiteral("Строка под заголовком"), m_localSubtitleEdit);
     QFormLayout *podryad = group(QStringLiteral("Подрядчик"));
-    EditPodryad = field(this, "EditPodryad");
-    podryad->addRow(QStringLiteral("Слово перед именем"), EditPodryad);
+    m_contractorWordEdit = field(this, "EditPodryad");
+    podryad->addRow(QStringLiteral("Слово перед именем"), m_contractorWordEdit);
 
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *ok = buttons->addButton(QStringLiteral("Ок"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("Button1"));
     buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
     layout->addWidget(buttons);
-    connect(ok, &QPushButton::clicked, this, &HeadingTextsDialog::Button1Click);
+    // "Ок": the window closes accepted and the caller stores the texts.
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
 void HeadingTextsDialog::setTexts(const HeadingTexts &t)
 {
-    EditSmetaName->setText(t.editSmetaName);
-    EditSmeta->setText(t.editSmeta);
-    EditAktName->setText(t.editAktName);
-    EditAkt->setText(t.editAkt);
-    EditLocal->setText(t.editLocal);
-    EditAfterLocal->setText(t.editAfterLocal);
-    EditPodryad->setText(t.editPodryad);
+    m_estimateTitleEdit->setText(t.editSmetaName);
+    m_estimateSubtitleEdit->setText(t.editSmeta);
+    m_actTitleEdit->setText(t.editAktName);
+    m_actSubtitleEdit->setText(t.editAkt);
+    m_localTitleEdit->setText(t.editLocal);
+    m_localSubtitleEdit->setText(t.editAfterLocal);
+    m_contractorWordEdit->setText(t.editPodryad);
 }
 
 HeadingTexts HeadingTextsDialog::texts() const
 {
     HeadingTexts t;
-    t.editSmetaName = EditSmetaName->text();
-    t.editSmeta = EditSmeta->text();
-    t.editAktName = EditAktName->text();
-    t.editAkt = EditAkt->text();
-    t.editLocal = EditLocal->text();
-    t.editAfterLocal = EditAfterLocal->text();
-    t.editPodryad = EditPodryad->text();
+    t.editSmetaName = m_estimateTitleEdit->text();
+    t.editSmeta = m_estimateSubtitleEdit->text();
+    t.editAktName = m_actTitleEdit->text();
+    t.editAkt = m_actSubtitleEdit->text();
+    t.editLocal = m_localTitleEdit->text();
+    t.editAfterLocal = m_localSubtitleEdit->text();
+    t.editPodryad = m_contractorWordEdit->text();
     return t;
-}
-
-void HeadingTextsDialog::Button1Click()
-{
-    accept();
 }
 
 } // namespace ruvo

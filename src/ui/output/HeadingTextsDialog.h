@@ -21,17 +21,14 @@ public:
     // use until the program ends, unstored).
     HeadingTexts texts() const;
 
-    // "Ок": the caller stores the texts and the window closes accepted.
-    void Button1Click();
-
 private:
-    QLineEdit *EditSmetaName = nullptr;
-    QLineEdit *EditSmeta = nullptr;
-    QLineEdit *EditAktName = nullptr;
-    QLineEdit *EditAkt = nullptr;
-    QLineEdit *EditLocal = nullptr;
-    QLineEdit *EditAfterLocal = nullptr;
-    QLineEdit *EditPodryad = nullptr;
+    QLineEdit *m_estimateTitleEdit = nullptr;
+    QLineEdit *m_estimateSubtitleEdit = nullptr;
+    QLineEdit *m_actTitleEdit = nullptr;
+    QLineEdit *m_actSubtitleEdit = nullptr;
+    QLineEdit *m_localTitleEdit = nullptr;
+    QLineEdit *m_localSubtitleEdit = nullptr;
+    QLineEdit *m_contractorWordEdit = nullptr;
 };
 
 } // namespace ruvo

@@ -268,6 +268,22 @@ TEST(CatalogueEditing, ClearAndFind)
     EXPECT_FALSE(CatalogueEditing::hasResources(p.db(), QStringLiteral("resurs1")));
 }
 
+TEST(CatalogueEditing, DeleteRemovesOnlyTheRateOfItsCatalogue)
+{
+    PriceDb p;
+    const QString id
+        = p.db().scalar(QStringLiteral("SELECT id FROM price1 WHERE nameras='Демонтаж линолеума'"));
+    // The same id in the other catalogue must survive.
+    p.db().exec(QStringLiteral("INSERT INTO price2 (id, edras, nameras) VALUES (?, '1', 'Вид')"),
+                {id});
+    CatalogueEditing::deleteRate(p.db(), QStringLiteral("price1"), id);
+    EXPECT_EQ(p.numbers(CatalogueFilter::all()),
+              QStringList({"0-1", "1", "1-1", "1-2", "2", "2-1", "10", "10-1"}));
+    EXPECT_EQ(p.db().scalar(QStringLiteral("SELECT count(*) FROM price2")), QStringLiteral("1"));
+    EXPECT_THROW(CatalogueEditing::deleteRate(p.db(), QStringLiteral("price1 WHERE 1; --"), id),
+                 Error);
+}
+
 TEST(CatalogueEditing, LinkedMaterialsAreAddedOnce)
 {
     PriceDb p;

@@ -33,6 +33,44 @@ TEST(CompanionJob, RowOneIsRewrittenAndActionUpdated)
     EXPECT_EQ(row.templateIndex, QStringLiteral("/sh/t.xlsx"));
 }
 
+TEST(CompanionJob, SubmitWritesTheJobAndStartsTheCompanion)
+{
+    test::TempFolder dir;
+    WorkPaths paths(dir.path());
+    paths.ensureFolders();
+    Databases m(paths);
+    const QString started = dir.file(QStringLiteral("started"));
+    QFile f(dir.file(QStringLiteral("ruvo_manager")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(started).toUtf8());
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    struct Case
+    {
+        QString programFolder;
+        const char *action;
+        CompanionLauncher::Outcome expected;
+    };
+    const test::TempFolder empty;
+    for (const Case &c :
+         {Case {empty.path(), CompanionJob::kPdfPrice, CompanionLauncher::Outcome::NotInstalled},
+          Case {dir.path(), CompanionJob::kPreviewPrice, CompanionLauncher::Outcome::Started}}) {
+        const CompanionJobRow job {QStringLiteral("/sm/Расценки.pdf"), QStringLiteral("price1"),
+                                   QString::fromLatin1(c.action), QStringLiteral("/sh/t.xlsx"),
+                                   QStringLiteral("rub")};
+        EXPECT_EQ(CompanionJob::submit(m, job, CompanionLauncher(c.programFolder, dir.path())),
+                  c.expected);
+        const CompanionJobRow row = CompanionJob::read(m);
+        EXPECT_EQ(row.actionn, QString::fromLatin1(c.action));
+        EXPECT_EQ(row.type, QStringLiteral("price1"));
+        EXPECT_EQ(row.note, QStringLiteral("rub"));
+    }
+    for (int i = 0; i < 100 && !QFile::exists(started); ++i)
+        QThread::msleep(20);
+    EXPECT_TRUE(QFile::exists(started));
+}
+
 TEST(CompanionLauncher, MissingCompanionAsksToInstall)
 {
     test::TempFolder dir;

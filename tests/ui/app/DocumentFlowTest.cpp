@@ -6,6 +6,7 @@
 #include "ui/UiTestSupport.h"
 #include "ui/estimate/EstimateModel.h"
 #include "ui/estimate/EstimateTab.h"
+#include "ui/office/PdfPreviewWindow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -31,7 +32,7 @@ struct Window : test::MainWindowFixture
     QStringList questions() const { return prompts.texts(test::RecordingPrompts::Kind::YesNoCancel); }
     bool saveAsTo(const QString &path)
     {
-        prompts.fileAnswers.push_back(path);
+        prompts.answerFileName(path);
         return form->saveDocumentAs().succeeded();
     }
     bool isModified() const { return session->isModified(); }
@@ -84,7 +85,7 @@ TEST(DocumentFlow, NewEditSaveAsCloseOpenEditSave)
 
     // Edit, then open the saved file: asked once, "No" discards.
     w.addRate(QStringLiteral("1-1-2"), QStringLiteral("1"));
-    w.prompts.yesNoCancelAnswers.push_back(Prompts::Answer::No);
+    w.prompts.answerYesNoCancel(Prompts::Answer::No);
     w.form->openRecentDocument(w.saveAs);
     EXPECT_EQ(w.questions(), QStringList {QStringLiteral("Сохранить изменения?")});
     ASSERT_EQ(w.grid().rowCount(), 2);
@@ -133,6 +134,7 @@ TEST(DocumentFlow, CompanionModeHandsTheExportOver)
 {
     Window w;
     w.addRate(QStringLiteral("1-1-1"), QStringLiteral("4"));
+    w.prompts.answerConfirm(false); // no download of the companion
     w.form->setExportRoute(1);
     w.form->exportDocument(MainWindow::ExportAction::Excel);
     EXPECT_EQ(w.prompts.texts(test::RecordingPrompts::Kind::Confirm),
@@ -152,17 +154,9 @@ TEST(DocumentFlow, PreviewLeavesNoSheetBehind)
     Window w;
     w.addRate(QStringLiteral("1-1-1"), QStringLiteral("4"));
     bool shown = false;
-    QTimer::singleShot(100, [&] {
-        std::function<void()> poll;
-        poll = [&] {
-            if (auto *preview = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-                shown = true;
-                preview->reject();
-            } else {
-                QTimer::singleShot(100, poll);
-            }
-        };
-        poll();
+    w.prompts.answerDialog([&](QDialog &preview) {
+        shown = qobject_cast<ui::PdfPreviewWindow *>(&preview) != nullptr;
+        return int(QDialog::Rejected);
     });
     w.form->exportDocument(MainWindow::ExportAction::Preview);
     EXPECT_TRUE(shown);

@@ -103,10 +103,10 @@ TEST(MainWindow, CloseQuestionOnlyGoesOnWhenTheDocumentIsSafe)
     };
     for (const Case &c : cases) {
         Started s;
-        s.prompts.yesNoCancelAnswers.push_back(c.answer);
+        s.prompts.answerYesNoCancel(c.answer);
         // The document has no file yet: saving asks for one. A folder that
         // does not exist makes the save fail.
-        s.prompts.fileAnswers.push_back(
+        s.prompts.answerFileName(
             s.dir.filePath(c.saveSucceeds ? QStringLiteral("Sm/a.sim") : QStringLiteral("no/a.sim")));
         s.form->markModified();
         EXPECT_TRUE(s.session->isModified());
@@ -137,7 +137,7 @@ TEST(MainWindow, RecentMenuNewestFirstWithAmpersandsKept)
     const QString first = s.dir.filePath(QStringLiteral("Sm/first.sim"));
     const QString second = s.dir.filePath(QStringLiteral("Sm/R&D смета.sim"));
     for (const QString &p : {first, second}) {
-        s.prompts.fileAnswers.push_back(p);
+        s.prompts.answerFileName(p);
         ASSERT_TRUE(s.form->saveDocumentAs().succeeded());
     }
     s.form->createDocument();
@@ -151,7 +151,7 @@ TEST(MainWindow, RecentMenuNewestFirstWithAmpersandsKept)
 
     // Modified and the user cancels: nothing is opened.
     s.form->markModified();
-    s.prompts.yesNoCancelAnswers.push_back(Prompts::Answer::Cancel);
+    s.prompts.answerYesNoCancel(Prompts::Answer::Cancel);
     items.at(1)->trigger();
     EXPECT_EQ(s.session->filePath(), second);
     EXPECT_TRUE(s.session->isModified());
@@ -217,12 +217,12 @@ TEST(MainWindow, HeadingTextsStoredOnOkAndSelectorRebuilt)
         Started s;
         auto *templateIndex = s.form->findChild<QComboBox *>(QStringLiteral("ComboBoxShablon"));
         templateIndex->setCurrentIndex(2);
-        s.prompts.dialogRunner = [&](QDialog &d) {
+        s.prompts.answerDialog([&](QDialog &d) {
             auto *local = d.findChild<QLineEdit *>(QStringLiteral("EditLocal"));
             EXPECT_EQ(local->text(), QStringLiteral("ЛОКАЛЬНЫЙ РЕСУРСНЫЙ СМЕТНЫЙ РАСЧЕТ"));
             local->setText(QStringLiteral("СМЕТНЫЙ РАСЧЁТ"));
             return c.result;
-        };
+        });
         s.form->editHeadingTexts();
         // Either way the new name is in use and the first template chosen.
         EXPECT_EQ(templateIndex->itemText(2), QStringLiteral("Сметный расчёт"));

@@ -1,32 +1,33 @@
+#include "ui/catalogue/CataloguePanel.h"
 #include "core/app/Startup.h"
 #include "core/data/Databases.h"
 #include "core/output/CompanionJob.h"
 #include "ui/catalogue/CatalogueModel.h"
-#include "ui/catalogue/CataloguePanel.h"
 #include "ui/catalogue/RateSearchDialog.h"
+#include "ui/office/PdfPreviewWindow.h"
 
-#include <QApplication>
+#include "ui/UiTestSupport.h"
 #include <QComboBox>
-#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPdfDocument>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTreeWidget>
-#include <gtest/gtest.h>
 
 using namespace ruvo;
+using Kind = test::RecordingPrompts::Kind;
 
 namespace {
 
 // A started working folder (with the starter catalogue) and a panel on it.
 struct Panel
 {
+    test::RecordingPrompts prompts;
     QTemporaryDir dir;
     WorkPaths paths {dir.path()};
     std::unique_ptr<Databases> module;
@@ -42,9 +43,6 @@ struct Panel
     {
         panel = std::make_unique<CataloguePanel>(paths);
         panel->setDatabases(module.get());
-        panel->confirm = [](const QString &) {
-            return true;
-        };
         panel->resize(1000, 500);
         panel->show();
         panel->start(0, false);
@@ -67,14 +65,14 @@ TEST(CataloguePanel, BrowsesFiltersAndRemembersWords)
     EXPECT_GT(p.panel->kindList()->count(), 8);
     EXPECT_EQ(p.panel->tree()->topLevelItemCount(), p.panel->kindList()->count());
 
-    p.panel->ComboBox2ClosePopup(1);
+    p.panel->showKind(1);
     for (const CatalogueRow &r : p.rows())
         EXPECT_TRUE(r.edras.startsWith(QStringLiteral("1-"))) << r.edras.toStdString();
     // The tree keeps every kind while one is chosen.
     EXPECT_EQ(p.panel->tree()->topLevelItemCount(), p.panel->kindList()->count());
 
     p.panel->wordFilter()->setEditText(QStringLiteral("линолеум"));
-    p.panel->SpdOKFilterClick();
+    p.panel->applyFilter();
     ASSERT_FALSE(p.rows().isEmpty());
     for (const CatalogueRow &r : p.rows())
         EXPECT_TRUE(r.nameras.contains(QStringLiteral("линолеум")));
@@ -82,7 +80,7 @@ TEST(CataloguePanel, BrowsesFiltersAndRemembersWords)
     ASSERT_TRUE(history.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(history.readAll()), QStringLiteral("линолеум\n"));
 
-    p.panel->ComboBox2ClosePopup(0);
+    p.panel->showKind(0);
     EXPECT_EQ(p.rows().size(), all);
 }
 
@@ -95,21 +93,21 @@ TEST(CataloguePanel, EditSurvivesARestartAndKeepsOtherColumns)
     p.module->catalogue().db().exec(
         QStringLiteral("UPDATE price1 SET dol='1,5', link='70' WHERE id=?"), {id});
     p.panel->selectRow(r);
-    p.panel->ToolEditRasRightClick(true);
+    p.panel->setEditMode(true);
     EXPECT_TRUE(p.panel->editMode());
     CatalogueModel *m = p.panel->model();
     const int er = p.indexOf(QStringLiteral("Демонтаж линолеума"));
     ASSERT_TRUE(
-        m->setData(m->index(er, CatalogueModel::colPriceras), QStringLiteral("95"), Qt::EditRole));
+        m->setData(m->index(er, CatalogueModel::PriceColumn), QStringLiteral("95"), Qt::EditRole));
     p.panel->selectRow(er);
-    p.panel->ToolRasInsRowClick();
-    ASSERT_TRUE(m->setData(m->index(er, CatalogueModel::colNameRabRas),
-                           QStringLiteral("Новая работа"), Qt::EditRole));
+    p.panel->insertRate();
+    ASSERT_TRUE(m->setData(m->index(er, CatalogueModel::NameColumn), QStringLiteral("Новая работа"),
+                           Qt::EditRole));
     ASSERT_TRUE(
-        m->setData(m->index(er, CatalogueModel::colEdIzmRas), QStringLiteral("м2"), Qt::EditRole));
+        m->setData(m->index(er, CatalogueModel::UnitColumn), QStringLiteral("м2"), Qt::EditRole));
     ASSERT_TRUE(
-        m->setData(m->index(er, CatalogueModel::colPriceras), QStringLiteral("77"), Qt::EditRole));
-    p.panel->ToolEditRasRightClick(false);
+        m->setData(m->index(er, CatalogueModel::PriceColumn), QStringLiteral("77"), Qt::EditRole));
+    p.panel->setEditMode(false);
     EXPECT_FALSE(p.panel->editMode());
 
     p.reopen();
@@ -125,25 +123,53 @@ TEST(CataloguePanel, EditSurvivesARestartAndKeepsOtherColumns)
     EXPECT_EQ(kept.rows.value(0), QStringList({QStringLiteral("1,5"), QStringLiteral("70")}));
 }
 
-TEST(CataloguePanel, LeavingWithoutEditsWritesNothingAndDeleteRenumbers)
+TEST(CataloguePanel, LeavingWithoutEditsWritesNothing)
 {
     Panel p;
     const QString before
         = p.module->catalogue().db().scalar(QStringLiteral("SELECT max(id) FROM price1"));
-    p.panel->ToolEditRasRightClick(true);
-    p.panel->ToolEditRasRightClick(false);
+    p.panel->setEditMode(true);
+    p.panel->setEditMode(false);
     EXPECT_EQ(p.module->catalogue().db().scalar(QStringLiteral("SELECT max(id) FROM price1")),
               before);
+    EXPECT_TRUE(p.prompts.prompts().isEmpty());
+}
 
-    p.panel->ToolEditRasRightClick(true);
-    const int r = p.indexOf(QStringLiteral("Демонтаж линолеума"));
-    p.panel->selectRow(r);
-    p.panel->ToolRasDelRowClick();
-    EXPECT_EQ(p.rows().at(r).edras, QStringLiteral("1-1-1")); // the next rate moved up
-    EXPECT_EQ(p.module->catalogue().db().scalar(
-                  QStringLiteral("SELECT count(*) FROM price1 WHERE nameras='Демонтаж линолеума'")),
-              QStringLiteral("0"));
-    p.panel->ToolEditRasRightClick(false);
+TEST(CataloguePanel, DeleteAsksAndRenumbersOnlyOnYes)
+{
+    for (const bool yes : {false, true}) {
+        Panel p;
+        p.prompts.answerConfirm(yes);
+        p.panel->setEditMode(true);
+        const int r = p.indexOf(QStringLiteral("Демонтаж линолеума"));
+        p.panel->selectRow(r);
+        p.panel->deleteCurrentRate();
+        ASSERT_EQ(p.prompts.prompts().size(), 1);
+        EXPECT_EQ(p.prompts.prompts().at(0).text, QStringLiteral("Удалить расценку № 1-1-1 ?"));
+        EXPECT_EQ(p.prompts.prompts().at(0).title, QStringLiteral("Подтверждение"));
+        // On yes the next rate moves up and takes the number.
+        EXPECT_EQ(p.rows().at(r).nameras == QStringLiteral("Демонтаж линолеума"), !yes);
+        EXPECT_EQ(p.rows().at(r).edras, QStringLiteral("1-1-1"));
+        EXPECT_EQ(p.module->catalogue().db().scalar(QStringLiteral(
+                      "SELECT count(*) FROM price1 WHERE nameras='Демонтаж линолеума'")),
+                  yes ? QStringLiteral("0") : QStringLiteral("1"));
+        p.panel->setEditMode(false);
+    }
+}
+
+TEST(CataloguePanel, ClearingAsksAndEmptiesOnlyOnYes)
+{
+    for (const bool yes : {false, true}) {
+        Panel p;
+        const qsizetype all = p.rows().size();
+        p.prompts.answerConfirm(yes);
+        p.panel->clearRates();
+        EXPECT_EQ(p.prompts.texts(Kind::Confirm),
+                  QStringList {QStringLiteral("Удалить Мои расценки?")});
+        EXPECT_EQ(p.rows().size(), yes ? 0 : all);
+        EXPECT_EQ(p.module->catalogue().db().scalar(QStringLiteral("SELECT count(*) FROM price1")),
+                  QString::number(yes ? 0 : all));
+    }
 }
 
 TEST(CataloguePanel, DoubleClickOffersRatesAndSubKindsOnly)
@@ -157,7 +183,7 @@ TEST(CataloguePanel, DoubleClickOffersRatesAndSubKindsOnly)
                      });
     for (int r : {0, 1, 2}) { // kind, sub-kind, rate
         p.panel->selectRow(r);
-        p.panel->StringGridRasDblClick();
+        p.panel->transferCurrentRate();
     }
     ASSERT_EQ(offered.size(), 2);
     EXPECT_EQ(catalogueRowKind(offered.at(0)), CatalogueRowKind::SubKind);
@@ -167,24 +193,22 @@ TEST(CataloguePanel, DoubleClickOffersRatesAndSubKindsOnly)
 TEST(CataloguePanel, SearchWindowWalksTheMatches)
 {
     Panel p;
-    p.panel->ToolFindClick();
+    p.panel->openSearch();
     auto *find = p.panel->findChild<RateSearchDialog *>();
     ASSERT_TRUE(find);
-    int asked = 0;
-    find->askContinue = [&](const QString &) {
-        ++asked;
-        return true;
-    };
     find->field()->setText(QStringLiteral("ЛИНОЛЕУМ"));
-    find->Button2Click();
+    find->findFirst();
     const int first = p.panel->currentRow();
     EXPECT_TRUE(p.rows().at(first).nameras.toLower().contains(QStringLiteral("линолеум")));
     EXPECT_TRUE(find->findNextButton()->isEnabled());
-    for (int i = 0; i < 50 && asked == 0; ++i)
-        find->Button3Click();
-    EXPECT_EQ(asked, 1);
+    for (int i = 0; i < 50 && p.prompts.prompts().isEmpty(); ++i)
+        find->findNext();
+    ASSERT_EQ(p.prompts.prompts().size(), 1);
+    EXPECT_EQ(p.prompts.prompts().at(0).text,
+              QStringLiteral("Просмотр сборника закончен. Продолжать поиск?"));
+    EXPECT_EQ(p.prompts.prompts().at(0).title, QStringLiteral("Поиск"));
     EXPECT_FALSE(find->findNextButton()->isEnabled());
-    find->spdCancelClick();
+    find->cancel();
     EXPECT_FALSE(find->isVisible());
 }
 
@@ -198,16 +222,13 @@ TEST(CataloguePanel, RateListPreviewLeavesNoSheetBehind)
         GTEST_SKIP() << "LibreOffice not installed";
     Panel p;
     bool shown = false;
-    std::function<void()> poll = [&] {
-        if (auto *preview = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            shown = true;
-            preview->reject();
-        } else {
-            QTimer::singleShot(100, poll);
-        }
-    };
-    QTimer::singleShot(100, poll);
-    p.panel->ExportRasExcel(2);
+    p.prompts.answerDialog([&](QDialog &d) {
+        auto *preview = qobject_cast<ui::PdfPreviewWindow *>(&d);
+        EXPECT_TRUE(preview);
+        shown = preview && preview->document()->pageCount() > 0;
+        return int(QDialog::Rejected);
+    });
+    p.panel->exportRateList(CataloguePanel::RateListOutput::Preview);
     EXPECT_TRUE(shown);
     EXPECT_TRUE(QDir(p.paths.sm()).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(QFileInfo::exists(p.paths.file(QStringLiteral("Sh/Шаблон Расценки.xlsx"))));
@@ -220,15 +241,12 @@ namespace {
 TEST(CataloguePanel, RateListGoesToTheCompanionInItsMode)
 {
     Panel p;
-    QStringList started;
-    p.panel->companionMode = [] {
-        return true;
-    };
-    p.panel->startCompanion = [&](const QString &code) {
-        started << code;
-    };
-    p.panel->ExportRasExcel(1);
-    EXPECT_EQ(started, QStringList {QStringLiteral("pdfprice")});
+    p.panel->setCompanionMode(true);
+    p.prompts.answerConfirm(false); // no fetching of the missing companion
+    p.panel->exportRateList(CataloguePanel::RateListOutput::Pdf);
+    EXPECT_EQ(p.prompts.texts(Kind::Confirm),
+              QStringList {QStringLiteral("Руво-менеджер не установлен. Загрузить приложение?")});
+    EXPECT_TRUE(p.prompts.messages().isEmpty()) << p.prompts.messages().join('|').toStdString();
     const CompanionJobRow job = CompanionJob::read(*p.module);
     EXPECT_EQ(job.actionn, QStringLiteral("pdfprice"));
     EXPECT_EQ(job.type, QStringLiteral("price1"));

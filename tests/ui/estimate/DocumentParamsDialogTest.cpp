@@ -5,7 +5,7 @@
 #include "core/estimate/DocumentNameWorks.h"
 #include "ui/coefficients/CoefficientPanel.h"
 
-#include "core/TestSupport.h"
+#include "ui/UiTestSupport.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,6 +30,7 @@ void typeText(QWidget *w, const QString &text)
 
 struct Window
 {
+    test::RecordingPrompts prompts;
     test::TempFolder dir;
     WorkPaths paths {dir.path()};
     Databases module {paths};
@@ -37,22 +38,12 @@ struct Window
     std::unique_ptr<DocumentParamsDialog> form;
     int modified = 0;
     int recalcs = 0;
-    QStringList messages;
 
     Window()
     {
         paths.ensureFolders();
         CoefficientSet::restoreDefault(binding.db());
         form = std::make_unique<DocumentParamsDialog>(module, binding);
-        form->warn = [this](const QString &m) {
-            messages << m;
-        };
-        form->inform = [this](const QString &m) {
-            messages << m;
-        };
-        form->showError = [this](const QString &m) {
-            messages << m;
-        };
         QObject::connect(form.get(), &DocumentParamsDialog::modified, [this] { ++modified; });
         QObject::connect(form.get(), &DocumentParamsDialog::recalcRequested, [this] { ++recalcs; });
     }
@@ -130,7 +121,7 @@ TEST(DocumentParamsDialog, OkRegistersNamesOnceAndKeepsTheNameOfWorks)
     p.nameOfWorks = QStringLiteral("Ремонт кухни");
     for (int pass = 0; pass < 2; ++pass) {
         w.form->setParams(p);
-        w.form->btnOKClick();
+        w.form->acceptParams();
     }
     SqliteDatabase &people = w.module.parties().db();
     EXPECT_EQ(people.query("SELECT fio, object FROM object").rows,
@@ -139,7 +130,7 @@ TEST(DocumentParamsDialog, OkRegistersNamesOnceAndKeepsTheNameOfWorks)
     EXPECT_EQ(DocumentNameWorks::load(w.paths.file("Sp/namework.txt")),
               QStringList({"Ремонт кухни"}));
     EXPECT_EQ(numbers, 2);
-    EXPECT_TRUE(w.messages.isEmpty()) << w.messages.join(";").toStdString();
+    EXPECT_TRUE(w.prompts.prompts().isEmpty()) << w.prompts.messages().join(";").toStdString();
 
     // Choosing the customer brings its object; choosing the object its customer.
     w.form->show();
@@ -148,12 +139,20 @@ TEST(DocumentParamsDialog, OkRegistersNamesOnceAndKeepsTheNameOfWorks)
     auto *object = w.child<QComboBox>("ComboBoxObject");
     object->setEditText(QString());
     customer->setCurrentIndex(customer->findText("ООО \"Ромашка\""));
-    w.form->ComboBoxZakazClosePopup();
+    w.form->customerPicked();
     EXPECT_EQ(object->currentText(), QStringLiteral("ул. Садовая 5"));
     customer->setEditText(QString());
-    w.form->ComboBoxObjectClosePopup();
+    w.form->objectPicked();
     EXPECT_EQ(customer->currentText(), QStringLiteral("ООО \"Ромашка\""));
-    EXPECT_EQ(w.form->koefFrame()->rowCount(), 8);
+    EXPECT_TRUE(w.prompts.prompts().isEmpty());
+    // An object nobody has: the user is warned and the customer field emptied.
+    object->setEditText(QStringLiteral("ул. Лесная 1"));
+    w.form->objectPicked();
+    ASSERT_EQ(w.prompts.prompts().size(), 1);
+    EXPECT_EQ(w.prompts.prompts().at(0).kind, test::RecordingPrompts::Kind::Warn);
+    EXPECT_EQ(w.prompts.prompts().at(0).text, QStringLiteral("Заказчик не найден"));
+    EXPECT_TRUE(customer->currentText().isEmpty());
+    EXPECT_EQ(w.form->coefficientPanel()->rowCount(), 8);
 }
 
 } // namespace

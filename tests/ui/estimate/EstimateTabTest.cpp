@@ -7,7 +7,7 @@
 #include "ui/estimate/EstimateModel.h"
 #include "ui/estimate/EstimateTab.h"
 
-#include "core/TestSupport.h"
+#include "ui/UiTestSupport.h"
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,14 +15,13 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
-
 using namespace ruvo;
 
 namespace {
 
 struct Tab
 {
+    test::RecordingPrompts prompts;
     QTemporaryDir dir;
     WorkPaths paths {dir.path()};
     std::unique_ptr<Databases> module;
@@ -36,9 +35,6 @@ struct Tab
         Startup::run(*module);
         session = std::make_unique<EstimateSession>(module.get());
         tab = std::make_unique<EstimateTab>(*session);
-        tab->confirm = [](const QString &) {
-            return true;
-        };
         QObject::connect(tab.get(), &EstimateTab::modified, [this] { ++modifiedCount; });
         tab->resize(1000, 500);
         tab->show();
@@ -85,25 +81,25 @@ TEST(EstimateTab, TwoSectionsWithSubsectionsTotalsAndWords)
     EXPECT_EQ(t.grid().row(1).sum(), QStringLiteral("225"));
 
     t.grid().selectCell(1, colNameRabDoc);
-    t.tab->ToolAddRazdelClick(); // a subsection while section 1 is open
+    t.tab->addHeading(); // a subsection while section 1 is open
     t.type(t.grid().currentRow(), colNameRabDoc,
            t.grid().row(t.grid().currentRow()).name() + QStringLiteral("Стены"));
-    t.tab->ToolAddRowDocClick();
+    t.tab->appendRow();
     t.type(t.grid().currentRow(), colNameRabDoc, QStringLiteral("Штукатурка"));
     t.type(t.grid().currentRow(), colPriceDoc, QStringLiteral("500"));
     t.type(t.grid().currentRow(), colKolvoDoc, QStringLiteral("10"));
-    t.tab->ToolEndRazdelClick(); // subsection total
-    t.tab->ToolEndRazdelClick(); // section total
+    t.tab->addSectionTotal(); // subsection total
+    t.tab->addSectionTotal(); // section total
     // Section 2 typed by hand.
-    t.tab->ToolAddRowDocClick();
-    t.tab->ToolAddRazdelClick();
+    t.tab->appendRow();
+    t.tab->addHeading();
     t.type(t.grid().currentRow(), colNameRabDoc,
            t.grid().row(t.grid().currentRow()).name() + QStringLiteral("Полы"));
-    t.tab->ToolAddRowDocClick();
+    t.tab->appendRow();
     t.type(t.grid().currentRow(), colNameRabDoc, QStringLiteral("Стяжка"));
     t.type(t.grid().currentRow(), colKolvoDoc, QStringLiteral("3"));
     t.type(t.grid().currentRow(), colPriceDoc, QStringLiteral("100"));
-    t.tab->ToolEndRazdelClick();
+    t.tab->addSectionTotal();
 
     EXPECT_EQ(t.names(),
               QStringList({"РАЗДЕЛ 1. ДЕМОНТАЖ ПОКРЫТИЙ ПОЛА", "Демонтаж линолеума", "§ 1.1. СТЕНЫ",
@@ -125,7 +121,7 @@ TEST(EstimateTab, CutPasteMoveAndUndo)
 {
     Tab t;
     for (const char *name : {"А", "Б", "В", "Г"}) {
-        t.tab->ToolAddRowDocClick();
+        t.tab->appendRow();
         t.type(t.grid().currentRow(), colNameRabDoc, QString::fromUtf8(name));
         t.type(t.grid().currentRow(), colKolvoDoc, QStringLiteral("1"));
         t.type(t.grid().currentRow(), colPriceDoc, QStringLiteral("10"));
@@ -133,16 +129,16 @@ TEST(EstimateTab, CutPasteMoveAndUndo)
     // Mark Б and Г, cut them, paste above А.
     t.grid().toggleMark(1);
     t.grid().toggleMark(3);
-    t.tab->pmCutClick();
+    t.tab->cutRows();
     EXPECT_EQ(t.names(), QStringList({"А", "В"}));
     EXPECT_EQ(t.total(), QStringLiteral("20,00"));
-    t.tab->ToolReturnClick(); // undo the cut: both back at their places
+    t.tab->undo(); // undo the cut: both back at their places
     EXPECT_EQ(t.names(), QStringList({"А", "Б", "В", "Г"}));
     EXPECT_EQ(t.total(), QStringLiteral("40,00"));
     t.grid().toggleMark(1);
-    t.tab->pmCopyClick();
+    t.tab->copyRows();
     t.grid().selectCell(0, colNameRabDoc);
-    t.tab->pmPasteClick();
+    t.tab->pasteRows();
     EXPECT_EQ(t.names(), QStringList({"Б", "А", "Б", "В", "Г"}));
     EXPECT_EQ(t.total(), QStringLiteral("50,00"));
 
@@ -161,29 +157,32 @@ TEST(EstimateTab, CutPasteMoveAndUndo)
     send(QEvent::MouseButtonRelease, to.center(), Qt::NoButton);
     EXPECT_EQ(t.names(), QStringList({"Г", "Б", "А", "Б", "В"}));
     EXPECT_EQ(t.tab->journal()->buttonHint(), UndoJournal::hintMove());
-    t.tab->ToolReturnClick();
+    t.tab->undo();
     EXPECT_EQ(t.names(), QStringList({"Б", "А", "Б", "В", "Г"}));
 }
 
 TEST(EstimateTab, DeleteAsksAndUndoPutsTheRowBack)
 {
-    Tab t;
-    int asked = 0;
-    t.tab->confirm = [&](const QString &q) {
-        ++asked;
-        EXPECT_EQ(q, QStringLiteral("Удалить запись № 2?"));
-        return true;
-    };
-    for (const char *name : {"А", "Б", "В"}) {
-        t.tab->ToolAddRowDocClick();
-        t.type(t.grid().currentRow(), colNameRabDoc, QString::fromUtf8(name));
+    for (const bool yes : {false, true}) {
+        Tab t;
+        for (const char *name : {"А", "Б", "В"}) {
+            t.tab->appendRow();
+            t.type(t.grid().currentRow(), colNameRabDoc, QString::fromUtf8(name));
+        }
+        t.grid().selectCell(1, colNameRabDoc);
+        t.prompts.answerConfirm(yes);
+        t.tab->deleteRow();
+        ASSERT_EQ(t.prompts.prompts().size(), 1);
+        EXPECT_EQ(t.prompts.prompts().at(0).text, QStringLiteral("Удалить запись № 2?"));
+        EXPECT_EQ(t.prompts.prompts().at(0).title, QStringLiteral("Подтверждение"));
+        if (!yes) {
+            EXPECT_EQ(t.names(), QStringList({"А", "Б", "В"}));
+            continue;
+        }
+        EXPECT_EQ(t.names(), QStringList({"А", "В"}));
+        t.tab->undo();
+        EXPECT_EQ(t.names(), QStringList({"А", "Б", "В"}));
     }
-    t.grid().selectCell(1, colNameRabDoc);
-    t.tab->ToolDeleteRowDocClick();
-    EXPECT_EQ(asked, 1);
-    EXPECT_EQ(t.names(), QStringList({"А", "В"}));
-    t.tab->ToolReturnClick();
-    EXPECT_EQ(t.names(), QStringList({"А", "Б", "В"}));
 }
 
 } // namespace

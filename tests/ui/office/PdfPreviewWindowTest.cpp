@@ -1,12 +1,13 @@
 #include "ui/office/PdfPreviewWindow.h"
 
+#include "ui/UiTestSupport.h"
+#include <QFile>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using ruvo::ui::PdfPreviewWindow;
 
@@ -83,4 +84,42 @@ TEST(PdfPreviewWindow, RefusesAFileThatIsNotAPdf)
     QString error;
     EXPECT_FALSE(PdfPreviewWindow::printFile(dir.filePath(QStringLiteral("none.pdf")), &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(PdfPreviewWindow, PreviewShowsThePagesOrWarnsAndRemovesTheFileEitherWay)
+{
+    struct Case
+    {
+        int pages; // 0: a file that is not a PDF
+        int shownPages;
+        QStringList warnings;
+    };
+    const Case cases[] = {
+        {2, 2, {}},
+        {0, -1, {QStringLiteral("Не удалось открыть файл просмотра «%1».")}},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Смета.pdf"));
+        if (c.pages > 0) {
+            makePdf(path, c.pages);
+        } else {
+            QFile broken(path);
+            ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+            broken.write("not a pdf");
+        }
+        ruvo::test::RecordingPrompts prompts;
+        int shownPages = -1;
+        prompts.answerDialog([&](QDialog &d) {
+            shownPages = static_cast<PdfPreviewWindow &>(d).document()->pageCount();
+            return int(QDialog::Rejected);
+        });
+        PdfPreviewWindow::previewAndRemove(nullptr, path);
+        EXPECT_EQ(shownPages, c.shownPages);
+        QStringList expected;
+        for (const QString &w : c.warnings)
+            expected << w.arg(path);
+        EXPECT_EQ(prompts.texts(ruvo::test::RecordingPrompts::Kind::Warn), expected);
+        EXPECT_FALSE(QFile::exists(path));
+    }
 }

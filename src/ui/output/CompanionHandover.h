@@ -1,0 +1,15 @@
+#pragma once
+
+class QWidget;
+
+namespace ruvo {
+
+class Databases;
+struct CompanionJobRow;
+
+// Hands an output job to the companion manager, the same way from every
+// window: a job that cannot be written is shown, a missing or old companion
+// may be fetched on the user's word, one that does not start is reported.
+void handToCompanion(QWidget *parent, Databases &databases, const CompanionJobRow &job);
+
+} // namespace ruvo
