@@ -39,7 +39,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -949,11 +948,10 @@ void MainWindow::mailSupport()
 
 void MainWindow::callSupport()
 {
-    bool ok = false;
-    const QString number
-        = QInputDialog::getText(this, QStringLiteral("Номер телефона"), QStringLiteral("Мой номер"),
-                                QLineEdit::Normal, m_online.supportPhone, &ok);
-    if (!ok || number.trimmed().isEmpty())
+    const QString number = Prompts::instance().askText(this, QStringLiteral("Номер телефона"),
+                                                       QStringLiteral("Мой номер"),
+                                                       m_online.supportPhone);
+    if (number.trimmed().isEmpty())
         return;
     const QUrl url = ContactLinks::phoneUrl(number);
     if (!url.isValid()) {

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QDebug>
 
@@ -78,6 +80,15 @@ QString Prompts::saveFileName(QWidget *parent, const QString &caption, const QSt
                               const QString &filter)
 {
     return QFileDialog::getSaveFileName(parent, caption, proposed, filter);
+}
+
+QString Prompts::askText(QWidget *parent, const QString &title, const QString &label,
+                         const QString &initial)
+{
+    bool ok = false;
+    const QString text
+        = QInputDialog::getText(parent, titleOr(title), label, QLineEdit::Normal, initial, &ok);
+    return ok ? text : QString();
 }
 
 int Prompts::runDialog(QDialog &dialog)

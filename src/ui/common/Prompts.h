@@ -40,6 +40,9 @@ public:
                                  const QString &proposed, const QString &filter);
     // Runs a modal dialog; returns its result code.
     virtual int runDialog(QDialog &dialog);
+    // A line of text; empty when cancelled.
+    virtual QString askText(QWidget *parent, const QString &title, const QString &label,
+                            const QString &initial);
 
     // The program's prompts; a default one until another is installed.
     static Prompts &instance();
