@@ -1,5 +1,6 @@
 #include "cli/CliContext.h"
 
+#include "core/coefficients/CoefficientSet.h"
 #include "core/data/Databases.h"
 #include "core/estimate/EstimateFile.h"
 #include "core/estimate/EstimateGrid.h"
@@ -41,9 +42,9 @@ int runTotals(CliContext &ctx)
         SqliteDatabase &smeta = module.estimate().db();
         const DocumentParams &p = opened.params;
         TotalsInput in;
-        in.koef = KoefRow::readAll(smeta);
+        in.koef = CoefficientSet::readAll(smeta);
         in.amounts = p.amounts();
-        in.kind = p.documentKind();
+        in.kind = p.kind;
         in.currency = AmountInWords::currencyAt(p.currency);
         const MaterialsTotals materials
             = EstimateTotals::computeMaterialsTotals(MaterialLine::readAll(smeta), in.koef);
@@ -64,7 +65,7 @@ int runTotals(CliContext &ctx)
                                      {QStringLiteral("price"), r.price()},
                                      {QStringLiteral("sum"), r.sum()}});
         }
-        const QJsonObject o {{QStringLiteral("kind"), p.kind},
+        const QJsonObject o {{QStringLiteral("kind"), int(p.kind)},
                              {QStringLiteral("works"), t.worksSum},
                              {QStringLiteral("materials"), materials.total},
                              {QStringLiteral("total"), t.total},

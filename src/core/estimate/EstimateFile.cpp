@@ -323,7 +323,7 @@ QString namePrefix(DocumentKind kind)
 
 QString proposedFileName(const DocumentParams &p)
 {
-    QString name = namePrefix(p.documentKind()) + p.numberPrefix + p.number + QStringLiteral(" от ")
+    QString name = namePrefix(p.kind) + p.numberPrefix + p.number + QStringLiteral(" от ")
         + shortDate(p.date);
     if (!p.nameOfWorks.isEmpty())
         name += QStringLiteral("  ") + p.nameOfWorks;
@@ -409,7 +409,7 @@ void writeDocument(Databases &m, const EstimateDocument &doc, QStringList *warni
         s << QStringLiteral("INSERT INTO parametrs (name, value) values (") + quoted(key)
                 + QLatin1Char(',') + quoted(value) + QStringLiteral(");");
 
-    if (p.documentKind() == DocumentKind::Ks2Act) {
+    if (p.kind == DocumentKind::Ks2Act) {
         for (const QString &key : ks2Keys()) {
             QString value;
             for (const auto &[k, v] : doc.ks2) {
@@ -441,7 +441,7 @@ void writeDocument(Databases &m, const EstimateDocument &doc, QStringList *warni
         s << schemeInsert(row);
     s << parties.statements;
 
-    const QString templ = templatePath(m.paths(), p.documentKind(), p.templateIndex);
+    const QString templ = templatePath(m.paths(), p.kind, p.templateIndex);
     if (doc.filePath.isEmpty())
         s << QStringLiteral("INSERT INTO Afiles (shablon) values (") + quoted(templ)
                 + QStringLiteral(")");
@@ -576,7 +576,7 @@ SaveResult save(Databases &m, EstimateDocument &doc, const QString &target,
     r.saved = true;
     try {
         DocumentNumbers::recordNumber(m.parties().db(), doc.params.customer,
-                                      doc.params.object, doc.params.documentKind(),
+                                      doc.params.object, doc.params.kind,
                                       doc.params.number);
     } catch (const Error &e) {
         r.warnings << QStringLiteral("Номер документа не записан: %1").arg(e.message());
@@ -627,7 +627,7 @@ OpenResult open(Databases &m, UndoJournal *journal, const QString &path,
         SqliteDatabase &smeta = m.estimate().db();
         r.paramRows = readParams(smeta, r.params);
         r.smeta = readRows(smeta);
-        if (r.params.documentKind() == DocumentKind::Ks2Act)
+        if (r.params.kind == DocumentKind::Ks2Act)
             r.ks2 = readKs2(smeta);
         r.schemeRows = readRoomSchemes(smeta, m.roomSchemes());
     } catch (const Error &e) {

@@ -2,13 +2,15 @@
 // header fields, the parameters window and the coefficient panels.
 #include "ui/app/MainWindow.h"
 
+#include "core/coefficients/CoefficientSet.h"
 #include "core/coefficients/DocumentCoefficients.h"
-#include "core/coefficients/CostBreakdown.h"
 #include "core/common/NumberText.h"
 #include "core/data/IniFile.h"
 #include "core/data/Databases.h"
-#include "core/estimate/KoefRow.h"
+#include "core/estimate/CostBreakdown.h"
 #include "core/estimate/MaterialLine.h"
+#include "core/output/DocumentHeadings.h"
+#include "core/output/HeadingTexts.h"
 #include "core/parties/DocumentFolders.h"
 #include "core/parties/DocumentNumbers.h"
 #include "core/parties/PartyRegistration.h"
@@ -183,9 +185,10 @@ void MainWindow::rbtSummaChange()
 {
     if (m_loading || !m_koef)
         return;
-    const bool included = rbtVtomChisle->isChecked();
+    const Coefficient::VatMode mode = rbtVtomChisle->isChecked() ? Coefficient::VatMode::Included
+                                                                  : Coefficient::VatMode::AddedOnTop;
     try {
-        m_koef->apply([&](SqliteDatabase &db) { KoefRow::writeVatMode(db, included, true); });
+        m_koef->apply([&](SqliteDatabase &db) { CoefficientSet::writeVatSwitch(db, mode, true); });
     } catch (const Error &e) {
         showError(e.message());
         return;
@@ -235,8 +238,8 @@ void MainWindow::showCostBreakdown()
     try {
         SqliteDatabase &db = m_module->estimate().db();
         const DocumentParams p = collectParams();
-        m_costBreakdown->setLines(costBreakdown(m_estimate->totals().worksSum, KoefRow::readAll(db),
-                                          p.amounts(), p.documentKind(),
+        m_costBreakdown->setLines(costBreakdown(m_estimate->totals().worksSum, CoefficientSet::readAll(db),
+                                          p.amounts(), p.kind,
                                           MaterialLine::readAll(db)));
     } catch (const Error &e) {
         showStatus(e.message());
@@ -262,9 +265,9 @@ void MainWindow::spdViewKoefClick()
 void MainWindow::showParams(const DocumentParams &p)
 {
     m_loading = true;
-    ComboBox3->setCurrentIndex(std::clamp(p.kind, 0, 2));
+    ComboBox3->setCurrentIndex(std::clamp(int(p.kind), 0, 2));
     ComboBoxShablon->setCurrentIndex(std::clamp(p.templateIndex, 0, ComboBoxShablon->count() - 1));
-    ComboBoxShablon->setEnabled(p.kind == 0);
+    ComboBoxShablon->setEnabled(p.kind == DocumentKind::Estimate);
     DateEdit->setDate(p.date.isValid() ? p.date : QDate::currentDate());
     NumericSmetaWord->setText(p.numberPrefix);
     NumericSmeta->setText(p.number);
@@ -274,9 +277,9 @@ void MainWindow::showParams(const DocumentParams &p)
     ComboBoxPodryad->setEditText(p.contractor);
     if (m_paramsDialog) {
         m_paramsDialog->setParams(p);
-        m_paramsDialog->setKind(p.documentKind());
+        m_paramsDialog->setKind(p.kind);
     }
-    m_estimate->setKind(p.documentKind());
+    m_estimate->setKind(p.kind);
     m_estimate->setCurrency(p.currency);
     m_loading = false;
 }
@@ -284,7 +287,7 @@ void MainWindow::showParams(const DocumentParams &p)
 DocumentParams MainWindow::collectParams() const
 {
     DocumentParams p = m_paramsDialog ? m_paramsDialog->params(m_doc.params) : m_doc.params;
-    p.kind = ComboBox3->currentIndex();
+    p.kind = DocumentKind(ComboBox3->currentIndex());
     p.templateIndex = std::max(0, ComboBoxShablon->currentIndex());
     p.date = DateEdit->date();
     p.numberPrefix = NumericSmetaWord->text();
@@ -300,7 +303,7 @@ DocumentParams MainWindow::collectParams() const
     p.materialsText = formatFixed(m_estimate->materialsTotals().total, 2);
     p.amountWords = t.words;
     p.tabIndex = TabControl1->currentIndex();
-    p.setHeadings(HeadingTexts::fromSettings(m_settings));
+    setDocumentHeadings(p, HeadingTexts::fromSettings(m_settings));
     return p;
 }
 

@@ -386,7 +386,7 @@ void DocumentParamsDialog::setParams(const DocumentParams &p)
     CheckBoxCheckBoxZakupkaAuto->setChecked(p.purchaseAuto);
     EditKomVse->setText(p.generalComment);
     CheckBoxKomVse->setChecked(p.generalCommentOn);
-    setKind(p.documentKind());
+    setKind(p.kind);
     m_loading = false;
 }
 

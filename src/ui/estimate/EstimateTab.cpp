@@ -1,11 +1,11 @@
 #include "ui/estimate/EstimateTab.h"
 
 #include "core/catalogue/CatalogueEditing.h"
-#include "core/catalogue/RateTransfer.h"
+#include "core/coefficients/CoefficientSet.h"
 #include "core/common/NumberText.h"
 #include "core/data/Databases.h"
-#include "core/estimate/KoefRow.h"
 #include "core/estimate/MaterialLine.h"
+#include "core/estimate/RateTransfer.h"
 #include "core/estimate/UndoJournal.h"
 #include "ui/app/GlyphIcon.h"
 #include "ui/estimate/EstimateModel.h"
@@ -294,7 +294,7 @@ void EstimateTab::computeTotals()
     if (m_module) {
         try {
             SqliteDatabase &db = m_module->estimate().db();
-            in.koef = KoefRow::readAll(db);
+            in.koef = CoefficientSet::readAll(db);
             m_materials = EstimateTotals::computeMaterialsTotals(MaterialLine::readAll(db), in.koef);
         } catch (const Error &e) {
             emit statusText(e.message());
