@@ -42,24 +42,27 @@ QList<EstimateRow> makeEstimate(int count)
     return rows;
 }
 
-QList<KoefRow> defaultSet()
+QList<Coefficient> defaultSet()
 {
-    const auto k = [](const char *title, const char *value, const char *type, const char *action,
-                      const char *numOrProc, const char *radio) {
-        KoefRow r;
-        r.checked = QStringLiteral("-1");
+    using enum Coefficient::Target;
+    using enum Coefficient::Direction;
+    using enum Coefficient::Form;
+    const auto k = [](const char *title, const char *value, Coefficient::Target target,
+                      Coefficient::Direction direction, Coefficient::Form form) {
+        Coefficient r;
+        r.checked = true;
         r.title = QString::fromUtf8(title);
         r.value = QString::fromUtf8(value);
-        r.type = QString::fromUtf8(type);
-        r.actionn = QString::fromUtf8(action);
-        r.numOrProc = QString::fromUtf8(numOrProc);
-        r.radio = QString::fromUtf8(radio);
+        r.target = target;
+        r.direction = direction;
+        r.form = form;
         return r;
     };
-    return {k("Коэффициент удорожания", "1,1", "0", "inc", "num", ""),
-            k("Скидка на работы, %", "10", "0", "dec", "proc", ""),
-            k("Накладные расходы, %", "14", "1", "inc", "proc", ""),
-            k("НДС, %", "18", "1", "inc", "proc", "0")};
+    Coefficient vat = k("НДС, %", "18", Total, Increase, Percent);
+    vat.vatMode = Coefficient::VatMode::AddedOnTop;
+    return {k("Коэффициент удорожания", "1,1", Works, Increase, Factor),
+            k("Скидка на работы, %", "10", Works, Discount, Percent),
+            k("Накладные расходы, %", "14", Total, Increase, Percent), vat};
 }
 
 // Sets up a grid the way the window has it after opening a file: numbered,

@@ -37,13 +37,18 @@ EstimateRow position(const QString &number, const QString &name, const QString &
     return r;
 }
 
-KoefRow koef(const char *type, const char *action, const char *title, const char *value,
-             bool percent, const char *radio = "0")
+Coefficient koef(Coefficient::Target target, Coefficient::Direction direction, const char *title,
+                 const char *value)
 {
-    return {QStringLiteral("-1"),      QString::fromUtf8(title),
-            QString::fromUtf8(value),  QString::fromUtf8(type),
-            QString::fromUtf8(action), percent ? QStringLiteral("proc") : QStringLiteral("num"),
-            QString::fromUtf8(radio)};
+    Coefficient k;
+    k.checked = true;
+    k.title = QString::fromUtf8(title);
+    k.value = QString::fromUtf8(value);
+    k.target = target;
+    k.direction = direction;
+    k.form = Coefficient::Form::Percent;
+    k.vatMode = Coefficient::VatMode::AddedOnTop;
+    return k;
 }
 
 // Sections of three subsections with `perSubsection` positions each, until
@@ -136,10 +141,11 @@ ExportDocument sampleDocument(int templateIndex)
                     QStringLiteral("0"),
                     {},
                     true}};
-    d.koef = {koef("0", "inc", "Работа на высоте", "10", true),
-              koef("2", "inc", "Доставка материалов", "5", true),
-              koef("1", "inc", "Накладные расходы", "8", true),
-              koef("1", "inc", "НДС", "20", true, "0")};
+    using enum Coefficient::Target;
+    using enum Coefficient::Direction;
+    d.koef = {koef(Works, Increase, "Работа на высоте", "10"),
+              koef(Materials, Increase, "Доставка материалов", "5"),
+              koef(Total, Increase, "Накладные расходы", "8"), koef(Total, Increase, "НДС", "20")};
     d.amounts.advance = 20000;
     d.advanceComment = QStringLiteral("получен 01.07.2019");
     d.compiledBy = {true, QStringLiteral("Сидоров А. В.")};
@@ -159,8 +165,10 @@ ExportDocument bigDocument()
                             QString::number(100 + i),
                             {},
                             i % 10 == 0});
-    d.koef.append(koef("2", "dec", "Скидка поставщика", "3", true));
-    d.koef.append(koef("1", "dec", "Скидка клиенту", "2", true));
+    d.koef.append(koef(Coefficient::Target::Materials, Coefficient::Direction::Discount,
+                       "Скидка поставщика", "3"));
+    d.koef.append(koef(Coefficient::Target::Total, Coefficient::Direction::Discount,
+                       "Скидка клиенту", "2"));
     return d;
 }
 

@@ -58,7 +58,7 @@ int runTotals(CliContext &ctx)
                                  {QStringLiteral("price"), r.price()},
                                  {QStringLiteral("sum"), r.sum()}});
     }
-    const QJsonObject o {{QStringLiteral("kind"), p.kind},
+    const QJsonObject o {{QStringLiteral("kind"), int(p.kind)},
                          {QStringLiteral("works"), t.worksSum},
                          {QStringLiteral("materials"), materials.total},
                          {QStringLiteral("total"), t.total},

@@ -5,7 +5,7 @@
 #include "core/common/NumberText.h"
 #include "core/data/Databases.h"
 #include "core/estimate/BrigadePrices.h"
-#include "core/estimate/KoefRow.h"
+#include "core/coefficients/CoefficientSet.h"
 #include "core/estimate/MaterialLine.h"
 #include "core/estimate/UndoJournal.h"
 #include "core/output/ExportDocumentBuilder.h"
@@ -38,7 +38,7 @@ void EstimateSession::setParams(const DocumentParams &params)
 
 void EstimateSession::setKind(DocumentKind kind)
 {
-    m_document.params.kind = int(kind);
+    m_document.params.kind = kind;
     recalculate();
 }
 
@@ -108,7 +108,7 @@ Outcome EstimateSession::newDocument(const DocumentParams &base, const QDate &to
         try {
             const int last = DocumentNumbers::lastDocumentNumber(
                 m_databases->parties().db(), doc.params.customer, doc.params.object,
-                doc.params.documentKind());
+                doc.params.kind);
             if (last + 1 > 1)
                 doc.params.number = QString::number(last + 1);
         } catch (const Error &e) {
@@ -211,14 +211,14 @@ void EstimateSession::recalculate()
 {
     const DocumentParams &p = m_document.params;
     TotalsInput in;
-    in.kind = p.documentKind();
+    in.kind = p.kind;
     in.amounts = p.amounts();
     in.currency = AmountInWords::currencyAt(p.currency);
     m_readError.clear();
     if (m_databases) {
         try {
             SqliteDatabase &db = m_databases->estimate().db();
-            in.koef = KoefRow::readAll(db);
+            in.koef = CoefficientSet::readAll(db);
             m_materials
                 = EstimateTotals::computeMaterialsTotals(MaterialLine::readAll(db), in.koef);
         } catch (const Error &e) {

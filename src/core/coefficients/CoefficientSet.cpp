@@ -10,73 +10,62 @@ namespace ruvo {
 
 namespace {
 
-const QStringList &columnNames()
-{
-    static const QStringList names {
-        QStringLiteral("rows"),     QStringLiteral("checked"),     QStringLiteral("title"),
-        QStringLiteral("value"),    QStringLiteral("type"),        QStringLiteral("actionn"),
-        QStringLiteral("radio"),    QStringLiteral("CheckBox"),    QStringLiteral("SpinBox"),
-        QStringLiteral("ComboBox"), QStringLiteral("EditComment"), QStringLiteral("CornerButton"),
-        QStringLiteral("comment"),  QStringLiteral("NumOrProc")};
-    return names;
-}
-
-QStringList fields(const KoefEntry &e)
-{
-    return {e.rows,        e.checked,      e.title,    e.value,    e.type,
-            e.actionn,     e.radio,        e.checkBox, e.spinBox,  e.comboBox,
-            e.editComment, e.cornerButton, e.comment,  e.numOrProc};
-}
-
-QString insertStatement(const KoefEntry &e)
+QString insertStatement(const Coefficient &e)
 {
     QStringList values;
-    for (const QString &v : fields(e))
+    for (const QString &v : e.storedTexts())
         values << quoted(v);
-    return QStringLiteral("INSERT INTO Koef (") + columnNames().join(QStringLiteral(", "))
+    return QStringLiteral("INSERT INTO Koef (") + Coefficient::columnNames().join(QStringLiteral(", "))
         + QStringLiteral(") values(") + values.join(QLatin1Char(',')) + QStringLiteral(");");
 }
 
-KoefEntry named(KoefEntry e, int rows, int serial)
+Coefficient named(Coefficient e, int position, int serial)
 {
     const QString n = QString::number(serial);
-    e.rows = QString::number(rows);
+    e.position = position;
     e.checkBox = QStringLiteral("CheckBox") + n;
     e.spinBox = QStringLiteral("SpinBox") + n;
     e.comboBox = QStringLiteral("ComboBox") + n;
     e.cornerButton = QStringLiteral("CornerButton") + n;
-    if (e.editComment != KoefEntry::vatEditComment())
+    if (!e.isVatRow())
         e.editComment = QStringLiteral("Edit") + n;
     return e;
 }
 
-KoefEntry ready(const char16_t *title, const char16_t *value, const char16_t *type,
-                const char16_t *actionn, const char16_t *numOrProc, bool vat = false)
+using Target = Coefficient::Target;
+using Direction = Coefficient::Direction;
+using Form = Coefficient::Form;
+
+Coefficient ready(const char16_t *title, const char16_t *value, Target target, Direction direction,
+                  Form form, bool vat = false)
 {
-    KoefEntry e;
+    Coefficient e;
     e.title = QString::fromUtf16(title);
     e.value = QString::fromUtf16(value);
-    e.type = QString::fromUtf16(type);
-    e.actionn = QString::fromUtf16(actionn);
-    e.numOrProc = QString::fromUtf16(numOrProc);
+    e.target = target;
+    e.direction = direction;
+    e.form = form;
     if (vat) {
-        e.radio = QStringLiteral("1");
-        e.editComment = KoefEntry::vatEditComment();
+        e.vatMode = Coefficient::VatMode::Included;
+        e.editComment = Coefficient::vatEditComment();
     }
     return e;
 }
 
-const QList<KoefEntry> &readyEntries()
+const QList<Coefficient> &readyEntries()
 {
-    static const QList<KoefEntry> list {
-        ready(u"Коэффициент удорожания", u"1", u"0", u"inc", u"num"),
-        ready(u"Стеснённые условия", u"1", u"0", u"inc", u"num"),
-        ready(u"Удалённость объекта", u"1", u"0", u"inc", u"num"),
-        ready(u"Сроки", u"1", u"0", u"inc", u"num"),
-        ready(u"Скидка на работы, %", u"10", u"0", u"dec", u"proc"),
-        ready(u"Скидка на материалы, %", u"10", u"2", u"dec", u"proc"),
-        ready(u"Накладные расходы, %", u"14", u"1", u"inc", u"proc"),
-        ready(u"НДС, %", u"18", u"1", u"inc", u"proc", true),
+    using enum Coefficient::Target;
+    using enum Coefficient::Direction;
+    using enum Coefficient::Form;
+    static const QList<Coefficient> list {
+        ready(u"Коэффициент удорожания", u"1", Works, Increase, Factor),
+        ready(u"Стеснённые условия", u"1", Works, Increase, Factor),
+        ready(u"Удалённость объекта", u"1", Works, Increase, Factor),
+        ready(u"Сроки", u"1", Works, Increase, Factor),
+        ready(u"Скидка на работы, %", u"10", Works, Discount, Percent),
+        ready(u"Скидка на материалы, %", u"10", Materials, Discount, Percent),
+        ready(u"Накладные расходы, %", u"14", Total, Increase, Percent),
+        ready(u"НДС, %", u"18", Total, Increase, Percent, true),
     };
     return list;
 }
@@ -89,7 +78,7 @@ bool titleExists(SqliteDatabase &db, const QString &title)
 bool hasVatRow(SqliteDatabase &db)
 {
     return !db.query(QStringLiteral("SELECT * FROM koef WHERE EditComment=")
-                     + quoted(KoefEntry::vatEditComment()))
+                     + quoted(Coefficient::vatEditComment()))
                 .isEmpty();
 }
 
@@ -122,78 +111,54 @@ QString withPercentSign(const QString &name)
 
 } // namespace
 
-int KoefEntry::serial() const
-{
-    static const QString word = QStringLiteral("CheckBox");
-    if (!checkBox.startsWith(word))
-        return 0;
-    bool ok = false;
-    const int n = checkBox.mid(word.size()).toInt(&ok);
-    return ok && n > 0 ? n : 0;
-}
-
 UserCoefficient UserCoefficient::validatedName() const
 {
     UserCoefficient k = *this;
     const QString low = lowerText(name);
     if (low.contains(u"скидк"))
-        k.discount = true;
+        k.direction = Direction::Discount;
     if (low.contains(u"удорожани"))
-        k.discount = false;
+        k.direction = Direction::Increase;
     if (low.contains(u"материал"))
-        k.type = 2;
+        k.target = Target::Materials;
     if (low.contains(u"ндс") || low.contains(u"накладные расходы")) {
-        k.type = 1;
-        k.percent = true;
-        k.discount = false;
+        k.target = Target::Total;
+        k.form = Form::Percent;
+        k.direction = Direction::Increase;
         k.value = low.contains(u"ндс") ? QStringLiteral("18") : QStringLiteral("14");
         k.name = withPercentSign(name);
     }
     return k;
 }
 
-UserCoefficient UserCoefficient::withPercent(bool on) const
+UserCoefficient UserCoefficient::withForm(Form form) const
 {
     UserCoefficient k = *this;
-    k.percent = on;
-    k.value = on ? QStringLiteral("10") : QStringLiteral("1,1");
+    k.form = form;
+    k.value = form == Form::Percent ? QStringLiteral("10") : QStringLiteral("1,1");
     return k.withSuffixRule();
 }
 
 UserCoefficient UserCoefficient::withSuffixRule() const
 {
     UserCoefficient k = *this;
-    k.name = percent ? withPercentSign(name) : withoutPercent(name);
+    k.name = form == Form::Percent ? withPercentSign(name) : withoutPercent(name);
     return k;
 }
 
 namespace CoefficientSet {
 
-QList<KoefEntry> readAll(SqliteDatabase &db)
+QList<Coefficient> readAll(SqliteDatabase &db)
 {
     const QueryResult r = db.query(QStringLiteral("SELECT * FROM koef WHERE 1"));
-    QList<KoefEntry> list;
+    QList<Coefficient> list;
     list.reserve(r.size());
+    QStringList texts;
     for (qsizetype i = 0; i < r.size(); ++i) {
-        const auto v = [&](const char *c) {
-            return r.value(i, QLatin1String(c));
-        };
-        KoefEntry e;
-        e.rows = v("rows");
-        e.checked = v("checked");
-        e.title = v("title");
-        e.value = v("value");
-        e.type = v("type");
-        e.actionn = v("actionn");
-        e.radio = v("radio");
-        e.checkBox = v("CheckBox");
-        e.spinBox = v("SpinBox");
-        e.comboBox = v("ComboBox");
-        e.editComment = v("EditComment");
-        e.cornerButton = v("CornerButton");
-        e.comment = v("comment");
-        e.numOrProc = v("NumOrProc");
-        list.append(e);
+        texts.clear();
+        for (const QString &c : Coefficient::columnNames())
+            texts << r.value(i, c);
+        list.append(Coefficient::fromStored(texts));
     }
     return list;
 }
@@ -203,16 +168,16 @@ int nextSerial(SqliteDatabase &db)
     // The highest in use rather than the last row's: a set edited by hand may
     // not be in serial order, and a reused name would update two rows.
     int top = 0;
-    for (const KoefEntry &e : readAll(db))
+    for (const Coefficient &e : readAll(db))
         top = std::max(top, e.serial());
     return top + 1;
 }
 
-QList<KoefEntry> defaultEntries()
+QList<Coefficient> defaultEntries()
 {
-    QList<KoefEntry> list;
+    QList<Coefficient> list;
     int i = 0;
-    for (const KoefEntry &e : readyEntries()) {
+    for (const Coefficient &e : readyEntries()) {
         list.append(named(e, i, i + 1));
         ++i;
     }
@@ -222,7 +187,7 @@ QList<KoefEntry> defaultEntries()
 QStringList readyTitles()
 {
     QStringList titles;
-    for (const KoefEntry &e : readyEntries())
+    for (const Coefficient &e : readyEntries())
         titles << e.title;
     return titles;
 }
@@ -244,15 +209,15 @@ QString addUser(SqliteDatabase &db, const UserCoefficient &koef)
         return emptyNameWarning();
     if (titleExists(db, title))
         return duplicateWarning();
-    KoefEntry e;
+    Coefficient e;
     e.title = title;
     e.value = koef.value;
-    e.type = QString::number(koef.type);
-    e.actionn = koef.discount ? QStringLiteral("dec") : QStringLiteral("inc");
-    e.numOrProc = koef.percent ? QStringLiteral("proc") : QStringLiteral("num");
+    e.target = koef.target;
+    e.direction = koef.direction;
+    e.form = koef.form;
     if (lowerText(title).contains(u"ндс") && !hasVatRow(db)) {
-        e.editComment = KoefEntry::vatEditComment();
-        e.radio = QStringLiteral("1");
+        e.editComment = Coefficient::vatEditComment();
+        e.vatMode = Coefficient::VatMode::Included;
     }
     db.exec(insertStatement(named(e, rowCount(db), nextSerial(db))));
     return {};
@@ -261,16 +226,15 @@ QString addUser(SqliteDatabase &db, const UserCoefficient &koef)
 QString addReady(SqliteDatabase &db, const QString &title)
 {
     const auto it = std::find_if(readyEntries().begin(), readyEntries().end(),
-                                 [&](const KoefEntry &e) { return e.title == title; });
+                                 [&](const Coefficient &e) { return e.title == title; });
     if (it == readyEntries().end())
         return emptyNameWarning();
     if (titleExists(db, title))
         return duplicateWarning();
-    KoefEntry e = *it;
+    Coefficient e = *it;
     if (e.isVatRow() && hasVatRow(db)) {
         // One VAT row per set: the switch of the main window acts on the first.
         e.editComment.clear();
-        e.radio.clear();
     }
     db.exec(insertStatement(named(e, rowCount(db), nextSerial(db))));
     return {};
@@ -279,7 +243,7 @@ QString addReady(SqliteDatabase &db, const QString &title)
 void restoreDefault(SqliteDatabase &db)
 {
     QStringList statements {QStringLiteral("DELETE FROM koef;")};
-    for (const KoefEntry &e : defaultEntries())
+    for (const Coefficient &e : defaultEntries())
         statements << insertStatement(e);
     runBatch(db, statements, true);
 }
@@ -298,7 +262,7 @@ bool deleteRow(SqliteDatabase &db, const QString &cornerButton)
     Transaction t(db);
     db.exec(QStringLiteral("DELETE FROM koef WHERE CornerButton=") + quoted(cornerButton));
     int i = 0;
-    for (const KoefEntry &e : readAll(db))
+    for (const Coefficient &e : readAll(db))
         update(db, "rows", QString::number(i++), "CheckBox", e.checkBox);
     t.commit();
     return true;
@@ -306,8 +270,7 @@ bool deleteRow(SqliteDatabase &db, const QString &cornerButton)
 
 void setChecked(SqliteDatabase &db, const QString &checkBox, bool checked)
 {
-    update(db, "checked", checked ? QStringLiteral("-1") : QStringLiteral("0"), "CheckBox",
-           checkBox);
+    update(db, "checked", Coefficient::checkedText(checked), "CheckBox", checkBox);
 }
 
 void setValue(SqliteDatabase &db, const QString &spinBox, const QString &value)
@@ -315,9 +278,9 @@ void setValue(SqliteDatabase &db, const QString &spinBox, const QString &value)
     update(db, "value", value, "SpinBox", spinBox);
 }
 
-void setType(SqliteDatabase &db, const QString &comboBox, int type)
+void setTarget(SqliteDatabase &db, const QString &comboBox, Target target)
 {
-    update(db, "type", QString::number(type), "ComboBox", comboBox);
+    update(db, "type", Coefficient::text(target), "ComboBox", comboBox);
 }
 
 void setComment(SqliteDatabase &db, const QString &editComment, const QString &comment)
@@ -325,12 +288,26 @@ void setComment(SqliteDatabase &db, const QString &editComment, const QString &c
     update(db, "comment", comment, "EditComment", editComment);
 }
 
-bool setVatRadio(SqliteDatabase &db, bool included)
+bool setVatMode(SqliteDatabase &db, Coefficient::VatMode mode)
 {
     if (!hasVatRow(db))
         return false;
-    update(db, "radio", included ? QStringLiteral("1") : QStringLiteral("0"), "EditComment",
-           KoefEntry::vatEditComment());
+    update(db, "radio", Coefficient::text(mode), "EditComment", Coefficient::vatEditComment());
+    return true;
+}
+
+bool writeVatSwitch(SqliteDatabase &db, Coefficient::VatMode mode, bool checked)
+{
+    const QueryResult r = db.query(QStringLiteral("SELECT * FROM koef WHERE EditComment=")
+                                   + quoted(Coefficient::vatEditComment()));
+    if (r.isEmpty())
+        return false;
+    const QString key = quoted(r.value(0, QStringLiteral("rows")));
+    runBatch(db,
+             {QStringLiteral("UPDATE koef SET radio=") + quoted(Coefficient::text(mode))
+                  + QStringLiteral(" WHERE rows=") + key + QLatin1Char(';'),
+              QStringLiteral("UPDATE koef SET checked=") + quoted(Coefficient::checkedText(checked))
+                  + QStringLiteral(" WHERE rows=") + key + QLatin1Char(';')});
     return true;
 }
 

@@ -102,6 +102,19 @@ Field index(const char16_t *key, int DocumentParams::*member, int count)
             }};
 }
 
+// The kind is stored as its index in the selector.
+Field kindIndex(const char16_t *key, DocumentKind DocumentParams::*member)
+{
+    return {key, [member](const DocumentParams &p) { return QString::number(int(p.*member)); },
+            [member](DocumentParams &p, const QString &v) {
+                int i = 0;
+                if (!readIndex(v, DocumentParams::kindCount, &i))
+                    return false;
+                p.*member = DocumentKind(i);
+                return true;
+            }};
+}
+
 Field exportOnly(const char16_t *key, std::function<QString(const DocumentParams &)> write)
 {
     return {key, std::move(write), {}};
@@ -119,7 +132,7 @@ const QList<Field> &fields()
              p.date = d;
              return true;
          }},
-        index(u"ComboBox3", &P::kind, P::kindCount),
+        kindIndex(u"ComboBox3", &P::kind),
         index(u"ComboBoxShablon", &P::templateIndex, P::templateCount),
         text(u"NumericSmetaWord", &P::numberPrefix),
         text(u"NumericSmeta", &P::number),
@@ -167,7 +180,7 @@ const QList<Field> &fields()
         exportOnly(u"EditSmetaName", [](const P &p) { return p.documentTitle; }),
         exportOnly(u"EditSmeta", [](const P &p) { return p.documentSubtitle; }),
         exportOnly(u"Label5",
-                   [](const P &p) { return EstimateTotals::totalLabel(p.documentKind()); }),
+                   [](const P &p) { return EstimateTotals::totalLabel(p.kind); }),
         exportOnly(u"ZakazAndObject.CheckBoxUridDan",
                    [](const P &p) { return flag(p.customerLegalData); }),
         exportOnly(u"PodryadList.CheckBoxUridDan",
@@ -210,23 +223,6 @@ void DocumentParams::clearForNewDocument(const QDate &today)
     otherComment.clear();
     advanceComment.clear();
     generalComment.clear();
-}
-
-void DocumentParams::setHeadings(const HeadingTexts &h)
-{
-    documentTitle.clear();
-    documentSubtitle.clear();
-    if (templateIndex == 0 && documentKind() == DocumentKind::Estimate) {
-        documentTitle = h.editSmetaName;
-        documentSubtitle = h.editSmeta;
-    } else if (templateIndex == 0 && documentKind() == DocumentKind::Act) {
-        documentTitle = h.editAktName;
-        documentSubtitle = h.editAkt;
-    } else if (templateIndex == 2) {
-        documentTitle = h.editLocal;
-        documentSubtitle = h.editAfterLocal;
-    }
-    editPodryad = h.editPodryad;
 }
 
 QList<std::pair<QString, QString>> DocumentParams::rows() const

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/common/DocumentKind.h"
 #include "core/estimate/EstimateTotals.h"
-#include "core/output/HeadingTexts.h"
 
 #include <QDate>
 #include <QList>
@@ -18,7 +18,7 @@ struct DocumentParams
 {
     // Header (rows 1 to 8).
     QDate date = QDate::currentDate();
-    int kind = 0; // DocumentKind
+    DocumentKind kind = DocumentKind::Estimate;
     int templateIndex = 0; // template: own, "Коммерческое предложение", local estimate
     QString numberPrefix;
     QString number = QStringLiteral("1");
@@ -59,7 +59,8 @@ struct DocumentParams
     QString generalComment;
     bool generalCommentOn = false;
 
-    // Written for the export, never read back (rows 40 to 47).
+    // Written for the export, never read back (rows 40 to 47); the headings
+    // come from setDocumentHeadings() of the output.
     QString documentTitle;
     QString documentSubtitle;
     bool customerLegalData = false;
@@ -70,15 +71,12 @@ struct DocumentParams
 
     bool operator==(const DocumentParams &other) const = default;
 
-    DocumentKind documentKind() const { return DocumentKind(kind); }
     // The amounts that enter the totals.
     DocumentAmounts amounts() const;
     // A new document: number prefix empty, number "1", date `today`, every
     // amount 0, the balance, purchasing and comment switches off, the name
     // of works and the comments empty. Parties, currency and signatures stay.
     void clearForNewDocument(const QDate &today);
-    // Rows 40, 41 and 46 from the template heading texts.
-    void setHeadings(const HeadingTexts &headings);
 
     // The 47 (key, value) rows in writing order.
     QList<std::pair<QString, QString>> rows() const;

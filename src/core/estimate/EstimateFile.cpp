@@ -333,7 +333,7 @@ QString namePrefix(DocumentKind kind)
 
 QString proposedFileName(const DocumentParams &p)
 {
-    QString name = namePrefix(p.documentKind()) + p.numberPrefix + p.number + QStringLiteral(" от ")
+    QString name = namePrefix(p.kind) + p.numberPrefix + p.number + QStringLiteral(" от ")
         + shortDate(p.date);
     if (!p.nameOfWorks.isEmpty())
         name += QStringLiteral("  ") + p.nameOfWorks;
@@ -419,7 +419,7 @@ void writeDocument(Databases &m, const EstimateDocument &doc, QStringList *warni
         s << QStringLiteral("INSERT INTO parametrs (name, value) values (") + quoted(key)
                 + QLatin1Char(',') + quoted(value) + QStringLiteral(");");
 
-    if (p.documentKind() == DocumentKind::Ks2Act) {
+    if (p.kind == DocumentKind::Ks2Act) {
         for (const QString &key : ks2Keys()) {
             QString value;
             for (const auto &[k, v] : doc.ks2) {
@@ -451,7 +451,7 @@ void writeDocument(Databases &m, const EstimateDocument &doc, QStringList *warni
         s << schemeInsert(row);
     s << parties.statements;
 
-    const QString templ = templatePath(m.paths(), p.documentKind(), p.templateIndex);
+    const QString templ = templatePath(m.paths(), p.kind, p.templateIndex);
     if (doc.filePath.isEmpty())
         s << QStringLiteral("INSERT INTO Afiles (shablon) values (") + quoted(templ)
                 + QStringLiteral(")");
@@ -584,7 +584,7 @@ Outcome save(Databases &m, EstimateDocument &doc, const QString &target,
     doc.filePath = target;
     try {
         DocumentNumbers::recordNumber(m.parties().db(), doc.params.customer,
-                                      doc.params.object, doc.params.documentKind(),
+                                      doc.params.object, doc.params.kind,
                                       doc.params.number);
     } catch (const Error &e) {
         warnings << QStringLiteral("Номер документа не записан: %1").arg(e.message());
@@ -634,7 +634,7 @@ Expected<OpenedFile> open(Databases &m, UndoJournal *journal, const QString &pat
         SqliteDatabase &smeta = m.estimate().db();
         r.paramRows = readParams(smeta, r.params);
         r.smeta = readRows(smeta);
-        if (r.params.documentKind() == DocumentKind::Ks2Act)
+        if (r.params.kind == DocumentKind::Ks2Act)
             r.ks2 = readKs2(smeta);
         r.schemeRows = readRoomSchemes(smeta, m.roomSchemes());
     } catch (const Error &e) {

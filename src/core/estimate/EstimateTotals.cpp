@@ -64,22 +64,20 @@ private:
     int m_bad = 0;
 };
 
-auto koefPlace(const KoefRow &k)
+using Target = Coefficient::Target;
+using Direction = Coefficient::Direction;
+
+auto koefPlace(const Coefficient &k)
 {
     return [&k] {
         return QStringLiteral("коэффициент «%1»").arg(k.title);
     };
 }
 
-bool isStep(const KoefRow &k, const char16_t *type, const char16_t *action)
-{
-    return k.isApplied() && k.type == QStringView(type) && k.actionn == QStringView(action);
-}
-
 } // namespace
 
 MaterialsTotals EstimateTotals::computeMaterialsTotals(const QList<MaterialLine> &materials,
-                                            const QList<KoefRow> &koef)
+                                            const QList<Coefficient> &koef)
 {
     MaterialsTotals out;
     NumberReader reader;
@@ -99,14 +97,14 @@ MaterialsTotals EstimateTotals::computeMaterialsTotals(const QList<MaterialLine>
     const double m = out.base;
     // Every increase on the base M, every discount on M + I; a factor v moves
     // the materials by (v - 1) of that, as it does the works.
-    for (const KoefRow &k : koef) {
-        if (!isStep(k, u"2", u"inc"))
+    for (const Coefficient &k : koef) {
+        if (!k.applies(Target::Materials, Direction::Increase))
             continue;
         const double v = reader.read(k.value, koefPlace(k));
         out.increase += k.isPercent() ? v * m / 100 : (v - 1) * m;
     }
-    for (const KoefRow &k : koef) {
-        if (!isStep(k, u"2", u"dec"))
+    for (const Coefficient &k : koef) {
+        if (!k.applies(Target::Materials, Direction::Discount))
             continue;
         const double v = reader.read(k.value, koefPlace(k));
         out.decrease += k.isPercent() ? v * (m + out.increase) / 100 : (v - 1) * (m + out.increase);
@@ -158,15 +156,15 @@ TotalsResult EstimateTotals::computeTotals(const QList<EstimateRow> &rows, const
 
     // Works: increases, then discounts, each on the running value.
     bool workApplied = false;
-    for (const KoefRow &k : input.koef) {
-        if (!isStep(k, u"0", u"inc"))
+    for (const Coefficient &k : input.koef) {
+        if (!k.applies(Target::Works, Direction::Increase))
             continue;
         const double v = reader.read(k.value, koefPlace(k));
         w = k.isPercent() ? w + w * v / 100 : w * v;
         workApplied = true;
     }
-    for (const KoefRow &k : input.koef) {
-        if (!isStep(k, u"0", u"dec"))
+    for (const Coefficient &k : input.koef) {
+        if (!k.applies(Target::Works, Direction::Discount))
             continue;
         const double v = reader.read(k.value, koefPlace(k));
         w = k.isPercent() ? w - w * v / 100 : w - (w * v - w);
@@ -187,23 +185,23 @@ TotalsResult EstimateTotals::computeTotals(const QList<EstimateRow> &rows, const
     out.materials = input.materials;
     double t = w + mat;
     double lastAmount = 0;
-    for (const KoefRow &k : input.koef) {
-        if (!isStep(k, u"1", u"dec"))
+    for (const Coefficient &k : input.koef) {
+        if (!k.applies(Target::Total, Direction::Discount))
             continue;
         const double v = reader.read(k.value, koefPlace(k));
         lastAmount = k.isPercent() ? t * v / 100 : t * v - t;
         t -= lastAmount;
     }
-    for (const KoefRow &k : input.koef) {
-        if (!isStep(k, u"1", u"inc") || k.isVat() || k.isOverheads())
+    for (const Coefficient &k : input.koef) {
+        if (!k.applies(Target::Total, Direction::Increase) || k.isVat() || k.isOverheads())
             continue;
         const double v = reader.read(k.value, koefPlace(k));
         lastAmount = k.isPercent() ? t * v / 100 : t * v - t;
         t += lastAmount;
     }
     t -= mat;
-    for (const KoefRow &k : input.koef) {
-        if (isStep(k, u"1", u"inc") && k.isOverheads()) {
+    for (const Coefficient &k : input.koef) {
+        if (k.applies(Target::Total, Direction::Increase) && k.isOverheads()) {
             out.overheads = t * reader.read(k.value, koefPlace(k)) / 100;
             t += out.overheads;
             break;
@@ -211,18 +209,18 @@ TotalsResult EstimateTotals::computeTotals(const QList<EstimateRow> &rows, const
     }
     t += mat;
 
-    for (const KoefRow &k : input.koef) {
+    for (const Coefficient &k : input.koef) {
         if (k.isVat()) {
             out.hasVatRow = true;
-            out.vatIncluded = k.radio != QStringLiteral("0");
+            out.vatIncluded = k.vatMode == Coefficient::VatMode::Included;
             break;
         }
     }
-    for (const KoefRow &k : input.koef) {
-        if (!isStep(k, u"1", u"inc") || !k.isVat())
+    for (const Coefficient &k : input.koef) {
+        if (!k.applies(Target::Total, Direction::Increase) || !k.isVat())
             continue;
         const double v = reader.read(k.value, koefPlace(k));
-        if (k.radio == QStringLiteral("0")) {
+        if (k.vatMode == Coefficient::VatMode::AddedOnTop) {
             out.vat = t * v / 100;
             t += out.vat;
         } else if (v / 100 + 1 != 0) {

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "core/coefficients/Coefficient.h"
 #include "core/estimate/EstimateRow.h"
-#include "core/estimate/KoefRow.h"
 #include "core/estimate/MaterialLine.h"
 #include "core/common/AmountInWords.h"
+#include "core/common/DocumentKind.h"
 
 #include <QList>
 #include <QString>
@@ -11,9 +12,6 @@
 namespace ruvo {
 
 class SqliteDatabase;
-
-// The document kind selector, in its order.
-enum class DocumentKind { Estimate = 0, Act = 1, Ks2Act = 2 };
 
 // The sum written into a total row.
 struct SectionSum
@@ -62,7 +60,7 @@ struct MaterialsTotals
 
 struct TotalsInput
 {
-    QList<KoefRow> koef; // the document's set, in table order
+    QList<Coefficient> koef; // the document's set, in table order
     DocumentAmounts amounts;
     DocumentKind kind = DocumentKind::Estimate;
     double materials = 0; // M' of the materials cost
@@ -105,7 +103,7 @@ class EstimateTotals
 public:
     // The materials cost from the estimate's materials and the set.
     static MaterialsTotals computeMaterialsTotals(const QList<MaterialLine> &materials,
-                                       const QList<KoefRow> &koef);
+                                       const QList<Coefficient> &koef);
     // The section sums, works, total, VAT and amount in words.
     static TotalsResult computeTotals(const QList<EstimateRow> &rows, const TotalsInput &input);
 

@@ -17,9 +17,14 @@ using office::Worksheet;
 
 namespace {
 
-bool isKoef(const KoefRow &k, QStringView type, QStringView action)
+using Target = Coefficient::Target;
+using Direction = Coefficient::Direction;
+
+// A percentage shows its value, a factor "k=" and its value.
+QString coefficientTitle(const Coefficient &k)
 {
-    return k.isApplied() && k.type == type && k.actionn == action;
+    return k.isPercent() ? k.title + QLatin1Char(' ') + k.value
+                         : k.title + QStringLiteral(" k=") + k.value;
 }
 
 class EstimateSheetFiller
@@ -48,6 +53,9 @@ private:
     // in I:J. Returns its row.
     int chainLine(const QString &title, const QString &amount, const QString &total,
                   bool percentAmount, const QString &note = {});
+    // A works or total coefficient as a line of the works chain. Returns its
+    // row.
+    int coefficientLine(const Coefficient &k);
     void materialRow(const ExportMaterial &m, double sum, bool customers);
     void appendWorks(int row) { works.append(ref(I, row)); }
     QString p() const { return works.last(); }
@@ -225,36 +233,32 @@ int EstimateSheetFiller::chainLine(const QString &title, const QString &amount, 
     return r;
 }
 
+int EstimateSheetFiller::coefficientLine(const Coefficient &k)
+{
+    const QString v = operand(k.value);
+    const QString P = p();
+    const bool discount = k.direction == Direction::Discount;
+    // A percentage shows its amount in G; a factor only the new running total.
+    if (k.isPercent())
+        return chainLine(coefficientTitle(k), QLatin1Char('=') + P + u'*' + v + u'%',
+                         QLatin1Char('=') + P + QChar(discount ? u'-' : u'+') + u'G'
+                             + QString::number(r + 1),
+                         true);
+    const QString total = discount
+        ? QLatin1Char('=') + P + QStringLiteral("-(") + P + u'*' + v + u'-' + P + u')'
+        : QLatin1Char('=') + P + u'*' + v;
+    return chainLine(coefficientTitle(k), {}, total, false);
+}
+
 void EstimateSheetFiller::workCoefficients()
 {
-    for (const KoefRow &k : doc.koef) {
-        if (!isKoef(k, u"0", u"inc"))
-            continue;
-        const QString v = operand(k.value);
-        const int row = k.isPercent()
-            ? chainLine(
-                k.title + QLatin1Char(' ') + k.value, QLatin1Char('=') + p() + u'*' + v + u'%',
-                QLatin1Char('=') + p() + QStringLiteral("+G") + QString::number(r + 1), true)
-            : chainLine(k.title + QStringLiteral(" k=") + k.value, {},
-                        QLatin1Char('=') + p() + u'*' + v, false);
-        appendWorks(row);
-        w = works.last();
-    }
-    for (const KoefRow &k : doc.koef) {
-        if (!isKoef(k, u"0", u"dec"))
-            continue;
-        const QString v = operand(k.value);
-        const QString P = p();
-        const int row = k.isPercent()
-            ? chainLine(k.title + QLatin1Char(' ') + k.value,
-                        QLatin1Char('=') + P + u'*' + v + u'%',
-                        QLatin1Char('=') + P + QStringLiteral("-G") + QString::number(r + 1), true)
-            : chainLine(k.title + QStringLiteral(" k=") + k.value, {},
-                        QLatin1Char('=') + P + QStringLiteral("-(") + P + u'*' + v + u'-' + P
-                            + u')',
-                        false);
-        appendWorks(row);
-        w = works.last();
+    for (const Direction d : {Direction::Increase, Direction::Discount}) {
+        for (const Coefficient &k : doc.koef) {
+            if (!k.applies(Target::Works, d))
+                continue;
+            appendWorks(coefficientLine(k));
+            w = works.last();
+        }
     }
 }
 
@@ -426,30 +430,26 @@ void EstimateSheetFiller::materialCoefficients()
     // the increases reached. A factor v moves the materials by (v - 1).
     const QString base = m;
     QString last = m;
-    const auto amountOf = [](const QString &cell, const KoefRow &k) {
+    const auto amountOf = [](const QString &cell, const Coefficient &k) {
         const QString v = operand(k.value);
         return k.isPercent()
             ? QLatin1Char('=') + cell + u'*' + v + u'%'
             : QLatin1Char('=') + cell + QStringLiteral("*(") + v + QStringLiteral("-1)");
     };
-    const auto title = [](const KoefRow &k) {
-        return k.isPercent() ? k.title + QLatin1Char(' ') + k.value
-                             : k.title + QStringLiteral(" k=") + k.value;
-    };
-    for (const KoefRow &k : doc.koef) {
-        if (!isKoef(k, u"2", u"inc"))
+    for (const Coefficient &k : doc.koef) {
+        if (!k.applies(Target::Materials, Direction::Increase))
             continue;
         const int row = chainLine(
-            title(k), amountOf(base, k),
+            coefficientTitle(k), amountOf(base, k),
             QLatin1Char('=') + last + QStringLiteral("+G") + QString::number(r + 1), k.isPercent());
         last = ref(I, row);
     }
     const QString raised = last;
-    for (const KoefRow &k : doc.koef) {
-        if (!isKoef(k, u"2", u"dec"))
+    for (const Coefficient &k : doc.koef) {
+        if (!k.applies(Target::Materials, Direction::Discount))
             continue;
         const int row = chainLine(
-            title(k), amountOf(raised, k),
+            coefficientTitle(k), amountOf(raised, k),
             QLatin1Char('=') + last + QStringLiteral("-G") + QString::number(r + 1), k.isPercent());
         last = ref(I, row);
     }
@@ -458,39 +458,21 @@ void EstimateSheetFiller::materialCoefficients()
 
 void EstimateSheetFiller::totalCoefficients()
 {
-    for (const KoefRow &k : doc.koef) {
-        if (!isKoef(k, u"1", u"dec"))
-            continue;
-        const QString v = operand(k.value);
-        const QString P = p();
-        const int row = k.isPercent()
-            ? chainLine(k.title + QLatin1Char(' ') + k.value,
-                        QLatin1Char('=') + P + u'*' + v + u'%',
-                        QLatin1Char('=') + P + QStringLiteral("-G") + QString::number(r + 1), true)
-            : chainLine(k.title + QStringLiteral(" k=") + k.value, {},
-                        QLatin1Char('=') + P + QStringLiteral("-(") + P + u'*' + v + u'-' + P
-                            + u')',
-                        false);
-        appendWorks(row);
-    }
-    for (const KoefRow &k : doc.koef) {
-        if (!isKoef(k, u"1", u"inc") || k.isVat() || k.isOverheads())
-            continue;
-        const QString v = operand(k.value);
-        const int row = k.isPercent()
-            ? chainLine(
-                k.title + QLatin1Char(' ') + k.value, QLatin1Char('=') + p() + u'*' + v + u'%',
-                QLatin1Char('=') + p() + QStringLiteral("+G") + QString::number(r + 1), true)
-            : chainLine(k.title + QStringLiteral(" k=") + k.value, {},
-                        QLatin1Char('=') + p() + u'*' + v, false);
-        appendWorks(row);
+    // Overheads and VAT come last, on their own terms.
+    for (const Direction d : {Direction::Discount, Direction::Increase}) {
+        for (const Coefficient &k : doc.koef) {
+            if (!k.applies(Target::Total, d)
+                || (d == Direction::Increase && (k.isVat() || k.isOverheads())))
+                continue;
+            appendWorks(coefficientLine(k));
+        }
     }
 }
 
 void EstimateSheetFiller::overheadsAndVat()
 {
-    for (const KoefRow &k : doc.koef) {
-        if (!isKoef(k, u"1", u"inc") || !k.isOverheads())
+    for (const Coefficient &k : doc.koef) {
+        if (!k.applies(Target::Total, Direction::Increase) || !k.isOverheads())
             continue;
         const QString v = operand(k.value);
         const QString amount = doc.kind != DocumentKind::Act && !m.isEmpty()
@@ -500,13 +482,13 @@ void EstimateSheetFiller::overheadsAndVat()
         o = QStringLiteral("+G") + QString::number(row);
         break;
     }
-    for (const KoefRow &k : doc.koef) {
-        if (!isKoef(k, u"1", u"inc") || !k.isVat())
+    for (const Coefficient &k : doc.koef) {
+        if (!k.applies(Target::Total, Direction::Increase) || !k.isVat())
             continue;
         const QString v = operand(k.value);
         const QString base = p() + o;
         int row = 0;
-        if (k.radio == u"0") {
+        if (k.vatMode == Coefficient::VatMode::AddedOnTop) {
             row = chainLine(k.title + QLatin1Char(' ') + k.value,
                             QStringLiteral("=(") + base + QStringLiteral(")*") + v + u'%',
                             QLatin1Char('=') + base + QStringLiteral("+G") + QString::number(r + 1),

@@ -2,7 +2,7 @@
 
 #include "core/estimate/EstimateRow.h"
 #include "core/estimate/EstimateTotals.h"
-#include "core/estimate/KoefRow.h"
+#include "core/coefficients/Coefficient.h"
 #include "core/output/HeadingTexts.h"
 #include "core/common/AmountInWords.h"
 
@@ -76,7 +76,7 @@ struct ExportDocument
 
     QList<EstimateRow> rows; // the estimate grid
     QList<EstimateRow> brigadeRows; // the brigade grid, row for row (brigade only)
-    QList<KoefRow> koef; // the coefficient set in table order
+    QList<Coefficient> koef; // the coefficient set in table order
     QList<ExportMaterial> materials; // in table order
     ResourceLookup resources; // may be empty: no resource rows
 

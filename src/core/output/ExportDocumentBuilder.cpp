@@ -1,9 +1,9 @@
 #include "core/output/ExportDocumentBuilder.h"
 
+#include "core/coefficients/CoefficientSet.h"
 #include "core/common/NumberText.h"
 #include "core/data/SqliteDatabase.h"
 #include "core/output/LocalSheetLayout.h"
-#include "core/estimate/KoefRow.h"
 
 namespace ruvo {
 
@@ -11,7 +11,7 @@ ExportDocument exportDocumentFrom(const DocumentParams &p, const QList<EstimateR
                                   SqliteDatabase &db, const StartupSettings &settings)
 {
     ExportDocument d;
-    d.kind = p.documentKind();
+    d.kind = p.kind;
     d.templateIndex = d.kind == DocumentKind::Estimate ? p.templateIndex : 0;
     d.numberPrefix = p.numberPrefix;
     d.number = p.number;
@@ -25,7 +25,7 @@ ExportDocument exportDocumentFrom(const DocumentParams &p, const QList<EstimateR
     d.contractor = p.contractor;
     d.nameOfWorks = p.nameOfWorks;
     d.rows = rows;
-    d.koef = KoefRow::readAll(db);
+    d.koef = CoefficientSet::readAll(db);
     const QueryResult m = db.query(QStringLiteral("SELECT * FROM materials WHERE 1"));
     for (qsizetype i = 0; i < m.size(); ++i) {
         d.materials.append(

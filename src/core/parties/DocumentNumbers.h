@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/estimate/EstimateTotals.h"
+#include "core/common/DocumentKind.h"
 
 #include <QString>
 

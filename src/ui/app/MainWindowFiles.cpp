@@ -5,13 +5,15 @@
 #include "core/app/EstimateSession.h"
 #include "ui/common/Prompts.h"
 
+#include "core/coefficients/CoefficientSet.h"
 #include "core/coefficients/DocumentCoefficients.h"
-#include "core/coefficients/CostBreakdown.h"
 #include "core/common/NumberText.h"
 #include "core/data/IniFile.h"
 #include "core/data/Databases.h"
-#include "core/estimate/KoefRow.h"
+#include "core/estimate/CostBreakdown.h"
 #include "core/estimate/MaterialLine.h"
+#include "core/output/DocumentHeadings.h"
+#include "core/output/HeadingTexts.h"
 #include "core/parties/DocumentFolders.h"
 #include "core/parties/DocumentNumbers.h"
 #include "core/parties/PartyRegistration.h"
@@ -177,9 +179,12 @@ void MainWindow::applyVatSwitch()
 {
     if (m_session.isLoading() || !m_session.coefficients())
         return;
-    const bool included = m_vatIncludedRadio->isChecked();
+    const Coefficient::VatMode mode = m_vatIncludedRadio->isChecked()
+        ? Coefficient::VatMode::Included
+        : Coefficient::VatMode::AddedOnTop;
     try {
-        m_session.coefficients()->apply([&](SqliteDatabase &db) { KoefRow::writeVatMode(db, included, true); });
+        m_session.coefficients()->apply(
+            [&](SqliteDatabase &db) { CoefficientSet::writeVatSwitch(db, mode, true); });
     } catch (const Error &e) {
         showError(e.message());
         return;
@@ -229,8 +234,8 @@ void MainWindow::showCostBreakdown()
     try {
         SqliteDatabase &db = m_databases->estimate().db();
         const DocumentParams p = collectParams();
-        m_costBreakdown->setLines(costBreakdown(m_estimate->totals().worksSum, KoefRow::readAll(db),
-                                          p.amounts(), p.documentKind(),
+        m_costBreakdown->setLines(costBreakdown(m_estimate->totals().worksSum, CoefficientSet::readAll(db),
+                                          p.amounts(), p.kind,
                                           MaterialLine::readAll(db)));
     } catch (const Error &e) {
         showStatus(e.message());
@@ -261,9 +266,9 @@ void MainWindow::showParamsOfSession()
 void MainWindow::showParams(const DocumentParams &p)
 {
     EstimateSession::LoadingScope loading(m_session);
-    m_kindBox->setCurrentIndex(std::clamp(p.kind, 0, 2));
+    m_kindBox->setCurrentIndex(std::clamp(int(p.kind), 0, 2));
     m_templateBox->setCurrentIndex(std::clamp(p.templateIndex, 0, m_templateBox->count() - 1));
-    m_templateBox->setEnabled(p.kind == 0);
+    m_templateBox->setEnabled(p.kind == DocumentKind::Estimate);
     m_dateEdit->setDate(p.date.isValid() ? p.date : QDate::currentDate());
     m_numberPrefixEdit->setText(p.numberPrefix);
     m_numberEdit->setText(p.number);
@@ -273,7 +278,7 @@ void MainWindow::showParams(const DocumentParams &p)
     m_contractorBox->setEditText(p.contractor);
     if (m_paramsDialog) {
         m_paramsDialog->setParams(p);
-        m_paramsDialog->setKind(p.documentKind());
+        m_paramsDialog->setKind(p.kind);
     }
     // The catalogue shows prices in the document's currency.
     if (m_catalogue && m_catalogue->currency() != p.currency)
@@ -284,7 +289,7 @@ DocumentParams MainWindow::collectParams() const
 {
     DocumentParams p = m_paramsDialog ? m_paramsDialog->params(m_session.params())
                                       : m_session.params();
-    p.kind = m_kindBox->currentIndex();
+    p.kind = DocumentKind(m_kindBox->currentIndex());
     p.templateIndex = std::max(0, m_templateBox->currentIndex());
     p.date = m_dateEdit->date();
     p.numberPrefix = m_numberPrefixEdit->text();
@@ -295,7 +300,7 @@ DocumentParams MainWindow::collectParams() const
     p.contractor = m_contractorBox->currentText();
     p.currency = m_catalogue ? m_catalogue->currency() : p.currency;
     p.tabIndex = m_documentTabs->currentIndex();
-    p.setHeadings(HeadingTexts::fromSettings(m_settings));
+    setDocumentHeadings(p, HeadingTexts::fromSettings(m_settings));
     return p;
 }
 

@@ -3,6 +3,7 @@
 #include "core/coefficients/DocumentCoefficients.h"
 #include "core/common/NumberText.h"
 #include "office/Error.h"
+#include "ui/common/Prompts.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -45,40 +45,34 @@ AddCoefficientDialog::AddCoefficientDialog(DocumentCoefficients &binding, QWidge
     setObjectName(QStringLiteral("KoefAddNew"));
     setWindowTitle(QStringLiteral("Добавить коэффициент"));
     setModal(true);
-    warn = [this](const QString &text) {
-        QMessageBox::warning(this, QStringLiteral("Руво-Смета"), text, QMessageBox::Yes);
-    };
-    inform = [this](const QString &text) {
-        QMessageBox::information(this, QStringLiteral("Руво-Смета"), text, QMessageBox::Yes);
-    };
 
     m_tabs = new QTabWidget(this);
     auto *user = new QWidget(m_tabs);
     auto *fields = new QFormLayout(user);
-    Edit1 = new QLineEdit(user);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    fields->addRow(QStringLiteral("Наименование коэффициента"), Edit1);
-    RadioButton1 = new QRadioButton(QStringLiteral("Число"), user);
-    RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
-    RadioButton2 = new QRadioButton(QStringLiteral("Процент"), user);
-    RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
-    fields->addRow(QString(), pair(user, RadioButton1, RadioButton2));
-    NumberBox1 = new QDoubleSpinBox(user);
-    NumberBox1->setObjectName(QStringLiteral("NumberBox1"));
-    NumberBox1->setLocale(russianLocale());
-    NumberBox1->setDecimals(3);
-    NumberBox1->setRange(0, 1000000000);
-    fields->addRow(QStringLiteral("Значение"), NumberBox1);
+    m_name = new QLineEdit(user);
+    m_name->setObjectName(QStringLiteral("Edit1"));
+    fields->addRow(QStringLiteral("Наименование коэффициента"), m_name);
+    m_factor = new QRadioButton(QStringLiteral("Число"), user);
+    m_factor->setObjectName(QStringLiteral("RadioButton1"));
+    m_percent = new QRadioButton(QStringLiteral("Процент"), user);
+    m_percent->setObjectName(QStringLiteral("RadioButton2"));
+    fields->addRow(QString(), pair(user, m_factor, m_percent));
+    m_value = new QDoubleSpinBox(user);
+    m_value->setObjectName(QStringLiteral("NumberBox1"));
+    m_value->setLocale(russianLocale());
+    m_value->setDecimals(3);
+    m_value->setRange(0, 1000000000);
+    fields->addRow(QStringLiteral("Значение"), m_value);
     m_discount = new QRadioButton(QStringLiteral("Скидка"), user);
     m_increase = new QRadioButton(QStringLiteral("Удорожание"), user);
     fields->addRow(QStringLiteral("Отношение к сумме"), pair(user, m_discount, m_increase));
-    m_type = new QComboBox(user);
-    m_type->addItems(
+    m_target = new QComboBox(user);
+    m_target->addItems(
         {QStringLiteral("Работа"), QStringLiteral("Всего"), QStringLiteral("Материалы")});
-    fields->addRow(QStringLiteral("Применяется к ..."), m_type);
-    auto *Button2 = new QPushButton(QStringLiteral("Добавить коэффициент пользователя"), user);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    fields->addRow(Button2);
+    fields->addRow(QStringLiteral("Применяется к ..."), m_target);
+    auto *addUser = new QPushButton(QStringLiteral("Добавить коэффициент пользователя"), user);
+    addUser->setObjectName(QStringLiteral("Button2"));
+    fields->addRow(addUser);
     m_tabs->addTab(user, QStringLiteral("Пользователь"));
 
     auto *readyTab = new QWidget(m_tabs);
@@ -88,9 +82,9 @@ AddCoefficientDialog::AddCoefficientDialog(DocumentCoefficients &binding, QWidge
     m_ready->addItems(CoefficientSet::readyTitles());
     m_ready->setCurrentRow(0);
     readyLayout->addWidget(m_ready);
-    auto *Button1 = new QPushButton(QStringLiteral("Добавить готовый коэффициент"), readyTab);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    readyLayout->addWidget(Button1);
+    auto *addReady = new QPushButton(QStringLiteral("Добавить готовый коэффициент"), readyTab);
+    addReady->setObjectName(QStringLiteral("Button1"));
+    readyLayout->addWidget(addReady);
     m_tabs->addTab(readyTab, QStringLiteral("Готовый"));
 
     auto *layout = new QVBoxLayout(this);
@@ -100,23 +94,24 @@ AddCoefficientDialog::AddCoefficientDialog(DocumentCoefficients &binding, QWidge
 
     // The options follow the name as it is typed; the name itself changes
     // when the field is left, so typing is never interrupted.
-    connect(Edit1, &QLineEdit::textEdited, this, [this] {
+    connect(m_name, &QLineEdit::textEdited, this, [this] {
         const UserCoefficient typed = form();
         UserCoefficient k = typed.validatedName();
         k.name = typed.name;
         setForm(k);
     });
-    connect(Edit1, &QLineEdit::editingFinished, this, [this] {
+    connect(m_name, &QLineEdit::editingFinished, this, [this] {
         if (!m_setting)
             setForm(form().validatedName().withSuffixRule());
     });
-    connect(RadioButton2, &QRadioButton::clicked, this,
-            [this] { setForm(form().withPercent(true)); });
-    connect(RadioButton1, &QRadioButton::clicked, this,
-            [this] { setForm(form().withPercent(false)); });
-    connect(Button2, &QPushButton::clicked, this, &AddCoefficientDialog::Button2Click);
-    connect(Button1, &QPushButton::clicked, this, &AddCoefficientDialog::Button1Click);
-    connect(m_ready, &QListWidget::itemDoubleClicked, this, &AddCoefficientDialog::Button1Click);
+    connect(m_percent, &QRadioButton::clicked, this,
+            [this] { setForm(form().withForm(Coefficient::Form::Percent)); });
+    connect(m_factor, &QRadioButton::clicked, this,
+            [this] { setForm(form().withForm(Coefficient::Form::Factor)); });
+    connect(addUser, &QPushButton::clicked, this, &AddCoefficientDialog::addUserCoefficient);
+    connect(addReady, &QPushButton::clicked, this, &AddCoefficientDialog::addReadyCoefficient);
+    connect(m_ready, &QListWidget::itemDoubleClicked, this,
+            &AddCoefficientDialog::addReadyCoefficient);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     setForm(UserCoefficient::initial());
 }
@@ -124,23 +119,26 @@ AddCoefficientDialog::AddCoefficientDialog(DocumentCoefficients &binding, QWidge
 UserCoefficient AddCoefficientDialog::form() const
 {
     UserCoefficient k;
-    k.name = Edit1->text();
-    k.percent = RadioButton2->isChecked();
-    k.value = formatGeneral(NumberBox1->value());
-    k.discount = m_discount->isChecked();
-    k.type = m_type->currentIndex();
+    k.name = m_name->text();
+    k.form = m_percent->isChecked() ? Coefficient::Form::Percent : Coefficient::Form::Factor;
+    k.value = formatGeneral(m_value->value());
+    k.direction = m_discount->isChecked() ? Coefficient::Direction::Discount
+                                          : Coefficient::Direction::Increase;
+    const int target = m_target->currentIndex();
+    k.target = target < 0 ? Coefficient::Target::Nothing : Coefficient::Target(target);
     return k;
 }
 
 void AddCoefficientDialog::setForm(const UserCoefficient &k)
 {
     m_setting = true;
-    if (Edit1->text() != k.name)
-        Edit1->setText(k.name);
-    (k.percent ? RadioButton2 : RadioButton1)->setChecked(true);
-    NumberBox1->setValue(parseNumber(k.value));
-    (k.discount ? m_discount : m_increase)->setChecked(true);
-    m_type->setCurrentIndex(k.type);
+    if (m_name->text() != k.name)
+        m_name->setText(k.name);
+    (k.form == Coefficient::Form::Percent ? m_percent : m_factor)->setChecked(true);
+    m_value->setValue(parseNumber(k.value));
+    (k.direction == Coefficient::Direction::Discount ? m_discount : m_increase)->setChecked(true);
+    // A target of Nothing shows no choice.
+    m_target->setCurrentIndex(k.target == Coefficient::Target::Nothing ? -1 : int(k.target));
     m_setting = false;
 }
 
@@ -149,41 +147,44 @@ void AddCoefficientDialog::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     m_tabs->setCurrentIndex(0);
     setForm(UserCoefficient::initial());
-    Edit1->setFocus();
+    m_name->setFocus();
 }
 
 void AddCoefficientDialog::report(const QString &warning)
 {
     if (!warning.isEmpty()) {
-        warn(warning);
+        showOutcome(this, Outcome::warning(warning));
         return;
     }
     emit added();
-    inform(QStringLiteral("Добавлено"));
+    Prompts::instance().inform(this, QStringLiteral("Добавлено"));
 }
 
-void AddCoefficientDialog::Button2Click()
+void AddCoefficientDialog::addUserCoefficient()
 {
     const UserCoefficient k = form().withSuffixRule();
     QString warning;
     try {
         m_binding.apply([&](SqliteDatabase &db) { warning = CoefficientSet::addUser(db, k); });
     } catch (const Error &e) {
-        warning = e.message();
+        showOutcome(this, Outcome::fromError(e));
+        return;
     }
     report(warning);
 }
 
-void AddCoefficientDialog::Button1Click()
+void AddCoefficientDialog::addReadyCoefficient()
 {
     const QListWidgetItem *item = m_ready->currentItem();
     if (!item)
         return;
     QString warning;
     try {
-        m_binding.apply([&](SqliteDatabase &db) { warning = CoefficientSet::addReady(db, item->text()); });
+        m_binding.apply(
+            [&](SqliteDatabase &db) { warning = CoefficientSet::addReady(db, item->text()); });
     } catch (const Error &e) {
-        warning = e.message();
+        showOutcome(this, Outcome::fromError(e));
+        return;
     }
     report(warning);
 }

@@ -3,7 +3,6 @@
 #include "core/coefficients/CoefficientSet.h"
 
 #include <QDialog>
-#include <functional>
 
 class QComboBox;
 class QDoubleSpinBox;
@@ -28,15 +27,11 @@ public:
     UserCoefficient form() const;
     void setForm(const UserCoefficient &k);
 
-    void Button2Click(); // "Добавить коэффициент пользователя"
-    void Button1Click(); // "Добавить готовый коэффициент"
-
-    // Message boxes; tests replace them.
-    std::function<void(const QString &)> warn;
-    std::function<void(const QString &)> inform;
+    void addUserCoefficient(); // "Добавить коэффициент пользователя"
+    void addReadyCoefficient(); // "Добавить готовый коэффициент"
 
     QTabWidget *tabs() const { return m_tabs; }
-    QLineEdit *nameEdit() const { return Edit1; }
+    QLineEdit *nameEdit() const { return m_name; }
     QListWidget *readyList() const { return m_ready; }
 
 signals:
@@ -50,13 +45,13 @@ private:
 
     DocumentCoefficients &m_binding;
     QTabWidget *m_tabs = nullptr;
-    QLineEdit *Edit1 = nullptr;
-    QRadioButton *RadioButton1 = nullptr; // "Число"
-    QRadioButton *RadioButton2 = nullptr; // "Процент"
-    QDoubleSpinBox *NumberBox1 = nullptr;
+    QLineEdit *m_name = nullptr;
+    QRadioButton *m_factor = nullptr; // "Число"
+    QRadioButton *m_percent = nullptr; // "Процент"
+    QDoubleSpinBox *m_value = nullptr;
     QRadioButton *m_discount = nullptr;
     QRadioButton *m_increase = nullptr;
-    QComboBox *m_type = nullptr;
+    QComboBox *m_target = nullptr;
     QListWidget *m_ready = nullptr;
     bool m_setting = false;
 };

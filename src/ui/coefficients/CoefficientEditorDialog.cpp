@@ -1,13 +1,13 @@
 #include "ui/coefficients/CoefficientEditorDialog.h"
 
-#include "core/coefficients/DocumentCoefficients.h"
 #include "core/coefficients/CoefficientSet.h"
+#include "core/coefficients/DocumentCoefficients.h"
 #include "office/Error.h"
 #include "ui/coefficients/AddCoefficientDialog.h"
 #include "ui/coefficients/CoefficientPanel.h"
+#include "ui/common/Prompts.h"
 
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -21,21 +21,13 @@ CoefficientEditorDialog::CoefficientEditorDialog(DocumentCoefficients &binding, 
     setWindowTitle(QStringLiteral("Редактор коэффициентов"));
     setModal(true);
     resize(720, 420);
-    confirm = [this](const QString &text) {
-        return QMessageBox::question(this, QStringLiteral("Подтверждение"), text,
-                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-            == QMessageBox::Yes;
-    };
-    showError = [this](const QString &text) {
-        QMessageBox::critical(this, QStringLiteral("Руво-Смета"), text, QMessageBox::Yes);
-    };
 
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("VertScrollBox1"));
     scroll->setWidgetResizable(true);
-    m_frame = new CoefficientPanel(m_binding, CoefficientPanel::Host::Editor, scroll);
-    scroll->setWidget(m_frame);
-    m_addNew = new AddCoefficientDialog(m_binding, this);
+    m_panel = new CoefficientPanel(m_binding, CoefficientPanel::Host::Editor, scroll);
+    scroll->setWidget(m_panel);
+    m_addDialog = new AddCoefficientDialog(m_binding, this);
 
     auto *buttons = new QHBoxLayout;
     const auto button = [&](const char *name, const QString &text) {
@@ -45,23 +37,25 @@ CoefficientEditorDialog::CoefficientEditorDialog(DocumentCoefficients &binding, 
         return b;
     };
     QPushButton *add = button("btnAddUserKoef", QStringLiteral("Добавить коэффициент"));
-    QPushButton *ruvo
+    QPushButton *restore
         = button("btnAddRuvoKoef", QStringLiteral("Восстановить набор готовых коэффициентов"));
-    QPushButton *del = button("btnDelKoef", QStringLiteral("Удалить все коэффициенты"));
+    QPushButton *deleteAll = button("btnDelKoef", QStringLiteral("Удалить все коэффициенты"));
     buttons->addStretch();
     QPushButton *close = button("btnClose", QStringLiteral("Закрыть"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(scroll, 1);
     layout->addLayout(buttons);
 
-    connect(add, &QPushButton::clicked, this, &CoefficientEditorDialog::btnAddUserKoefClick);
-    connect(ruvo, &QPushButton::clicked, this, &CoefficientEditorDialog::btnAddRuvoKoefClick);
-    connect(del, &QPushButton::clicked, this, &CoefficientEditorDialog::btnDelKoefClick);
+    connect(add, &QPushButton::clicked, this, &CoefficientEditorDialog::addUserCoefficient);
+    connect(restore, &QPushButton::clicked, this, &CoefficientEditorDialog::restoreDefaultSet);
+    connect(deleteAll, &QPushButton::clicked, this,
+            &CoefficientEditorDialog::deleteAllCoefficients);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_frame, &CoefficientPanel::changed, this, &CoefficientEditorDialog::changed);
-    connect(m_frame, &CoefficientPanel::failed, this, [this](const QString &m) { showError(m); });
-    connect(m_addNew, &AddCoefficientDialog::added, this, [this] {
-        m_frame->refresh();
+    connect(m_panel, &CoefficientPanel::changed, this, &CoefficientEditorDialog::changed);
+    connect(m_panel, &CoefficientPanel::failed, this,
+            [this](const QString &m) { showOutcome(this, Outcome::failed(m)); });
+    connect(m_addDialog, &AddCoefficientDialog::added, this, [this] {
+        m_panel->refresh();
         emit changed(false);
     });
 }
@@ -69,17 +63,17 @@ CoefficientEditorDialog::CoefficientEditorDialog(DocumentCoefficients &binding, 
 void CoefficientEditorDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    m_frame->refresh();
+    m_panel->refresh();
 }
 
-void CoefficientEditorDialog::btnAddUserKoefClick()
+void CoefficientEditorDialog::addUserCoefficient()
 {
-    m_addNew->exec();
+    Prompts::instance().runDialog(*m_addDialog);
 }
 
-void CoefficientEditorDialog::wholeSet(const QString &question, bool restore)
+void CoefficientEditorDialog::changeWholeSet(const QString &question, bool restore)
 {
-    if (!confirm(question))
+    if (!confirmRemoval(this, question))
         return;
     try {
         m_binding.apply([restore](SqliteDatabase &db) {
@@ -89,20 +83,20 @@ void CoefficientEditorDialog::wholeSet(const QString &question, bool restore)
                 CoefficientSet::deleteAll(db);
         });
     } catch (const Error &e) {
-        showError(e.message());
+        showOutcome(this, Outcome::fromError(e));
     }
-    m_frame->refresh();
+    m_panel->refresh();
     emit changed(false);
 }
 
-void CoefficientEditorDialog::btnAddRuvoKoefClick()
+void CoefficientEditorDialog::restoreDefaultSet()
 {
-    wholeSet(QStringLiteral("Заменить на исходные коэффициенты программы?"), true);
+    changeWholeSet(QStringLiteral("Заменить на исходные коэффициенты программы?"), true);
 }
 
-void CoefficientEditorDialog::btnDelKoefClick()
+void CoefficientEditorDialog::deleteAllCoefficients()
 {
-    wholeSet(QStringLiteral("Удалить все коэффициенты?"), false);
+    changeWholeSet(QStringLiteral("Удалить все коэффициенты?"), false);
 }
 
 } // namespace ruvo

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDialog>
-#include <functional>
 
 class QScrollArea;
 
@@ -19,16 +18,12 @@ class CoefficientEditorDialog : public QDialog
 public:
     explicit CoefficientEditorDialog(DocumentCoefficients &binding, QWidget *parent = nullptr);
 
-    void btnAddUserKoefClick();
-    void btnAddRuvoKoefClick(); // "Восстановить набор готовых коэффициентов"
-    void btnDelKoefClick(); // "Удалить все коэффициенты"
+    void addUserCoefficient(); // "Добавить коэффициент"
+    void restoreDefaultSet(); // "Восстановить набор готовых коэффициентов"
+    void deleteAllCoefficients(); // "Удалить все коэффициенты"
 
-    CoefficientPanel *frame() const { return m_frame; }
-    AddCoefficientDialog *addNew() const { return m_addNew; }
-
-    // The Yes/No question; tests replace it.
-    std::function<bool(const QString &)> confirm;
-    std::function<void(const QString &)> showError;
+    CoefficientPanel *panel() const { return m_panel; }
+    AddCoefficientDialog *addDialog() const { return m_addDialog; }
 
 signals:
     // The set changed; `recalc` when the totals depend on the change.
@@ -38,11 +33,11 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void wholeSet(const QString &question, bool restore);
+    void changeWholeSet(const QString &question, bool restore);
 
     DocumentCoefficients &m_binding;
-    CoefficientPanel *m_frame = nullptr;
-    AddCoefficientDialog *m_addNew = nullptr;
+    CoefficientPanel *m_panel = nullptr;
+    AddCoefficientDialog *m_addDialog = nullptr;
 };
 
 } // namespace ruvo

@@ -13,6 +13,8 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QToolButton>
+#include <algorithm>
+#include <utility>
 
 namespace ruvo {
 
@@ -39,11 +41,8 @@ CoefficientPanel::CoefficientPanel(DocumentCoefficients &binding, Host host, QWi
 
 bool CoefficientPanel::hasVatRow() const
 {
-    for (const KoefEntry &e : m_entries) {
-        if (e.isVatRow())
-            return true;
-    }
-    return false;
+    return std::any_of(m_coefficients.cbegin(), m_coefficients.cend(),
+                       [](const Coefficient &k) { return k.isVatRow(); });
 }
 
 void CoefficientPanel::apply(const std::function<void(SqliteDatabase &)> &change, bool recalc)
@@ -115,20 +114,24 @@ CoefficientPanel::Row CoefficientPanel::makeRow(int index)
               true);
     });
     connect(r.combo, &QComboBox::activated, this, [this, c = r.combo](int i) {
-        apply([&](SqliteDatabase &db) { CoefficientSet::setType(db, c->objectName(), i); }, true);
+        apply([&](SqliteDatabase &db) {
+            CoefficientSet::setTarget(db, c->objectName(), Coefficient::Target(i));
+        }, true);
     });
     connect(r.comment, &QLineEdit::textEdited, this, [this, e = r.comment](const QString &text) {
         apply([&](SqliteDatabase &db) { CoefficientSet::setComment(db, e->objectName(), text); }, false);
     });
-    connect(r.radio1, &QRadioButton::clicked, this,
-            [this] { apply([](SqliteDatabase &db) { CoefficientSet::setVatRadio(db, false); }, true); });
-    connect(r.radio2, &QRadioButton::clicked, this,
-            [this] { apply([](SqliteDatabase &db) { CoefficientSet::setVatRadio(db, true); }, true); });
+    for (const auto &[radio, mode] : {std::pair {r.radio1, Coefficient::VatMode::AddedOnTop},
+                                      std::pair {r.radio2, Coefficient::VatMode::Included}}) {
+        connect(radio, &QRadioButton::clicked, this, [this, mode] {
+            apply([mode](SqliteDatabase &db) { CoefficientSet::setVatMode(db, mode); }, true);
+        });
+    }
     connect(r.remove, &QToolButton::clicked, this, [this, b = r.remove] {
         const QString name = b->objectName();
         bool vat = false;
-        for (const KoefEntry &e : std::as_const(m_entries))
-            vat = vat || (e.cornerButton == name && e.isVatRow());
+        for (const Coefficient &k : std::as_const(m_coefficients))
+            vat = vat || (k.cornerButton == name && k.isVatRow());
         try {
             m_binding.apply([&](SqliteDatabase &db) { CoefficientSet::deleteRow(db, name); });
         } catch (const Error &e) {
@@ -143,24 +146,26 @@ CoefficientPanel::Row CoefficientPanel::makeRow(int index)
     return r;
 }
 
-void CoefficientPanel::showEntry(Row &r, const KoefEntry &e)
+void CoefficientPanel::showCoefficient(Row &r, const Coefficient &k)
 {
-    r.check->setObjectName(e.checkBox);
-    r.check->setText(e.title);
-    r.check->setChecked(e.isChecked());
-    r.spin->setObjectName(e.spinBox);
-    r.spin->setValue(parseNumber(e.value));
-    r.combo->setObjectName(e.comboBox);
-    r.combo->setCurrentIndex(std::clamp(e.type.toInt(), 0, 2));
-    r.comment->setObjectName(e.editComment);
-    r.comment->setText(e.comment);
-    r.remove->setObjectName(e.cornerButton);
+    r.check->setObjectName(k.checkBox);
+    r.check->setText(k.title);
+    r.check->setChecked(k.checked);
+    r.spin->setObjectName(k.spinBox);
+    r.spin->setValue(parseNumber(k.value));
+    r.combo->setObjectName(k.comboBox);
+    // The combo lists the targets in their order; a row that acts on nothing
+    // shows the first.
+    r.combo->setCurrentIndex(k.target == Coefficient::Target::Nothing ? 0 : int(k.target));
+    r.comment->setObjectName(k.editComment);
+    r.comment->setText(k.comment);
+    r.remove->setObjectName(k.cornerButton);
     // The radio buttons sit on the row the VAT mode acts on.
-    r.radio1->setChecked(e.radio == QStringLiteral("0"));
-    r.radio2->setChecked(e.radio != QStringLiteral("0"));
+    r.radio1->setChecked(k.vatMode == Coefficient::VatMode::AddedOnTop);
+    r.radio2->setChecked(k.vatMode == Coefficient::VatMode::Included);
     if (m_host != Host::MainPanel) {
-        r.radios->setVisible(e.isVatRow());
-        r.comment->setVisible(!e.isVatRow());
+        r.radios->setVisible(k.isVatRow());
+        r.comment->setVisible(!k.isVatRow());
     }
 }
 
@@ -175,21 +180,21 @@ void CoefficientPanel::removeRowWidgets(Row &r)
 void CoefficientPanel::refresh()
 {
     try {
-        m_entries = CoefficientSet::readAll(m_binding.db());
+        m_coefficients = CoefficientSet::readAll(m_binding.db());
     } catch (const Error &e) {
-        m_entries.clear();
+        m_coefficients.clear();
         emit failed(e.message());
     }
     m_loading = true;
-    while (m_rows.size() > m_entries.size()) {
+    while (m_rows.size() > m_coefficients.size()) {
         removeRowWidgets(m_rows.last());
         m_grid->setRowMinimumHeight(int(m_rows.size()) - 1, 0);
         m_rows.removeLast();
     }
-    for (int i = 0; i < m_entries.size(); ++i) {
+    for (int i = 0; i < m_coefficients.size(); ++i) {
         if (i >= m_rows.size())
             m_rows.append(makeRow(i));
-        showEntry(m_rows[i], m_entries.at(i));
+        showCoefficient(m_rows[i], m_coefficients.at(i));
     }
     m_loading = false;
     setMinimumHeight(gridHeight() + 5);

@@ -59,7 +59,7 @@ private:
     };
 
     Row makeRow(int index);
-    void showEntry(Row &row, const KoefEntry &e);
+    void showCoefficient(Row &row, const Coefficient &k);
     void apply(const std::function<void(SqliteDatabase &)> &change, bool recalc);
     void removeRowWidgets(Row &row);
 
@@ -67,7 +67,7 @@ private:
     Host m_host;
     QGridLayout *m_grid = nullptr;
     QList<Row> m_rows;
-    QList<KoefEntry> m_entries;
+    QList<Coefficient> m_coefficients;
     bool m_loading = false;
 };
 

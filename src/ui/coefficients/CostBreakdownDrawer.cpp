@@ -9,21 +9,21 @@ namespace ruvo {
 CostBreakdownDrawer::CostBreakdownDrawer(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("MultiViewKoef"));
-    StringGridKoef = new QTableWidget(0, 3, this);
-    StringGridKoef->setObjectName(QStringLiteral("StringGridKoef"));
-    StringGridKoef->setHorizontalHeaderLabels(
+    m_grid = new QTableWidget(0, 3, this);
+    m_grid->setObjectName(QStringLiteral("StringGridKoef"));
+    m_grid->setHorizontalHeaderLabels(
         {QStringLiteral("Расшифровка"), QStringLiteral("Знач."), QStringLiteral("Сумма")});
-    StringGridKoef->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    StringGridKoef->verticalHeader()->setVisible(false);
-    StringGridKoef->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->verticalHeader()->setVisible(false);
+    m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(StringGridKoef);
+    layout->addWidget(m_grid);
 }
 
 void CostBreakdownDrawer::setLines(const QList<CostBreakdownLine> &lines)
 {
-    StringGridKoef->setRowCount(int(lines.size()));
+    m_grid->setRowCount(int(lines.size()));
     for (int i = 0; i < lines.size(); ++i) {
         const CostBreakdownLine &l = lines.at(i);
         const QString cells[] = {l.title, l.value, l.sum};
@@ -31,7 +31,7 @@ void CostBreakdownDrawer::setLines(const QList<CostBreakdownLine> &lines)
             auto *item = new QTableWidgetItem(cells[c]);
             if (c > 0)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            StringGridKoef->setItem(i, c, item);
+            m_grid->setItem(i, c, item);
         }
     }
 }

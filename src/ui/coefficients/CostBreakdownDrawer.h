@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/coefficients/CostBreakdown.h"
+#include "core/estimate/CostBreakdown.h"
 
 #include <QWidget>
 
@@ -17,10 +17,10 @@ public:
 
     // MultiViewKoefShown: the lines computed when the panel slides in.
     void setLines(const QList<CostBreakdownLine> &lines);
-    QTableWidget *grid() const { return StringGridKoef; }
+    QTableWidget *grid() const { return m_grid; }
 
 private:
-    QTableWidget *StringGridKoef = nullptr;
+    QTableWidget *m_grid = nullptr;
 };
 
 } // namespace ruvo

@@ -383,7 +383,7 @@ void DocumentParamsDialog::setParams(const DocumentParams &p)
     m_purchaseAutoBox->setChecked(p.purchaseAuto);
     m_generalCommentEdit->setText(p.generalComment);
     m_generalCommentOnBox->setChecked(p.generalCommentOn);
-    setKind(p.documentKind());
+    setKind(p.kind);
     m_loading = false;
 }
 

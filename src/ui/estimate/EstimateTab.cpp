@@ -3,11 +3,11 @@
 #include "core/app/EstimateSession.h"
 
 #include "core/catalogue/CatalogueEditing.h"
-#include "core/catalogue/RateTransfer.h"
+#include "core/coefficients/CoefficientSet.h"
 #include "core/common/NumberText.h"
 #include "core/data/Databases.h"
-#include "core/estimate/KoefRow.h"
 #include "core/estimate/MaterialLine.h"
+#include "core/estimate/RateTransfer.h"
 #include "core/estimate/UndoJournal.h"
 #include "ui/app/GlyphIcon.h"
 #include "ui/common/Prompts.h"
@@ -106,7 +106,7 @@ const MaterialsTotals &EstimateTab::materialsTotals() const
 
 DocumentKind EstimateTab::kind() const
 {
-    return m_session.params().documentKind();
+    return m_session.params().kind;
 }
 
 void EstimateTab::buildToolBar()

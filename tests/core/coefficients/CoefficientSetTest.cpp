@@ -1,10 +1,13 @@
 #include "core/coefficients/CoefficientSet.h"
 #include "core/TestSupport.h"
 #include "core/coefficients/DocumentCoefficients.h"
-#include "core/coefficients/CostBreakdown.h"
 #include "core/data/Databases.h"
 
 using namespace ruvo;
+using enum Coefficient::Target;
+using enum Coefficient::Direction;
+using enum Coefficient::Form;
+using enum Coefficient::VatMode;
 
 namespace {
 
@@ -16,13 +19,13 @@ protected:
     SqliteDatabase &smeta() { return module.estimate().db(); }
     SqliteDatabase &people() { return module.parties().db(); }
 
+    // One stored column in table order.
     QStringList column(SqliteDatabase &db, const char *c)
     {
         QStringList out;
-        for (const KoefEntry &e : CoefficientSet::readAll(db)) {
-            const QString name = QString::fromUtf8(c);
-            out << (name == "rows" ? e.rows : name == "title" ? e.title : e.checkBox);
-        }
+        for (const QStringList &row :
+             db.query(QStringLiteral("SELECT %1 FROM koef").arg(QLatin1String(c))).rows)
+            out << row.value(0);
         return out;
     }
 
@@ -36,19 +39,25 @@ TEST_F(KoefSetTest, DefaultSetInBothDatabases)
     for (SqliteDatabase *db : {&smeta(), &people()}) {
         CoefficientSet::restoreDefault(*db);
         CoefficientSet::restoreDefault(*db);
-        const QList<KoefEntry> set = CoefficientSet::readAll(*db);
+        const QList<Coefficient> set = CoefficientSet::readAll(*db);
         ASSERT_EQ(set.size(), 8);
         EXPECT_EQ(set, CoefficientSet::defaultEntries());
-        const KoefEntry &vat = set.at(7);
+        const Coefficient &vat = set.at(7);
         EXPECT_EQ(vat.title, QStringLiteral("НДС, %"));
         EXPECT_TRUE(vat.isVatRow());
-        EXPECT_EQ(vat.radio, QStringLiteral("1"));
+        EXPECT_EQ(vat.vatMode, Included);
         EXPECT_EQ(vat.checkBox, QStringLiteral("CheckBox8"));
         EXPECT_EQ(set.at(4).editComment, QStringLiteral("Edit5"));
-        EXPECT_EQ(set.at(5).type, QStringLiteral("2"));
+        EXPECT_EQ(set.at(5).target, Materials);
         EXPECT_EQ(set.at(6).value, QStringLiteral("14"));
-        for (const KoefEntry &e : set)
-            EXPECT_FALSE(e.isChecked());
+        EXPECT_EQ(db->query("SELECT rows, checked, type, actionn, radio, NumOrProc, EditComment "
+                            "FROM koef WHERE rows IN ('0', '4', '7') ORDER BY rows")
+                      .rows,
+                  QList<QStringList>({{"0", "0", "0", "inc", "", "num", "Edit1"},
+                                      {"4", "0", "0", "dec", "", "proc", "Edit5"},
+                                      {"7", "0", "1", "inc", "1", "proc", "RadioButton"}}));
+        for (const Coefficient &e : set)
+            EXPECT_FALSE(e.checked);
     }
     EXPECT_EQ(CoefficientSet::readyTitles().size(), 8);
 }
@@ -66,7 +75,7 @@ TEST_F(KoefSetTest, AddingUserAndReadyCoefficients)
 
     // The first coefficient with "ндс" becomes the VAT row, so the main
     // window's VAT switch acts on it; a second one does not.
-    k = UserCoefficient {QStringLiteral("Ндс 20%"), true, QStringLiteral("20"), false, 1};
+    k = UserCoefficient {QStringLiteral("Ндс 20%"), Percent, QStringLiteral("20"), Increase, Total};
     EXPECT_TRUE(CoefficientSet::addUser(db, k).isEmpty());
     k.name = QStringLiteral("НДС упрощённый");
     EXPECT_TRUE(CoefficientSet::addUser(db, k).isEmpty());
@@ -74,22 +83,22 @@ TEST_F(KoefSetTest, AddingUserAndReadyCoefficients)
     EXPECT_EQ(CoefficientSet::addReady(db, QStringLiteral("Сроки")), CoefficientSet::duplicateWarning());
     EXPECT_EQ(CoefficientSet::addReady(db, QStringLiteral("НДС, %")), QString());
 
-    const QList<KoefEntry> set = CoefficientSet::readAll(db);
+    const QList<Coefficient> set = CoefficientSet::readAll(db);
     ASSERT_EQ(set.size(), 5);
     EXPECT_EQ(set[0].title, QStringLiteral("Вывоз мусора"));
     EXPECT_EQ(set[0].value, QStringLiteral("1,1"));
     EXPECT_EQ(set[1].editComment, QStringLiteral("RadioButton"));
-    EXPECT_EQ(set[1].numOrProc, QStringLiteral("proc"));
+    EXPECT_EQ(set[1].form, Percent);
     EXPECT_EQ(set[2].editComment, QStringLiteral("Edit3"));
     EXPECT_EQ(set[4].editComment, QStringLiteral("Edit5"));
     for (int i = 0; i < set.size(); ++i) {
-        EXPECT_EQ(set[i].rows, QString::number(i));
+        EXPECT_EQ(set[i].position, i);
         EXPECT_EQ(set[i].checkBox, QStringLiteral("CheckBox%1").arg(i + 1));
-        EXPECT_FALSE(set[i].isChecked());
+        EXPECT_FALSE(set[i].checked);
     }
-    EXPECT_TRUE(KoefRow::writeVatMode(db, false, true));
-    EXPECT_EQ(CoefficientSet::readAll(db)[1].radio, QStringLiteral("0"));
-    EXPECT_TRUE(CoefficientSet::readAll(db)[1].isChecked());
+    EXPECT_TRUE(CoefficientSet::writeVatSwitch(db, AddedOnTop, true));
+    EXPECT_EQ(CoefficientSet::readAll(db)[1].vatMode, AddedOnTop);
+    EXPECT_TRUE(CoefficientSet::readAll(db)[1].checked);
 }
 
 TEST_F(KoefSetTest, DeletingKeepsRowsContiguousAndSerialsUnique)
@@ -100,7 +109,7 @@ TEST_F(KoefSetTest, DeletingKeepsRowsContiguousAndSerialsUnique)
     EXPECT_FALSE(CoefficientSet::deleteRow(db, QStringLiteral("CornerButton4")));
     EXPECT_TRUE(CoefficientSet::deleteRow(db, QStringLiteral("CornerButton8")));
     EXPECT_EQ(column(db, "rows"), QStringList({"0", "1", "2", "3", "4", "5"}));
-    EXPECT_EQ(column(db, "checkbox"),
+    EXPECT_EQ(column(db, "CheckBox"),
               QStringList(
                   {"CheckBox1", "CheckBox2", "CheckBox3", "CheckBox5", "CheckBox6", "CheckBox7"}));
     EXPECT_EQ(CoefficientSet::nextSerial(db), 8);
@@ -118,18 +127,22 @@ TEST_F(KoefSetTest, WriteThroughOfPanelControls)
     CoefficientSet::restoreDefault(db);
     CoefficientSet::setChecked(db, QStringLiteral("CheckBox2"), true);
     CoefficientSet::setValue(db, QStringLiteral("SpinBox2"), QStringLiteral("1,3"));
-    CoefficientSet::setType(db, QStringLiteral("ComboBox2"), 2);
+    CoefficientSet::setTarget(db, QStringLiteral("ComboBox2"), Materials);
     CoefficientSet::setComment(db, QStringLiteral("Edit2"), QStringLiteral("узкий 'проход'"));
-    EXPECT_TRUE(CoefficientSet::setVatRadio(db, false));
-    const QList<KoefEntry> set = CoefficientSet::readAll(db);
-    EXPECT_TRUE(set[1].isChecked());
+    EXPECT_TRUE(CoefficientSet::setVatMode(db, AddedOnTop));
+    const QList<Coefficient> set = CoefficientSet::readAll(db);
+    EXPECT_TRUE(set[1].checked);
     EXPECT_EQ(set[1].value, QStringLiteral("1,3"));
-    EXPECT_EQ(set[1].type, QStringLiteral("2"));
+    EXPECT_EQ(set[1].target, Materials);
     EXPECT_EQ(set[1].comment, QStringLiteral("узкий 'проход'"));
-    EXPECT_EQ(set[7].radio, QStringLiteral("0"));
-    EXPECT_FALSE(set[0].isChecked());
+    EXPECT_EQ(set[7].vatMode, AddedOnTop);
+    EXPECT_FALSE(set[0].checked);
+    // The stored texts stay those every earlier version wrote.
+    EXPECT_EQ(db.query("SELECT checked, type, radio FROM koef WHERE rows IN ('1', '7') ORDER BY rows")
+                  .rows,
+              QList<QStringList>({{"-1", "2", ""}, {"0", "1", "0"}}));
     CoefficientSet::deleteAll(db);
-    EXPECT_FALSE(CoefficientSet::setVatRadio(db, true));
+    EXPECT_FALSE(CoefficientSet::setVatMode(db, Included));
 }
 
 TEST_F(KoefSetTest, BindingMirrorsIntoTheLibraryOnlyForANewDocument)
@@ -141,7 +154,7 @@ TEST_F(KoefSetTest, BindingMirrorsIntoTheLibraryOnlyForANewDocument)
     DocumentCoefficients binding(module.estimate(), module.parties());
     binding.apply([](SqliteDatabase &db) { CoefficientSet::setChecked(db, "CheckBox1", true); });
     EXPECT_EQ(CoefficientSet::readAll(people()), CoefficientSet::readAll(smeta()));
-    EXPECT_TRUE(CoefficientSet::readAll(people())[0].isChecked());
+    EXPECT_TRUE(CoefficientSet::readAll(people())[0].checked);
 
     binding.setMirrorToLibrary(false);
     binding.apply([](SqliteDatabase &db) { CoefficientSet::deleteRow(db, "CornerButton1"); });
@@ -156,83 +169,30 @@ TEST(UserCoefficient, NameRules)
         UserCoefficient in;
         UserCoefficient out;
     } cases[] = {
-        {{"Скидка постоянному клиенту", false, "1,1", false, 0},
-         {"Скидка постоянному клиенту", false, "1,1", true, 0}},
-        {{"Удорожание материалов", false, "1,1", true, 0},
-         {"Удорожание материалов", false, "1,1", false, 2}},
-        {{"НДС", false, "1,1", true, 0}, {"НДС, %", true, "18", false, 1}},
-        {{"НДС 20%", false, "1,1", false, 0}, {"НДС 20%", true, "18", false, 1}},
-        {{"Накладные расходы", false, "1,1", false, 0},
-         {"Накладные расходы, %", true, "14", false, 1}},
-        {{"Сроки", false, "1,1", false, 0}, {"Сроки", false, "1,1", false, 0}},
+        {{"Скидка постоянному клиенту", Factor, "1,1", Increase, Works},
+         {"Скидка постоянному клиенту", Factor, "1,1", Discount, Works}},
+        {{"Удорожание материалов", Factor, "1,1", Discount, Works},
+         {"Удорожание материалов", Factor, "1,1", Increase, Materials}},
+        {{"НДС", Factor, "1,1", Discount, Works}, {"НДС, %", Percent, "18", Increase, Total}},
+        {{"НДС 20%", Factor, "1,1", Increase, Works}, {"НДС 20%", Percent, "18", Increase, Total}},
+        {{"Накладные расходы", Factor, "1,1", Increase, Works},
+         {"Накладные расходы, %", Percent, "14", Increase, Total}},
+        {{"Сроки", Factor, "1,1", Increase, Works}, {"Сроки", Factor, "1,1", Increase, Works}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(c.in.validatedName(), c.out) << c.in.name.toStdString();
 
     UserCoefficient k;
     k.name = QStringLiteral("Риск");
-    k = k.withPercent(true);
+    k = k.withForm(Percent);
     EXPECT_EQ(k.name, QStringLiteral("Риск, %"));
     EXPECT_EQ(k.value, QStringLiteral("10"));
-    k = k.withPercent(false);
+    k = k.withForm(Factor);
     EXPECT_EQ(k.name, QStringLiteral("Риск"));
     EXPECT_EQ(k.value, QStringLiteral("1,1"));
     k.name = QStringLiteral("Риск 5 %");
     EXPECT_EQ(k.withSuffixRule().name, QStringLiteral("Риск 5"));
-    EXPECT_EQ(UserCoefficient().withPercent(true).name, QString());
-}
-
-// The grid's texts with ordinary blanks for the thousands.
-QList<CostBreakdownLine> plain(QList<CostBreakdownLine> lines)
-{
-    for (CostBreakdownLine &l : lines) {
-        l.value.replace(QChar(0xA0), QLatin1Char(' '));
-        l.sum.replace(QChar(0xA0), QLatin1Char(' '));
-    }
-    return lines;
-}
-
-KoefRow koef(const char *title, const char *value, const char *type, const char *action,
-             const char *numOrProc, const char *radio = "")
-{
-    return {"-1", title, value, type, action, numOrProc, radio};
-}
-
-TEST(CostBreakdown, StepsFromWorksToTheTotal)
-{
-    const QList<KoefRow> set {koef("Удорожание", "10", "0", "inc", "proc"),
-                              koef("Срочность", "10", "0", "inc", "proc"),
-                              koef("Накладные расходы, %", "14", "1", "inc", "proc"),
-                              koef("НДС, %", "18", "1", "inc", "proc", "0")};
-    const QList<CostBreakdownLine> lines = plain(costBreakdown(1000, set, {}, DocumentKind::Act, {}));
-    const QList<CostBreakdownLine> expected {
-        {"Сумма работ", "", "1 000,00"},     {"Удорожание", "100,00", "1 100,00"},
-        {"Срочность", "110,00", "1 210,00"}, {"Накладные расходы, %", "169,40", "1 379,40"},
-        {"НДС, %", "248,29", "1 627,69"},
-    };
-    EXPECT_EQ(lines, expected);
-
-    // VAT included, parameters and materials.
-    DocumentAmounts a;
-    a.advance = 100;
-    a.income = 500;
-    a.transport = 50;
-    const QList<KoefRow> vat {koef("НДС, %", "18", "1", "inc", "proc", "1"),
-                              koef("Скидка на материалы", "10", "2", "dec", "proc")};
-    const QList<MaterialLine> mat {{"1", "Клей", "2", "100"}, {"2", "Пусто", "", "5"}};
-    const QList<CostBreakdownLine> l2 = plain(costBreakdown(1000, vat, a, DocumentKind::Estimate, mat));
-    const QList<CostBreakdownLine> expected2 {
-        {"Сумма работ", "", "1 000,00"},
-        {"Аванс", "100,00", "900,00"},
-        {"Приход", "500,00", ""},
-        {"Транспорт", "50,00", ""},
-        {"Остаток", "450,00", ""},
-        {"Стоимость материалов", "200,00", ""},
-        {"Скидка на материалы", "20,00", "180,00"},
-        {"Итого с материалами", "", "1 080,00"},
-        {"НДС, %", "164,75", "1 080,00"},
-    };
-    EXPECT_EQ(l2, expected2);
+    EXPECT_EQ(UserCoefficient().withForm(Percent).name, QString());
 }
 
 } // namespace

@@ -12,7 +12,7 @@ TEST(DocumentParams, FortySevenRowsInFileOrder)
 {
     DocumentParams p;
     p.date = QDate(2018, 3, 5);
-    p.kind = 1;
+    p.kind = DocumentKind::Act;
     p.liftFloors = 5;
     p.income = 1234.5;
     p.balanceOn = true;
@@ -72,23 +72,6 @@ TEST(DocumentParams, NewDocumentClearsAmountsButKeepsParties)
     EXPECT_EQ(p.number, QStringLiteral("1"));
     EXPECT_TRUE(p.numberPrefix.isEmpty() && p.generalComment.isEmpty() && !p.generalCommentOn);
     EXPECT_EQ(p.date, QDate(2020, 1, 2));
-}
-
-TEST(DocumentParams, HeadingsByKindAndTemplate)
-{
-    const HeadingTexts h;
-    const struct
-    {
-        int kind, templateIndex;
-        QString name;
-    } cases[] = {{0, 0, h.editSmetaName}, {1, 0, h.editAktName}, {0, 2, h.editLocal}, {1, 1, {}}, {2, 0, {}}};
-    for (const auto &c : cases) {
-        DocumentParams p;
-        p.kind = c.kind;
-        p.templateIndex = c.templateIndex;
-        p.setHeadings(h);
-        EXPECT_EQ(p.documentTitle, c.name) << c.kind << "/" << c.templateIndex;
-    }
 }
 
 TEST(DocumentRules, LiftingAndPurchasing)

@@ -63,7 +63,7 @@ DocumentParams sampleParams()
 {
     DocumentParams p;
     p.date = QDate(2018, 3, 5);
-    p.kind = int(DocumentKind::Act);
+    p.kind = DocumentKind::Act;
     p.templateIndex = 2;
     p.numberPrefix = QStringLiteral("050318-");
     p.number = QStringLiteral("12");
@@ -140,9 +140,9 @@ protected:
     TotalsResult totals(const QList<EstimateRow> &rows, const DocumentParams &p)
     {
         TotalsInput in;
-        in.koef = KoefRow::readAll(smeta());
+        in.koef = CoefficientSet::readAll(smeta());
         in.amounts = p.amounts();
-        in.kind = p.documentKind();
+        in.kind = p.kind;
         in.materials = EstimateTotals::computeMaterialsTotals(MaterialLine::readAll(smeta()), in.koef).total;
         return EstimateTotals::computeTotals(rows, in);
     }
@@ -181,7 +181,7 @@ TEST_F(EstimateFileTest, SavedDocumentOpensBackIdenticalInBothVatModes)
         const QString radio = QString::fromLatin1(radioText);
         SCOPED_TRACE(radioText);
         fillDocument(radio);
-        const QList<KoefEntry> koef = CoefficientSet::readAll(smeta());
+        const QList<Coefficient> koef = CoefficientSet::readAll(smeta());
         const QList<EstimateRow> rows = doc.rows;
         const TotalsResult before = totals(doc.rows, doc.params);
         ASSERT_NE(before.vat, 0);
@@ -240,7 +240,7 @@ TEST_F(EstimateFileTest, FileWrittenByHandWithTheToolOpens)
     ASSERT_TRUE(r.hasValue()) << r.outcome().message().toStdString();
     EXPECT_EQ(r->paramRows, 5);
     EXPECT_EQ(r->params.date, QDate(2020, 2, 1));
-    EXPECT_EQ(r->params.documentKind(), DocumentKind::Act);
+    EXPECT_EQ(r->params.kind, DocumentKind::Act);
     EXPECT_EQ(r->params.number, QStringLiteral("7"));
     ASSERT_EQ(r->smeta.rows.size(), 1);
     EXPECT_EQ(r->smeta.rows[0].name(), QStringLiteral("Шпатлёвка стен"));
@@ -532,7 +532,7 @@ TEST_F(EstimateFileTest, PartiesRequisitesAndKs2GoIntoTheFile)
     doc.params.customer = QStringLiteral("ООО \"Ромашка\"");
     doc.params.object = QStringLiteral("Офис");
     doc.params.contractor = QStringLiteral("ИП Иванов");
-    doc.params.kind = int(DocumentKind::Ks2Act);
+    doc.params.kind = DocumentKind::Ks2Act;
     doc.ks2 = {{"EditNumDoc", "15"}, {"RadioButton1", "-1"}};
     QStringList warnings;
     EstimateFile::writeDocument(*module, doc, &warnings);
@@ -574,12 +574,12 @@ TEST(EstimateFileNames, ProposedNameAndTitle)
     p.nameOfWorks = QStringLiteral("Ремонт кухни");
     EXPECT_EQ(EstimateFile::proposedFileName(p),
               QStringLiteral("Смета №12 от 05.03.2018  Ремонт кухни"));
-    p.kind = int(DocumentKind::Act);
+    p.kind = DocumentKind::Act;
     p.numberPrefix = QStringLiteral("А-");
     p.nameOfWorks = QStringLiteral("Стены 2/3: \"покраска\"");
     EXPECT_EQ(EstimateFile::proposedFileName(p),
               QStringLiteral("Акт №А-12 от 05.03.2018  Стены 2`3` `покраска`"));
-    p.kind = int(DocumentKind::Ks2Act);
+    p.kind = DocumentKind::Ks2Act;
     p.numberPrefix = QStringLiteral("../");
     p.nameOfWorks.clear();
     EXPECT_EQ(EstimateFile::proposedFileName(p), QStringLiteral("Акт КС-2 №..`12 от 05.03.2018"));

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "core/coefficients/Coefficient.h"
+#include "core/common/NumberText.h"
 #include "core/estimate/EstimateGrid.h"
 #include "core/estimate/EstimateRow.h"
 
 #include <QStringList>
 
+// The rows and coefficients tests build, named by what they are rather than
+// by their stored texts.
 namespace ruvo::test {
 
 // A position with a rate number and a sum.
@@ -18,12 +22,50 @@ inline EstimateRow position(const QString &name, const QString &sum = QStringLit
     return row;
 }
 
-// A row with only a name: a heading or a total.
-inline EstimateRow named(const QString &name)
+// A position as the grid holds it after typing: its sum is the rounded
+// product of quantity and price.
+inline EstimateRow pricedPosition(const QString &rate, const QString &name, const QString &unit,
+                                  const QString &quantity, const QString &price)
+{
+    EstimateRow row;
+    row.cell(colNumRasDoc) = rate;
+    row.cell(colNameRabDoc) = name;
+    row.cell(colEdIzmDoc) = unit;
+    row.cell(colKolvoDoc) = quantity;
+    row.cell(colPriceDoc) = price;
+    if (!quantity.isEmpty() && !price.isEmpty())
+        row.cell(colSumDoc) = formatFixed(parseNumber(quantity) * parseNumber(price), 0);
+    return row;
+}
+
+// A row with only a name (and maybe a sum): a heading or a total.
+inline EstimateRow named(const QString &name, const QString &sum = {})
 {
     EstimateRow row;
     row.cell(colNameRabDoc) = name;
+    row.cell(colSumDoc) = sum;
     return row;
+}
+
+// Headings and totals as renumbering writes them.
+inline EstimateRow sectionHeading(int number, const QString &title)
+{
+    return named(QStringLiteral("РАЗДЕЛ %1. %2").arg(number).arg(title));
+}
+
+inline EstimateRow sectionTotal(int number)
+{
+    return named(QStringLiteral("Итого по разделу %1").arg(number));
+}
+
+inline EstimateRow subsectionHeading(const QString &number, const QString &title)
+{
+    return named(QString(8, QLatin1Char(' ')) + QStringLiteral("§ %1. %2").arg(number, title));
+}
+
+inline EstimateRow subsectionTotal(const QString &number)
+{
+    return named(QString(8, QLatin1Char(' ')) + QStringLiteral("Итого по § %1").arg(number));
 }
 
 inline QList<EstimateRow> namedRows(const QStringList &names)
@@ -61,6 +103,52 @@ inline QStringList sequence(int count)
     for (int i = 1; i <= count; ++i)
         s.append(QString::number(i));
     return s;
+}
+
+// A switched-on coefficient.
+inline Coefficient coefficient(Coefficient::Target target, Coefficient::Direction direction,
+                               Coefficient::Form form, const QString &title, const QString &value)
+{
+    Coefficient k;
+    k.checked = true;
+    k.title = title;
+    k.value = value;
+    k.target = target;
+    k.direction = direction;
+    k.form = form;
+    return k;
+}
+
+inline Coefficient percent(Coefficient::Target target, Coefficient::Direction direction,
+                           const QString &title, const QString &value)
+{
+    return coefficient(target, direction, Coefficient::Form::Percent, title, value);
+}
+
+inline Coefficient factor(Coefficient::Target target, Coefficient::Direction direction,
+                          const QString &title, const QString &value)
+{
+    return coefficient(target, direction, Coefficient::Form::Factor, title, value);
+}
+
+// The totals know these two by their titles.
+inline Coefficient overheads(const QString &value, const QString &title = QStringLiteral("Накладные расходы, %"))
+{
+    return percent(Coefficient::Target::Total, Coefficient::Direction::Increase, title, value);
+}
+
+inline Coefficient vat(const QString &value, Coefficient::VatMode mode,
+                       const QString &title = QStringLiteral("НДС, %"))
+{
+    Coefficient k = percent(Coefficient::Target::Total, Coefficient::Direction::Increase, title, value);
+    k.vatMode = mode;
+    return k;
+}
+
+inline Coefficient switchedOff(Coefficient k)
+{
+    k.checked = false;
+    return k;
 }
 
 } // namespace ruvo::test

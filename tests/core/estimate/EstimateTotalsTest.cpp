@@ -1,5 +1,6 @@
 #include "core/estimate/EstimateTotals.h"
 #include "core/TestSupport.h"
+#include "core/coefficients/CoefficientSet.h"
 #include "core/common/NumberText.h"
 #include "core/data/Databases.h"
 #include "core/estimate/EstimateTestRows.h"
@@ -7,37 +8,21 @@
 #include <cmath>
 
 using namespace ruvo;
-using ruvo::test::named;
-using ruvo::test::position;
 
 namespace {
 
 const QString k8(8, QLatin1Char(' '));
 
-KoefRow koef(const QString &title, const QString &value, const QString &type, const QString &action,
-             bool percent, const QString &radio = QString(), bool checked = true)
-{
-    KoefRow k;
-    k.checked = checked ? QStringLiteral("-1") : QStringLiteral("0");
-    k.title = title;
-    k.value = value;
-    k.type = type;
-    k.actionn = action;
-    k.numOrProc = percent ? QStringLiteral("proc") : QStringLiteral("num");
-    k.radio = radio;
-    return k;
-}
+using namespace ruvo::test;
+using enum Coefficient::Target;
+using enum Coefficient::Direction;
+using enum Coefficient::VatMode;
 
-const KoefRow overheads10 = koef("Накладные расходы, %", "10", "1", "inc", true);
-KoefRow vat(const QString &value, const QString &radio)
-{
-    return koef("НДС, %", value, "1", "inc", true, radio);
-}
+const Coefficient overheads10 = overheads("10");
 
 QList<EstimateRow> worksOf(double works)
 {
-    return {named("РАЗДЕЛ 1. А"), position("Работа", formatFixed(works, 0)),
-            named("Итого по разделу 1")};
+    return {sectionHeading(1, "А"), position("Работа", formatFixed(works, 0)), sectionTotal(1)};
 }
 
 } // namespace
@@ -81,7 +66,7 @@ TEST(Totals, CoefficientStepsInTheirOrder)
         double works;
         double materials;
         DocumentKind kind;
-        QList<KoefRow> koef;
+        QList<Coefficient> koef;
         double total;
         double vat;
         double overheads;
@@ -91,35 +76,35 @@ TEST(Totals, CoefficientStepsInTheirOrder)
         {"works only", 1000, 0, DocumentKind::Estimate, {}, 1000, 0, 0, false},
         {"works and materials", 1000, 500, DocumentKind::Estimate, {}, 1500, 0, 0, false},
         {"work factor 1.2 then 10 % off", 1000, 0, DocumentKind::Estimate,
-         {koef("Скидка", "10", "0", "dec", true), koef("Сроки", "1.2", "0", "inc", false)},
+         {percent(Works, Discount, "Скидка", "10"), factor(Works, Increase, "Сроки", "1.2")},
          1080, 0, 0, true},
         {"work increases compound", 1000, 0, DocumentKind::Estimate,
-         {koef("a", "10", "0", "inc", true), koef("b", "10", "0", "inc", true)},
+         {percent(Works, Increase, "a", "10"), percent(Works, Increase, "b", "10")},
          1210, 0, 0, true},
         {"work discount by a factor", 1000, 0, DocumentKind::Estimate,
-         {koef("a", "1,1", "0", "dec", false)}, 900, 0, 0, true},
+         {factor(Works, Discount, "a", "1,1")}, 900, 0, 0, true},
         {"overheads on works only, VAT on top", 1000, 500, DocumentKind::Estimate,
-         {overheads10, vat("20", "0")}, 1920, 320, 100, false},
+         {overheads10, vat("20", AddedOnTop)}, 1920, 320, 100, false},
         {"VAT included", 1000, 500, DocumentKind::Estimate,
-         {overheads10, vat("20", "1")}, 1600, 1600 - 1600 / 1.2, 100, false},
+         {overheads10, vat("20", Included)}, 1600, 1600 - 1600 / 1.2, 100, false},
         {"act leaves the materials out", 1000, 500, DocumentKind::Act,
-         {overheads10, vat("20", "0")}, 1320, 220, 100, false},
+         {overheads10, vat("20", AddedOnTop)}, 1320, 220, 100, false},
         {"KS-2 act keeps them", 1000, 500, DocumentKind::Ks2Act, {}, 1500, 0, 0, false},
         {"overheads 14 and VAT 18 on top", 1000, 0, DocumentKind::Estimate,
-         {koef("Накладные расходы, %", "14", "1", "inc", true), vat("18", "0")},
+         {overheads("14"), vat("18", AddedOnTop)},
          1345.2, 205.2, 140, false},
         {"VAT 18 included", 1000, 0, DocumentKind::Estimate,
-         {koef("Накладные расходы, %", "14", "1", "inc", true), vat("18", "1")},
+         {overheads("14"), vat("18", Included)},
          1140, 1140 - 1140 / 1.18, 140, false},
         {"total discount then increase", 1000, 500, DocumentKind::Estimate,
-         {koef("Надбавка", "1,1", "1", "inc", false), koef("Скидка", "10", "1", "dec", true)},
+         {factor(Total, Increase, "Надбавка", "1,1"), percent(Total, Discount, "Скидка", "10")},
          1485, 0, 0, true},
         {"only the first overheads row counts", 1000, 0, DocumentKind::Estimate,
-         {overheads10, koef("Накладные расходы 2", "20", "1", "inc", true)},
+         {overheads10, overheads("20", "Накладные расходы 2")},
          1100, 0, 100, false},
         {"switched-off rows take no part", 1000, 500, DocumentKind::Estimate,
-         {koef("a", "2", "0", "inc", false, {}, false),
-          koef("НДС, %", "20", "1", "inc", true, "0", false)},
+         {switchedOff(factor(Works, Increase, "a", "2")),
+          switchedOff(vat("20", AddedOnTop))},
          1500, 0, 0, false},
         // clang-format on
     };
@@ -142,14 +127,14 @@ TEST(Totals, CoefficientStepsInTheirOrder)
 TEST(Totals, ShownTextsOfTheMainExample)
 {
     TotalsInput in;
-    in.koef = {overheads10, vat("20", "0")};
+    in.koef = {overheads10, vat("20", AddedOnTop)};
     in.materials = 500;
     TotalsResult r = EstimateTotals::computeTotals(worksOf(1000), in);
     EXPECT_EQ(r.totalText, QStringLiteral("1\u00A0920,00"));
     EXPECT_TRUE(r.hasVatRow);
     EXPECT_FALSE(r.vatIncluded);
 
-    in.koef = {overheads10, vat("20", "1")};
+    in.koef = {overheads10, vat("20", Included)};
     r = EstimateTotals::computeTotals(worksOf(1000), in);
     EXPECT_EQ(format2n(r.vat), "266,67");
     EXPECT_EQ(r.totalText, QStringLiteral("1\u00A0600,00"));
@@ -194,28 +179,28 @@ TEST(Totals, MaterialsCostWithItsCoefficients)
     const struct
     {
         const char *what;
-        QList<KoefRow> koef;
+        QList<Coefficient> koef;
         double total;
         double decrease;
     } cases[] = {
         {"no coefficients", {}, 500.75, 0},
-        {"increase by a factor 1.2", {koef("a", "1,2", "2", "inc", false)}, 600.9, 0},
-        {"increase by 10 %", {koef("a", "10", "2", "inc", true)}, 550.825, 0},
+        {"increase by a factor 1.2", {factor(Materials, Increase, "a", "1,2")}, 600.9, 0},
+        {"increase by 10 %", {percent(Materials, Increase, "a", "10")}, 550.825, 0},
         {"two increases on the base",
-         {koef("a", "1,2", "2", "inc", false), koef("b", "10", "2", "inc", true)},
+         {factor(Materials, Increase, "a", "1,2"), percent(Materials, Increase, "b", "10")},
          500.75 * 1.3,
          0},
         {"discount by a factor after an increase",
-         {koef("a", "1,2", "2", "inc", false), koef("b", "1,1", "2", "dec", false)},
+         {factor(Materials, Increase, "a", "1,2"), factor(Materials, Discount, "b", "1,1")},
          600.9 - 60.09,
          60.09},
         {"discount of 10 % after an increase",
-         {koef("b", "10", "2", "dec", true), koef("a", "1,2", "2", "inc", false)},
+         {percent(Materials, Discount, "b", "10"), factor(Materials, Increase, "a", "1,2")},
          600.9 - 60.09,
          60.09},
-        {"discount by a factor alone", {koef("b", "1,1", "2", "dec", false)}, 450.675, 50.075},
-        {"a factor of 1 changes nothing", {koef("a", "1", "2", "inc", false)}, 500.75, 0},
-        {"work rows do not touch materials", {koef("a", "2", "0", "inc", false)}, 500.75, 0},
+        {"discount by a factor alone", {factor(Materials, Discount, "b", "1,1")}, 450.675, 50.075},
+        {"a factor of 1 changes nothing", {factor(Materials, Increase, "a", "1")}, 500.75, 0},
+        {"work rows do not touch materials", {factor(Works, Increase, "a", "2")}, 500.75, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -228,7 +213,7 @@ TEST(Totals, MaterialsCostWithItsCoefficients)
     }
 
     const MaterialsTotals m = EstimateTotals::computeMaterialsTotals({{"1", "Цемент", "5", "100"}},
-                                                          {koef("b", "1,1", "2", "dec", false)});
+                                                          {factor(Materials, Discount, "b", "1,1")});
     EXPECT_EQ(m.label, "Стоимость материалов 500 - скидка на материалы 50 = ");
     ASSERT_EQ(m.sums.size(), 1);
     EXPECT_EQ(m.sums.at(0).text, "500");
@@ -244,7 +229,7 @@ TEST(Totals, BadValuesCountAsZeroWithOneMessage)
     QList<EstimateRow> rows = worksOf(1000);
     rows.insert(2, position("Плохая", "12a"));
     TotalsInput in;
-    in.koef = {koef("Сроки", "x", "0", "inc", false), overheads10};
+    in.koef = {factor(Works, Increase, "Сроки", "x"), overheads10};
     in.materials = 100;
     const TotalsResult r = EstimateTotals::computeTotals(rows, in);
     EXPECT_EQ(r.worksSum, 1000);
@@ -294,10 +279,10 @@ TEST(Totals, ReadsTheWorkingCopyAndWritesMaterialSums)
     db.exec("INSERT INTO materials (namemat, kolvo, price) values ('Цемент', '5', '100')");
     db.exec("INSERT INTO materials (namemat, kolvo, price) values ('Песок', '2,5', '0,3')");
 
-    const QList<KoefRow> set = KoefRow::readAll(db);
+    const QList<Coefficient> set = CoefficientSet::readAll(db);
     ASSERT_EQ(set.size(), 2);
     EXPECT_TRUE(set.at(0).isOverheads());
-    EXPECT_TRUE(set.at(1).isVat() && set.at(1).isApplied() && set.at(1).isPercent());
+    EXPECT_TRUE(set.at(1).isVat() && set.at(1).checked && set.at(1).isPercent());
 
     const MaterialsTotals m = EstimateTotals::computeMaterialsTotals(MaterialLine::readAll(db), set);
     EstimateTotals::writeMaterialSums(db, m);
@@ -311,11 +296,11 @@ TEST(Totals, ReadsTheWorkingCopyAndWritesMaterialSums)
                      (1000 * 1.1 + 500.75) * 1.2);
 
     // The VAT switch writes into the row marked "RadioButton" only.
-    EXPECT_FALSE(KoefRow::writeVatMode(db, true, true));
+    EXPECT_FALSE(CoefficientSet::writeVatSwitch(db, Included, true));
     db.exec("UPDATE Koef SET EditComment='RadioButton', checked='0' WHERE rows='1'");
-    EXPECT_TRUE(KoefRow::writeVatMode(db, true, true));
+    EXPECT_TRUE(CoefficientSet::writeVatSwitch(db, Included, true));
     EXPECT_EQ(db.query("SELECT radio, checked FROM Koef ORDER BY rows").rows,
               QList<QStringList>({{QString(), "-1"}, {"1", "-1"}}));
-    in.koef = KoefRow::readAll(db);
+    in.koef = CoefficientSet::readAll(db);
     EXPECT_TRUE(EstimateTotals::computeTotals(worksOf(1000), in).vatIncluded);
 }

@@ -13,6 +13,9 @@
 
 using namespace ruvo;
 using namespace ruvo::test;
+using enum Coefficient::Target;
+using enum Coefficient::Direction;
+using enum Coefficient::VatMode;
 
 namespace {
 
@@ -119,7 +122,7 @@ TEST_F(ExportEngine, RefusalsComeInOrderAndTouchNothing)
         QStringLiteral("Количество разделов/подразделов не соответсвует количеству окончаний"));
 
     d = sampleDocument();
-    d.rows.insert(3, nameRow(QStringLiteral("        § 1.2. Потолок")));
+    d.rows.insert(3, subsectionHeading(QStringLiteral("1.2"), QStringLiteral("Потолок")));
     EXPECT_EQ(exportNew(d).status, ExportResult::Status::Unbalanced);
 
     d = sampleDocument();
@@ -247,24 +250,24 @@ TEST_F(ExportEngine, SectionTotalsSubtractTheirSubsectionsAcrossDigitCounts)
     book.sheet(0)->setText(1, 1, QStringLiteral("1"));
     ExportDocument d;
     d.date = QDate(2020, 1, 1);
-    d.rows = {nameRow(QStringLiteral("РАЗДЕЛ 1. Стены")),
-              gridRow(QStringLiteral("1"), QStringLiteral("a"), {}, QStringLiteral("1"),
+    d.rows = {sectionHeading(1, QStringLiteral("Стены")),
+              pricedPosition(QStringLiteral("1"), QStringLiteral("a"), {}, QStringLiteral("1"),
                       QStringLiteral("100")),
-              nameRow(QStringLiteral("        § 1.1. Ниша")),
-              gridRow(QStringLiteral("2"), QStringLiteral("b"), {}, QStringLiteral("1"),
+              subsectionHeading(QStringLiteral("1.1"), QStringLiteral("Ниша")),
+              pricedPosition(QStringLiteral("2"), QStringLiteral("b"), {}, QStringLiteral("1"),
                       QStringLiteral("10")),
-              gridRow(QStringLiteral("3"), QStringLiteral("c"), {}, QStringLiteral("1"),
+              pricedPosition(QStringLiteral("3"), QStringLiteral("c"), {}, QStringLiteral("1"),
                       QStringLiteral("20")),
-              gridRow(QStringLiteral("4"), QStringLiteral("d"), {}, QStringLiteral("1"),
+              pricedPosition(QStringLiteral("4"), QStringLiteral("d"), {}, QStringLiteral("1"),
                       QStringLiteral("30")),
-              gridRow(QStringLiteral("5"), QStringLiteral("e"), {}, QStringLiteral("1"),
+              pricedPosition(QStringLiteral("5"), QStringLiteral("e"), {}, QStringLiteral("1"),
                       QStringLiteral("40")),
-              nameRow(QStringLiteral("        Итого по § 1.1")),
-              gridRow(QStringLiteral("6"), QStringLiteral("f"), {}, QStringLiteral("1"),
+              subsectionTotal(QStringLiteral("1.1")),
+              pricedPosition(QStringLiteral("6"), QStringLiteral("f"), {}, QStringLiteral("1"),
                       QStringLiteral("5")),
-              gridRow(QStringLiteral("7"), QStringLiteral("g"), {}, QStringLiteral("1"),
+              pricedPosition(QStringLiteral("7"), QStringLiteral("g"), {}, QStringLiteral("1"),
                       QStringLiteral("7")),
-              nameRow(QStringLiteral("Итого по разделу 1"))};
+              sectionTotal(1)};
     TotalsResult totals;
     MaterialsTotals materials;
     ExportExcel::recalculate(d, &totals, &materials);
@@ -283,13 +286,13 @@ TEST_F(ExportEngine, BrigadeTabWritesBrigadePrices)
 {
     ExportDocument d;
     d.date = QDate(2020, 1, 1);
-    d.rows = {gridRow(QStringLiteral("1"), QStringLiteral("a"), {}, QStringLiteral("3"),
+    d.rows = {pricedPosition(QStringLiteral("1"), QStringLiteral("a"), {}, QStringLiteral("3"),
                       QStringLiteral("100")),
-              gridRow(QStringLiteral("2"), QStringLiteral("b"), {}, QStringLiteral("2"),
+              pricedPosition(QStringLiteral("2"), QStringLiteral("b"), {}, QStringLiteral("2"),
                       QStringLiteral("50"))};
-    d.brigadeRows = {gridRow(QStringLiteral("1"), QStringLiteral("a"), {}, QStringLiteral("3"),
+    d.brigadeRows = {pricedPosition(QStringLiteral("1"), QStringLiteral("a"), {}, QStringLiteral("3"),
                              QStringLiteral("70")),
-                     gridRow(QStringLiteral("2"), QStringLiteral("b"), {}, QStringLiteral("2"),
+                     pricedPosition(QStringLiteral("2"), QStringLiteral("b"), {}, QStringLiteral("2"),
                              QStringLiteral("35"))};
     d.brigade = true;
     const ExportResult r = exportNew(d);
@@ -308,8 +311,8 @@ TEST_F(ExportEngine, BrigadeTabWritesBrigadePrices)
 TEST_F(ExportEngine, CoefficientValuesEnterFormulasOnlyAsNumbers)
 {
     ExportDocument d = sampleDocument();
-    d.koef = {koef("0", "inc", "Надбавка", "2)+СУММ(A1:A9", true),
-              koef("0", "inc", "Высота", "1.2", false)};
+    d.koef = {percent(Works, Increase, "Надбавка", "2)+СУММ(A1:A9"),
+              factor(Works, Increase, "Высота", "1.2")};
     const ExportResult r = exportNew(d);
     ASSERT_TRUE(r.ok()) << r.details.toStdString();
     office::Workbook book;
@@ -329,11 +332,11 @@ TEST_F(ExportEngine, LocalEstimateHeaderAndResources)
     ExportDocument d = sampleDocument();
     d.templateIndex = 2;
     d.date = QDate(2018, 3, 5);
-    d.rows = {gridRow(QStringLiteral("1"), QStringLiteral("Штукатурка"), QStringLiteral("м2"),
+    d.rows = {pricedPosition(QStringLiteral("1"), QStringLiteral("Штукатурка"), QStringLiteral("м2"),
                       QStringLiteral("10"), QStringLiteral("300")),
-              gridRow(QStringLiteral("2"), QStringLiteral("Окраска"), QStringLiteral("м2"),
+              pricedPosition(QStringLiteral("2"), QStringLiteral("Окраска"), QStringLiteral("м2"),
                       QStringLiteral("4"), QStringLiteral("200")),
-              gridRow(QStringLiteral("3"), QStringLiteral("Вручную"), QStringLiteral("шт"),
+              pricedPosition(QStringLiteral("3"), QStringLiteral("Вручную"), QStringLiteral("шт"),
                       QStringLiteral("1"), QStringLiteral("50"))};
     d.rows[0].cell(colidRasDoc) = QStringLiteral("r1");
     d.rows[0].cell(colNamePrice) = QStringLiteral("resurs1");

@@ -14,6 +14,9 @@
 
 using namespace ruvo;
 using namespace ruvo::test;
+using enum Coefficient::Target;
+using enum Coefficient::Direction;
+using enum Coefficient::VatMode;
 
 namespace {
 
@@ -40,48 +43,48 @@ const QList<TotalsCase> &totalsCases()
          }},
         {"work increase percent, discount factor",
          [](ExportDocument &d) {
-             d.koef = {koef("0", "inc", "Сложность", "12,5", true),
-                       koef("0", "dec", "Скидка", "1,1", false)};
+             d.koef = {percent(Works, Increase, "Сложность", "12,5"),
+                       factor(Works, Discount, "Скидка", "1,1")};
          }},
         {"work increase factor, discount percent",
          [](ExportDocument &d) {
-             d.koef = {koef("0", "inc", "Высота", "1,2", false),
-                       koef("0", "inc", "Стеснённость", "7", true),
-                       koef("0", "dec", "Скидка", "10", true)};
+             d.koef = {factor(Works, Increase, "Высота", "1,2"),
+                       percent(Works, Increase, "Стеснённость", "7"),
+                       percent(Works, Discount, "Скидка", "10")};
          }},
         {"several materials coefficients of each kind",
          [](ExportDocument &d) {
              d.materials
                  = {material("Шпатлёвка", "12", "455,5"), material("Краска", "3,5", "1890")};
-             d.koef = {koef("2", "inc", "Наценка", "10", true),
-                       koef("2", "inc", "Транспорт", "1,05", false),
-                       koef("2", "dec", "Скидка поставщика", "3", true),
-                       koef("2", "dec", "Скидка объёмная", "1,02", false)};
+             d.koef = {percent(Materials, Increase, "Наценка", "10"),
+                       factor(Materials, Increase, "Транспорт", "1,05"),
+                       percent(Materials, Discount, "Скидка поставщика", "3"),
+                       factor(Materials, Discount, "Скидка объёмная", "1,02")};
          }},
         {"overheads on works with materials",
          [](ExportDocument &d) {
              d.materials = {material("Грунт", "4", "780")};
-             d.koef = {koef("1", "inc", "Накладные расходы", "15", true)};
+             d.koef = {overheads("15", "Накладные расходы")};
          }},
         {"VAT added with overheads",
          [](ExportDocument &d) {
              d.materials = {material("Грунт", "4", "780")};
-             d.koef = {koef("1", "inc", "Накладные расходы", "10", true),
-                       koef("1", "inc", "НДС", "20", true, "0")};
+             d.koef = {overheads("10", "Накладные расходы"),
+                       vat("20", AddedOnTop, "НДС")};
          }},
         {"VAT included with overheads",
          [](ExportDocument &d) {
              d.materials = {material("Грунт", "4", "780")};
-             d.koef = {koef("1", "inc", "Накладные расходы", "10", true),
-                       koef("1", "inc", "НДС", "20", true, "1")};
+             d.koef = {overheads("10", "Накладные расходы"),
+                       vat("20", Included, "НДС")};
          }},
         {"total coefficients of both kinds and value forms",
          [](ExportDocument &d) {
              d.materials = {material("Грунт", "4", "780")};
-             d.koef = {koef("1", "dec", "Скидка постоянному клиенту", "5", true),
-                       koef("1", "dec", "Скидка сезонная", "1,03", false),
-                       koef("1", "inc", "Срочность", "1,15", false),
-                       koef("1", "inc", "Зимнее удорожание", "4,5", true)};
+             d.koef = {percent(Total, Discount, "Скидка постоянному клиенту", "5"),
+                       factor(Total, Discount, "Скидка сезонная", "1,03"),
+                       factor(Total, Increase, "Срочность", "1,15"),
+                       percent(Total, Increase, "Зимнее удорожание", "4,5")};
          }},
         {"advance, lifting and purchase",
          [](ExportDocument &d) {
@@ -109,10 +112,10 @@ const QList<TotalsCase> &totalsCases()
              d.amounts.wages = 6000;
              d.amounts.other = 1500;
              d.amounts.deductBalance = true;
-             d.koef = {koef("1", "dec", "Скидка", "5", true),
-                       koef("1", "inc", "Срочность", "1,1", false),
-                       koef("1", "inc", "Накладные расходы", "12", true),
-                       koef("1", "inc", "НДС", "20", true, "0")};
+             d.koef = {percent(Total, Discount, "Скидка", "5"),
+                       factor(Total, Increase, "Срочность", "1,1"),
+                       overheads("12", "Накладные расходы"),
+                       vat("20", AddedOnTop, "НДС")};
          }},
         {"remainder deducted without expenses",
          [](ExportDocument &d) {
@@ -124,16 +127,16 @@ const QList<TotalsCase> &totalsCases()
              d.materials
                  = {material("Шпатлёвка", "12", "455,5"),
                     material("Обои заказчика", "8", "0", true), material("Клей", "2", "389,9")};
-             d.koef = {koef("2", "inc", "Наценка", "10", true)};
+             d.koef = {percent(Materials, Increase, "Наценка", "10")};
          }},
         {"act leaves the materials out",
          [](ExportDocument &d) {
              d.kind = DocumentKind::Act;
              d.totalLabel = QStringLiteral("Основная зарплата");
              d.materials = {material("Грунт", "4", "780")};
-             d.koef = {koef("0", "inc", "Сложность", "10", true),
-                       koef("1", "inc", "Накладные расходы", "10", true),
-                       koef("1", "inc", "НДС", "20", true, "0")};
+             d.koef = {percent(Works, Increase, "Сложность", "10"),
+                       overheads("10", "Накладные расходы"),
+                       vat("20", AddedOnTop, "НДС")};
          }},
     };
     return cases;
@@ -250,7 +253,7 @@ TEST_F(ExportTotals, OfferAndLocalEstimateTotals)
 {
     ExportDocument d = sampleDocument();
     d.materials = {material("Шпатлёвка", "12", "455,5"), material("Обои", "8", "0", true)};
-    d.koef = {koef("0", "inc", "Сложность", "10", true)};
+    d.koef = {percent(Works, Increase, "Сложность", "10")};
     for (int index : {1, 2}) {
         SCOPED_TRACE(index);
         d.templateIndex = index;

@@ -4,6 +4,7 @@
 #include "ui/coefficients/CoefficientEditorDialog.h"
 #include "ui/coefficients/AddCoefficientDialog.h"
 #include "ui/coefficients/CoefficientPanel.h"
+#include "ui/common/Prompts.h"
 
 #include "core/TestSupport.h"
 #include <QApplication>
@@ -18,8 +19,55 @@
 #include <QToolButton>
 
 using namespace ruvo;
+using enum Coefficient::Target;
+using enum Coefficient::VatMode;
 
 namespace {
+
+// Answers every question with `answer` and keeps what was asked and shown,
+// in force while it lives.
+class RecordingPrompts : public Prompts
+{
+public:
+    RecordingPrompts() : m_previous(Prompts::install(this)) { }
+    ~RecordingPrompts() override { Prompts::install(m_previous); }
+
+    bool confirm(QWidget *, const QString &text) override
+    {
+        questions << text;
+        return answer;
+    }
+    bool question(QWidget *, const QString &, const QString &text, Answer) override
+    {
+        questions << text;
+        return answer;
+    }
+    void inform(QWidget *, const QString &text, const QString &) override
+    {
+        messages << "info:" + text;
+    }
+    void warn(QWidget *, const QString &text, const QString &) override
+    {
+        messages << "warn:" + text;
+    }
+    void error(QWidget *, const QString &text, const QString &, const QString &) override
+    {
+        messages << "error:" + text;
+    }
+    // The add dialog is shown, not run: the test drives it directly.
+    int runDialog(QDialog &dialog) override
+    {
+        dialog.show();
+        return 0;
+    }
+
+    bool answer = false;
+    QStringList questions;
+    QStringList messages;
+
+private:
+    Prompts *m_previous;
+};
 
 // Keys as a user types them.
 void typeText(QWidget *w, const QString &text)
@@ -52,7 +100,7 @@ struct Fixture
         QObject::connect(&frame, &CoefficientPanel::changed, [this](bool recalc) { changes << recalc; });
     }
 
-    KoefEntry entry(int row) { return CoefficientSet::readAll(binding.db()).at(row); }
+    Coefficient entry(int row) { return CoefficientSet::readAll(binding.db()).at(row); }
 };
 
 template<typename T>
@@ -78,7 +126,7 @@ TEST(KoefFrame, BuildsOnceAndWritesOnlyWhatTheUserChanges)
 
     QCheckBox *check = control<QCheckBox>(frame, "CheckBox2");
     check->click();
-    EXPECT_TRUE(f.entry(1).isChecked());
+    EXPECT_TRUE(f.entry(1).checked);
     QDoubleSpinBox *spin = control<QDoubleSpinBox>(frame, "SpinBox2");
     spin->setFocus();
     spin->selectAll();
@@ -88,12 +136,12 @@ TEST(KoefFrame, BuildsOnceAndWritesOnlyWhatTheUserChanges)
     typeText(comment, QStringLiteral("узко"));
     EXPECT_EQ(f.entry(1).comment, QStringLiteral("узко"));
     control<QComboBox>(frame, "ComboBox2")->activated(2);
-    EXPECT_EQ(f.entry(1).type, QStringLiteral("2"));
+    EXPECT_EQ(f.entry(1).target, Materials);
     QRadioButton *sumPlus = frame.findChildren<QRadioButton *>("RadioButton1").value(7);
     ASSERT_NE(sumPlus, nullptr);
     EXPECT_TRUE(sumPlus->isVisible());
     sumPlus->click();
-    EXPECT_EQ(f.entry(7).radio, QStringLiteral("0"));
+    EXPECT_EQ(f.entry(7).vatMode, AddedOnTop);
     EXPECT_TRUE(f.changes.contains(false)); // the comment
     EXPECT_TRUE(f.changes.contains(true));
 
@@ -121,13 +169,13 @@ TEST(KoefFrame, DeleteButtonRemovesTheRowAndRenumbers)
     control<QToolButton>(frame, "CornerButton8")->click();
     EXPECT_EQ(vatRemoved, 1);
     EXPECT_FALSE(frame.hasVatRow());
-    QStringList rows;
-    for (const KoefEntry &e : CoefficientSet::readAll(f.binding.db()))
-        rows << e.rows;
-    EXPECT_EQ(rows, QStringList({"0", "1", "2", "3", "4", "5"}));
+    QList<int> positions;
+    for (const Coefficient &k : CoefficientSet::readAll(f.binding.db()))
+        positions << k.position;
+    EXPECT_EQ(positions, QList<int>({0, 1, 2, 3, 4, 5}));
     // The controls of the remaining rows still write to their own rows.
     control<QCheckBox>(frame, "CheckBox7")->click();
-    EXPECT_TRUE(f.entry(5).isChecked());
+    EXPECT_TRUE(f.entry(5).checked);
 }
 
 TEST(KoefFrame, ParametersHostKeepsTheTypeFixed)
@@ -141,54 +189,43 @@ TEST(KoefFrame, ParametersHostKeepsTheTypeFixed)
 TEST(EditorKoef, WholeSetCommandsAndAddingCoefficients)
 {
     Fixture f;
+    RecordingPrompts prompts;
     CoefficientEditorDialog editor(f.binding);
-    QStringList questions;
-    bool answer = false;
-    editor.confirm = [&](const QString &q) {
-        questions << q;
-        return answer;
-    };
     editor.show();
-    EXPECT_EQ(editor.frame()->rowCount(), 8);
-    editor.btnDelKoefClick();
-    EXPECT_EQ(editor.frame()->rowCount(), 8); // answered No
-    answer = true;
-    editor.btnDelKoefClick();
-    EXPECT_EQ(editor.frame()->rowCount(), 0);
-    EXPECT_EQ(questions.last(), QStringLiteral("Удалить все коэффициенты?"));
+    EXPECT_EQ(editor.panel()->rowCount(), 8);
+    editor.deleteAllCoefficients();
+    EXPECT_EQ(editor.panel()->rowCount(), 8); // answered No
+    prompts.answer = true;
+    editor.deleteAllCoefficients();
+    EXPECT_EQ(editor.panel()->rowCount(), 0);
+    EXPECT_EQ(prompts.questions.last(), QStringLiteral("Удалить все коэффициенты?"));
 
-    AddCoefficientDialog *add = editor.addNew();
-    QStringList messages;
-    add->warn = [&](const QString &m) {
-        messages << "warn:" + m;
-    };
-    add->inform = [&](const QString &m) {
-        messages << "info:" + m;
-    };
-    add->show();
+    editor.addUserCoefficient();
+    AddCoefficientDialog *add = editor.addDialog();
+    ASSERT_TRUE(add->isVisible());
     typeText(add->nameEdit(), QStringLiteral("НДС"));
-    EXPECT_EQ(add->form().type, 1);
-    EXPECT_TRUE(add->form().percent);
-    add->Button2Click();
-    EXPECT_EQ(messages.last(), QStringLiteral("info:Добавлено"));
-    EXPECT_EQ(editor.frame()->rowCount(), 1);
-    const KoefEntry vat = f.entry(0);
+    EXPECT_EQ(add->form().target, Total);
+    EXPECT_EQ(add->form().form, Coefficient::Form::Percent);
+    add->addUserCoefficient();
+    EXPECT_EQ(prompts.messages.last(), QStringLiteral("info:Добавлено"));
+    EXPECT_EQ(editor.panel()->rowCount(), 1);
+    const Coefficient vat = f.entry(0);
     EXPECT_EQ(vat.title, QStringLiteral("НДС, %"));
     EXPECT_TRUE(vat.isVatRow());
-    add->Button2Click();
-    EXPECT_EQ(messages.last(), "warn:" + CoefficientSet::duplicateWarning());
+    add->addUserCoefficient();
+    EXPECT_EQ(prompts.messages.last(), "warn:" + CoefficientSet::duplicateWarning());
 
     add->tabs()->setCurrentIndex(1);
     add->readyList()->setCurrentRow(4);
-    add->Button1Click();
-    EXPECT_EQ(editor.frame()->rowCount(), 2);
+    add->addReadyCoefficient();
+    EXPECT_EQ(editor.panel()->rowCount(), 2);
     EXPECT_EQ(f.entry(1).title, QStringLiteral("Скидка на работы, %"));
     add->hide();
 
-    editor.btnAddRuvoKoefClick();
-    EXPECT_EQ(questions.last(), QStringLiteral("Заменить на исходные коэффициенты программы?"));
+    editor.restoreDefaultSet();
+    EXPECT_EQ(prompts.questions.last(), QStringLiteral("Заменить на исходные коэффициенты программы?"));
     EXPECT_EQ(CoefficientSet::readAll(f.binding.db()), CoefficientSet::defaultEntries());
-    EXPECT_EQ(editor.frame()->rowCount(), 8);
+    EXPECT_EQ(editor.panel()->rowCount(), 8);
 }
 
 } // namespace

@@ -76,7 +76,7 @@ TEST(DocumentParamsDialog, LoadingIsQuietAndUserChangesMarkTheDocument)
     p.generalCommentOn = true;
     p.generalComment = QStringLiteral("итог");
     p.liftUnit = 1;
-    p.kind = int(DocumentKind::Act);
+    p.kind = DocumentKind::Act;
     w.form->setParams(p);
     EXPECT_EQ(w.modified, 0);
     EXPECT_EQ(w.recalcs, 0);

@@ -1,7 +1,8 @@
-#include "core/catalogue/RateTransfer.h"
+#include "core/estimate/RateTransfer.h"
 
 #include "core/catalogue/CatalogueEditing.h"
 #include "core/estimate/EstimateGrid.h"
+#include "core/estimate/SectionNumbering.h"
 
 namespace ruvo::RateTransfer {
 
@@ -35,12 +36,7 @@ Result transfer(EstimateGrid &grid, const CatalogueRow &row, const QString &resu
         grid.selectCell(target, colKolvoDoc);
         r.editQuantity = true;
     } else {
-        int sections = 0, totals = 0;
-        for (const EstimateRow &e : grid.rows()) {
-            sections += e.name().contains(QStringLiteral("РАЗДЕЛ "));
-            totals += e.name().contains(QStringLiteral("Итого по разделу"));
-        }
-        if (sections != totals) {
+        if (!countSections(grid.rows()).sectionsClosed()) {
             r.change.modified = false;
             r.change.recalc = true;
             return r;

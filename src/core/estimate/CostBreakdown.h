@@ -22,7 +22,7 @@ struct CostBreakdownLine
 // The detail panel: how the works sum becomes the total, step by step. The
 // materials lines compound row by row, so with several switched-on materials
 // coefficients they may differ from the materials total of the totals.
-QList<CostBreakdownLine> costBreakdown(double worksSum, const QList<KoefRow> &koef,
+QList<CostBreakdownLine> costBreakdown(double worksSum, const QList<Coefficient> &koef,
                                  const DocumentAmounts &amounts, DocumentKind kind,
                                  const QList<MaterialLine> &materials);
 

@@ -1,4 +1,4 @@
-#include "core/coefficients/CostBreakdown.h"
+#include "core/estimate/CostBreakdown.h"
 
 #include "core/common/NumberText.h"
 
@@ -6,13 +6,11 @@ namespace ruvo {
 
 namespace {
 
-bool step(const KoefRow &k, const char16_t *type, const char16_t *action)
-{
-    return k.isApplied() && k.type == QStringView(type) && k.actionn == QStringView(action);
-}
+using Target = Coefficient::Target;
+using Direction = Coefficient::Direction;
 
 // A factor changes the sum by (v - 1) of it, a percentage by v % of it.
-double change(const KoefRow &k, double sum)
+double change(const Coefficient &k, double sum)
 {
     const double v = parseNumber(k.value);
     return k.isPercent() ? sum * v / 100 : sum * v - sum;
@@ -20,7 +18,7 @@ double change(const KoefRow &k, double sum)
 
 } // namespace
 
-QList<CostBreakdownLine> costBreakdown(double worksSum, const QList<KoefRow> &koef,
+QList<CostBreakdownLine> costBreakdown(double worksSum, const QList<Coefficient> &koef,
                                  const DocumentAmounts &amounts, DocumentKind kind,
                                  const QList<MaterialLine> &materials)
 {
@@ -34,10 +32,10 @@ QList<CostBreakdownLine> costBreakdown(double worksSum, const QList<KoefRow> &ko
 
     double s = worksSum;
     out.append({QStringLiteral("Сумма работ"), QString(), format2n(s)});
-    for (const char16_t *action : {u"inc", u"dec"}) {
-        const bool inc = QStringView(action) == u"inc";
-        for (const KoefRow &k : koef) {
-            if (!step(k, u"0", action))
+    for (const Direction direction : {Direction::Increase, Direction::Discount}) {
+        const bool inc = direction == Direction::Increase;
+        for (const Coefficient &k : koef) {
+            if (!k.applies(Target::Works, direction))
                 continue;
             const double c = change(k, s);
             s = inc ? s + c : s - c;
@@ -87,16 +85,16 @@ QList<CostBreakdownLine> costBreakdown(double worksSum, const QList<KoefRow> &ko
                 m += parseNumber(ml.quantity) * parseNumber(ml.price);
         }
         out.append({QStringLiteral("Стоимость материалов"), format2n(m), QString()});
-        for (const KoefRow &k : koef) {
-            if (!step(k, u"2", u"inc"))
+        for (const Coefficient &k : koef) {
+            if (!k.applies(Target::Materials, Direction::Increase))
                 continue;
             // A factor moves the materials by (v - 1) of them, as the totals do.
             const double c = change(k, m);
             m += c;
             line(k.title, c, m);
         }
-        for (const KoefRow &k : koef) {
-            if (!step(k, u"2", u"dec"))
+        for (const Coefficient &k : koef) {
+            if (!k.applies(Target::Materials, Direction::Discount))
                 continue;
             const double c = change(k, m);
             m -= c;
@@ -106,15 +104,15 @@ QList<CostBreakdownLine> costBreakdown(double worksSum, const QList<KoefRow> &ko
         t = s + m;
     }
 
-    for (const KoefRow &k : koef) {
-        if (!step(k, u"1", u"dec"))
+    for (const Coefficient &k : koef) {
+        if (!k.applies(Target::Total, Direction::Discount))
             continue;
         const double c = change(k, t);
         t -= c;
         line(k.title, c, t);
     }
-    for (const KoefRow &k : koef) {
-        if (!step(k, u"1", u"inc") || k.isVat() || k.isOverheads())
+    for (const Coefficient &k : koef) {
+        if (!k.applies(Target::Total, Direction::Increase) || k.isVat() || k.isOverheads())
             continue;
         const double c = change(k, t);
         t += c;
@@ -124,22 +122,22 @@ QList<CostBreakdownLine> costBreakdown(double worksSum, const QList<KoefRow> &ko
         t -= m;
 
     double o = 0;
-    for (const KoefRow &k : koef) {
-        if (step(k, u"1", u"inc") && k.isOverheads()) {
+    for (const Coefficient &k : koef) {
+        if (k.applies(Target::Total, Direction::Increase) && k.isOverheads()) {
             o = parseNumber(k.value) * t / 100;
             line(k.title, o, t + o + (withMaterials ? m : 0));
             break;
         }
     }
-    for (const KoefRow &k : koef) {
-        if (!step(k, u"1", u"inc") || !k.isVat())
+    for (const Coefficient &k : koef) {
+        if (!k.applies(Target::Total, Direction::Increase) || !k.isVat())
             continue;
         if (withMaterials)
             t += m;
         const double v = parseNumber(k.value);
         const double base = t + o;
         // Both modes show the grand total the totals arrive at.
-        if (k.radio == QStringLiteral("0")) {
+        if (k.vatMode == Coefficient::VatMode::AddedOnTop) {
             const double vat = v * base / 100;
             line(k.title, vat, base + vat);
         } else {

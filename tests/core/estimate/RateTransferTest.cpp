@@ -1,4 +1,4 @@
-#include "core/catalogue/RateTransfer.h"
+#include "core/estimate/RateTransfer.h"
 #include "core/TestSupport.h"
 #include "core/estimate/EstimateGrid.h"
 
