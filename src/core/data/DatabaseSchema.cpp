@@ -55,7 +55,7 @@ QStringList cashCommon(bool mobail)
 
 } // namespace
 
-QString smetaCustomer()
+QString estimateCustomerTable()
 {
     return QStringLiteral("CREATE TABLE IF NOT EXISTS Customer (_id INTEGER PRIMARY KEY "
                           "AUTOINCREMENT, fio TEXT, email  TEXT, phone  TEXT, Object TEXT, note "
@@ -63,7 +63,7 @@ QString smetaCustomer()
                           "Region TEXT, City TEXT, Area TEXT, Street TEXT, House TEXT)");
 }
 
-QString smetaObject()
+QString estimateObjectTable()
 {
     return QStringLiteral("CREATE TABLE IF NOT EXISTS Object (_id INTEGER PRIMARY KEY "
                           "AUTOINCREMENT, object TEXT, fio TEXT, namebuild TEXT, addressbuild "
@@ -80,14 +80,14 @@ QString requisite(const QString &table, bool withNote, bool doubleBlank)
              withNote ? QStringLiteral(", note TEXT") : QString());
 }
 
-QString shemaTable()
+QString roomSchemeTable()
 {
     return QStringLiteral(
         "CREATE TABLE IF NOT EXISTS shema (number TEXT, name TEXT, stena TEXT, "
         "type TEXT, width TEXT, height TEXT, otkos TEXT, sill TEXT, bblock TEXT);");
 }
 
-QStringList smeta()
+QStringList estimate()
 {
     return {
         QStringLiteral("CREATE TABLE IF NOT EXISTS Afiles (id INTEGER PRIMARY KEY AUTOINCREMENT, "
@@ -104,9 +104,9 @@ QStringList smeta()
         QStringLiteral("CREATE TABLE IF NOT EXISTS smeta (_id INTEGER PRIMARY KEY AUTOINCREMENT, "
                        "numpos TEXT, edras TEXT, nameras TEXT, edizm TEXT, kolvo TEXT, price TEXT, "
                        "summa TEXT, idRas TEXT, NamePrice TEXT, KoefBrig TEXT);"),
-        shemaTable(),
-        smetaObject(),
-        smetaCustomer(),
+        roomSchemeTable(),
+        estimateObjectTable(),
+        estimateCustomerTable(),
         requisite(QStringLiteral("Requisite"), true, true),
         requisite(QStringLiteral("RequisiteZak"), true, true),
         QStringLiteral("CREATE TABLE IF NOT EXISTS ks2 (id INTEGER PRIMARY KEY AUTOINCREMENT, "
@@ -119,22 +119,22 @@ QStringList smeta()
     };
 }
 
-QStringList price()
+QStringList catalogue()
 {
     return {priceTable(QStringLiteral("price1")),   priceTable(QStringLiteral("price2")),
             priceTable(QStringLiteral("brigade")),  resursTable(QStringLiteral("resurs1")),
             resursTable(QStringLiteral("resurs2")), resursTable(QStringLiteral("resurs_s"))};
 }
 
-QStringList people()
+QStringList parties()
 {
     return {
         QStringLiteral("CREATE TABLE IF NOT EXISTS Contractor (id INTEGER PRIMARY KEY "
                        "AUTOINCREMENT, shotname TEXT, longname TEXT, phone TEXT)"),
-        smetaCustomer(),
+        estimateCustomerTable(),
         QStringLiteral("CREATE TABLE IF NOT EXISTS NumDoc (id INTEGER PRIMARY KEY AUTOINCREMENT, "
                        "Client TEXT, Object TEXT, Smeta INTEGER, Act INTEGER)"),
-        smetaObject(),
+        estimateObjectTable(),
         QStringLiteral("CREATE TABLE IF NOT EXISTS People (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
                        "NAME TEXT, SITUATION TEXT)"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS PeopleMAT (ID INTEGER PRIMARY KEY "
@@ -151,17 +151,17 @@ QStringList people()
     };
 }
 
-QStringList cash()
+QStringList cashBook()
 {
     return cashCommon(false);
 }
 
-QStringList cashMobail()
+QStringList mobileCashBook()
 {
     return cashCommon(true);
 }
 
-QStringList mat()
+QStringList materialLists()
 {
     return {listTable(QStringLiteral("list1")), listTable(QStringLiteral("list2")),
             listTable(QStringLiteral("list3")),
@@ -170,9 +170,9 @@ QStringList mat()
                            "TEXT, summa TEXT, minlimit TEXT, client TEXT, note TEXT);")};
 }
 
-QStringList shema()
+QStringList roomSchemes()
 {
-    return {shemaTable()};
+    return {roomSchemeTable()};
 }
 
 } // namespace ruvo::DatabaseSchema

@@ -10,19 +10,19 @@ namespace ruvo {
 // reformat them, not even the double blanks.
 namespace DatabaseSchema {
 
-QStringList smeta(); // working copy smeta.db and every .sim file
-QStringList price(); // price.db
-QStringList people(); // peoplebase.db
-QStringList cash(); // cashbase.db
-QStringList cashMobail(); // cashbasemobail.db
-QStringList mat(); // listmat.db
-QStringList shema(); // schema.db and .schm files
+QStringList estimate(); // working copy estimate.db and every .sim file
+QStringList catalogue(); // catalogue.db
+QStringList parties(); // peoplebase.db
+QStringList cashBook(); // cashbase.db
+QStringList mobileCashBook(); // cashbasemobail.db
+QStringList materialLists(); // listmat.db
+QStringList roomSchemes(); // schema.db and .schm files
 
 // Single statements other owners reuse.
-QString smetaCustomer();
-QString smetaObject();
+QString estimateCustomerTable();
+QString estimateObjectTable();
 QString requisite(const QString &table, bool withNote, bool doubleBlank);
-QString shemaTable();
+QString roomSchemeTable();
 
 } // namespace DatabaseSchema
 } // namespace ruvo

@@ -5,16 +5,16 @@
 namespace ruvo {
 
 Databases::Databases(const WorkPaths &paths, const QString &cashPassword)
-    : m_estimate(QStringLiteral("smeta.db"), LockingMode::Normal, DatabaseSchema::smeta()),
-      m_catalogue(QStringLiteral("price.db"), LockingMode::Normal, DatabaseSchema::price()),
+    : m_estimate(QStringLiteral("smeta.db"), LockingMode::Normal, DatabaseSchema::estimate()),
+      m_catalogue(QStringLiteral("price.db"), LockingMode::Normal, DatabaseSchema::catalogue()),
       m_parties(QStringLiteral("peoplebase.db"), LockingMode::Normal,
-                         DatabaseSchema::people()),
-      m_cashBook(QStringLiteral("cashbase.db"), LockingMode::Normal, DatabaseSchema::cash()),
+                         DatabaseSchema::parties()),
+      m_cashBook(QStringLiteral("cashbase.db"), LockingMode::Normal, DatabaseSchema::cashBook()),
       m_mobileCashBook(QStringLiteral("cashbasemobail.db"), LockingMode::DriverDefault,
-                             DatabaseSchema::cashMobail()),
-      m_materialLists(QStringLiteral("listmat.db"), LockingMode::Normal, DatabaseSchema::mat()),
+                             DatabaseSchema::mobileCashBook()),
+      m_materialLists(QStringLiteral("listmat.db"), LockingMode::Normal, DatabaseSchema::materialLists()),
       m_roomSchemes(QStringLiteral("schema.db"), LockingMode::DriverDefault,
-                        DatabaseSchema::shema()),
+                        DatabaseSchema::roomSchemes()),
       m_undoJournal(QStringLiteral("actions.db"), LockingMode::DriverDefault, {}),
       m_remoteCatalogue(QStringLiteral("FDConnectionServer")),
       m_remoteFiles(QStringLiteral("FDConnectionServerFile")), m_cashEncryption(cashPassword),

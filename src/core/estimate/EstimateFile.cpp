@@ -413,7 +413,7 @@ void writeDocument(Databases &m, const EstimateDocument &doc, QStringList *warni
     for (const char *table : {"Afiles", "parametrs", "smeta", "shema", "Object", "Customer",
                               "Requisite", "RequisiteZak", "ks2", "Account", "cash", "Cheki"})
         s << QStringLiteral("DROP TABLE IF EXISTS %1;").arg(QLatin1String(table));
-    s << DatabaseSchema::smeta();
+    s << DatabaseSchema::estimate();
 
     for (const auto &[key, value] : p.rows())
         s << QStringLiteral("INSERT INTO parametrs (name, value) values (") + quoted(key)

@@ -78,18 +78,18 @@ TEST(ModuleSQL, EachConnectionCreatesExactlyItsTables)
     const QStringList cashTables
         = {"cash", "Object", "customer", "checks", "Requisite", "RequisiteZak", "storage"};
     const Case cases[] = {
-        {&m.estimate(), smetaTables, DatabaseSchema::smeta()},
+        {&m.estimate(), smetaTables, DatabaseSchema::estimate()},
         {&m.catalogue(),
          {"price1", "price2", "brigade", "resurs1", "resurs2", "resurs_s"},
-         DatabaseSchema::price()},
+         DatabaseSchema::catalogue()},
         {&m.parties(),
          {"Contractor", "Customer", "NumDoc", "Object", "People", "PeopleMAT", "PeopleOS",
           "LastDoc", "Koef"},
-         DatabaseSchema::people()},
-        {&m.cashBook(), cashTables, DatabaseSchema::cash()},
-        {&m.mobileCashBook(), cashTables, DatabaseSchema::cashMobail()},
-        {&m.materialLists(), {"list1", "list2", "list3", "storage"}, DatabaseSchema::mat()},
-        {&m.roomSchemes(), {"shema"}, DatabaseSchema::shema()},
+         DatabaseSchema::parties()},
+        {&m.cashBook(), cashTables, DatabaseSchema::cashBook()},
+        {&m.mobileCashBook(), cashTables, DatabaseSchema::mobileCashBook()},
+        {&m.materialLists(), {"list1", "list2", "list3", "storage"}, DatabaseSchema::materialLists()},
+        {&m.roomSchemes(), {"shema"}, DatabaseSchema::roomSchemes()},
     };
     for (const Case &c : cases) {
         const auto schema = schemaOf(c.conn->db());

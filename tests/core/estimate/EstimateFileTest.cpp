@@ -220,7 +220,7 @@ TEST_F(EstimateFileTest, FileWrittenByHandWithTheToolOpens)
 {
     const QString file = dir.file(QStringLiteral("hand.sim"));
     QString script;
-    for (QString statement : DatabaseSchema::smeta()) {
+    for (QString statement : DatabaseSchema::estimate()) {
         if (!statement.endsWith(QLatin1Char(';')))
             statement += QLatin1Char(';');
         script += statement + QLatin1Char('\n');
