@@ -36,8 +36,10 @@ QList<CatalogueRow> rows()
 {
     initCoreResources();
     QFile f(QStringLiteral(":/catalogue/starter-rates.csv"));
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly)) {
+        qWarning("Starter catalogue: %s", qPrintable(f.errorString()));
         return {};
+    }
     return parse(f.readAll());
 }
 

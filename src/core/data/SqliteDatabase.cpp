@@ -298,8 +298,9 @@ Transaction::~Transaction()
     if (!m_done) {
         try {
             m_db.exec(QStringLiteral("ROLLBACK"));
-        } catch (const Error &) {
-            // Nothing more can be done; the engine rolls back on close.
+        } catch (const Error &e) {
+            // Nothing more can be done here; the engine rolls back on close.
+            qWarning("%s", qPrintable(e.message()));
         }
     }
 }
