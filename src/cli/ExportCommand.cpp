@@ -108,10 +108,10 @@ int runExport(CliContext &ctx)
     ExportResult r;
     try {
         ExportDocument d = exportDocumentFrom(opened.params, opened.smeta.rows,
-                                              module.estimate().db(), settings);
+                                              module.estimate().db(), settings.headings);
         if (o.brigade) {
             d.brigade = true;
-            d.brigadeRows = brigadeRows(d.rows, opened.smeta.brigadeKoef, settings.editKoefBrig);
+            d.brigadeRows = brigadeRows(d.rows, opened.smeta.brigadeKoef, settings.brigadeFactor);
         }
         // Resources of the local estimate come from the working folder's rates.
         auto prices = std::make_shared<SqliteDatabase>();

@@ -3,6 +3,7 @@
 #include "core/catalogue/CatalogueEditing.h"
 #include "core/common/CoreResources.h"
 #include "core/data/IniFile.h"
+#include "core/data/SettingsKeys.h"
 #include "core/data/SqliteDatabase.h"
 
 #include <QFile>
@@ -45,9 +46,7 @@ QList<CatalogueRow> rows()
 
 int loadOnce(SqliteDatabase &price, IniFile &ini)
 {
-    const QString section = QStringLiteral("Param");
-    const QString key = QStringLiteral("StarterCatalogue");
-    if (ini.readBool(section, key, false))
+    if (settings::starterCatalogueLoaded.read(ini))
         return 0;
     int loaded = 0;
     if (price.scalar(QStringLiteral("SELECT count(*) FROM price1")) == QLatin1String("0")) {
@@ -57,7 +56,7 @@ int loadOnce(SqliteDatabase &price, IniFile &ini)
                                         list);
         loaded = int(list.size());
     }
-    ini.writeBool(section, key, true);
+    settings::starterCatalogueLoaded.write(ini, true);
     return loaded;
 }
 

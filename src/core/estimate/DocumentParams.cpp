@@ -173,7 +173,7 @@ const QList<Field> &fields()
         exportOnly(u"PodryadList.CheckBoxUridDan",
                    [](const P &p) { return flag(p.contractorLegalData); }),
         exportOnly(u"TabControl1.TabIndex", [](const P &p) { return QString::number(p.tabIndex); }),
-        exportOnly(u"EditFromAktSmeta.EditPodryad", [](const P &p) { return p.editPodryad; }),
+        exportOnly(u"EditFromAktSmeta.EditPodryad", [](const P &p) { return p.contractorHeading; }),
         exportOnly(u"SummaWord", [](const P &p) { return p.amountWords; }),
     };
     return list;
@@ -217,16 +217,16 @@ void DocumentParams::setHeadings(const HeadingTexts &h)
     documentTitle.clear();
     documentSubtitle.clear();
     if (templateIndex == 0 && documentKind() == DocumentKind::Estimate) {
-        documentTitle = h.editSmetaName;
-        documentSubtitle = h.editSmeta;
+        documentTitle = h.estimateTitle;
+        documentSubtitle = h.estimateSubtitle;
     } else if (templateIndex == 0 && documentKind() == DocumentKind::Act) {
-        documentTitle = h.editAktName;
-        documentSubtitle = h.editAkt;
+        documentTitle = h.actTitle;
+        documentSubtitle = h.actSubtitle;
     } else if (templateIndex == 2) {
-        documentTitle = h.editLocal;
-        documentSubtitle = h.editAfterLocal;
+        documentTitle = h.localTitle;
+        documentSubtitle = h.localSubtitle;
     }
-    editPodryad = h.editPodryad;
+    contractorHeading = h.contractorHeading;
 }
 
 QList<std::pair<QString, QString>> DocumentParams::rows() const

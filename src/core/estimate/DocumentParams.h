@@ -65,7 +65,7 @@ struct DocumentParams
     bool customerLegalData = false;
     bool contractorLegalData = false;
     int tabIndex = 0; // 0 estimate, 1 brigade
-    QString editPodryad = QStringLiteral("Подрядчик");
+    QString contractorHeading = settings::contractorHeading.fallback();
     QString amountWords;
 
     bool operator==(const DocumentParams &other) const = default;

@@ -7,6 +7,7 @@
 #include "core/coefficients/DocumentCoefficients.h"
 #include "core/data/IniFile.h"
 #include "core/data/Databases.h"
+#include "core/data/SettingsKeys.h"
 #include "core/output/CompanionLauncher.h"
 #include "core/output/DocumentTemplates.h"
 #include "core/output/HeadingTexts.h"
@@ -506,7 +507,7 @@ QWidget *MainWindow::buildDocumentArea()
         NumericSmetaWord->setText(on ? datePrefix(DateEdit->date()) : QString());
         try {
             IniFile ini(m_paths.iniFile());
-            ini.writeBool(QStringLiteral("View"), QStringLiteral("spdDateNumericSmetaWord"), on);
+            settings::datedNumberPrefix.write(ini, on);
         } catch (const Error &) { }
         headerChanged();
     });
@@ -709,7 +710,7 @@ void MainWindow::FormShow()
     buildDocumentServices();
     newDocument();
     m_catalogue->setDatabases(m_module);
-    m_catalogue->start(m_settings.currency, m_settings.spdRasBrig);
+    m_catalogue->start(m_settings.currency, m_settings.brigadeView);
     // 14. The recent documents submenu.
     LastDoc();
     m_estimate->view()->setFocus();
@@ -718,52 +719,52 @@ void MainWindow::FormShow()
 void MainWindow::applyStartupSettings()
 {
     const StartupSettings &s = m_settings;
-    MCheckBossDir->setChecked(s.checkBossDir);
+    MCheckBossDir->setChecked(s.perCustomerFolders);
     m_loading = true;
     refreshPickers();
     ComboBoxPodryad->setEditText(s.contractor);
     ComboBoxZakaz->setEditText(s.customer);
     m_loading = false;
 
-    spdLinkShem->setVisible(s.spdLinkShem);
-    m_roomPanel->setVisible(!s.spdLinkShem);
-    m_catalogue->listMatButton()->setVisible(s.listMat);
-    m_catalogue->listMatPanel()->setVisible(!s.listMat);
+    spdLinkShem->setVisible(s.roomPanelCollapsed);
+    m_roomPanel->setVisible(!s.roomPanelCollapsed);
+    m_catalogue->listMatButton()->setVisible(s.materialsListCollapsed);
+    m_catalogue->listMatPanel()->setVisible(!s.materialsListCollapsed);
 
     // Panel widths.
     const int total = std::max(width(), 800);
-    const int docLeft = widthOf(s.panelDocLeft, 330);
-    const int docRight = widthOf(m_roomPanel->isVisible() ? s.panelDocRight : 0, 40);
+    const int docLeft = widthOf(s.documentLeftPanelWidth, 330);
+    const int docRight = widthOf(m_roomPanel->isVisible() ? s.roomPanelWidth : 0, 40);
     m_docSplitter->setSizes({docLeft, std::max(100, total - docLeft - docRight), docRight});
-    const int rasLeft = widthOf(s.panelRasLeft, 200);
+    const int rasLeft = widthOf(s.catalogueTreeWidth, 200);
     const int rasRight
-        = m_catalogue->listMatPanel()->isVisible() ? widthOf(s.panelRasRightListMat, 350) : 90;
+        = m_catalogue->listMatPanel()->isVisible() ? widthOf(s.materialsPanelWidth, 350) : 90;
     m_catalogue->splitter()->setSizes(
         {rasLeft, std::max(100, total - rasLeft - rasRight), rasRight});
 
     // 6. The template list.
     ComboBoxShablon->clear();
-    ComboBoxShablon->addItems(TemplateSelector::names(HeadingTexts::fromSettings(s)));
+    ComboBoxShablon->addItems(TemplateSelector::names(s.headings));
     ComboBoxShablon->setCurrentIndex(0);
 
     m_loading = true;
-    spdDateNumericSmetaWord->setChecked(s.spdDateNumericSmetaWord);
+    spdDateNumericSmetaWord->setChecked(s.datedNumberPrefix);
     m_loading = false;
 
-    PopupBoxExport->setCurrentIndex(std::clamp(s.popupBoxExport, 0, 1));
+    PopupBoxExport->setCurrentIndex(std::clamp(s.exportMode, 0, 1));
     PopupBoxExportChange(PopupBoxExport->currentIndex());
-    MUpdateCheck->setChecked(s.mUpdateCheck);
-    MNews->setChecked(s.viewInfo);
+    MUpdateCheck->setChecked(s.checkForUpdates);
+    MNews->setChecked(s.showInfo);
 }
 
 void MainWindow::spdEditAktSmetaClick()
 {
     HeadingTextsDialog window(this);
-    window.setTexts(HeadingTexts::fromSettings(m_settings));
+    window.setTexts(m_settings.headings);
     const bool ok = runDialog(window) == QDialog::Accepted;
     // Edited texts stay in use until the program ends; "Ок" also stores them.
     const HeadingTexts t = window.texts();
-    t.applyTo(m_settings);
+    m_settings.headings = t;
     if (ok) {
         try {
             IniFile ini(m_paths.iniFile());
@@ -834,29 +835,30 @@ CloseSettings MainWindow::collectCloseSettings() const
 {
     CloseSettings c;
     const StartupSettings &s = m_settings;
-    c.smetaFolder = s.smetaFolder;
-    c.checkBossDir = MCheckBossDir->isChecked();
+    c.documentsFolder = s.documentsFolder;
+    c.perCustomerFolders = MCheckBossDir->isChecked();
     c.currency = m_catalogue->currency();
     const QList<int> ras = m_catalogue->splitter()->sizes();
     const QList<int> doc = m_docSplitter->sizes();
-    c.panelRasLeft = ras.value(0);
+    c.catalogueTreeWidth = ras.value(0);
     c.resourcesViewOn = false;
-    c.panelDocLeft = doc.value(0);
+    c.documentLeftPanelWidth = doc.value(0);
     // The room panel's width is kept only while the panel is there to measure.
-    c.panelDocRight = m_roomPanel->isVisible() ? doc.value(2) : s.panelDocRight;
-    c.listMat = m_catalogue->listMatButton()->isVisible();
-    c.listMatWidth = m_catalogue->listMatPanel()->isVisible() ? ras.value(2) : s.listMatWidth;
-    c.panelRasRight = AppSettings::panelRasRightAtClose(c.listMat, c.resourcesViewOn,
-                                                        c.listMatWidth, ras.value(2));
-    c.lastInfo = s.lastInfo;
-    c.spdLinkShem = spdLinkShem->isVisible();
+    c.roomPanelWidth = m_roomPanel->isVisible() ? doc.value(2) : s.roomPanelWidth;
+    c.materialsListCollapsed = m_catalogue->listMatButton()->isVisible();
+    c.materialsListWidth
+        = m_catalogue->listMatPanel()->isVisible() ? ras.value(2) : s.materialsListWidth;
+    c.catalogueRightPanelWidth = AppSettings::catalogueRightPanelWidthAtClose(
+        c.materialsListCollapsed, c.resourcesViewOn, c.materialsListWidth, ras.value(2));
+    c.lastInfoDate = s.lastInfoDate;
+    c.roomPanelCollapsed = spdLinkShem->isVisible();
     c.contract = s.contract;
-    c.spdRasBrig = m_catalogue->brigadeMode();
-    c.radioButtonKoefBrig = s.radioButtonKoefBrig;
-    c.editKoefBrig = s.editKoefBrig;
-    c.spinBoxAvans = s.spinBoxAvans;
+    c.brigadeView = m_catalogue->brigadeMode();
+    c.brigadeByFactor = s.brigadeByFactor;
+    c.brigadeFactor = s.brigadeFactor;
+    c.advancePercent = s.advancePercent;
     c.contractor = ComboBoxPodryad->currentText();
-    c.popupBoxExport = PopupBoxExport->currentIndex();
+    c.exportMode = PopupBoxExport->currentIndex();
     return c;
 }
 

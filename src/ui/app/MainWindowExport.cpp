@@ -30,8 +30,8 @@ void MainWindow::exportDocument(ExportAction action)
     ExportDocument doc;
     try {
         m_doc.params = collectParams();
-        doc = exportDocumentFrom(m_doc.params, m_estimate->grid().rows(),
-                                 m_module->estimate().db(), m_settings);
+        doc = exportDocumentFrom(m_doc.params, m_estimate->grid().rows(), m_module->estimate().db(),
+                                 m_settings.headings);
     } catch (const Error &e) {
         showError(e.message());
         return;

@@ -4,6 +4,7 @@
 #include "core/common/NumberText.h"
 #include "core/data/IniFile.h"
 #include "core/data/Databases.h"
+#include "core/data/SettingsKeys.h"
 #include "core/estimate/DocumentNameWorks.h"
 #include "ui/coefficients/CoefficientPanel.h"
 
@@ -230,11 +231,12 @@ DocumentParamsDialog::DocumentParamsDialog(Databases &module, DocumentCoefficien
     for (QLineEdit *e : {EditProveril, EditSostavil, EditKomPrihod, EditKomZarplata, EditKomPro,
                          EditKomAva, EditKomVse})
         connect(e, &QLineEdit::textEdited, this, [this] { userChange(); });
-    for (QCheckBox *c : {CheckBoxProveril, CheckBoxSostavil}) {
-        connect(c, &QCheckBox::clicked, this, [this, c](bool on) {
+    for (const auto &[box, option] : {std::pair {CheckBoxProveril, settings::checkedByShown},
+                                      std::pair {CheckBoxSostavil, settings::compiledByShown}}) {
+        connect(box, &QCheckBox::clicked, this, [this, option](bool on) {
             userChange();
-            IniFile(m_module.paths().iniFile())
-                .writeBool(QStringLiteral("View"), c->objectName(), on);
+            IniFile ini(m_module.paths().iniFile());
+            option.write(ini, on);
         });
     }
     connect(CheckBoxKomVse, &QCheckBox::clicked, this, [this] { userChange(); });

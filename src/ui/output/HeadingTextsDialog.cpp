@@ -60,25 +60,25 @@ HeadingTextsDialog::HeadingTextsDialog(QWidget *parent) : QDialog(parent)
 
 void HeadingTextsDialog::setTexts(const HeadingTexts &t)
 {
-    EditSmetaName->setText(t.editSmetaName);
-    EditSmeta->setText(t.editSmeta);
-    EditAktName->setText(t.editAktName);
-    EditAkt->setText(t.editAkt);
-    EditLocal->setText(t.editLocal);
-    EditAfterLocal->setText(t.editAfterLocal);
-    EditPodryad->setText(t.editPodryad);
+    EditSmetaName->setText(t.estimateTitle);
+    EditSmeta->setText(t.estimateSubtitle);
+    EditAktName->setText(t.actTitle);
+    EditAkt->setText(t.actSubtitle);
+    EditLocal->setText(t.localTitle);
+    EditAfterLocal->setText(t.localSubtitle);
+    EditPodryad->setText(t.contractorHeading);
 }
 
 HeadingTexts HeadingTextsDialog::texts() const
 {
     HeadingTexts t;
-    t.editSmetaName = EditSmetaName->text();
-    t.editSmeta = EditSmeta->text();
-    t.editAktName = EditAktName->text();
-    t.editAkt = EditAkt->text();
-    t.editLocal = EditLocal->text();
-    t.editAfterLocal = EditAfterLocal->text();
-    t.editPodryad = EditPodryad->text();
+    t.estimateTitle = EditSmetaName->text();
+    t.estimateSubtitle = EditSmeta->text();
+    t.actTitle = EditAktName->text();
+    t.actSubtitle = EditAkt->text();
+    t.localTitle = EditLocal->text();
+    t.localSubtitle = EditAfterLocal->text();
+    t.contractorHeading = EditPodryad->text();
     return t;
 }
 

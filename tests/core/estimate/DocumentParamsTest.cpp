@@ -81,7 +81,8 @@ TEST(DocumentParams, HeadingsByKindAndTemplate)
     {
         int kind, templateIndex;
         QString name;
-    } cases[] = {{0, 0, h.editSmetaName}, {1, 0, h.editAktName}, {0, 2, h.editLocal}, {1, 1, {}}, {2, 0, {}}};
+    } cases[] = {
+        {0, 0, h.estimateTitle}, {1, 0, h.actTitle}, {0, 2, h.localTitle}, {1, 1, {}}, {2, 0, {}}};
     for (const auto &c : cases) {
         DocumentParams p;
         p.kind = c.kind;
