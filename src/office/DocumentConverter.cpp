@@ -81,8 +81,9 @@ ConversionResult DocumentConverter::convert(const QString &input, const QString 
         return result;
     }
     const QString target = QDir(outputDir).filePath(in.completeBaseName() + u'.' + ext);
-    QFile::remove(target);
-    if (!QFile::rename(produced, target) && !QFile::copy(produced, target)) {
+    // An older output of the same name gives way; one that cannot is reported.
+    if ((QFileInfo::exists(target) && !QFile::remove(target))
+        || (!QFile::rename(produced, target) && !QFile::copy(produced, target))) {
         result.errorText = QStringLiteral("Не удалось записать файл «%1».").arg(target);
         return result;
     }

@@ -321,16 +321,7 @@ void StyleTable::read(const QByteArray &data)
     if (!r.readNextStartElement() || r.name() != u"styleSheet")
         throw Error(ErrorCode::Document, QStringLiteral("Файл повреждён: таблица стилей не читается."));
     m_rootAttributes = xml::rootAttributes(r);
-    qsizetype start = r.characterOffset();
-    while (!r.atEnd()) {
-        const auto tt = r.readNext();
-        if (tt != QXmlStreamReader::StartElement) {
-            if (tt == QXmlStreamReader::EndElement)
-                break;
-            start = r.characterOffset();
-            continue;
-        }
-        const auto n = r.name();
+    xml::readChildren(r, source, [&](const QString &n, const auto &capture) {
         if (n == u"numFmts") {
             while (r.readNextStartElement()) {
                 const auto a = r.attributes();
@@ -350,20 +341,19 @@ void StyleTable::read(const QByteArray &data)
         } else if (n == u"cellXfs") {
             cellXfs = readXfs(r);
         } else if (n == u"cellStyles") {
-            m_cellStylesXml = xml::captureElement(r, source, start);
+            m_cellStylesXml = capture();
         } else if (n == u"dxfs") {
-            m_dxfsXml = xml::captureElement(r, source, start);
+            m_dxfsXml = capture();
         } else if (n == u"tableStyles") {
-            m_tableStylesXml = xml::captureElement(r, source, start);
+            m_tableStylesXml = capture();
         } else if (n == u"colors") {
-            m_colorsXml = xml::captureElement(r, source, start);
+            m_colorsXml = capture();
         } else if (n == u"extLst") {
-            m_extLstXml = xml::captureElement(r, source, start);
+            m_extLstXml = capture();
         } else {
             r.skipCurrentElement();
         }
-        start = r.characterOffset();
-    }
+    });
     if (r.hasError())
         throw Error(ErrorCode::Document, 
             QStringLiteral("Файл повреждён: ошибка в таблице стилей (%1).").arg(r.errorString()));

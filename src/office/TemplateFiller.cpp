@@ -43,6 +43,10 @@ QString TemplateFiller::fill(const QString &templatePath, const QString &output,
     QString target = output;
     QTemporaryDir work;
     if (ext == u"doc" || ext == u"rtf") {
+        if (!work.isValid())
+            throw Error(
+                ErrorCode::Document,
+                QStringLiteral("Не удалось создать временную папку: %1").arg(work.errorString()));
         const ConversionResult r
             = DocumentConverter::convert(templatePath, work.path(), QStringLiteral("docx"));
         if (r.status == ConversionResult::Status::NotInstalled)

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QScopeGuard>
 
 namespace ruvo::office {
 
@@ -66,13 +67,13 @@ void Workbook::load(const QString &path)
 void Workbook::loadXlsx(const QByteArray &data)
 {
     clear();
-    try {
-        XlsxReader::read(data, *this);
-    } catch (...) {
+    // Whatever stops the reader, the book is left empty and usable, never half read.
+    auto emptyBook = qScopeGuard([this] {
         clear();
         addSheet(QStringLiteral("Лист1"));
-        throw;
-    }
+    });
+    XlsxReader::read(data, *this);
+    emptyBook.dismiss();
 }
 
 QList<FormulaIssue> Workbook::recalculate()

@@ -106,16 +106,7 @@ public:
         if (!r.readNextStartElement())
             throw damaged(m_part, r.hasError() ? r.errorString() : QStringLiteral("пустая часть"));
         m_ws.rootAttributes = xml::rootAttributes(r);
-        qsizetype start = r.characterOffset();
-        while (!r.atEnd()) {
-            const auto tt = r.readNext();
-            if (tt == QXmlStreamReader::EndElement)
-                break;
-            if (tt != QXmlStreamReader::StartElement) {
-                start = r.characterOffset();
-                continue;
-            }
-            const QString name = r.name().toString();
+        xml::readChildren(r, m_source, [&](const QString &name, const auto &capture) {
             if (name == u"sheetPr")
                 readSheetPr(r);
             else if (name == u"dimension")
@@ -135,9 +126,8 @@ public:
             else if (name == u"headerFooter")
                 readHeaderFooter(r);
             else
-                m_ws.rawElements().append({name, xml::captureElement(r, m_source, start)});
-            start = r.characterOffset();
-        }
+                m_ws.rawElements().append({name, capture()});
+        });
         if (r.hasError())
             throw damaged(m_part, r.errorString());
     }
@@ -149,24 +139,15 @@ private:
             m_ws.sheetPrAttributes
                 += QStringLiteral(" %1=\"%2\"")
                        .arg(a.qualifiedName(), a.value().toString().toHtmlEscaped());
-        qsizetype start = r.characterOffset();
-        while (!r.atEnd()) {
-            const auto tt = r.readNext();
-            if (tt == QXmlStreamReader::EndElement)
-                break;
-            if (tt != QXmlStreamReader::StartElement) {
-                start = r.characterOffset();
-                continue;
-            }
-            if (r.name() == u"pageSetUpPr") {
+        xml::readChildren(r, m_source, [&](const QString &name, const auto &capture) {
+            if (name == u"pageSetUpPr") {
                 m_ws.pageSetup().fitToPage
                     = boolValue(r.attributes().value(QLatin1StringView("fitToPage")));
                 r.skipCurrentElement();
             } else {
-                m_ws.sheetPrChildren += xml::captureElement(r, m_source, start);
+                m_ws.sheetPrChildren += capture();
             }
-            start = r.characterOffset();
-        }
+        });
     }
 
     void readFormat(QXmlStreamReader &r)
@@ -434,23 +415,14 @@ private:
             p.headerFooterAttributes
                 += QStringLiteral(" %1=\"%2\"")
                        .arg(a.qualifiedName(), a.value().toString().toHtmlEscaped());
-        qsizetype start = r.characterOffset();
-        while (!r.atEnd()) {
-            const auto tt = r.readNext();
-            if (tt == QXmlStreamReader::EndElement)
-                break;
-            if (tt != QXmlStreamReader::StartElement) {
-                start = r.characterOffset();
-                continue;
-            }
-            if (r.name() == u"oddHeader")
+        xml::readChildren(r, m_source, [&](const QString &name, const auto &capture) {
+            if (name == u"oddHeader")
                 p.header = r.readElementText();
-            else if (r.name() == u"oddFooter")
+            else if (name == u"oddFooter")
                 p.footer = r.readElementText();
             else
-                p.headerFooterExtra += xml::captureElement(r, m_source, start);
-            start = r.characterOffset();
-        }
+                p.headerFooterExtra += capture();
+        });
     }
 
     struct SharedFormula
@@ -585,16 +557,7 @@ void XlsxReader::read(const QByteArray &data, Workbook &book)
         if (!r.readNextStartElement() || r.name() != u"workbook")
             throw damaged(wbPath, r.hasError() ? r.errorString() : QStringLiteral("нет книги"));
         book.workbookRootAttributes = xml::rootAttributes(r);
-        qsizetype start = r.characterOffset();
-        while (!r.atEnd()) {
-            const auto tt = r.readNext();
-            if (tt == QXmlStreamReader::EndElement)
-                break;
-            if (tt != QXmlStreamReader::StartElement) {
-                start = r.characterOffset();
-                continue;
-            }
-            const QString name = r.name().toString();
+        xml::readChildren(r, source, [&](const QString &name, const auto &capture) {
             if (name == u"sheets") {
                 while (r.readNextStartElement()) {
                     if (r.name() == u"sheet") {
@@ -638,10 +601,9 @@ void XlsxReader::read(const QByteArray &data, Workbook &book)
                 if (name == u"workbookPr")
                     book.setDate1904(
                         boolValue(r.attributes().value(QLatin1StringView("date1904"))));
-                book.workbookRawElements().append({name, xml::captureElement(r, source, start)});
+                book.workbookRawElements().append({name, capture()});
             }
-            start = r.characterOffset();
-        }
+        });
         if (r.hasError())
             throw damaged(wbPath, r.errorString());
     }

@@ -144,12 +144,17 @@ void appendCellName(QByteArray &out, int column, int row)
     out.append(buf, n);
 }
 
-void writeRaw(XmlBuffer &x, const QList<QPair<QString, QString>> &raw, QLatin1StringView name)
+// Writes the kept elements called `name`; false when there was none.
+bool writeRaw(XmlBuffer &x, const QList<QPair<QString, QString>> &raw, QLatin1StringView name)
 {
+    bool any = false;
     for (const auto &[n, xml] : raw) {
-        if (n == name)
+        if (n == name) {
             x.raw(QStringView(xml));
+            any = true;
+        }
     }
+    return any;
 }
 
 void writeCells(XmlBuffer &x, const Worksheet &ws, SharedStrings &sst)
@@ -280,14 +285,7 @@ QByteArray sheetXml(const Worksheet &ws, bool active, SharedStrings &sst)
         } else if (name == u"dimension") {
             x.raw("<dimension").attr("ref", ws.usedRange().name()).raw("/>");
         } else if (name == u"sheetViews") {
-            bool any = false;
-            for (const auto &[n, xml] : raw) {
-                if (n == u"sheetViews") {
-                    x.raw(QStringView(xml));
-                    any = true;
-                }
-            }
-            if (!any)
+            if (!writeRaw(x, raw, name))
                 x.raw(active ? "<sheetViews><sheetView tabSelected=\"1\" "
                                "workbookViewId=\"0\"/></sheetViews>"
                              : "<sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>");
@@ -523,14 +521,7 @@ QByteArray XlsxWriter::write(Workbook &book, int compressionLevel)
     for (const char *element : workbookOrder) {
         const QLatin1StringView name(element);
         if (name == u"workbookPr") {
-            bool any = false;
-            for (const auto &[n, xml] : wbRaw) {
-                if (n == name) {
-                    wb.raw(QStringView(xml));
-                    any = true;
-                }
-            }
-            if (!any)
+            if (!writeRaw(wb, wbRaw, name))
                 wb.raw(book.date1904() ? "<workbookPr date1904=\"1\"/>" : "<workbookPr/>");
         } else if (name == u"bookViews") {
             wb.raw("<bookViews><workbookView xWindow=\"0\" yWindow=\"0\" windowWidth=\"16384\" "

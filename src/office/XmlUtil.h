@@ -9,6 +9,27 @@ namespace ruvo::office::xml {
 // which the current start element begins. Leaves the reader after its end tag.
 QString captureElement(QXmlStreamReader &reader, const QString &source, qsizetype start);
 
+// Calls `child(name, capture)` for each child element of the current element,
+// which must read or skip the child; `capture()` does so and returns the
+// child's markup as written, for parts kept without being understood. Leaves
+// the reader on the end tag of the current element.
+template<typename Child>
+void readChildren(QXmlStreamReader &reader, const QString &source, Child child)
+{
+    qsizetype start = reader.characterOffset();
+    const auto capture = [&] {
+        return captureElement(reader, source, start);
+    };
+    while (!reader.atEnd()) {
+        const auto token = reader.readNext();
+        if (token == QXmlStreamReader::EndElement)
+            break;
+        if (token == QXmlStreamReader::StartElement)
+            child(reader.name().toString(), capture);
+        start = reader.characterOffset();
+    }
+}
+
 // Reverses the _xHHHH_ escapes of spreadsheet text.
 QString decodeEscapes(QString text);
 

@@ -158,8 +158,10 @@ QByteArray ZipPackage::write(const QList<QPair<QString, QByteArray>> &entries, i
             zip_source_free(s);
             throw fail(name);
         }
-        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE,
-                                 zip_uint32_t(compressionLevel));
+        if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE,
+                                     zip_uint32_t(compressionLevel))
+            != 0)
+            throw fail(name);
     }
     if (zip_close(archive) != 0)
         throw fail(QStringLiteral("zip"));

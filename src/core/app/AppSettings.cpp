@@ -1,132 +1,108 @@
 #include "core/app/AppSettings.h"
 
-#include "core/common/TextUtil.h"
 #include "core/data/IniFile.h"
+#include "core/data/SettingsKeys.h"
 #include "core/data/WorkPaths.h"
 
 namespace ruvo::AppSettings {
 
 namespace {
 
-const QString kPath = QStringLiteral("Path");
-const QString kParam = QStringLiteral("Param");
-const QString kView = QStringLiteral("View");
-
-void readLegal(IniFile &ini, const QString &prefix, LegalDataFlags *f)
+LegalDataFlags readLegal(IniFile &ini, const settings::LegalDataKeys &k)
 {
-    auto rd = [&](const char *key) {
-        return ini.readBool(kView, prefix + QString::fromLatin1(key), false);
-    };
-    f->uridDan = rd("CheckBoxUridDan");
-    f->inn = rd("CheckBoxINN");
-    f->ogrn = rd("CheckBoxOGRN");
-    f->bank = rd("CheckBoxBank");
-    f->account = rd("CheckBoxAccount");
-    f->korAccount = rd("CheckBoxKorAccount");
-    f->bik = rd("CheckBoxBIK");
-    f->kpp = rd("CheckBoxKPP");
-    f->certificate = rd("CheckBoxCertificate");
-    f->pasport = rd("CheckBoxPasport");
+    return {k.legalData.read(ini), k.taxNumber.read(ini),  k.registrationNumber.read(ini),
+            k.bank.read(ini),      k.account.read(ini),    k.correspondentAccount.read(ini),
+            k.bankCode.read(ini),  k.reasonCode.read(ini), k.certificate.read(ini),
+            k.passport.read(ini)};
 }
 
 } // namespace
 
 StartupSettings readStartup(IniFile &ini, const WorkPaths &paths)
 {
+    using namespace settings;
     StartupSettings s;
-    s.cashbook = ini.readString(kPath, QStringLiteral("Cashbook"), paths.cashDb());
-    s.smetaFolder = ini.readString(kPath, QStringLiteral("Smeta"), paths.sm());
-    s.checkBossDir = ini.readBool(kView, QStringLiteral("CheckBossDir"), true);
-    s.customer = ini.readString(kParam, QStringLiteral("Customer"), QString());
-    s.contractor = ini.readString(kParam, QStringLiteral("Contractor"), QString());
-    s.currency = ini.readInteger(kParam, QStringLiteral("Currency"), 0);
-    s.panelDocLeft = ini.readFloat(kView, QStringLiteral("PanelDocLeft"), 330);
-    s.panelDocRight = ini.readFloat(kView, QStringLiteral("PanelDocRight"), 170);
-    s.panelRasLeft = ini.readFloat(kView, QStringLiteral("PanelRasLeft"), 200);
-    s.panelRasRight = ini.readFloat(kView, QStringLiteral("PanelRasRight"), 250);
-    s.panelRasRightListMat = ini.readFloat(kView, QStringLiteral("PanelRasRight"), 350);
-    s.lastInfo = ini.readString(kView, QStringLiteral("LastInfo"), QStringLiteral("31.12.2017"));
-    s.viewInfo = ini.readBool(kView, QStringLiteral("ViewInfo"), true);
-    s.spdLinkShem = ini.readBool(kView, QStringLiteral("spdLinkShem"), true);
-    s.contract = ini.readString(kPath, QStringLiteral("Contract"),
-                                paths.file(QStringLiteral("Sh/ДОГОВОР НА РЕМОНТ.docx")));
-    s.listMat = ini.readBool(kView, QStringLiteral("ListMat"), false);
-    s.listMatWidth = ini.readFloat(kView, QStringLiteral("ListMatWidth"), 350);
-    if (s.panelRasRightListMat == 5)
-        s.panelRasRightListMat = s.listMatWidth;
-    s.checkBoxDetailAddress = ini.readBool(kView, QStringLiteral("CheckBoxDetailAddress"), false);
-    s.checkBoxRegion = ini.readBool(kView, QStringLiteral("CheckBoxRegion"), false);
-    s.checkBoxCity = ini.readBool(kView, QStringLiteral("CheckBoxCity"), false);
-    s.checkBoxArea = ini.readBool(kView, QStringLiteral("CheckBoxArea"), false);
-    s.checkBoxStreet = ini.readBool(kView, QStringLiteral("CheckBoxStreet"), false);
-    s.checkBoxHouse = ini.readBool(kView, QStringLiteral("CheckBoxHouse"), false);
-    s.checkBoxApartment = ini.readBool(kView, QStringLiteral("CheckBoxApartment"), false);
-    s.editSmetaName = ini.readString(kView, QStringLiteral("EditSmetaName"), s.editSmetaName);
-    s.editSmeta = ini.readString(kView, QStringLiteral("EditSmeta"), s.editSmeta);
-    s.editAktName = ini.readString(kView, QStringLiteral("EditAktName"), s.editAktName);
-    s.editAkt = ini.readString(kView, QStringLiteral("EditAkt"), s.editAkt);
-    s.editLocal = ini.readString(kView, QStringLiteral("EditLocal"), s.editLocal);
-    s.editAfterLocal = ini.readString(kView, QStringLiteral("EditAfterLocal"), s.editAfterLocal);
-    s.editPodryad = ini.readString(kView, QStringLiteral("EditPodryad"), s.editPodryad);
-    s.spdRasBrig = ini.readBool(kView, QStringLiteral("spdRasBrig"), false);
-    s.radioButtonKoefBrig = ini.readBool(kView, QStringLiteral("RadioButtonKoefBrig"), true);
-    s.editKoefBrig = ini.readString(kView, QStringLiteral("EditKoefBrig"), s.editKoefBrig);
-    readLegal(ini, QString(), &s.customerLegal);
-    readLegal(ini, QStringLiteral("Podryad"), &s.contractorLegal);
-    s.spinBoxAvans = ini.readString(kParam, QStringLiteral("SpinBoxAvans"), s.spinBoxAvans);
-    s.spdDateNumericSmetaWord
-        = ini.readBool(kView, QStringLiteral("spdDateNumericSmetaWord"), false);
-    s.ks2ComboBoxTypeWork = ini.readInteger(kView, QStringLiteral("KS2ComboBoxTypeWork"), 0);
-    s.pCheckBoxUridDan = ini.readBool(kView, QStringLiteral("PCheckBoxUridDan"), false);
-    s.zCheckBoxUridDan = ini.readBool(kView, QStringLiteral("ZCheckBoxUridDan"), false);
-    s.checkBoxProveril = ini.readBool(kView, QStringLiteral("CheckBoxProveril"), false);
-    s.checkBoxSostavil = ini.readBool(kView, QStringLiteral("CheckBoxSostavil"), false);
-    s.popupBoxExport = ini.readInteger(kParam, QStringLiteral("PopupBoxExport"), 0);
-    if (ini.valueExists(kView, QStringLiteral("MUpdateCheck"))) {
-        s.mUpdateCheck = ini.readBool(kView, QStringLiteral("MUpdateCheck"), true);
+    s.cashbook = cashbookFile.readOr(ini, paths.cashDb());
+    s.documentsFolder = documentsFolder.readOr(ini, paths.sm());
+    s.perCustomerFolders = perCustomerFolders.read(ini);
+    s.customer = customer.read(ini);
+    s.contractor = contractor.read(ini);
+    s.currency = currency.read(ini);
+    s.documentLeftPanelWidth = documentLeftPanelWidth.read(ini);
+    s.roomPanelWidth = roomPanelWidth.read(ini);
+    s.catalogueTreeWidth = catalogueTreeWidth.read(ini);
+    s.catalogueRightPanelWidth = catalogueRightPanelWidth.read(ini);
+    s.materialsPanelWidth = catalogueRightPanelWidth.readOr(ini, kMaterialsPanelWidth);
+    s.lastInfoDate = lastInfoDate.read(ini);
+    s.showInfo = showInfo.read(ini);
+    s.roomPanelCollapsed = roomPanelCollapsed.read(ini);
+    s.contract = contractTemplate.readOr(ini, paths.file(kContractTemplateFile.toString()));
+    s.materialsListCollapsed = materialsListCollapsed.read(ini);
+    s.materialsListWidth = materialsListWidth.read(ini);
+    if (s.materialsPanelWidth == kMaterialsPanelHidden)
+        s.materialsPanelWidth = s.materialsListWidth;
+    s.folderByAddress = folderByAddress.read(ini);
+    s.folderByRegion = folderByRegion.read(ini);
+    s.folderByCity = folderByCity.read(ini);
+    s.folderByArea = folderByArea.read(ini);
+    s.folderByStreet = folderByStreet.read(ini);
+    s.folderByHouse = folderByHouse.read(ini);
+    s.folderByApartment = folderByApartment.read(ini);
+    s.headings = HeadingTexts::read(ini);
+    s.brigadeView = brigadeView.read(ini);
+    s.brigadeByFactor = brigadeByFactor.read(ini);
+    s.brigadeFactor = brigadeFactor.read(ini);
+    s.customerLegal = readLegal(ini, settings::customerLegal);
+    s.contractorLegal = readLegal(ini, settings::contractorLegal);
+    s.advancePercent = advancePercent.read(ini);
+    s.datedNumberPrefix = datedNumberPrefix.read(ini);
+    s.actWorkType = actWorkType.read(ini);
+    s.contractorLegalDataShown = contractorLegalDataShown.read(ini);
+    s.customerLegalDataShown = customerLegalDataShown.read(ini);
+    s.checkedByShown = checkedByShown.read(ini);
+    s.compiledByShown = compiledByShown.read(ini);
+    s.exportMode = exportMode.read(ini);
+    if (checkForUpdates.isStored(ini)) {
+        s.checkForUpdates = checkForUpdates.read(ini);
     } else {
-        s.mUpdateCheck = true;
-        ini.writeBool(kView, QStringLiteral("MUpdateCheck"), true);
+        s.checkForUpdates = true;
+        checkForUpdates.write(ini, true);
     }
     return s;
 }
 
 void writeClose(IniFile &ini, const CloseSettings &s)
 {
-    ini.writeString(kPath, QStringLiteral("Smeta"), s.smetaFolder);
-    ini.writeBool(kView, QStringLiteral("CheckBossDir"), s.checkBossDir);
-    ini.writeInteger(kParam, QStringLiteral("Currency"), s.currency);
+    using namespace settings;
+    documentsFolder.write(ini, s.documentsFolder);
+    perCustomerFolders.write(ini, s.perCustomerFolders);
+    currency.write(ini, s.currency);
     if (!s.resourcesViewOn)
-        ini.writeFloat(kView, QStringLiteral("PanelRasLeft"), s.panelRasLeft);
-    ini.writeFloat(kView, QStringLiteral("PanelDocLeft"), s.panelDocLeft);
-    ini.writeFloat(kView, QStringLiteral("PanelDocRight"), s.panelDocRight);
-    ini.writeBool(kView, QStringLiteral("ListMat"), s.listMat);
-    ini.writeFloat(kView, QStringLiteral("ListMatWidth"), s.listMatWidth);
-    ini.writeFloat(kView, QStringLiteral("PanelRasRight"), s.panelRasRight);
-    ini.writeString(kView, QStringLiteral("LastInfo"), s.lastInfo);
-    ini.writeBool(kView, QStringLiteral("spdLinkShem"), s.spdLinkShem);
-    ini.writeString(kPath, QStringLiteral("Contract"), s.contract);
-    ini.writeBool(kView, QStringLiteral("spdRasBrig"), s.spdRasBrig);
-    ini.writeBool(kView, QStringLiteral("RadioButtonKoefBrig"), s.radioButtonKoefBrig);
-    ini.writeString(kView, QStringLiteral("EditKoefBrig"), s.editKoefBrig);
-    ini.writeString(kParam, QStringLiteral("SpinBoxAvans"), s.spinBoxAvans);
-    ini.writeString(kParam, QStringLiteral("Contractor"), s.contractor);
-    ini.writeInteger(kParam, QStringLiteral("PopupBoxExport"), s.popupBoxExport);
+        catalogueTreeWidth.write(ini, s.catalogueTreeWidth);
+    documentLeftPanelWidth.write(ini, s.documentLeftPanelWidth);
+    roomPanelWidth.write(ini, s.roomPanelWidth);
+    materialsListCollapsed.write(ini, s.materialsListCollapsed);
+    materialsListWidth.write(ini, s.materialsListWidth);
+    catalogueRightPanelWidth.write(ini, s.catalogueRightPanelWidth);
+    lastInfoDate.write(ini, s.lastInfoDate);
+    roomPanelCollapsed.write(ini, s.roomPanelCollapsed);
+    contractTemplate.write(ini, s.contract);
+    brigadeView.write(ini, s.brigadeView);
+    brigadeByFactor.write(ini, s.brigadeByFactor);
+    brigadeFactor.write(ini, s.brigadeFactor);
+    advancePercent.write(ini, s.advancePercent);
+    contractor.write(ini, s.contractor);
+    exportMode.write(ini, s.exportMode);
 }
 
-double panelRasRightAtClose(bool listMatHidden, bool resourcesViewOn, double listMatWidth,
-                            double rightPanelWidth)
+double catalogueRightPanelWidthAtClose(bool listMatHidden, bool resourcesViewOn,
+                                       double materialsListWidth, double rightPanelWidth)
 {
     if (listMatHidden)
-        return 5;
+        return settings::kMaterialsPanelHidden;
     if (resourcesViewOn)
-        return listMatWidth;
+        return materialsListWidth;
     return rightPanelWidth;
-}
-
-QString localTemplateName(const QString &editLocal)
-{
-    return sentenceCase(editLocal);
 }
 
 } // namespace ruvo::AppSettings

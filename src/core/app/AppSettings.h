@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/data/SettingsKeys.h"
+#include "core/output/HeadingTexts.h"
+
 #include <QString>
 
 namespace ruvo {
@@ -7,101 +10,94 @@ namespace ruvo {
 class IniFile;
 class WorkPaths;
 
-// Customer or contractor legal-data choices: "CheckBoxUridDan", "CheckBoxINN",
-// ... (with a "Podryad" prefix for the contractor).
+// Which legal data of the customer or the contractor go into the documents.
 struct LegalDataFlags
 {
-    bool uridDan = false;
-    bool inn = false;
-    bool ogrn = false;
+    bool legalData = false;
+    bool taxNumber = false;
+    bool registrationNumber = false;
     bool bank = false;
     bool account = false;
-    bool korAccount = false;
-    bool bik = false;
-    bool kpp = false;
+    bool correspondentAccount = false;
+    bool bankCode = false;
+    bool reasonCode = false;
     bool certificate = false;
-    bool pasport = false;
+    bool passport = false;
 };
 
-// Every value the start-up reads from the settings store, with the defaults
-// the store answers for missing keys. Windows take their parts of it.
+// Every value the start-up reads from the settings store; a missing key reads
+// as its declared default. Windows take their parts of it.
 struct StartupSettings
 {
     // "Path"
     QString cashbook;
-    QString smetaFolder;
+    QString documentsFolder;
     QString contract;
     // "Param"
     QString customer;
     QString contractor;
-    int currency = 0;
-    QString spinBoxAvans = QStringLiteral("35");
-    int popupBoxExport = 0;
+    int currency = settings::currency.fallback();
+    QString advancePercent = settings::advancePercent.fallback();
+    int exportMode = settings::exportMode.fallback();
     // "View"
-    bool checkBossDir = true;
-    double panelDocLeft = 330;
-    double panelDocRight = 170;
-    double panelRasLeft = 200;
-    double panelRasRight = 250;
-    // The same key as the materials list panel reads it (default 350; a
-    // stored 5 means "use ListMatWidth").
-    double panelRasRightListMat = 350;
-    bool listMat = false;
-    double listMatWidth = 350;
-    bool spdLinkShem = true;
-    QString lastInfo = QStringLiteral("31.12.2017");
-    bool viewInfo = true;
-    bool mUpdateCheck = true;
-    bool spdRasBrig = false;
-    bool radioButtonKoefBrig = true;
-    QString editKoefBrig = QStringLiteral("0,7");
-    bool spdDateNumericSmetaWord = false;
-    int ks2ComboBoxTypeWork = 0;
-    QString editSmetaName = QStringLiteral("СМЕТА");
-    QString editSmeta = QStringLiteral("На строительно-монтажные работы");
-    QString editAktName = QStringLiteral("АКТ");
-    QString editAkt = QStringLiteral("Выполненных монтажно-строительных работ");
-    QString editLocal = QStringLiteral("ЛОКАЛЬНЫЙ РЕСУРСНЫЙ СМЕТНЫЙ РАСЧЕТ");
-    QString editAfterLocal = QStringLiteral("(ЛОКАЛЬНАЯ РЕСУРСНАЯ СМЕТА)");
-    QString editPodryad = QStringLiteral("Подрядчик");
+    bool perCustomerFolders = settings::perCustomerFolders.fallback();
+    double documentLeftPanelWidth = settings::documentLeftPanelWidth.fallback();
+    double roomPanelWidth = settings::roomPanelWidth.fallback();
+    double catalogueTreeWidth = settings::catalogueTreeWidth.fallback();
+    double catalogueRightPanelWidth = settings::catalogueRightPanelWidth.fallback();
+    // "PanelRasRight" as the materials list panel reads it.
+    double materialsPanelWidth = settings::kMaterialsPanelWidth;
+    bool materialsListCollapsed = settings::materialsListCollapsed.fallback();
+    double materialsListWidth = settings::materialsListWidth.fallback();
+    bool roomPanelCollapsed = settings::roomPanelCollapsed.fallback();
+    QString lastInfoDate = settings::lastInfoDate.fallback();
+    bool showInfo = settings::showInfo.fallback();
+    bool checkForUpdates = settings::checkForUpdates.fallback();
+    bool brigadeView = settings::brigadeView.fallback();
+    bool brigadeByFactor = settings::brigadeByFactor.fallback();
+    QString brigadeFactor = settings::brigadeFactor.fallback();
+    bool datedNumberPrefix = settings::datedNumberPrefix.fallback();
+    int actWorkType = settings::actWorkType.fallback();
+    HeadingTexts headings;
     // Customer folders from the detailed address.
-    bool checkBoxDetailAddress = false;
-    bool checkBoxRegion = false;
-    bool checkBoxCity = false;
-    bool checkBoxArea = false;
-    bool checkBoxStreet = false;
-    bool checkBoxHouse = false;
-    bool checkBoxApartment = false;
+    bool folderByAddress = false;
+    bool folderByRegion = false;
+    bool folderByCity = false;
+    bool folderByArea = false;
+    bool folderByStreet = false;
+    bool folderByHouse = false;
+    bool folderByApartment = false;
     LegalDataFlags customerLegal;
     LegalDataFlags contractorLegal;
-    bool pCheckBoxUridDan = false;
-    bool zCheckBoxUridDan = false;
-    bool checkBoxProveril = false;
-    bool checkBoxSostavil = false;
+    bool contractorLegalDataShown = false;
+    bool customerLegalDataShown = false;
+    bool checkedByShown = false;
+    bool compiledByShown = false;
 };
 
 // What the main window's close writes, in its order.
 struct CloseSettings
 {
-    QString smetaFolder;
-    bool checkBossDir = true;
-    int currency = 0;
-    double panelRasLeft = 200;
+    QString documentsFolder;
+    bool perCustomerFolders = settings::perCustomerFolders.fallback();
+    int currency = settings::currency.fallback();
+    double catalogueTreeWidth = settings::catalogueTreeWidth.fallback();
     bool resourcesViewOn = false; // "PanelRasLeft" is skipped while it is on
-    double panelDocLeft = 330;
-    double panelDocRight = 170;
-    bool listMat = false;
-    double listMatWidth = 350;
-    double panelRasRight = 250; // already the value of the close rule
-    QString lastInfo;
-    bool spdLinkShem = true;
+    double documentLeftPanelWidth = settings::documentLeftPanelWidth.fallback();
+    double roomPanelWidth = settings::roomPanelWidth.fallback();
+    bool materialsListCollapsed = settings::materialsListCollapsed.fallback();
+    double materialsListWidth = settings::materialsListWidth.fallback();
+    // Already the value of the close rule.
+    double catalogueRightPanelWidth = settings::catalogueRightPanelWidth.fallback();
+    QString lastInfoDate;
+    bool roomPanelCollapsed = settings::roomPanelCollapsed.fallback();
     QString contract;
-    bool spdRasBrig = false;
-    bool radioButtonKoefBrig = true;
-    QString editKoefBrig;
-    QString spinBoxAvans;
+    bool brigadeView = settings::brigadeView.fallback();
+    bool brigadeByFactor = settings::brigadeByFactor.fallback();
+    QString brigadeFactor;
+    QString advancePercent;
     QString contractor;
-    int popupBoxExport = 0;
+    int exportMode = settings::exportMode.fallback();
 };
 
 namespace AppSettings {
@@ -114,11 +110,8 @@ void writeClose(IniFile &ini, const CloseSettings &s);
 // "PanelRasRight" at close: 5 when the materials list panel is hidden; else
 // the materials list width while the resources view is on; else the width of
 // the right panel.
-double panelRasRightAtClose(bool listMatHidden, bool resourcesViewOn, double listMatWidth,
-                            double rightPanelWidth);
-
-// The third template name: the local estimate heading in sentence case.
-QString localTemplateName(const QString &editLocal);
+double catalogueRightPanelWidthAtClose(bool listMatHidden, bool resourcesViewOn,
+                                       double materialsListWidth, double rightPanelWidth);
 
 } // namespace AppSettings
 } // namespace ruvo

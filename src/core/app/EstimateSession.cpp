@@ -251,11 +251,11 @@ Expected<ExportDocument> EstimateSession::exportDocument(const StartupSettings &
     try {
         const EstimateDocument doc = document();
         ExportDocument d = exportDocumentFrom(doc.params, doc.rows,
-                                              m_databases->estimate().db(), settings);
+                                              m_databases->estimate().db(), settings.headings);
         if (brigade) {
             d.brigade = true;
             d.brigadeRows = brigadeRowsByFactor(d.rows, m_brigadeCoefficients,
-                                                settings.editKoefBrig);
+                                                settings.brigadeFactor);
         }
         // The local estimate lists the resources of each rate.
         if (d.templateIndex == 2) {

@@ -1,39 +1,33 @@
 #include "core/app/OnlineSettings.h"
 
 #include "core/data/IniFile.h"
+#include "core/data/SettingsKeys.h"
 
 #include <QUuid>
 
 namespace ruvo {
 
-namespace {
-const QString kOnline = QStringLiteral("Online");
-}
-
 OnlineSettings OnlineSettings::read(IniFile &ini)
 {
     OnlineSettings s;
-    auto str = [&](const char *key, const QString &def) {
-        return ini.readString(kOnline, QString::fromLatin1(key), def);
-    };
-    s.supportEmail = str("SupportEmail", QStringLiteral("support@ruvo-smeta.example"));
-    s.supportPhone = str("SupportPhone", QStringLiteral("+7 900 000-00-00"));
-    s.webPage = str("WebPage", QStringLiteral("https://ruvo-smeta.example"));
-    s.webServer = str("WebServer", QStringLiteral("https://ruvo-smeta.example"));
-    s.catalogueServer.host = str("CatalogueHost", QStringLiteral("db.ruvo-smeta.example"));
-    s.catalogueServer.port = ini.readInteger(kOnline, QStringLiteral("CataloguePort"), 3306);
-    s.catalogueServer.database = str("CatalogueDatabase", QStringLiteral("ruvo_price"));
-    s.catalogueServer.user = str("CatalogueUser", QStringLiteral("ruvo"));
-    s.catalogueServer.password = str("CataloguePassword", QString());
-    s.fileServer.host = str("FileHost", QStringLiteral("db.ruvo-smeta.example"));
-    s.fileServer.port = ini.readInteger(kOnline, QStringLiteral("FilePort"), 3306);
-    s.fileServer.database = str("FileDatabase", QStringLiteral("ruvo_files"));
-    s.fileServer.user = str("FileUser", QStringLiteral("ruvo"));
-    s.fileServer.password = str("FilePassword", QString());
-    s.userId = str("UserId", QString()).trimmed();
+    s.supportEmail = settings::supportEmail.read(ini);
+    s.supportPhone = settings::supportPhone.read(ini);
+    s.webPage = settings::webPage.read(ini);
+    s.webServer = settings::webServer.read(ini);
+    s.catalogueServer.host = settings::catalogueHost.read(ini);
+    s.catalogueServer.port = settings::cataloguePort.read(ini);
+    s.catalogueServer.database = settings::catalogueDatabase.read(ini);
+    s.catalogueServer.user = settings::catalogueUser.read(ini);
+    s.catalogueServer.password = settings::cataloguePassword.read(ini);
+    s.fileServer.host = settings::fileHost.read(ini);
+    s.fileServer.port = settings::filePort.read(ini);
+    s.fileServer.database = settings::fileDatabase.read(ini);
+    s.fileServer.user = settings::fileUser.read(ini);
+    s.fileServer.password = settings::filePassword.read(ini);
+    s.userId = settings::userId.read(ini).trimmed();
     if (s.userId.isEmpty()) {
         s.userId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        ini.writeString(kOnline, QStringLiteral("UserId"), s.userId);
+        settings::userId.write(ini, s.userId);
     }
     return s;
 }

@@ -3,6 +3,7 @@
 #include "core/catalogue/StarterCatalogue.h"
 #include "core/coefficients/CoefficientSet.h"
 #include "core/data/IniFile.h"
+#include "core/data/SettingsKeys.h"
 #include "core/data/Databases.h"
 #include "core/output/DocumentTemplates.h"
 #include "office/Error.h"
@@ -58,11 +59,11 @@ Result run(Databases &module)
         // library, all switched off, so that a user finds them in the panel;
         // once, so that a set the user emptied stays empty.
         IniFile ini(paths.iniFile());
-        if (!ini.readBool(QStringLiteral("Param"), QStringLiteral("StarterKoef"), false)) {
+        if (!settings::starterCoefficientsLoaded.read(ini)) {
             SqliteDatabase &people = module.parties().db();
             if (people.scalar(QStringLiteral("SELECT count(*) FROM Koef")) == QLatin1String("0"))
                 CoefficientSet::restoreDefault(people);
-            ini.writeBool(QStringLiteral("Param"), QStringLiteral("StarterKoef"), true);
+            settings::starterCoefficientsLoaded.write(ini, true);
         }
     }
     module.cashBook().open();

@@ -8,8 +8,12 @@ namespace ruvo::FilterHistory {
 QStringList load(const QString &path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly)) {
+        // No history yet is the usual case; an unreadable one starts empty.
+        if (f.exists())
+            qWarning("Filter history %s: %s", qPrintable(path), qPrintable(f.errorString()));
         return {};
+    }
     QStringList entries;
     const QString text = QString::fromUtf8(f.readAll());
     for (QString line : text.split(QLatin1Char('\n'))) {

@@ -3,6 +3,7 @@
 #include "core/catalogue/CatalogueEditing.h"
 #include "core/common/CoreResources.h"
 #include "core/data/IniFile.h"
+#include "core/data/SettingsKeys.h"
 #include "core/data/SqliteDatabase.h"
 
 #include <QFile>
@@ -36,16 +37,16 @@ QList<CatalogueRow> rows()
 {
     initCoreResources();
     QFile f(QStringLiteral(":/catalogue/starter-rates.csv"));
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly)) {
+        qWarning("Starter catalogue: %s", qPrintable(f.errorString()));
         return {};
+    }
     return parse(f.readAll());
 }
 
 int loadOnce(SqliteDatabase &price, IniFile &ini)
 {
-    const QString section = QStringLiteral("Param");
-    const QString key = QStringLiteral("StarterCatalogue");
-    if (ini.readBool(section, key, false))
+    if (settings::starterCatalogueLoaded.read(ini))
         return 0;
     int loaded = 0;
     if (price.scalar(QStringLiteral("SELECT count(*) FROM price1")) == QLatin1String("0")) {
@@ -55,7 +56,7 @@ int loadOnce(SqliteDatabase &price, IniFile &ini)
                                         list);
         loaded = int(list.size());
     }
-    ini.writeBool(section, key, true);
+    settings::starterCatalogueLoaded.write(ini, true);
     return loaded;
 }
 

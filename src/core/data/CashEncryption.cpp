@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 #include <filesystem>
 #include <system_error>
@@ -53,19 +54,28 @@ QString CashEncryption::check() const
 {
     if (!QFileInfo::exists(m_file) || QFileInfo(m_file).size() == 0)
         return kNotEncrypted;
+    // A file that does not open plain may be encrypted: each failure is only
+    // a reason, kept for the details of the error when neither way works.
+    QStringList reasons;
     SqliteDatabase db;
     try {
         db.open(m_file, LockingMode::DriverDefault, QString(), true);
         return kNotEncrypted;
-    } catch (const Error &) { }
+    } catch (const Error &e) {
+        reasons << e.message();
+    }
     if (!m_password.isEmpty()) {
         try {
             db.open(m_file, LockingMode::DriverDefault, m_password, true);
             return kAes256;
-        } catch (const Error &) { }
+        } catch (const Error &e) {
+            reasons << e.message();
+        }
     }
-    throw Error(ErrorCode::Storage, QStringLiteral("Файл %1 повреждён или зашифрован другим паролем")
-                      .arg(QDir::toNativeSeparators(m_file)));
+    throw Error(ErrorCode::Storage,
+                QStringLiteral("Файл %1 повреждён или зашифрован другим паролем")
+                    .arg(QDir::toNativeSeparators(m_file)),
+                reasons.join(QStringLiteral("; ")));
 }
 
 void CashEncryption::removePassword()
@@ -95,42 +105,41 @@ void CashEncryption::convert(bool toEncrypted)
                               .arg(QDir::toNativeSeparators(m_file)));
         tempPath = temp.fileName();
     }
-    auto cleanup = [&] {
-        QFile::remove(tempPath);
-    };
-    try {
-        QStringList names;
-        QStringList counts;
-        {
-            SqliteDatabase src;
-            src.open(m_file, LockingMode::DriverDefault, toEncrypted ? QString() : m_password,
-                     true);
-            names = tables(src);
-            for (const QString &t : names)
-                counts << rowCount(src, t);
-            src.exec(QStringLiteral("ATTACH DATABASE %1 AS converted KEY %2")
-                         .arg(quoted(tempPath), quoted(toEncrypted ? m_password : QString())));
-            src.query(QStringLiteral("SELECT sqlcipher_export('converted')"));
-            src.exec(QStringLiteral("DETACH DATABASE converted"));
-        }
-        // The new file must open in its new form and hold every row.
-        SqliteDatabase check;
-        check.open(tempPath, LockingMode::DriverDefault, toEncrypted ? m_password : QString(),
-                   true);
-        if (tables(check) != names)
-            throw Error(ErrorCode::Storage, QStringLiteral("Копия базы данных %1 неполна").arg(info.fileName()));
-        for (int i = 0; i < names.size(); ++i) {
-            if (rowCount(check, names.at(i)) != counts.at(i))
-                throw Error(ErrorCode::Storage, QStringLiteral("Копия базы данных %1 неполна").arg(info.fileName()));
-        }
-        check.close();
-        if (!replaceFile(tempPath, m_file))
-            throw Error(ErrorCode::Storage, QStringLiteral("Не удалось заменить файл %1; он остался прежним")
-                              .arg(QDir::toNativeSeparators(m_file)));
-    } catch (...) {
-        cleanup();
-        throw;
+    // A failure anywhere below leaves no temporary file behind.
+    auto cleanup = qScopeGuard([&] {
+        if (!QFile::remove(tempPath))
+            qWarning("Temporary file %s was not removed", qPrintable(tempPath));
+    });
+    QStringList names;
+    QStringList counts;
+    {
+        SqliteDatabase src;
+        src.open(m_file, LockingMode::DriverDefault, toEncrypted ? QString() : m_password, true);
+        names = tables(src);
+        for (const QString &t : names)
+            counts << rowCount(src, t);
+        src.exec(QStringLiteral("ATTACH DATABASE %1 AS converted KEY %2")
+                     .arg(quoted(tempPath), quoted(toEncrypted ? m_password : QString())));
+        src.query(QStringLiteral("SELECT sqlcipher_export('converted')"));
+        src.exec(QStringLiteral("DETACH DATABASE converted"));
     }
+    // The new file must open in its new form and hold every row.
+    SqliteDatabase check;
+    check.open(tempPath, LockingMode::DriverDefault, toEncrypted ? m_password : QString(), true);
+    if (tables(check) != names)
+        throw Error(ErrorCode::Storage,
+                    QStringLiteral("Копия базы данных %1 неполна").arg(info.fileName()));
+    for (int i = 0; i < names.size(); ++i) {
+        if (rowCount(check, names.at(i)) != counts.at(i))
+            throw Error(ErrorCode::Storage,
+                        QStringLiteral("Копия базы данных %1 неполна").arg(info.fileName()));
+    }
+    check.close();
+    if (!replaceFile(tempPath, m_file))
+        throw Error(ErrorCode::Storage,
+                    QStringLiteral("Не удалось заменить файл %1; он остался прежним")
+                        .arg(QDir::toNativeSeparators(m_file)));
+    cleanup.dismiss();
 }
 
 } // namespace ruvo

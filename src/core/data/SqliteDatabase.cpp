@@ -24,6 +24,21 @@ bool onlyBlanks(const char *p)
     return true;
 }
 
+SqliteFailure::Kind failureKind(int rc)
+{
+    switch (rc & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return SqliteFailure::Kind::Busy;
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+    case SQLITE_AUTH:
+        return SqliteFailure::Kind::NoAccess;
+    default:
+        return SqliteFailure::Kind::Other;
+    }
+}
+
 } // namespace
 
 QString QueryResult::value(qsizetype row, const QString &name) const
@@ -40,7 +55,7 @@ SqliteDatabase::~SqliteDatabase()
 }
 
 SqliteDatabase::SqliteDatabase(SqliteDatabase &&other) noexcept
-    : m_db(other.m_db), m_path(std::move(other.m_path))
+    : m_db(other.m_db), m_path(std::move(other.m_path)), m_failure(std::move(other.m_failure))
 {
     other.m_db = nullptr;
 }
@@ -51,6 +66,7 @@ SqliteDatabase &SqliteDatabase::operator=(SqliteDatabase &&other) noexcept
         close();
         m_db = other.m_db;
         m_path = std::move(other.m_path);
+        m_failure = std::move(other.m_failure);
         other.m_db = nullptr;
     }
     return *this;
@@ -59,6 +75,7 @@ SqliteDatabase &SqliteDatabase::operator=(SqliteDatabase &&other) noexcept
 void SqliteDatabase::fail(const QString &what) const
 {
     const QString driver = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
+    m_failure = {m_db ? failureKind(sqlite3_errcode(m_db)) : SqliteFailure::Kind::Other, driver};
     throw Error(ErrorCode::Storage, 
         QStringLiteral("%1: %2%3")
             .arg(QFileInfo(m_path).fileName(), what,
@@ -69,18 +86,11 @@ void SqliteDatabase::open(const QString &path, LockingMode mode, const QString &
 {
     close();
     m_path = path;
-    if (mustExist && !QFileInfo::exists(path))
+    if (mustExist && !QFileInfo::exists(path)) {
+        m_failure = {SqliteFailure::Kind::NoAccess, QString()};
         throw Error(ErrorCode::Storage, QStringLiteral("Файл не найден: %1").arg(path));
-    const int flags = SQLITE_OPEN_READWRITE | (mustExist ? 0 : SQLITE_OPEN_CREATE);
-    sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
-    m_db = db;
-    if (rc != SQLITE_OK) {
-        const QString driver = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
-        close();
-        throw Error(ErrorCode::Storage, QStringLiteral("Не удалось открыть базу данных %1 (%2)").arg(path, driver));
     }
-    sqlite3_busy_timeout(m_db, 5000);
+    openFile(path, SQLITE_OPEN_READWRITE | (mustExist ? 0 : SQLITE_OPEN_CREATE), 5000);
     try {
         if (!key.isEmpty())
             exec(QStringLiteral("PRAGMA key = ") + quoted(key));
@@ -95,6 +105,35 @@ void SqliteDatabase::open(const QString &path, LockingMode mode, const QString &
         close();
         throw;
     }
+}
+
+void SqliteDatabase::openReadOnly(const QString &path)
+{
+    close();
+    m_path = path;
+    // A check of a file the user picked should not keep them waiting long.
+    openFile(path, SQLITE_OPEN_READONLY, 1000);
+    try {
+        query(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    } catch (const Error &) {
+        close();
+        throw;
+    }
+}
+
+void SqliteDatabase::openFile(const QString &path, int flags, int busyTimeoutMs)
+{
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    m_db = db;
+    if (rc != SQLITE_OK) {
+        const QString driver = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+        m_failure = {failureKind(db ? sqlite3_errcode(db) : rc), driver};
+        close();
+        throw Error(ErrorCode::Storage,
+                    QStringLiteral("Не удалось открыть базу данных %1 (%2)").arg(path, driver));
+    }
+    sqlite3_busy_timeout(m_db, busyTimeoutMs);
 }
 
 void SqliteDatabase::close()
@@ -231,6 +270,7 @@ void SqliteDatabase::backupTo(const QString &destPath) const
         != SQLITE_OK) {
         const QString driver = dest ? QString::fromUtf8(sqlite3_errmsg(dest)) : QString();
         sqlite3_close_v2(dest);
+        m_failure = {SqliteFailure::Kind::Other, driver};
         throw Error(ErrorCode::Storage, QStringLiteral("Не удалось создать файл %1 (%2)").arg(destPath, driver));
     }
     sqlite3_backup *b = sqlite3_backup_init(dest, "main", m_db, "main");
@@ -241,9 +281,11 @@ void SqliteDatabase::backupTo(const QString &destPath) const
     }
     const QString driver = QString::fromUtf8(sqlite3_errmsg(dest));
     sqlite3_close_v2(dest);
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE) {
+        m_failure = {SqliteFailure::Kind::Other, driver};
         throw Error(ErrorCode::Storage, 
             QStringLiteral("Не удалось скопировать базу данных в %1 (%2)").arg(destPath, driver));
+    }
 }
 
 Transaction::Transaction(SqliteDatabase &db) : m_db(db)
@@ -256,8 +298,9 @@ Transaction::~Transaction()
     if (!m_done) {
         try {
             m_db.exec(QStringLiteral("ROLLBACK"));
-        } catch (const Error &) {
-            // Nothing more can be done; the engine rolls back on close.
+        } catch (const Error &e) {
+            // Nothing more can be done here; the engine rolls back on close.
+            qWarning("%s", qPrintable(e.message()));
         }
     }
 }

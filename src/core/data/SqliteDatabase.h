@@ -32,6 +32,20 @@ struct QueryResult
     QString value(qsizetype row, const QString &name) const;
 };
 
+// What stopped the last failed call of a connection, for callers that word
+// the failure to the user themselves.
+struct SqliteFailure
+{
+    enum class Kind {
+        None,
+        Busy, // another connection holds the file
+        NoAccess, // the file cannot be opened: permissions, a folder, no such path
+        Other, // damaged, not a database, or a failed statement
+    };
+    Kind kind = Kind::None;
+    QString driverText;
+};
+
 // A thin owner of one SQLite (SQLCipher) connection. Every local database of
 // the program goes through it. Failures throw Error.
 class SqliteDatabase
@@ -48,6 +62,9 @@ public:
     // is a readable database, with `key` as the passphrase when not empty.
     void open(const QString &path, LockingMode mode = LockingMode::DriverDefault,
               const QString &key = QString(), bool mustExist = false);
+    // Opens an existing file for reading only: nothing is created, and a hot
+    // journal beside it is not rolled back, so reading never changes a file.
+    void openReadOnly(const QString &path);
     void close();
     bool isOpen() const { return m_db != nullptr; }
     QString path() const { return m_path; }
@@ -73,14 +90,17 @@ public:
     void backupTo(const QString &destPath) const;
 
     sqlite3 *handle() const { return m_db; }
+    SqliteFailure lastFailure() const { return m_failure; }
 
 private:
+    void openFile(const QString &path, int flags, int busyTimeoutMs);
     [[noreturn]] void fail(const QString &what) const;
     void run(const QString &sql, const QVariantList &params, QStringList *columns,
              const std::function<void(const QStringList &row)> &row);
 
     sqlite3 *m_db = nullptr;
     QString m_path;
+    mutable SqliteFailure m_failure;
 };
 
 // BEGIN on construction; ROLLBACK on destruction unless commit() was called.

@@ -186,7 +186,7 @@ const QList<Field> &fields()
         exportOnly(u"PodryadList.CheckBoxUridDan",
                    [](const P &p) { return flag(p.contractorLegalData); }),
         exportOnly(u"TabControl1.TabIndex", [](const P &p) { return QString::number(p.tabIndex); }),
-        exportOnly(u"EditFromAktSmeta.EditPodryad", [](const P &p) { return p.editPodryad; }),
+        exportOnly(u"EditFromAktSmeta.EditPodryad", [](const P &p) { return p.contractorHeading; }),
         exportOnly(u"SummaWord", [](const P &p) { return p.amountWords; }),
     };
     return list;

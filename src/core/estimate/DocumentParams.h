@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/common/DocumentKind.h"
+#include "core/data/SettingsKeys.h"
 #include "core/estimate/EstimateTotals.h"
 
 #include <QDate>
@@ -66,7 +67,7 @@ struct DocumentParams
     bool customerLegalData = false;
     bool contractorLegalData = false;
     int tabIndex = 0; // 0 estimate, 1 brigade
-    QString editPodryad = QStringLiteral("Подрядчик");
+    QString contractorHeading = settings::contractorHeading.fallback();
     QString amountWords;
 
     bool operator==(const DocumentParams &other) const = default;

@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <filesystem>
-#include <sqlcipher/sqlite3.h>
 #include <system_error>
 
 namespace ruvo {
@@ -29,9 +28,6 @@ class ReadOnlyFile
 {
 public:
     explicit ReadOnlyFile(const QString &path) : m_path(path) { }
-    ~ReadOnlyFile() { sqlite3_close_v2(m_db); }
-    ReadOnlyFile(const ReadOnlyFile &) = delete;
-    ReadOnlyFile &operator=(const ReadOnlyFile &) = delete;
 
     // Empty when the file is a readable estimate file.
     QString check()
@@ -43,87 +39,54 @@ public:
             return QStringLiteral("%1 — это не файл").arg(m_path);
         if (info.size() == 0)
             return QStringLiteral("Файл %1 пуст").arg(m_path);
-        if (sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db, SQLITE_OPEN_READONLY,
-                            nullptr)
-            != SQLITE_OK)
+        try {
+            m_db.openReadOnly(m_path);
+            const QString ok = m_db.scalar(QStringLiteral("PRAGMA quick_check"));
+            if (ok != QLatin1String("ok"))
+                return QStringLiteral("Файл %1 повреждён (%2)").arg(m_path, ok);
+            const QString tables = m_db.scalar(
+                QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND "
+                               "lower(name) IN ('parametrs','smeta')"));
+            if (tables != QLatin1String("2"))
+                return QStringLiteral("Файл %1 не является файлом сметы: в нём нет таблиц "
+                                      "«parametrs» и «smeta»")
+                    .arg(m_path);
+        } catch (const Error &) {
             return failure();
-        sqlite3_busy_timeout(m_db, 1000);
-        QString ok;
-        if (!scalar("PRAGMA quick_check", &ok))
-            return failure();
-        if (ok != QLatin1String("ok"))
-            return QStringLiteral("Файл %1 повреждён (%2)").arg(m_path, ok);
-        QString tables;
-        if (!scalar("SELECT count(*) FROM sqlite_master WHERE type='table' AND lower(name) IN "
-                    "('parametrs','smeta')",
-                    &tables))
-            return failure();
-        if (tables != QLatin1String("2"))
-            return QStringLiteral("Файл %1 не является файлом сметы: в нём нет таблиц "
-                                  "«parametrs» и «smeta»")
-                .arg(m_path);
+        }
         return {};
     }
 
     // Copies the database into `dest` with the backup interface.
     QString backupTo(const QString &dest)
     {
-        sqlite3 *out = nullptr;
-        QString error;
-        if (sqlite3_open_v2(QFile::encodeName(dest).constData(), &out,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
-            == SQLITE_OK) {
-            sqlite3_backup *b = sqlite3_backup_init(out, "main", m_db, "main");
-            int rc = SQLITE_ERROR;
-            if (b) {
-                rc = sqlite3_backup_step(b, -1);
-                sqlite3_backup_finish(b);
-            }
-            if (rc != SQLITE_DONE)
-                error = QString::fromUtf8(sqlite3_errmsg(out));
-        } else {
-            error = QString::fromUtf8(sqlite3_errmsg(out));
+        try {
+            m_db.backupTo(dest);
+        } catch (const Error &) {
+            return QStringLiteral("Не удалось скопировать файл %1 (%2)")
+                .arg(m_path, m_db.lastFailure().driverText);
         }
-        sqlite3_close_v2(out);
-        return error.isEmpty()
-            ? QString()
-            : QStringLiteral("Не удалось скопировать файл %1 (%2)").arg(m_path, error);
+        return {};
     }
 
 private:
-    bool scalar(const char *sql, QString *out)
-    {
-        sqlite3_stmt *st = nullptr;
-        m_rc = sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr);
-        if (m_rc == SQLITE_OK) {
-            m_rc = sqlite3_step(st);
-            if (m_rc == SQLITE_ROW) {
-                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
-                *out = QString::fromUtf8(text ? text : "");
-                m_rc = SQLITE_OK;
-            }
-        }
-        sqlite3_finalize(st);
-        return m_rc == SQLITE_OK;
-    }
-
     QString failure() const
     {
-        const int rc
-            = (m_rc != SQLITE_OK ? m_rc : (m_db ? sqlite3_errcode(m_db) : SQLITE_ERROR)) & 0xFF;
-        const QString driver = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
-        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        const SqliteFailure f = m_db.lastFailure();
+        switch (f.kind) {
+        case SqliteFailure::Kind::Busy:
             return QStringLiteral("Файл %1 занят другой программой. Закройте её и повторите.")
                 .arg(m_path);
-        if (rc == SQLITE_PERM || rc == SQLITE_CANTOPEN || rc == SQLITE_AUTH)
-            return QStringLiteral("Не удалось открыть файл %1 (%2)").arg(m_path, driver);
-        return QStringLiteral("Файл %1 повреждён или не является файлом Руво-Смета (%2)")
-            .arg(m_path, driver);
+        case SqliteFailure::Kind::NoAccess:
+            return QStringLiteral("Не удалось открыть файл %1 (%2)").arg(m_path, f.driverText);
+        default:
+            return QStringLiteral("Файл %1 повреждён или не является файлом Руво-Смета (%2)")
+                .arg(m_path, f.driverText);
+        }
     }
 
     QString m_path;
-    sqlite3 *m_db = nullptr;
-    int m_rc = SQLITE_OK;
+    SqliteDatabase m_db;
 };
 
 // A temporary file that is no longer wanted; one that cannot be removed is

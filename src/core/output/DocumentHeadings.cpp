@@ -10,16 +10,16 @@ void setDocumentHeadings(DocumentParams &p, const HeadingTexts &h)
     p.documentTitle.clear();
     p.documentSubtitle.clear();
     if (p.templateIndex == 0 && p.kind == DocumentKind::Estimate) {
-        p.documentTitle = h.editSmetaName;
-        p.documentSubtitle = h.editSmeta;
+        p.documentTitle = h.estimateTitle;
+        p.documentSubtitle = h.estimateSubtitle;
     } else if (p.templateIndex == 0 && p.kind == DocumentKind::Act) {
-        p.documentTitle = h.editAktName;
-        p.documentSubtitle = h.editAkt;
+        p.documentTitle = h.actTitle;
+        p.documentSubtitle = h.actSubtitle;
     } else if (p.templateIndex == 2) {
-        p.documentTitle = h.editLocal;
-        p.documentSubtitle = h.editAfterLocal;
+        p.documentTitle = h.localTitle;
+        p.documentSubtitle = h.localSubtitle;
     }
-    p.editPodryad = h.editPodryad;
+    p.contractorHeading = h.contractorHeading;
 }
 
 } // namespace ruvo

@@ -8,7 +8,7 @@
 namespace ruvo {
 
 ExportDocument exportDocumentFrom(const DocumentParams &p, const QList<EstimateRow> &rows,
-                                  SqliteDatabase &db, const StartupSettings &settings)
+                                  SqliteDatabase &db, const HeadingTexts &headings)
 {
     ExportDocument d;
     d.kind = p.kind;
@@ -16,7 +16,7 @@ ExportDocument exportDocumentFrom(const DocumentParams &p, const QList<EstimateR
     d.numberPrefix = p.numberPrefix;
     d.number = p.number;
     d.date = p.date;
-    d.headings = HeadingTexts::fromSettings(settings);
+    d.headings = headings;
     d.totalLabel = EstimateTotals::totalLabel(d.kind);
     d.currency = AmountInWords::currencyAt(p.currency);
     d.customer = p.customer;

@@ -1,53 +1,39 @@
 #include "core/output/HeadingTexts.h"
 
-#include "core/app/AppSettings.h"
 #include "core/common/DateText.h"
+#include "core/common/TextUtil.h"
 #include "core/data/IniFile.h"
 
 namespace ruvo {
 
-HeadingTexts HeadingTexts::fromSettings(const StartupSettings &s)
+HeadingTexts HeadingTexts::read(IniFile &ini)
 {
-    return {s.editSmetaName, s.editSmeta,      s.editAktName, s.editAkt,
-            s.editLocal,     s.editAfterLocal, s.editPodryad};
-}
-
-void HeadingTexts::applyTo(StartupSettings &s) const
-{
-    s.editSmetaName = editSmetaName;
-    s.editSmeta = editSmeta;
-    s.editAktName = editAktName;
-    s.editAkt = editAkt;
-    s.editLocal = editLocal;
-    s.editAfterLocal = editAfterLocal;
-    s.editPodryad = editPodryad;
-}
-
-QStringList HeadingTexts::keys()
-{
-    return {QStringLiteral("EditSmetaName"), QStringLiteral("EditSmeta"),
-            QStringLiteral("EditAktName"),   QStringLiteral("EditAkt"),
-            QStringLiteral("EditLocal"),     QStringLiteral("EditAfterLocal"),
-            QStringLiteral("EditPodryad")};
-}
-
-QStringList HeadingTexts::values() const
-{
-    return {editSmetaName, editSmeta, editAktName, editAkt, editLocal, editAfterLocal, editPodryad};
+    return {settings::estimateTitle.read(ini),    settings::estimateSubtitle.read(ini),
+            settings::actTitle.read(ini),         settings::actSubtitle.read(ini),
+            settings::localTitle.read(ini),       settings::localSubtitle.read(ini),
+            settings::contractorHeading.read(ini)};
 }
 
 void HeadingTexts::store(IniFile &ini) const
 {
-    const QStringList k = keys();
-    const QStringList v = values();
-    for (qsizetype i = 0; i < k.size(); ++i)
-        ini.writeString(QStringLiteral("View"), k.at(i), v.at(i));
+    settings::estimateTitle.write(ini, estimateTitle);
+    settings::estimateSubtitle.write(ini, estimateSubtitle);
+    settings::actTitle.write(ini, actTitle);
+    settings::actSubtitle.write(ini, actSubtitle);
+    settings::localTitle.write(ini, localTitle);
+    settings::localSubtitle.write(ini, localSubtitle);
+    settings::contractorHeading.write(ini, contractorHeading);
 }
 
 QStringList TemplateSelector::names(const HeadingTexts &texts)
 {
     return {QStringLiteral("Руво"), QStringLiteral("Коммерческое предложение"),
-            AppSettings::localTemplateName(texts.editLocal)};
+            localTemplateName(texts.localTitle)};
+}
+
+QString TemplateSelector::localTemplateName(const QString &localTitle)
+{
+    return sentenceCase(localTitle);
 }
 
 QString datePrefix(const QDate &date)

@@ -1,37 +1,32 @@
 #pragma once
 
+#include "core/data/SettingsKeys.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
 
 namespace ruvo {
 
-struct StartupSettings;
 class IniFile;
 
 // The seven words of the templates that users may change (window
 // "Редактирование. Замена нименований в шаблонах"), kept in section "View".
 struct HeadingTexts
 {
-    QString editSmetaName = QStringLiteral("СМЕТА");
-    QString editSmeta = QStringLiteral("На строительно-монтажные работы");
-    QString editAktName = QStringLiteral("АКТ");
-    QString editAkt = QStringLiteral("Выполненных монтажно-строительных работ");
-    QString editLocal = QStringLiteral("ЛОКАЛЬНЫЙ РЕСУРСНЫЙ СМЕТНЫЙ РАСЧЕТ");
-    QString editAfterLocal = QStringLiteral("(ЛОКАЛЬНАЯ РЕСУРСНАЯ СМЕТА)");
-    QString editPodryad = QStringLiteral("Подрядчик");
+    QString estimateTitle = settings::estimateTitle.fallback();
+    QString estimateSubtitle = settings::estimateSubtitle.fallback();
+    QString actTitle = settings::actTitle.fallback();
+    QString actSubtitle = settings::actSubtitle.fallback();
+    QString localTitle = settings::localTitle.fallback();
+    QString localSubtitle = settings::localSubtitle.fallback();
+    QString contractorHeading = settings::contractorHeading.fallback();
 
     bool operator==(const HeadingTexts &other) const = default;
 
-    static HeadingTexts fromSettings(const StartupSettings &settings);
-    // Puts the texts back into the settings the program runs with.
-    void applyTo(StartupSettings &settings) const;
+    static HeadingTexts read(IniFile &ini);
     // "Ок" of the window: the seven keys in the order of the window.
     void store(IniFile &ini) const;
-
-    // The settings keys, in storing order.
-    static QStringList keys();
-    QStringList values() const;
 };
 
 namespace TemplateSelector {
@@ -39,6 +34,9 @@ namespace TemplateSelector {
 // The entries of ComboBoxShablon after the headings window closes: the own
 // template, the commercial offer and the local estimate title in sentence case.
 QStringList names(const HeadingTexts &texts);
+
+// The third template name: the local estimate heading in sentence case.
+QString localTemplateName(const QString &localTitle);
 
 } // namespace TemplateSelector
 

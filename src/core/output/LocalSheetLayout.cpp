@@ -27,8 +27,8 @@ void header(Worksheet &s, const ExportDocument &doc)
     s.setText(1, E, sentenceCase(monthGenitive(doc.date.month())));
     s.setText(1, G, QString::number(doc.date.year()) + QStringLiteral("г."));
     s.setText(3, A, QStringLiteral("Наименование стройки (объекта): ") + doc.object);
-    s.setText(5, A, doc.headings.editLocal + QLatin1Char(' ') + doc.numberLine());
-    s.setText(6, A, doc.headings.editAfterLocal);
+    s.setText(5, A, doc.headings.localTitle + QLatin1Char(' ') + doc.numberLine());
+    s.setText(6, A, doc.headings.localSubtitle);
 }
 
 void position(Worksheet &s, int r, int number, const EstimateRow &row)

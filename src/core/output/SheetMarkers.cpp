@@ -47,7 +47,7 @@ void contractorBlock(office::Worksheet &s, int r, const ExportDocument &doc)
         .setHorizontalAlignment(HAlign::Left)
         .setVerticalAlignment(VAlign::Top);
     // The same colon as the other captions of the block.
-    QString heading = doc.headings.editPodryad;
+    QString heading = doc.headings.contractorHeading;
     if (!heading.isEmpty() && !heading.endsWith(QLatin1Char(':')))
         heading += QLatin1Char(':');
     s.setText(r, A, heading);
@@ -75,8 +75,8 @@ void nameOfWorksBlock(office::Worksheet &s, int r, const ExportDocument &doc)
 void titleBlock(office::Worksheet &s, int r, const ExportDocument &doc)
 {
     const bool act = doc.kind == DocumentKind::Act;
-    s.setText(r, A, act ? doc.headings.editAktName : doc.headings.editSmetaName);
-    s.setText(r + 1, A, act ? doc.headings.editAkt : doc.headings.editSmeta);
+    s.setText(r, A, act ? doc.headings.actTitle : doc.headings.estimateTitle);
+    s.setText(r + 1, A, act ? doc.headings.actSubtitle : doc.headings.estimateSubtitle);
     s.setText(r + 2, A, doc.numberLine());
     s.setText(r + 3, E, doc.totalLabel);
 }

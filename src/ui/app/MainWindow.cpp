@@ -10,6 +10,7 @@
 #include "core/coefficients/DocumentCoefficients.h"
 #include "core/data/IniFile.h"
 #include "core/data/Databases.h"
+#include "core/data/SettingsKeys.h"
 #include "core/output/DocumentTemplates.h"
 #include "core/output/HeadingTexts.h"
 #include "ui/app/GlyphIcon.h"
@@ -494,7 +495,7 @@ QWidget *MainWindow::buildDocumentArea()
         m_numberPrefixEdit->setText(on ? datePrefix(m_dateEdit->date()) : QString());
         try {
             IniFile ini(m_paths.iniFile());
-            ini.writeBool(QStringLiteral("View"), QStringLiteral("spdDateNumericSmetaWord"), on);
+            settings::datedNumberPrefix.write(ini, on);
         } catch (const Error &e) {
             showStatus(e.message());
         }
@@ -698,7 +699,7 @@ void MainWindow::startUp()
     buildDocumentServices();
     newDocument();
     m_catalogue->setDatabases(m_databases);
-    m_catalogue->start(m_settings.currency, m_settings.spdRasBrig);
+    m_catalogue->start(m_settings.currency, m_settings.brigadeView);
     // 14. The recent documents submenu.
     recordRecentDocument();
     m_estimate->view()->setFocus();
@@ -707,7 +708,7 @@ void MainWindow::startUp()
 void MainWindow::applyStartupSettings()
 {
     const StartupSettings &s = m_settings;
-    m_folderPerCustomerAction->setChecked(s.checkBossDir);
+    m_folderPerCustomerAction->setChecked(s.perCustomerFolders);
     {
         EstimateSession::LoadingScope loading(m_session);
         refreshPickers();
@@ -715,46 +716,46 @@ void MainWindow::applyStartupSettings()
         m_customerBox->setEditText(s.customer);
     }
 
-    m_roomLinkButton->setVisible(s.spdLinkShem);
-    m_roomPanel->setVisible(!s.spdLinkShem);
-    m_catalogue->listMatButton()->setVisible(s.listMat);
-    m_catalogue->listMatPanel()->setVisible(!s.listMat);
+    m_roomLinkButton->setVisible(s.roomPanelCollapsed);
+    m_roomPanel->setVisible(!s.roomPanelCollapsed);
+    m_catalogue->listMatButton()->setVisible(s.materialsListCollapsed);
+    m_catalogue->listMatPanel()->setVisible(!s.materialsListCollapsed);
 
     // Panel widths.
     const int total = std::max(width(), 800);
-    const int docLeft = widthOf(s.panelDocLeft, 330);
-    const int docRight = widthOf(m_roomPanel->isVisible() ? s.panelDocRight : 0, 40);
+    const int docLeft = widthOf(s.documentLeftPanelWidth, 330);
+    const int docRight = widthOf(m_roomPanel->isVisible() ? s.roomPanelWidth : 0, 40);
     m_docSplitter->setSizes({docLeft, std::max(100, total - docLeft - docRight), docRight});
-    const int rasLeft = widthOf(s.panelRasLeft, 200);
+    const int rasLeft = widthOf(s.catalogueTreeWidth, 200);
     const int rasRight
-        = m_catalogue->listMatPanel()->isVisible() ? widthOf(s.panelRasRightListMat, 350) : 90;
+        = m_catalogue->listMatPanel()->isVisible() ? widthOf(s.materialsPanelWidth, 350) : 90;
     m_catalogue->splitter()->setSizes(
         {rasLeft, std::max(100, total - rasLeft - rasRight), rasRight});
 
     // 6. The template list.
     m_templateBox->clear();
-    m_templateBox->addItems(TemplateSelector::names(HeadingTexts::fromSettings(s)));
+    m_templateBox->addItems(TemplateSelector::names(s.headings));
     m_templateBox->setCurrentIndex(0);
 
     {
         EstimateSession::LoadingScope loading(m_session);
-        m_datePrefixButton->setChecked(s.spdDateNumericSmetaWord);
+        m_datePrefixButton->setChecked(s.datedNumberPrefix);
     }
 
-    m_exportRouteBox->setCurrentIndex(std::clamp(s.popupBoxExport, 0, 1));
+    m_exportRouteBox->setCurrentIndex(std::clamp(s.exportMode, 0, 1));
     setExportRoute(m_exportRouteBox->currentIndex());
-    m_updateCheckAction->setChecked(s.mUpdateCheck);
-    m_newsAction->setChecked(s.viewInfo);
+    m_updateCheckAction->setChecked(s.checkForUpdates);
+    m_newsAction->setChecked(s.showInfo);
 }
 
 void MainWindow::editHeadingTexts()
 {
     HeadingTextsDialog window(this);
-    window.setTexts(HeadingTexts::fromSettings(m_settings));
+    window.setTexts(m_settings.headings);
     const bool ok = Prompts::instance().runDialog(window) == QDialog::Accepted;
     // Edited texts stay in use until the program ends; "Ок" also stores them.
     const HeadingTexts t = window.texts();
-    t.applyTo(m_settings);
+    m_settings.headings = t;
     if (ok) {
         try {
             IniFile ini(m_paths.iniFile());
@@ -824,29 +825,29 @@ CloseSettings MainWindow::collectCloseSettings() const
 {
     CloseSettings c;
     const StartupSettings &s = m_settings;
-    c.smetaFolder = s.smetaFolder;
-    c.checkBossDir = m_folderPerCustomerAction->isChecked();
+    c.documentsFolder = s.documentsFolder;
+    c.perCustomerFolders = m_folderPerCustomerAction->isChecked();
     c.currency = m_catalogue->currency();
     const QList<int> ras = m_catalogue->splitter()->sizes();
     const QList<int> doc = m_docSplitter->sizes();
-    c.panelRasLeft = ras.value(0);
+    c.catalogueTreeWidth = ras.value(0);
     c.resourcesViewOn = false;
-    c.panelDocLeft = doc.value(0);
+    c.documentLeftPanelWidth = doc.value(0);
     // The room panel's width is kept only while the panel is there to measure.
-    c.panelDocRight = m_roomPanel->isVisible() ? doc.value(2) : s.panelDocRight;
-    c.listMat = m_catalogue->listMatButton()->isVisible();
-    c.listMatWidth = m_catalogue->listMatPanel()->isVisible() ? ras.value(2) : s.listMatWidth;
-    c.panelRasRight = AppSettings::panelRasRightAtClose(c.listMat, c.resourcesViewOn,
-                                                        c.listMatWidth, ras.value(2));
-    c.lastInfo = s.lastInfo;
-    c.spdLinkShem = m_roomLinkButton->isVisible();
+    c.roomPanelWidth = m_roomPanel->isVisible() ? doc.value(2) : s.roomPanelWidth;
+    c.materialsListCollapsed = m_catalogue->listMatButton()->isVisible();
+    c.materialsListWidth = m_catalogue->listMatPanel()->isVisible() ? ras.value(2) : s.materialsListWidth;
+    c.catalogueRightPanelWidth = AppSettings::catalogueRightPanelWidthAtClose(c.materialsListCollapsed, c.resourcesViewOn,
+                                                        c.materialsListWidth, ras.value(2));
+    c.lastInfoDate = s.lastInfoDate;
+    c.roomPanelCollapsed = m_roomLinkButton->isVisible();
     c.contract = s.contract;
-    c.spdRasBrig = m_catalogue->brigadeMode();
-    c.radioButtonKoefBrig = s.radioButtonKoefBrig;
-    c.editKoefBrig = s.editKoefBrig;
-    c.spinBoxAvans = s.spinBoxAvans;
+    c.brigadeView = m_catalogue->brigadeMode();
+    c.brigadeByFactor = s.brigadeByFactor;
+    c.brigadeFactor = s.brigadeFactor;
+    c.advancePercent = s.advancePercent;
     c.contractor = m_contractorBox->currentText();
-    c.popupBoxExport = m_exportRouteBox->currentIndex();
+    c.exportMode = m_exportRouteBox->currentIndex();
     return c;
 }
 

@@ -300,24 +300,24 @@ DocumentParams MainWindow::collectParams() const
     p.contractor = m_contractorBox->currentText();
     p.currency = m_catalogue ? m_catalogue->currency() : p.currency;
     p.tabIndex = m_documentTabs->currentIndex();
-    setDocumentHeadings(p, HeadingTexts::fromSettings(m_settings));
+    setDocumentHeadings(p, m_settings.headings);
     return p;
 }
 
 QString MainWindow::documentFolder() const
 {
-    const QString base = m_settings.smetaFolder.isEmpty() ? m_paths.sm() : m_settings.smetaFolder;
+    const QString base = m_settings.documentsFolder.isEmpty() ? m_paths.sm() : m_settings.documentsFolder;
     if (!m_databases)
         return base;
     FolderOptions o;
     o.perCustomer = m_folderPerCustomerAction->isChecked();
-    o.detailAddress = m_settings.checkBoxDetailAddress;
-    o.region = m_settings.checkBoxRegion;
-    o.area = m_settings.checkBoxArea;
-    o.city = m_settings.checkBoxCity;
-    o.street = m_settings.checkBoxStreet;
-    o.house = m_settings.checkBoxHouse;
-    o.apartment = m_settings.checkBoxApartment;
+    o.detailAddress = m_settings.folderByAddress;
+    o.region = m_settings.folderByRegion;
+    o.area = m_settings.folderByArea;
+    o.city = m_settings.folderByCity;
+    o.street = m_settings.folderByStreet;
+    o.house = m_settings.folderByHouse;
+    o.apartment = m_settings.folderByApartment;
     try {
         return DocumentFolders::customerFolder(m_databases->parties().db(), base,
                                                m_customerBox->currentText(),
@@ -403,7 +403,7 @@ Outcome MainWindow::saveDocumentAs()
 {
     const QString folder = documentFolder();
     QString error;
-    if (QDir::cleanPath(folder) != QDir::cleanPath(m_settings.smetaFolder)
+    if (QDir::cleanPath(folder) != QDir::cleanPath(m_settings.documentsFolder)
         && !DocumentFolders::ensureFolder(folder, &error))
         showStatus(error);
     const QString proposed

@@ -4,6 +4,7 @@
 #include "core/common/NumberText.h"
 #include "core/data/Databases.h"
 #include "core/data/IniFile.h"
+#include "core/data/SettingsKeys.h"
 #include "core/estimate/DocumentNameWorks.h"
 #include "ui/coefficients/CoefficientPanel.h"
 #include "ui/common/Prompts.h"
@@ -222,11 +223,12 @@ DocumentParamsDialog::DocumentParamsDialog(Databases &databases, DocumentCoeffic
     for (QLineEdit *e : {m_checkedByEdit, m_compiledByEdit, m_incomeCommentEdit, m_wagesCommentEdit,
                          m_otherCommentEdit, m_advanceCommentEdit, m_generalCommentEdit})
         connect(e, &QLineEdit::textEdited, this, [this] { userChange(); });
-    for (QCheckBox *c : {m_checkedByBox, m_compiledByBox}) {
-        connect(c, &QCheckBox::clicked, this, [this, c](bool on) {
+    for (const auto &[box, option] : {std::pair {m_checkedByBox, settings::checkedByShown},
+                                      std::pair {m_compiledByBox, settings::compiledByShown}}) {
+        connect(box, &QCheckBox::clicked, this, [this, option](bool on) {
             userChange();
-            IniFile(m_databases.paths().iniFile())
-                .writeBool(QStringLiteral("View"), c->objectName(), on);
+            IniFile ini(m_databases.paths().iniFile());
+            option.write(ini, on);
         });
     }
     connect(m_generalCommentOnBox, &QCheckBox::clicked, this, [this] { userChange(); });

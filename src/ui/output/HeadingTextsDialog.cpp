@@ -61,25 +61,25 @@ HeadingTextsDialog::HeadingTextsDialog(QWidget *parent) : QDialog(parent)
 
 void HeadingTextsDialog::setTexts(const HeadingTexts &t)
 {
-    m_estimateTitleEdit->setText(t.editSmetaName);
-    m_estimateSubtitleEdit->setText(t.editSmeta);
-    m_actTitleEdit->setText(t.editAktName);
-    m_actSubtitleEdit->setText(t.editAkt);
-    m_localTitleEdit->setText(t.editLocal);
-    m_localSubtitleEdit->setText(t.editAfterLocal);
-    m_contractorWordEdit->setText(t.editPodryad);
+    m_estimateTitleEdit->setText(t.estimateTitle);
+    m_estimateSubtitleEdit->setText(t.estimateSubtitle);
+    m_actTitleEdit->setText(t.actTitle);
+    m_actSubtitleEdit->setText(t.actSubtitle);
+    m_localTitleEdit->setText(t.localTitle);
+    m_localSubtitleEdit->setText(t.localSubtitle);
+    m_contractorWordEdit->setText(t.contractorHeading);
 }
 
 HeadingTexts HeadingTextsDialog::texts() const
 {
     HeadingTexts t;
-    t.editSmetaName = m_estimateTitleEdit->text();
-    t.editSmeta = m_estimateSubtitleEdit->text();
-    t.editAktName = m_actTitleEdit->text();
-    t.editAkt = m_actSubtitleEdit->text();
-    t.editLocal = m_localTitleEdit->text();
-    t.editAfterLocal = m_localSubtitleEdit->text();
-    t.editPodryad = m_contractorWordEdit->text();
+    t.estimateTitle = m_estimateTitleEdit->text();
+    t.estimateSubtitle = m_estimateSubtitleEdit->text();
+    t.actTitle = m_actTitleEdit->text();
+    t.actSubtitle = m_actSubtitleEdit->text();
+    t.localTitle = m_localTitleEdit->text();
+    t.localSubtitle = m_localSubtitleEdit->text();
+    t.contractorHeading = m_contractorWordEdit->text();
     return t;
 }
 

@@ -2,6 +2,7 @@
 #include "core/app/AppSettings.h"
 #include "core/app/OnlineSettings.h"
 #include "core/data/IniFile.h"
+#include "core/data/SettingOption.h"
 #include "core/data/WorkPaths.h"
 
 using namespace ruvo;
@@ -35,6 +36,38 @@ TEST(IniFile, TypedValuesSurviveReopening)
     EXPECT_EQ(ini.readInteger(QStringLiteral("Param"), QStringLiteral("Currency"), 2), 2);
 }
 
+TEST(SettingOption, ReadsTheStoreAndItsDefaultWhileTheKeyIsMissing)
+{
+    test::TempFolder dir;
+    IniFile ini(dir.file(QStringLiteral("IniFile.db")));
+    constexpr SettingOption<QString> text {"View", "Text", u"по умолчанию"};
+    constexpr SettingOption<int> number {"Param", "Number", 7};
+    constexpr SettingOption<bool> flag {"View", "Flag", true};
+    constexpr SettingOption<double> width {"View", "Width", 12.5};
+    EXPECT_EQ(text.read(ini), QStringLiteral("по умолчанию"));
+    EXPECT_EQ(text.readOr(ini, QStringLiteral("/рабочая папка")), QStringLiteral("/рабочая папка"));
+    EXPECT_EQ(number.read(ini), 7);
+    EXPECT_TRUE(flag.read(ini));
+    EXPECT_DOUBLE_EQ(width.read(ini), 12.5);
+    EXPECT_FALSE(flag.isStored(ini));
+
+    // Written through an option, the value is what the store's typed readers
+    // read, in the option's own section.
+    text.write(ini, QStringLiteral("текст"));
+    number.write(ini, -3);
+    flag.write(ini, false);
+    width.write(ini, 331.25);
+    EXPECT_EQ(ini.readString(QStringLiteral("View"), QStringLiteral("Text"), QString()),
+              QStringLiteral("текст"));
+    EXPECT_EQ(ini.readInteger(QStringLiteral("Param"), QStringLiteral("Number"), 0), -3);
+    EXPECT_FALSE(ini.readBool(QStringLiteral("View"), QStringLiteral("Flag"), true));
+    EXPECT_DOUBLE_EQ(ini.readFloat(QStringLiteral("View"), QStringLiteral("Width"), 0), 331.25);
+    EXPECT_FALSE(ini.valueExists(QStringLiteral("View"), QStringLiteral("Number")));
+    EXPECT_TRUE(flag.isStored(ini));
+    EXPECT_FALSE(flag.read(ini));
+    EXPECT_DOUBLE_EQ(width.read(ini), 331.25);
+}
+
 TEST(AppSettings, FirstStartDefaultsAndUpdateCheckWritten)
 {
     test::TempFolder dir;
@@ -42,23 +75,23 @@ TEST(AppSettings, FirstStartDefaultsAndUpdateCheckWritten)
     IniFile ini(paths.iniFile());
     const StartupSettings s = AppSettings::readStartup(ini, paths);
     EXPECT_EQ(s.cashbook, paths.cashDb());
-    EXPECT_EQ(s.smetaFolder, paths.sm());
+    EXPECT_EQ(s.documentsFolder, paths.sm());
     EXPECT_EQ(s.contract, dir.file(QStringLiteral("Sh/ДОГОВОР НА РЕМОНТ.docx")));
-    EXPECT_DOUBLE_EQ(s.panelRasLeft, 200);
-    EXPECT_DOUBLE_EQ(s.panelDocLeft, 330);
-    EXPECT_DOUBLE_EQ(s.panelDocRight, 170);
-    EXPECT_DOUBLE_EQ(s.panelRasRight, 250);
-    EXPECT_EQ(s.editKoefBrig, QStringLiteral("0,7"));
-    EXPECT_EQ(s.spinBoxAvans, QStringLiteral("35"));
-    EXPECT_EQ(s.lastInfo, QStringLiteral("31.12.2017"));
-    EXPECT_TRUE(s.checkBossDir);
-    EXPECT_TRUE(s.spdLinkShem);
-    EXPECT_TRUE(s.mUpdateCheck);
+    EXPECT_DOUBLE_EQ(s.catalogueTreeWidth, 200);
+    EXPECT_DOUBLE_EQ(s.documentLeftPanelWidth, 330);
+    EXPECT_DOUBLE_EQ(s.roomPanelWidth, 170);
+    EXPECT_DOUBLE_EQ(s.catalogueRightPanelWidth, 250);
+    EXPECT_EQ(s.brigadeFactor, QStringLiteral("0,7"));
+    EXPECT_EQ(s.advancePercent, QStringLiteral("35"));
+    EXPECT_EQ(s.lastInfoDate, QStringLiteral("31.12.2017"));
+    EXPECT_TRUE(s.perCustomerFolders);
+    EXPECT_TRUE(s.roomPanelCollapsed);
+    EXPECT_TRUE(s.checkForUpdates);
     EXPECT_TRUE(ini.valueExists(QStringLiteral("View"), QStringLiteral("MUpdateCheck")));
     EXPECT_TRUE(ini.readBool(QStringLiteral("View"), QStringLiteral("MUpdateCheck"), false));
 
     ini.writeBool(QStringLiteral("View"), QStringLiteral("MUpdateCheck"), false);
-    EXPECT_FALSE(AppSettings::readStartup(ini, paths).mUpdateCheck);
+    EXPECT_FALSE(AppSettings::readStartup(ini, paths).checkForUpdates);
 }
 
 TEST(AppSettings, CloseWritesItsKeysAndSkipsTreeWidthInResourcesView)
@@ -67,34 +100,48 @@ TEST(AppSettings, CloseWritesItsKeysAndSkipsTreeWidthInResourcesView)
     WorkPaths paths(dir.path());
     IniFile ini(paths.iniFile());
     CloseSettings c;
-    c.smetaFolder = QStringLiteral("/docs");
+    c.documentsFolder = QStringLiteral("/docs");
     c.currency = 4;
-    c.panelRasLeft = 260;
+    c.catalogueTreeWidth = 260;
     c.resourcesViewOn = true;
-    c.popupBoxExport = 1;
+    c.exportMode = 1;
     c.contractor = QStringLiteral("ИП Иванов");
-    c.editKoefBrig = QStringLiteral("0,65");
+    c.brigadeFactor = QStringLiteral("0,65");
     AppSettings::writeClose(ini, c);
     EXPECT_FALSE(ini.valueExists(QStringLiteral("View"), QStringLiteral("PanelRasLeft")));
     const StartupSettings s = AppSettings::readStartup(ini, paths);
-    EXPECT_EQ(s.smetaFolder, QStringLiteral("/docs"));
+    EXPECT_EQ(s.documentsFolder, QStringLiteral("/docs"));
     EXPECT_EQ(s.currency, 4);
-    EXPECT_EQ(s.popupBoxExport, 1);
+    EXPECT_EQ(s.exportMode, 1);
     EXPECT_EQ(s.contractor, QStringLiteral("ИП Иванов"));
-    EXPECT_EQ(s.editKoefBrig, QStringLiteral("0,65"));
+    EXPECT_EQ(s.brigadeFactor, QStringLiteral("0,65"));
     c.resourcesViewOn = false;
     AppSettings::writeClose(ini, c);
     EXPECT_DOUBLE_EQ(ini.readFloat(QStringLiteral("View"), QStringLiteral("PanelRasLeft"), 0), 260);
 }
 
-TEST(AppSettings, RightPanelRuleAndTemplateName)
+TEST(AppSettings, RightPanelWidthAtClose)
 {
-    EXPECT_DOUBLE_EQ(AppSettings::panelRasRightAtClose(true, true, 400, 300), 5);
-    EXPECT_DOUBLE_EQ(AppSettings::panelRasRightAtClose(false, true, 400, 300), 400);
-    EXPECT_DOUBLE_EQ(AppSettings::panelRasRightAtClose(false, false, 400, 300), 300);
-    EXPECT_EQ(AppSettings::localTemplateName(QStringLiteral("ЛОКАЛЬНЫЙ РЕСУРСНЫЙ СМЕТНЫЙ РАСЧЕТ")),
-              QStringLiteral("Локальный ресурсный сметный расчет"));
-    EXPECT_EQ(AppSettings::localTemplateName(QString()), QString());
+    EXPECT_DOUBLE_EQ(AppSettings::catalogueRightPanelWidthAtClose(true, true, 400, 300), 5);
+    EXPECT_DOUBLE_EQ(AppSettings::catalogueRightPanelWidthAtClose(false, true, 400, 300), 400);
+    EXPECT_DOUBLE_EQ(AppSettings::catalogueRightPanelWidthAtClose(false, false, 400, 300), 300);
+}
+
+TEST(AppSettings, MaterialsPanelReadsTheRightPanelKeyWithItsOwnDefault)
+{
+    test::TempFolder dir;
+    WorkPaths paths(dir.path());
+    IniFile ini(paths.iniFile());
+    EXPECT_DOUBLE_EQ(AppSettings::readStartup(ini, paths).materialsPanelWidth, 350);
+    CloseSettings c;
+    c.materialsListWidth = 410;
+    c.catalogueRightPanelWidth
+        = AppSettings::catalogueRightPanelWidthAtClose(true, false, 410, 300);
+    AppSettings::writeClose(ini, c);
+    // The hidden panel's mark stands for the width of the materials list.
+    const StartupSettings s = AppSettings::readStartup(ini, paths);
+    EXPECT_DOUBLE_EQ(s.catalogueRightPanelWidth, 5);
+    EXPECT_DOUBLE_EQ(s.materialsPanelWidth, 410);
 }
 
 TEST(OnlineSettings, UserIdentifierIsMadeOnceAndKept)

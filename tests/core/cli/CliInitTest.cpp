@@ -1,3 +1,4 @@
+#include "core/CliSupport.h"
 #include "core/TestSupport.h"
 #include "core/app/InstanceLock.h"
 #include "core/data/SqliteDatabase.h"
@@ -8,31 +9,17 @@
 #include <QJsonObject>
 
 using namespace ruvo;
+using test::CliRun;
+using test::runCli;
 
 namespace {
-
-struct CliRun
-{
-    int code;
-    QString out;
-    QString err;
-};
-
-CliRun cli(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral(RUVO_CLI_PATH), args);
-    p.waitForFinished(60000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
 
 TEST(CliInit, CreatesEverythingAndRepeatsWithoutLoss)
 {
     test::TempFolder dir;
-    CliRun r = cli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("init")});
+    CliRun r = runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("init")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    const QJsonObject o = r.json();
     EXPECT_EQ(o.value(QStringLiteral("databases")).toArray().size(), 9);
     WorkPaths paths(dir.path());
     {
@@ -40,7 +27,7 @@ TEST(CliInit, CreatesEverythingAndRepeatsWithoutLoss)
         people.open(paths.partiesDb(), LockingMode::Normal, QString(), true);
         people.exec(QStringLiteral("INSERT INTO LastDoc (value) VALUES ('/d/a.sim')"));
     }
-    r = cli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("init")});
+    r = runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("init")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     SqliteDatabase people;
     people.open(paths.partiesDb(), LockingMode::Normal, QString(), true);
@@ -54,7 +41,7 @@ TEST(CliInit, RefusedWhileAnotherProgramHoldsTheFolder)
     WorkPaths paths(dir.path());
     InstanceLock running(paths);
     ASSERT_TRUE(running.tryLock());
-    const CliRun r = cli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("init")});
+    const CliRun r = runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("init")});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("уже запущена"))) << r.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(paths.catalogueDb()));
@@ -73,7 +60,7 @@ TEST(CliInit, UsageErrors)
         {{QStringLiteral("--help")}, 0},
     };
     for (const auto &[args, code] : cases)
-        EXPECT_EQ(cli(args).code, code) << args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(runCli(args).code, code) << args.join(QLatin1Char(' ')).toStdString();
 }
 
 } // namespace
@@ -91,11 +78,10 @@ TEST(CliWords, AmountsAndCurrencies)
         {{"words"}, 2, ""},
     };
     for (const auto &[args, code, words] : cases) {
-        const CliRun r = cli(args);
+        const CliRun r = runCli(args);
         EXPECT_EQ(r.code, code) << args.join(QLatin1Char(' ')).toStdString();
         if (code == 0) {
-            EXPECT_TRUE(QJsonDocument::fromJson(r.out.toUtf8())
-                            .object()
+            EXPECT_TRUE(r.json()
                             .value(QStringLiteral("words"))
                             .toString()
                             .startsWith(QString::fromUtf8(words)))
@@ -107,7 +93,7 @@ TEST(CliWords, AmountsAndCurrencies)
 TEST(CliInit, WritesTheCurrencyWordLists)
 {
     test::TempFolder dir;
-    ASSERT_EQ(cli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("init")}).code, 0);
+    ASSERT_EQ(runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("init")}).code, 0);
     EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("Sh/Ruble.lng"))));
     EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("Sh/Tenge.lng"))));
 }
@@ -119,10 +105,10 @@ namespace {
 TEST(CliRates, ListsTheStarterCatalogueFiltered)
 {
     test::TempFolder dir;
-    EXPECT_EQ(cli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("rates")}).code, 1);
-    ASSERT_EQ(cli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("init")}).code, 0);
-    CliRun r = cli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("rates"),
-                    QStringLiteral("--filter"), QStringLiteral("линолеум")});
+    EXPECT_EQ(runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("rates")}).code, 1);
+    ASSERT_EQ(runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("init")}).code, 0);
+    CliRun r = runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("rates"),
+                       QStringLiteral("--filter"), QStringLiteral("линолеум")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_FALSE(lines.isEmpty());
@@ -133,12 +119,12 @@ TEST(CliRates, ListsTheStarterCatalogueFiltered)
         EXPECT_EQ(o.value(QStringLiteral("kind")).toString(), QStringLiteral("rate"));
         EXPECT_FALSE(o.value(QStringLiteral("price")).toString().isEmpty());
     }
-    r = cli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("rates"),
-             QStringLiteral("--catalogue"), QStringLiteral("2")});
+    r = runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("rates"),
+                QStringLiteral("--catalogue"), QStringLiteral("2")});
     EXPECT_EQ(r.code, 0);
     EXPECT_TRUE(r.out.isEmpty());
-    EXPECT_EQ(cli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("rates"),
-                   QStringLiteral("--currency"), QStringLiteral("eur")})
+    EXPECT_EQ(runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("rates"),
+                      QStringLiteral("--currency"), QStringLiteral("eur")})
                   .code,
               2);
 }

@@ -87,6 +87,27 @@ TEST(CashEncryption, UnreadableFileIsReportedAndNeverRecreated)
     EXPECT_EQ(f.readAll(), before);
 }
 
+TEST(CashEncryption, WrongPasswordKeepsTheReasonOfEachAttempt)
+{
+    test::TempFolder dir;
+    const QString path = dir.file(QStringLiteral("cashbase.db"));
+    makeCash(path, 3);
+    CashEncryption other(QStringLiteral("another-password"));
+    other.setFile(path);
+    other.encrypt();
+    CashEncryption crypt(kPassword);
+    crypt.setFile(path);
+    try {
+        crypt.check();
+        ADD_FAILURE() << "a file encrypted with another password was read";
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("другим паролем")));
+        // Plain and with the password: both failures are there to read.
+        EXPECT_EQ(e.details().split(QStringLiteral("; ")).size(), 2) << e.details().toStdString();
+        EXPECT_EQ(e.details().count(QStringLiteral("cashbase.db")), 2) << e.details().toStdString();
+    }
+}
+
 TEST(CashEncryption, OpeningTheCashBookDecryptsIt)
 {
     test::TempFolder dir;

@@ -70,6 +70,64 @@ TEST(SqliteDatabase, DamagedFileIsReportedAtOpen)
     EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("missing.db"))));
 }
 
+TEST(SqliteDatabase, ReadOnlyOpenNeverChangesTheFileAndNamesWhyItFailed)
+{
+    test::TempFolder dir;
+    const QString good = dir.file(QStringLiteral("good.db"));
+    {
+        SqliteDatabase db;
+        db.open(good);
+        db.exec(QStringLiteral("CREATE TABLE t (v TEXT)"));
+        db.exec(QStringLiteral("INSERT INTO t VALUES ('a')"));
+    }
+    const auto bytes = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes(good);
+    {
+        SqliteDatabase db;
+        db.openReadOnly(good);
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT v FROM t")), QStringLiteral("a"));
+        EXPECT_THROW(db.exec(QStringLiteral("INSERT INTO t VALUES ('b')")), Error);
+    }
+    EXPECT_EQ(bytes(good), before);
+
+    const QString garbage = dir.file(QStringLiteral("garbage.db"));
+    {
+        QFile f(garbage);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    const QString held = dir.file(QStringLiteral("held.db"));
+    SqliteDatabase holder;
+    holder.open(held, LockingMode::Exclusive);
+    holder.exec(QStringLiteral("CREATE TABLE t (v TEXT)"));
+    holder.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    holder.exec(QStringLiteral("INSERT INTO t VALUES ('x')"));
+
+    const struct
+    {
+        const char *what;
+        QString path;
+        SqliteFailure::Kind kind;
+    } cases[] = {
+        {"missing", dir.file(QStringLiteral("missing.db")), SqliteFailure::Kind::NoAccess},
+        {"not a database", garbage, SqliteFailure::Kind::Other},
+        {"held by another connection", held, SqliteFailure::Kind::Busy},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        SqliteDatabase db;
+        EXPECT_THROW(db.openReadOnly(c.path), Error);
+        EXPECT_FALSE(db.isOpen());
+        EXPECT_EQ(db.lastFailure().kind, c.kind);
+        EXPECT_FALSE(db.lastFailure().driverText.isEmpty());
+    }
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("missing.db"))));
+    holder.exec(QStringLiteral("ROLLBACK"));
+}
+
 TEST(SqliteDatabase, BackupCopiesEveryRow)
 {
     test::TempFolder dir;

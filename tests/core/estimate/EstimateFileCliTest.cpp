@@ -1,3 +1,4 @@
+#include "core/CliSupport.h"
 #include "core/TestSupport.h"
 #include "core/coefficients/CoefficientSet.h"
 #include "core/data/Databases.h"
@@ -5,28 +6,13 @@
 
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 using namespace ruvo;
+using test::CliRun;
+using test::runCli;
 
 namespace {
-
-struct CliResult
-{
-    int code;
-    QJsonObject json;
-    QString err;
-};
-
-CliResult totals(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral(RUVO_CLI_PATH), args);
-    p.waitForFinished(60000);
-    return {p.exitCode(), QJsonDocument::fromJson(p.readAllStandardOutput()).object(),
-            QString::fromUtf8(p.readAllStandardError())};
-}
 
 EstimateRow row(const char *rate, const char *name, const char *qty, const char *price,
                 const char *sum)
@@ -67,16 +53,16 @@ TEST(TotalsCommand, PrintsTheTotalsOfAFileWithoutTouchingTheWorkingCopy)
     const QByteArray before = working.readAll();
     working.close();
 
-    const CliResult r = totals({"--workdir", dir.path(), "totals", file});
+    const CliRun r = runCli({"--workdir", dir.path(), "totals", file});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_EQ(r.json.value("kind").toInt(-1), 0);
-    EXPECT_DOUBLE_EQ(r.json.value("works").toDouble(), 1920);
-    EXPECT_DOUBLE_EQ(r.json.value("total").toDouble(), 1920);
-    EXPECT_NEAR(r.json.value("vat").toDouble(), 1920 - 1920 / 1.18, 1e-9);
-    EXPECT_EQ(r.json.value("total_text").toString(), QStringLiteral("1\u00A0920,00"));
-    EXPECT_TRUE(
-        r.json.value("words").toString().startsWith(QStringLiteral("Одна тысяча девятьсот")));
-    const QJsonArray rows = r.json.value("rows").toArray();
+    const QJsonObject json = r.json();
+    EXPECT_EQ(json.value("kind").toInt(-1), 0);
+    EXPECT_DOUBLE_EQ(json.value("works").toDouble(), 1920);
+    EXPECT_DOUBLE_EQ(json.value("total").toDouble(), 1920);
+    EXPECT_NEAR(json.value("vat").toDouble(), 1920 - 1920 / 1.18, 1e-9);
+    EXPECT_EQ(json.value("total_text").toString(), QStringLiteral("1\u00A0920,00"));
+    EXPECT_TRUE(json.value("words").toString().startsWith(QStringLiteral("Одна тысяча девятьсот")));
+    const QJsonArray rows = json.value("rows").toArray();
     ASSERT_EQ(rows.size(), 4);
     EXPECT_EQ(rows[1].toObject().value("num").toString(), QStringLiteral("2"));
     EXPECT_EQ(rows[2].toObject().value("name").toString(), QStringLiteral("Грунтовка"));
@@ -90,7 +76,7 @@ TEST(TotalsCommand, PrintsTheTotalsOfAFileWithoutTouchingTheWorkingCopy)
 TEST(TotalsCommand, FileThatCannotBeOpened)
 {
     test::TempFolder dir;
-    const CliResult missing = totals({"--workdir", dir.path(), "totals", dir.file("нет.sim")});
+    const CliRun missing = runCli({"--workdir", dir.path(), "totals", dir.file("нет.sim")});
     EXPECT_EQ(missing.code, 1);
     EXPECT_TRUE(missing.err.contains(QStringLiteral("Файл не найден")))
         << missing.err.toStdString();
@@ -98,10 +84,10 @@ TEST(TotalsCommand, FileThatCannotBeOpened)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("не база данных, просто текст");
     f.close();
-    const CliResult bad = totals({"--workdir", dir.path(), "totals", dir.file("bad.sim")});
+    const CliRun bad = runCli({"--workdir", dir.path(), "totals", dir.file("bad.sim")});
     EXPECT_EQ(bad.code, 1);
     EXPECT_TRUE(bad.err.contains(QStringLiteral("повреждён"))) << bad.err.toStdString();
-    EXPECT_EQ(totals({"totals"}).code, 2);
+    EXPECT_EQ(runCli({"totals"}).code, 2);
 }
 
 } // namespace

@@ -15,9 +15,9 @@ TEST(DocumentHeadings, ByKindAndTemplate)
         DocumentKind kind;
         int templateIndex;
         QString name;
-    } cases[] = {{DocumentKind::Estimate, 0, h.editSmetaName},
-                 {DocumentKind::Act, 0, h.editAktName},
-                 {DocumentKind::Estimate, 2, h.editLocal},
+    } cases[] = {{DocumentKind::Estimate, 0, h.estimateTitle},
+                 {DocumentKind::Act, 0, h.actTitle},
+                 {DocumentKind::Estimate, 2, h.localTitle},
                  {DocumentKind::Act, 1, {}},
                  {DocumentKind::Ks2Act, 0, {}}};
     for (const auto &c : cases) {

@@ -1,3 +1,4 @@
+#include "core/CliSupport.h"
 #include "core/TestSupport.h"
 #include "core/coefficients/CoefficientSet.h"
 #include "core/data/Databases.h"
@@ -6,29 +7,12 @@
 #include "office/DocumentConverter.h"
 #include "office/Workbook.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 
 using namespace ruvo;
 using namespace ruvo::test;
 
 namespace {
-
-struct CliRun
-{
-    int code;
-    QJsonObject json;
-    QString err;
-};
-
-CliRun cli(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral(RUVO_CLI_PATH), args);
-    p.waitForFinished(300000);
-    return {p.exitCode(), QJsonDocument::fromJson(p.readAllStandardOutput()).object(),
-            QString::fromUtf8(p.readAllStandardError())};
-}
 
 TEST(ExportCommand, ExportsTheFileAsTheWindowDoes)
 {
@@ -51,16 +35,17 @@ TEST(ExportCommand, ExportsTheFileAsTheWindowDoes)
         ASSERT_TRUE(EstimateFile::save(module, doc, file).succeeded());
     }
     const QString out = dir.file(QStringLiteral("out/смета.xlsx"));
-    const CliRun r = cli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("export"), file,
-                          QStringLiteral("--out"), out});
+    const CliRun r = runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("export"),
+                             file, QStringLiteral("--out"), out});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_EQ(r.json.value(u"xlsx").toString(), out);
-    EXPECT_EQ(r.json.value(u"title").toString(), QStringLiteral("СМЕТА № 4  от  15.01.2024"));
+    EXPECT_EQ(r.json().value(u"xlsx").toString(), out);
+    EXPECT_EQ(r.json().value(u"title").toString(), QStringLiteral("СМЕТА № 4  от  15.01.2024"));
 
-    const CliRun t = cli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("totals"), file});
+    const CliRun t
+        = runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("totals"), file});
     ASSERT_EQ(t.code, 0) << t.err.toStdString();
-    const double total = t.json.value(u"total").toDouble();
-    EXPECT_EQ(kopecks(r.json.value(u"total").toDouble()), kopecks(total));
+    const double total = t.json().value(u"total").toDouble();
+    EXPECT_EQ(kopecks(r.json().value(u"total").toDouble()), kopecks(total));
 
     office::Workbook book;
     book.load(out);
@@ -75,8 +60,8 @@ TEST(ExportCommand, ExportsTheFileAsTheWindowDoes)
 
     if (!office::DocumentConverter::program().isEmpty()) {
         const QString pdf = dir.file(QStringLiteral("out/смета.pdf"));
-        const CliRun p = cli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("export"),
-                              file, QStringLiteral("--out"), out, QStringLiteral("--pdf"), pdf});
+        const CliRun p = runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("export"),
+                                 file, QStringLiteral("--out"), out, QStringLiteral("--pdf"), pdf});
         ASSERT_EQ(p.code, 0) << p.err.toStdString();
         EXPECT_GT(QFileInfo(pdf).size(), 1000);
     }
@@ -85,14 +70,14 @@ TEST(ExportCommand, ExportsTheFileAsTheWindowDoes)
 TEST(ExportCommand, FailuresAreReportedInRussian)
 {
     TempFolder dir;
-    const CliRun missing = cli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("export"),
-                                dir.file(QStringLiteral("нет.sim")), QStringLiteral("--out"),
-                                dir.file(QStringLiteral("x.xlsx"))});
+    const CliRun missing = runCli({QStringLiteral("--workdir"), dir.path(),
+                                   QStringLiteral("export"), dir.file(QStringLiteral("нет.sim")),
+                                   QStringLiteral("--out"), dir.file(QStringLiteral("x.xlsx"))});
     EXPECT_EQ(missing.code, 1);
     EXPECT_FALSE(missing.err.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("x.xlsx"))));
-    const CliRun usage = cli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("export"),
-                              dir.file(QStringLiteral("a.sim"))});
+    const CliRun usage = runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("export"),
+                                 dir.file(QStringLiteral("a.sim"))});
     EXPECT_EQ(usage.code, 2);
 }
 

@@ -207,7 +207,7 @@ TEST_F(ExportEngine, HeaderBlocks)
          [](ExportDocument &d) {
              d.kind = DocumentKind::Act;
              d.totalLabel = QStringLiteral("Основная зарплата");
-             d.headings.editAktName = QStringLiteral("АКТ ПРИЁМКИ");
+             d.headings.actTitle = QStringLiteral("АКТ ПРИЁМКИ");
              d.numberPrefix = QStringLiteral("070719");
              d.number.clear();
              d.customerAddLegal = true;
@@ -383,8 +383,11 @@ TEST(HeadingTexts, SelectorNamesAndDatePrefix)
     EXPECT_EQ(TemplateSelector::names(t),
               (QStringList {QStringLiteral("Руво"), QStringLiteral("Коммерческое предложение"),
                             QStringLiteral("Локальный ресурсный сметный расчет")}));
-    t.editLocal.clear();
+    t.localTitle.clear();
     EXPECT_EQ(TemplateSelector::names(t).at(2), QString());
+    EXPECT_EQ(
+        TemplateSelector::localTemplateName(QStringLiteral("ЛОКАЛЬНЫЙ РЕСУРСНЫЙ СМЕТНЫЙ РАСЧЕТ")),
+        QStringLiteral("Локальный ресурсный сметный расчет"));
     EXPECT_EQ(datePrefix(QDate(2019, 7, 7)), QStringLiteral("070719"));
     EXPECT_EQ(datePrefix(QDate(2021, 12, 31)), QStringLiteral("311221"));
     EXPECT_EQ(datePrefix(QDate()), QString());
@@ -395,15 +398,16 @@ TEST(HeadingTexts, StoredTextsAreReadAtTheNextStart)
     TempFolder dir;
     WorkPaths paths(dir.path());
     HeadingTexts t;
-    t.editSmetaName = QStringLiteral("СМЕТА «ЭКОНОМ»");
-    t.editPodryad = QStringLiteral("Исполнитель");
-    t.editAfterLocal.clear();
+    t.estimateTitle = QStringLiteral("СМЕТА «ЭКОНОМ»");
+    t.contractorHeading = QStringLiteral("Исполнитель");
+    t.localSubtitle.clear();
     {
         IniFile ini(paths.iniFile());
         t.store(ini);
     }
     IniFile ini(paths.iniFile());
-    EXPECT_EQ(HeadingTexts::fromSettings(AppSettings::readStartup(ini, paths)), t);
+    EXPECT_EQ(HeadingTexts::read(ini), t);
+    EXPECT_EQ(AppSettings::readStartup(ini, paths).headings, t);
 }
 
 } // namespace

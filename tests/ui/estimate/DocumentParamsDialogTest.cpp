@@ -2,6 +2,7 @@
 #include "core/coefficients/DocumentCoefficients.h"
 #include "core/coefficients/CoefficientSet.h"
 #include "core/data/Databases.h"
+#include "core/data/IniFile.h"
 #include "core/estimate/DocumentNameWorks.h"
 #include "ui/coefficients/CoefficientPanel.h"
 
@@ -153,6 +154,20 @@ TEST(DocumentParamsDialog, OkRegistersNamesOnceAndKeepsTheNameOfWorks)
     EXPECT_EQ(w.prompts.prompts().at(0).text, QStringLiteral("Заказчик не найден"));
     EXPECT_TRUE(customer->currentText().isEmpty());
     EXPECT_EQ(w.form->coefficientPanel()->rowCount(), 8);
+}
+
+TEST(DocumentParamsDialog, SignatureSwitchesAreKeptUnderTheirOwnKeys)
+{
+    Window w;
+    w.form->show();
+    w.child<QCheckBox>("CheckBoxSostavil")->click();
+    IniFile ini(w.paths.iniFile());
+    EXPECT_TRUE(ini.readBool(QStringLiteral("View"), QStringLiteral("CheckBoxSostavil"), false));
+    EXPECT_FALSE(ini.valueExists(QStringLiteral("View"), QStringLiteral("CheckBoxProveril")));
+    w.child<QCheckBox>("CheckBoxProveril")->click();
+    w.child<QCheckBox>("CheckBoxSostavil")->click();
+    EXPECT_TRUE(ini.readBool(QStringLiteral("View"), QStringLiteral("CheckBoxProveril"), false));
+    EXPECT_FALSE(ini.readBool(QStringLiteral("View"), QStringLiteral("CheckBoxSostavil"), true));
 }
 
 } // namespace
