@@ -16,8 +16,8 @@ QList<EstimateRow> brigadeRowsByFactor(const QList<EstimateRow> &rows,
         r.cell(colSumDoc).clear();
         const QString &name = r.name();
         if (RowText::hasSubsectionSign(name) || RowText::hasSectionWord(name)
-            || RowText::hasTotalPhraseAnyCase(name)
-            || rows.at(i).quantity().isEmpty() || rows.at(i).price().isEmpty())
+            || RowText::hasTotalPhraseAnyCase(name) || rows.at(i).quantity().isEmpty()
+            || rows.at(i).price().isEmpty())
             continue;
         const QString k = i < rowFactors.size() && !rowFactors.at(i).isEmpty() ? rowFactors.at(i)
                                                                                : defaultFactor;

@@ -2,8 +2,8 @@
 
 #include "core/common/NumberText.h"
 #include "core/estimate/EstimateGridObserver.h"
-#include "core/estimate/RowText.h"
 #include "core/estimate/EstimateTotals.h"
+#include "core/estimate/RowText.h"
 #include "core/estimate/SectionNumbering.h"
 #include "core/estimate/UndoJournal.h"
 
@@ -293,8 +293,8 @@ EstimateChange EstimateGrid::addHeading()
     m_sectionButton = SectionButtonState::Subsection;
     rowsChanged = makeRoomRow() || rowsChanged;
     const int row = m_currentRow;
-    m_rows[row].cell(colNameRabDoc)
-        = sectionsClosed ? QStringLiteral(" ") + RowText::sectionWord : QString(RowText::subsectionSign);
+    m_rows[row].cell(colNameRabDoc) = sectionsClosed ? QStringLiteral(" ") + RowText::sectionWord
+                                                     : QString(RowText::subsectionSign);
     notifyCells(row, row);
     renumberSections();
     // Leave the numbered prefix for the user to type the name after.
