@@ -1,6 +1,7 @@
 #include "core/estimate/BrigadePrices.h"
 
 #include "core/common/NumberText.h"
+#include "core/estimate/RowText.h"
 
 namespace ruvo {
 
@@ -11,11 +12,12 @@ QList<EstimateRow> brigadeRowsByFactor(const QList<EstimateRow> &rows,
     QList<EstimateRow> out = rows;
     for (qsizetype i = 0; i < out.size(); ++i) {
         EstimateRow &r = out[i];
-        const QString lower = r.name().toLower();
         r.cell(colPriceDoc).clear();
         r.cell(colSumDoc).clear();
-        if (r.name().contains(u'§') || r.name().contains(u"РАЗДЕЛ") || lower.contains(u"итого по")
-            || rows.at(i).quantity().isEmpty() || rows.at(i).price().isEmpty())
+        const QString &name = r.name();
+        if (RowText::hasSubsectionSign(name) || RowText::hasSectionWord(name)
+            || RowText::hasTotalPhraseAnyCase(name) || rows.at(i).quantity().isEmpty()
+            || rows.at(i).price().isEmpty())
             continue;
         const QString k = i < rowFactors.size() && !rowFactors.at(i).isEmpty() ? rowFactors.at(i)
                                                                                : defaultFactor;

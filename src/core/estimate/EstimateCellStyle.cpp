@@ -1,6 +1,7 @@
 #include "core/estimate/EstimateCellStyle.h"
 
 #include "core/common/TextUtil.h"
+#include "core/estimate/RowText.h"
 
 namespace ruvo {
 
@@ -26,11 +27,12 @@ EstimateCellStyle EstimateCellStyle::of(const EstimateRow &row, int column, bool
         && trimLow(row.unit()).isEmpty();
     if (nameCell || column == colSumDoc) {
         const QString &name = row.name();
-        if (name.contains(u"§ "))
+        if (RowText::hasSubsectionLabel(name))
             style.text = DarkCyan;
-        if (name.contains(u"РАЗДЕЛ ") || name.contains(u"Итого по разделу ")) {
+        const bool sectionTotal = RowText::hasSectionTotalLabel(name);
+        if (RowText::hasSectionLabel(name) || sectionTotal) {
             style.text = SteelBlue;
-            if (name.contains(u"Итого по разделу "))
+            if (sectionTotal)
                 style.alignment = Center;
         }
     }

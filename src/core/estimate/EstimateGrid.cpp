@@ -3,6 +3,7 @@
 #include "core/common/NumberText.h"
 #include "core/estimate/EstimateGridObserver.h"
 #include "core/estimate/EstimateTotals.h"
+#include "core/estimate/RowText.h"
 #include "core/estimate/SectionNumbering.h"
 #include "core/estimate/UndoJournal.h"
 
@@ -292,8 +293,8 @@ EstimateChange EstimateGrid::addHeading()
     m_sectionButton = SectionButtonState::Subsection;
     rowsChanged = makeRoomRow() || rowsChanged;
     const int row = m_currentRow;
-    m_rows[row].cell(colNameRabDoc)
-        = sectionsClosed ? QStringLiteral(" РАЗДЕЛ") : QStringLiteral("§");
+    m_rows[row].cell(colNameRabDoc) = sectionsClosed ? QStringLiteral(" ") + RowText::sectionWord
+                                                     : QString(RowText::subsectionSign);
     notifyCells(row, row);
     renumberSections();
     // Leave the numbered prefix for the user to type the name after.
@@ -318,20 +319,21 @@ EstimateChange EstimateGrid::addHeading()
 EstimateChange EstimateGrid::addTotal()
 {
     EstimateChange change;
-    if (hasCurrentRow() && m_rows.at(m_currentRow).name().contains(u"Итого по разделу "))
+    if (hasCurrentRow() && RowText::hasSectionTotalLabel(m_rows.at(m_currentRow).name()))
         return change;
     const bool anyHeading = std::any_of(m_rows.cbegin(), m_rows.cend(), [](const EstimateRow &r) {
-        return r.name().startsWith(u"РАЗДЕЛ") || r.name().contains(u"§ ");
+        return RowText::startsWithSectionWord(r.name()) || RowText::hasSubsectionLabel(r.name());
     });
     if (!anyHeading)
         return change;
     const bool rowsChanged = makeRoomRow();
     const int row = m_currentRow;
-    m_rows[row].cell(colNameRabDoc) = QStringLiteral("Итого");
+    m_rows[row].cell(colNameRabDoc) = RowText::totalWord;
     notifyCells(row, row);
     renumberSections();
-    m_sectionButton = m_rows.at(row).name().contains(u'§') ? SectionButtonState::Subsection
-                                                           : SectionButtonState::Section;
+    m_sectionButton = RowText::hasSubsectionSign(m_rows.at(row).name())
+        ? SectionButtonState::Subsection
+        : SectionButtonState::Section;
     if (rowsChanged)
         noteUntracked(UndoMode::Untracked);
     m_currentColumn = colNameRabDoc;
@@ -509,7 +511,7 @@ bool EstimateGrid::isEditable(int row, int column) const
     if (m_rows.at(row).isTotalRow())
         return false;
     const QString &name = m_rows.at(row).name();
-    if (name.contains(u'§') || name.contains(u"РАЗДЕЛ"))
+    if (RowText::hasSubsectionSign(name) || RowText::hasSectionWord(name))
         return column == colNameRabDoc;
     return true;
 }

@@ -1,31 +1,33 @@
 #include "core/estimate/EstimateRow.h"
 
+#include "core/estimate/RowText.h"
+
 namespace ruvo {
 
 RowKind EstimateRow::kind() const
 {
     const QString &n = name();
-    if (n.contains(u"итого", Qt::CaseInsensitive))
-        return n.contains(u'§') ? RowKind::SubsectionTotal : RowKind::SectionTotal;
+    if (RowText::hasTotalWordAnyCase(n))
+        return RowText::hasSubsectionSign(n) ? RowKind::SubsectionTotal : RowKind::SectionTotal;
     const bool bare = rateNumber().isEmpty() && sum().isEmpty();
     if (n.isEmpty())
         return bare ? RowKind::Empty : RowKind::Position;
     if (!bare)
         return RowKind::Position;
-    if (n.startsWith(u"РАЗДЕЛ"))
+    if (RowText::startsWithSectionWord(n))
         return RowKind::SectionHeading;
-    if (n.contains(u'§'))
+    if (RowText::hasSubsectionSign(n))
         return RowKind::SubsectionHeading;
     // Renumbering leaves such a name alone, but every count and colour takes
     // it for a section heading.
-    if (n.contains(u"РАЗДЕЛ "))
+    if (RowText::hasSectionLabel(n))
         return RowKind::SectionHeading;
     return RowKind::UnnamedHeading;
 }
 
 bool EstimateRow::isTotalRow() const
 {
-    return name().contains(u"Итого");
+    return RowText::hasTotalWord(name());
 }
 
 QString EstimateRow::header(int column)

@@ -34,6 +34,18 @@ enum class RowKind {
     SubsectionTotal, // "        Итого по § n.m"
 };
 
+// The kinds renumbering gives a number and a form.
+inline bool isHeadingKind(RowKind kind)
+{
+    return kind == RowKind::SectionHeading || kind == RowKind::SubsectionHeading
+        || kind == RowKind::UnnamedHeading;
+}
+
+inline bool isTotalKind(RowKind kind)
+{
+    return kind == RowKind::SectionTotal || kind == RowKind::SubsectionTotal;
+}
+
 // One row of the estimate grid. Every number is kept as its displayed text.
 struct EstimateRow
 {
@@ -60,7 +72,8 @@ struct EstimateRow
     }
 
     RowKind kind() const;
-    // A total in the sense of the totals: "Итого" as written in the name.
+    // A total in the sense of the sums and of editing: "Итого" as written in
+    // the name. Unlike isTotalKind(kind()), "итого" in lower case is not one.
     bool isTotalRow() const;
 
     bool operator==(const EstimateRow &other) const = default;

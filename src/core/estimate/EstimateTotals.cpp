@@ -3,8 +3,8 @@
 #include "core/common/NumberText.h"
 #include "core/common/SqlText.h"
 #include "core/data/SqliteDatabase.h"
+#include "core/estimate/RowText.h"
 
-#include <QStringMatcher>
 #include <cmath>
 
 namespace ruvo {
@@ -130,17 +130,16 @@ TotalsResult EstimateTotals::computeTotals(const QList<EstimateRow> &rows, const
     double subsection = 0;
     double section = 0;
     double w = 0;
-    static const QStringMatcher totalWord(u"Итого");
     const int count = int(rows.size());
     for (int i = 0; i < count; ++i) {
         const EstimateRow &row = rows.at(i);
         const QString &name = row.name();
-        if (totalWord.indexIn(name) >= 0) {
-            if (name.contains(u"Итого по §")) {
+        if (row.isTotalRow()) {
+            if (RowText::hasSubsectionTotalText(name)) {
                 out.sectionSums.append({i, subsection, formatFixed(subsection, 0)});
                 subsection = 0;
             }
-            if (name.contains(u"Итого по разделу")) {
+            if (RowText::hasSectionTotalText(name)) {
                 out.sectionSums.append({i, section, formatFixed(section, 0)});
                 section = 0;
             }

@@ -1,14 +1,13 @@
 #include "core/estimate/SectionNumbering.h"
 
 #include "core/common/TextUtil.h"
-
-#include <QStringMatcher>
+#include "core/estimate/RowText.h"
 
 namespace ruvo {
 
 namespace {
 
-const QString kEightBlanks(8, QLatin1Char(' '));
+const QString kIndent(RowText::subsectionIndent, QLatin1Char(' '));
 
 // The text from the 1-based position `pos1` to the end.
 QString tailFrom(const QString &text, qsizetype pos1)
@@ -29,7 +28,7 @@ QString sectionOwnText(const QString &name)
 {
     const qsizetype dot = name.indexOf(QLatin1Char('.')); // 0-based; p = dot + 1
     if (dot < 0)
-        return trimLow(name.mid(6));
+        return trimLow(name.mid(RowText::sectionWord.size()));
     if (dot + 1 < name.size() && !isBlank(name.at(dot + 1)))
         return name.mid(dot + 1);
     return tailFrom(name, dot + 3);
@@ -41,7 +40,7 @@ QString subsectionOwnText(const QString &name)
     const qsizetype p = name.indexOf(QStringLiteral(". ")); // 0-based; p1 = p + 1
     if (p < 0) {
         QString own = name;
-        own.remove(own.indexOf(u'§'), 1);
+        own.remove(own.indexOf(RowText::subsectionSign), 1);
         return trimLow(own);
     }
     return tailFrom(name, p + 3);
@@ -52,7 +51,6 @@ QString subsectionOwnText(const QString &name)
 ChangedRange renumberSections(QList<EstimateRow> &rows)
 {
     ChangedRange changed;
-    static const QStringMatcher totalWord(u"итого", Qt::CaseInsensitive);
     int n = 0;
     int m = 0;
     bool closesSection = false;
@@ -60,34 +58,35 @@ ChangedRange renumberSections(QList<EstimateRow> &rows)
     for (int i = 0; i < count; ++i) {
         const EstimateRow &row = rows.at(i);
         const QString &name = row.name();
-        const bool isTotal = totalWord.indexIn(name) >= 0;
+        const RowKind kind = row.kind();
         QString next = name;
-        if (row.rateNumber().isEmpty() && !name.isEmpty() && row.sum().isEmpty() && !isTotal) {
-            if (next.startsWith(u"РАЗДЕЛ")) {
+        // Each step reads the text the step before it wrote.
+        if (isHeadingKind(kind)) {
+            if (RowText::startsWithSectionWord(next)) {
                 ++n;
-                next = QStringLiteral("РАЗДЕЛ ") + QString::number(n) + QStringLiteral(". ")
+                next = RowText::sectionLabel + QString::number(n) + QStringLiteral(". ")
                     + upperText(sectionOwnText(next));
                 closesSection = true;
                 m = 0;
             }
-            if (next.contains(u'§')) {
+            if (RowText::hasSubsectionSign(next)) {
                 ++m;
-                next = kEightBlanks + QStringLiteral("§ ") + QString::number(n) + QLatin1Char('.')
+                next = kIndent + RowText::subsectionLabel + QString::number(n) + QLatin1Char('.')
                     + QString::number(m) + QStringLiteral(". ")
                     + upperText(subsectionOwnText(next));
                 closesSection = false;
             }
-            if (!next.contains(u'§') && !next.contains(u"РАЗДЕЛ ")) {
+            if (!RowText::hasSubsectionSign(next) && !RowText::hasSectionLabel(next)) {
                 ++n;
-                next = QStringLiteral("РАЗДЕЛ ") + QString::number(n) + QStringLiteral(". ")
+                next = RowText::sectionLabel + QString::number(n) + QStringLiteral(". ")
                     + upperText(next);
                 closesSection = false;
             }
-        } else if (isTotal) {
+        } else if (isTotalKind(kind)) {
             if (closesSection) {
-                next = QStringLiteral("Итого по разделу ") + QString::number(n);
+                next = RowText::sectionTotalLabel + QString::number(n);
             } else {
-                next = kEightBlanks + QStringLiteral("Итого по § ") + QString::number(n)
+                next = kIndent + RowText::subsectionTotalLabel + QString::number(n)
                     + QLatin1Char('.') + QString::number(m);
                 closesSection = true;
             }
@@ -105,14 +104,13 @@ SectionCounts countSections(const QList<EstimateRow> &rows)
     SectionCounts c;
     for (const EstimateRow &row : rows) {
         const QString &name = row.name();
-        if (name.contains(u"РАЗДЕЛ "))
+        if (RowText::hasSectionLabel(name))
             ++c.sectionHeadings;
-        if (name.contains(u"Итого по разделу"))
+        if (RowText::hasSectionTotalText(name))
             ++c.sectionTotals;
-        const bool subTotal = name.contains(u"Итого по §");
-        if (subTotal)
+        if (RowText::hasSubsectionTotalText(name))
             ++c.subsectionTotals;
-        else if (name.contains(u'§'))
+        else if (RowText::hasSubsectionSign(name))
             ++c.subsectionHeadings;
     }
     return c;

@@ -1,6 +1,7 @@
 #include "core/output/ExportExcel.h"
 
 #include "core/common/SafePath.h"
+#include "core/estimate/SectionNumbering.h"
 #include "core/output/DocumentTemplates.h"
 #include "core/output/LocalSheetLayout.h"
 #include "core/output/OfferSheetLayout.h"
@@ -84,19 +85,8 @@ void finish(ExportResult &r, const ExportDocument &doc, ExportEnding ending)
 
 bool sectionsBalanced(const QList<EstimateRow> &rows)
 {
-    int sections = 0, sectionEnds = 0, subsections = 0, subsectionEnds = 0;
-    for (const EstimateRow &row : rows) {
-        const QString &n = row.name();
-        if (n.contains(u"РАЗДЕЛ "))
-            ++sections;
-        if (n.contains(u"Итого по разделу"))
-            ++sectionEnds;
-        if (n.contains(u"Итого по §"))
-            ++subsectionEnds;
-        else if (n.contains(u'§'))
-            ++subsections;
-    }
-    return sections == sectionEnds && subsections == subsectionEnds;
+    const SectionCounts counts = countSections(rows);
+    return counts.sectionsClosed() && counts.subsectionsClosed();
 }
 
 QString templatePath(const ExportDocument &doc, const QString &shFolder)

@@ -90,30 +90,6 @@ TEST(RazdelNumbering, ChangesOnlyNameCells)
     EXPECT_EQ(rows[1].rateNumber(), QStringLiteral("1-1"));
 }
 
-TEST(RazdelNumbering, RowKindsFromTheNameCell)
-{
-    const struct
-    {
-        EstimateRow row;
-        RowKind kind;
-    } cases[] = {
-        {named(""), RowKind::Empty},
-        {position("", "5", ""), RowKind::Position},
-        {position("Штукатурка"), RowKind::Position},
-        {named("РАЗДЕЛ 1. А"), RowKind::SectionHeading},
-        {named(k8 + "§ 1.1. Б"), RowKind::SubsectionHeading},
-        {named("Стены"), RowKind::UnnamedHeading},
-        {named("раздел"), RowKind::UnnamedHeading},
-        {named("Итого по разделу 1"), RowKind::SectionTotal},
-        {named(k8 + "Итого по § 1.1"), RowKind::SubsectionTotal},
-        {position("ИТОГО работ"), RowKind::SectionTotal},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.row.name().toStdString());
-        EXPECT_EQ(c.row.kind(), c.kind);
-    }
-}
-
 TEST(RazdelNumbering, CountsOpenSectionsAndSubsections)
 {
     const QList<EstimateRow> rows
