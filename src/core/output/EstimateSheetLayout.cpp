@@ -3,6 +3,7 @@
 #include "core/common/NumberText.h"
 #include "core/common/TextUtil.h"
 #include "core/output/ExportDocument.h"
+#include "core/estimate/RowText.h"
 #include "core/output/SheetCells.h"
 #include "office/Range.h"
 #include "office/Worksheet.h"
@@ -111,12 +112,12 @@ void EstimateSheetFiller::positions(int tableRow)
     for (const EstimateRow &row : rows) {
         ++r;
         const QString name = trimLow(row.name());
-        const bool subsection = name.contains(u'§');
-        if (name.startsWith(u"РАЗДЕЛ"))
+        const bool subsection = RowText::hasSubsectionSign(name);
+        if (RowText::startsWithSectionWord(name))
             sectionStarts.append(r);
-        if (subsection && !name.contains(u"Итого по §"))
+        if (subsection && !RowText::hasSubsectionTotalText(name))
             subsectionFirst = r;
-        if (name.contains(u"Итого по разделу")) {
+        if (RowText::hasSectionTotalText(name)) {
             sectionTotals.append(r);
             if (!sectionStarts.isEmpty()) {
                 const int start = sectionStarts.last();
@@ -129,11 +130,11 @@ void EstimateSheetFiller::positions(int tableRow)
                 s.setFormula(r, J, f);
             }
         }
-        if (!subsection && (name.contains(u"РАЗДЕЛ") || name.contains(u"Итого по разделу"))) {
+        if (!subsection && (RowText::hasSectionWord(name) || RowText::hasSectionTotalText(name))) {
             s.range(r, B, r, J).setBold();
             Range names = s.range(r, B, r, F);
             names.merge().setWrapText();
-            if (name.contains(u"Итого по разделу"))
+            if (RowText::hasSectionTotalText(name))
                 names.setHorizontalAlignment(HAlign::Center);
             s.setText(r, B, name);
         } else if (!subsection) {
@@ -148,7 +149,7 @@ void EstimateSheetFiller::positions(int tableRow)
             s.range(r, B, r, J).setBold();
             s.range(r, B, r, F).merge().setWrapText();
             s.setText(r, B, spaces + name);
-            if (name.contains(u"Итого по §")) {
+            if (RowText::hasSubsectionTotalText(name)) {
                 subsectionTotals.append(r);
                 if (subsectionFirst > 0)
                     s.setFormula(r, J,
