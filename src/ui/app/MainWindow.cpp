@@ -723,12 +723,14 @@ void MainWindow::applyStartupSettings()
 
     // Panel widths.
     const int total = std::max(width(), 800);
-    const int docLeft = widthOf(s.documentLeftPanelWidth, 330);
+    const int docLeft
+        = widthOf(s.documentLeftPanelWidth, int(settings::documentLeftPanelWidth.fallback()));
     const int docRight = widthOf(m_roomPanel->isVisible() ? s.roomPanelWidth : 0, 40);
     m_docSplitter->setSizes({docLeft, std::max(100, total - docLeft - docRight), docRight});
-    const int rasLeft = widthOf(s.catalogueTreeWidth, 200);
-    const int rasRight
-        = m_catalogue->listMatPanel()->isVisible() ? widthOf(s.materialsPanelWidth, 350) : 90;
+    const int rasLeft = widthOf(s.catalogueTreeWidth, int(settings::catalogueTreeWidth.fallback()));
+    const int rasRight = m_catalogue->listMatPanel()->isVisible()
+        ? widthOf(s.materialsPanelWidth, int(settings::kMaterialsPanelWidth))
+        : 90;
     m_catalogue->splitter()->setSizes(
         {rasLeft, std::max(100, total - rasLeft - rasRight), rasRight});
 
