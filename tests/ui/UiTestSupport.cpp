@@ -24,6 +24,8 @@ QString kindName(RecordingPrompts::Kind kind)
         return QStringLiteral("save file");
     case K::Dialog:
         return QStringLiteral("dialog");
+    case K::Text:
+        return QStringLiteral("text");
     }
     return QString();
 }
@@ -44,6 +46,12 @@ RecordingPrompts &RecordingPrompts::answerConfirm(bool yes)
 RecordingPrompts &RecordingPrompts::answerYesNoCancel(Answer answer)
 {
     m_script.emplace_back(answer);
+    return *this;
+}
+
+RecordingPrompts &RecordingPrompts::answerText(const QString &text)
+{
+    m_script.emplace_back(Text {text});
     return *this;
 }
 
@@ -154,6 +162,13 @@ int RecordingPrompts::runDialog(QDialog &dialog)
         return script(dialog);
     }
     return take<int>(asked).value_or(defaultDialogResult);
+}
+
+QString RecordingPrompts::askText(QWidget *, const QString &title, const QString &label,
+                                  const QString &)
+{
+    const auto answer = take<Text>({Kind::Text, label, title});
+    return answer ? answer->text : QString();
 }
 
 } // namespace ruvo::test

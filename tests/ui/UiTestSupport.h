@@ -44,6 +44,7 @@ public:
         OpenFile,
         SaveFile,
         Dialog,
+        Text,
     };
     struct Prompt
     {
@@ -63,6 +64,7 @@ public:
     RecordingPrompts &answerConfirm(bool yes);
     RecordingPrompts &answerYesNoCancel(Answer answer);
     RecordingPrompts &answerFileName(const QString &path); // empty: the user cancels
+    RecordingPrompts &answerText(const QString &text); // empty: the user cancels
     RecordingPrompts &answerDialog(int result);
     RecordingPrompts &answerDialog(DialogScript script);
 
@@ -93,13 +95,19 @@ public:
     QString saveFileName(QWidget *parent, const QString &caption, const QString &proposed,
                          const QString &filter) override;
     int runDialog(QDialog &dialog) override;
+    QString askText(QWidget *parent, const QString &title, const QString &label,
+                    const QString &initial) override;
 
 private:
     struct FileName
     {
         QString path;
     };
-    using Scripted = std::variant<bool, Answer, FileName, int, DialogScript>;
+    struct Text
+    {
+        QString text;
+    };
+    using Scripted = std::variant<bool, Answer, FileName, Text, int, DialogScript>;
 
     // The next scripted answer when it holds a T; nullopt when the script is
     // used up, or (with a test failure) when the next answer is for another

@@ -129,6 +129,8 @@ private:
 public:
     // "Редактировать текст в шаблонах".
     void editHeadingTexts();
+    // "Номер телефона": asks for the user's number and dials it.
+    void callSupport();
 
 signals:
     // A command of the companion manager arrived on the local listener.
@@ -151,7 +153,6 @@ private:
     void onListenerCommand(ListenerCommand command);
     void enableMailByRoute();
     void mailSupport();
-    void callSupport();
     void openWebPage();
     void openHelp();
     void showError(const QString &text);

@@ -233,3 +233,21 @@ TEST(MainWindow, HeadingTextsStoredOnOkAndSelectorRebuilt)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MainWindow, PhoneNumberIsAskedAndCheckedBeforeAnythingIsDialled)
+{
+    Started s;
+    s.prompts.answerText(QString()); // cancelled: nothing else happens
+    s.prompts.answerText(QStringLiteral("8 (900) 123;rm"));
+    s.form->callSupport();
+    s.form->callSupport();
+    EXPECT_EQ(s.prompts.texts(test::RecordingPrompts::Kind::Text),
+              QStringList({QStringLiteral("Мой номер"), QStringLiteral("Мой номер")}));
+    EXPECT_EQ(s.prompts.texts(test::RecordingPrompts::Kind::Warn),
+              QStringList {QStringLiteral(
+                  "Номер телефона может содержать только цифры, знаки «+», «-» и пробелы")});
+}
+
+} // namespace
