@@ -145,13 +145,13 @@ AmountInWords::AmountInWords(QObject *owner) : QObject(owner), m_wordList(defaul
 void AmountInWords::setValue(double value)
 {
     const double magnitude = std::fabs(value);
-    if (magnitude == FValue)
+    if (magnitude == m_value)
         return;
-    FValue = magnitude;
-    MakeText();
+    m_value = magnitude;
+    composeText();
 }
 
-void AmountInWords::LoadFromFile(const QString &fileName)
+void AmountInWords::loadFromFile(const QString &fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
@@ -162,63 +162,63 @@ void AmountInWords::LoadFromFile(const QString &fileName)
     if (data.size() > MaxWordListSize)
         failLoad(NotWordList);
     applyList(splitLines(decodeWordList(data)));
-    FFileName = fileName;
+    m_fileName = fileName;
 }
 
-void AmountInWords::LoadFromList(const QStringList &lines)
+void AmountInWords::loadFromList(const QStringList &lines)
 {
     applyList(lines);
-    FFileName.clear();
+    m_fileName.clear();
 }
 
-void AmountInWords::SetDefList()
+void AmountInWords::useDefaultList()
 {
     m_wordList = defaultWordList(Ruble);
     // Gender and comma belong to the list: keeping a feminine flag from an
     // earlier list would spell "одна рубль".
-    FMale = true;
-    FComma = QStringLiteral(",");
-    FFileName.clear();
+    m_male = true;
+    m_comma = QStringLiteral(",");
+    m_fileName.clear();
 }
 
 void AmountInWords::setMale(bool male)
 {
-    if (male == FMale)
+    if (male == m_male)
         return;
-    FMale = male;
-    MakeText();
+    m_male = male;
+    composeText();
 }
 
 void AmountInWords::setComma(const QString &comma)
 {
     const QString trimmed = trimBlanks(comma).left(255).toString();
-    if (trimmed == FComma)
+    if (trimmed == m_comma)
         return;
-    FComma = trimmed;
-    MakeText();
+    m_comma = trimmed;
+    composeText();
 }
 
 void AmountInWords::setSeparator(QChar separator)
 {
-    if (separator == FSeparator)
+    if (separator == m_separator)
         return;
-    FSeparator = separator;
-    MakeText();
+    m_separator = separator;
+    composeText();
 }
 
 void AmountInWords::setTarget(QObject *target)
 {
-    FLabel = target;
-    MakeText();
+    m_label = target;
+    composeText();
 }
 
 void AmountInWords::setFileName(const QString &fileName)
 {
-    if (fileName == FFileName)
+    if (fileName == m_fileName)
         return;
     if (!QFileInfo(fileName).isFile())
         throw Error(ErrorCode::WordList, QStringLiteral("Файл %1 не найден!").arg(fileName));
-    LoadFromFile(fileName);
+    loadFromFile(fileName);
 }
 
 QString AmountInWords::currencyName() const
@@ -283,7 +283,7 @@ void AmountInWords::writeMissingWordListFiles(const QString &folder)
 QString AmountInWords::amountInWords(double value, Currency currency)
 {
     AmountInWords words;
-    words.LoadFromList(defaultWordList(currency));
+    words.loadFromList(defaultWordList(currency));
     words.setValue(value);
     return words.text();
 }
@@ -305,7 +305,7 @@ QString AmountInWords::GetWordForm(QStringView key, int n) const
         const QStringView items = QStringView(line).mid(equals + 1);
         qsizetype from = 0;
         for (int i = 1;; ++i) {
-            const qsizetype to = items.indexOf(FSeparator, from);
+            const qsizetype to = items.indexOf(m_separator, from);
             if (i == n) {
                 const QStringView item = trimBlanks(items.mid(from, to < 0 ? -1 : to - from));
                 return item.isEmpty() ? QString() : item.toString() + QLatin1Char(' ');
@@ -322,7 +322,7 @@ QString AmountInWords::GroupToText(int v, int kind) const
 {
     if (v == 0 && kind != Units)
         return {};
-    const bool feminine = kind == Thousands || (kind == Units && !FMale);
+    const bool feminine = kind == Thousands || (kind == Units && !m_male);
     QString text = GetWordForm(u"Hndr", v / 100);
     int r = v % 100;
     if (r >= 20) {
@@ -339,11 +339,11 @@ QString AmountInWords::GroupToText(int v, int kind) const
     return text + GetWordForm(nouns[kind], pluralForm(r));
 }
 
-void AmountInWords::MakeText()
+void AmountInWords::composeText()
 {
-    const std::optional<qint64> kopecks = toKopecks(FValue);
+    const std::optional<qint64> kopecks = toKopecks(m_value);
     if (!kopecks || *kopecks >= 100'000'000'000'000) {
-        FText = QString(18, QLatin1Char('*'));
+        m_text = QString(18, QLatin1Char('*'));
     } else {
         qint64 whole = *kopecks / 100;
         const int fraction = int(*kopecks % 100);
@@ -358,17 +358,17 @@ void AmountInWords::MakeText()
         }
         text += GroupToText(int(whole), Units);
         if (!trimBlanks(GetWordForm(u"Cop", 1)).isEmpty()) {
-            text = trimBlanks(text).toString() + FComma + QLatin1Char(' ')
+            text = trimBlanks(text).toString() + m_comma + QLatin1Char(' ')
                 + QStringLiteral("%1 ").arg(fraction, 2, 10, QLatin1Char('0'))
                 + GetWordForm(u"Cop", pluralForm(fraction));
         }
         text = trimBlanks(text).toString();
         if (!text.isEmpty())
             text[0] = text[0].toUpper();
-        FText = text;
+        m_text = text;
     }
-    if (FLabel)
-        FLabel->setProperty("text", FText);
+    if (m_label)
+        m_label->setProperty("text", m_text);
 }
 
 void AmountInWords::applyList(const QStringList &lines)
@@ -377,14 +377,14 @@ void AmountInWords::applyList(const QStringList &lines)
     if (GetWordForm(u"One", 9).isEmpty())
         failLoad(NotWordList);
     const QString male = trimBlanks(GetWordForm(u"CurrencyMale", 1)).toString().toUpper();
-    FMale = !male.isEmpty() && QStringLiteral("YES,Y,T,TRUE,ДА,Д,М,M,1").contains(male);
-    FComma = trimBlanks(GetWordForm(u"Comma", 1)).left(255).toString();
-    MakeText();
+    m_male = !male.isEmpty() && QStringLiteral("YES,Y,T,TRUE,ДА,Д,М,M,1").contains(male);
+    m_comma = trimBlanks(GetWordForm(u"Comma", 1)).left(255).toString();
+    composeText();
 }
 
 void AmountInWords::failLoad(const QString &message)
 {
-    SetDefList();
+    useDefaultList();
     throw Error(ErrorCode::WordList, message + QLatin1Char('\n') + QLatin1String("TInWord"));
 }
 

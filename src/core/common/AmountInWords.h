@@ -26,39 +26,39 @@ public:
     explicit AmountInWords(QObject *owner = nullptr);
 
     // Stored as the absolute value; a change recomputes the text.
-    double value() const { return FValue; }
+    double value() const { return m_value; }
     void setValue(double value);
 
-    QString text() const { return FText; }
+    QString text() const { return m_text; }
 
     // Replaces the word list by the file's lines, takes the gender and the
     // comma text from it and recomputes. On any failure the built-in list is
     // put back and Error is thrown.
-    virtual void LoadFromFile(const QString &fileName);
+    virtual void loadFromFile(const QString &fileName);
     // The same for lines already in memory.
-    void LoadFromList(const QStringList &lines);
+    void loadFromList(const QStringList &lines);
     // Puts the built-in rouble list back with its gender and comma text,
     // without recomputing.
-    void SetDefList();
+    void useDefaultList();
     QStringList wordList() const { return m_wordList; }
 
-    bool male() const { return FMale; }
+    bool male() const { return m_male; }
     void setMale(bool male);
 
-    QString comma() const { return FComma; }
+    QString comma() const { return m_comma; }
     void setComma(const QString &comma);
 
-    QChar separator() const { return FSeparator; }
+    QChar separator() const { return m_separator; }
     void setSeparator(QChar separator);
 
     // Receives the text (through its "text" property) on every recomputation.
     // Not owned; a destroyed target is simply forgotten.
-    QObject *target() const { return FLabel; }
+    QObject *target() const { return m_label; }
     void setTarget(QObject *target);
 
     // The file whose list is in force (empty while another list is).
     // Writing another name loads it; a missing file throws and changes nothing.
-    QString fileName() const { return FFileName; }
+    QString fileName() const { return m_fileName; }
     void setFileName(const QString &fileName);
 
     // Form 1 of the currency noun followed by one blank.
@@ -81,18 +81,18 @@ public:
 private:
     QString GetWordForm(QStringView key, int n) const;
     QString GroupToText(int v, int kind) const;
-    void MakeText();
+    void composeText();
     void applyList(const QStringList &lines);
     [[noreturn]] void failLoad(const QString &message);
 
     QStringList m_wordList;
-    QString FText;
-    double FValue = 0;
-    bool FMale = true;
-    QString FComma = QStringLiteral(",");
-    QPointer<QObject> FLabel;
-    QString FFileName;
-    QChar FSeparator = QLatin1Char(';');
+    QString m_text;
+    double m_value = 0;
+    bool m_male = true;
+    QString m_comma = QStringLiteral(",");
+    QPointer<QObject> m_label;
+    QString m_fileName;
+    QChar m_separator = QLatin1Char(';');
 };
 
 } // namespace ruvo

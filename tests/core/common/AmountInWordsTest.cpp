@@ -277,7 +277,7 @@ TEST(InWordState, OtherSeparator)
         line.replace(QLatin1Char(';'), QLatin1Char('|'));
     AmountInWords words;
     words.setSeparator(QLatin1Char('|'));
-    words.LoadFromList(lines);
+    words.loadFromList(lines);
     words.setValue(22.22);
     EXPECT_EQ(words.text().toStdString(), "Двадцать два рубля, 22 копейки");
 }
@@ -298,10 +298,10 @@ TEST(InWordState, DestroyedTargetIsForgotten)
 TEST(InWordState, BuiltInListBringsBackItsGender)
 {
     AmountInWords words;
-    words.LoadFromList(AmountInWords::defaultWordList(AmountInWords::Hryvnia));
+    words.loadFromList(AmountInWords::defaultWordList(AmountInWords::Hryvnia));
     words.setValue(1);
     EXPECT_EQ(words.text().toStdString(), "Одна гривна, 00 копеек");
-    words.SetDefList();
+    words.useDefaultList();
     EXPECT_EQ(words.text().toStdString(), "Одна гривна, 00 копеек");
     EXPECT_EQ(words.wordList(), AmountInWords::defaultWordList(AmountInWords::Ruble));
     words.setValue(2);
@@ -329,7 +329,7 @@ TEST_P(InWordGender, CurrencyMaleFlag)
     lines.replaceInStrings(QStringLiteral("CurrencyMale=1"),
                            QStringLiteral("CurrencyMale=") + QString::fromUtf8(GetParam().flag));
     AmountInWords words;
-    words.LoadFromList(lines);
+    words.loadFromList(lines);
     EXPECT_EQ(words.male(), GetParam().male);
     words.setValue(21002);
     EXPECT_EQ(words.text().toStdString(),
@@ -352,17 +352,17 @@ TEST(InWordState, MissingFractionAndCommaLines)
     AmountInWords words;
 
     QStringList noCop = base.filter(QRegularExpression(QStringLiteral("^(?!Cop=)")));
-    words.LoadFromList(noCop);
+    words.loadFromList(noCop);
     words.setValue(2.5);
     EXPECT_EQ(words.text().toStdString(), "Два рубля");
 
     QStringList blankCop = base;
     blankCop.replaceInStrings(QRegularExpression(QStringLiteral("^Cop=.*")),
                               QStringLiteral("Cop= ;"));
-    words.LoadFromList(blankCop);
+    words.loadFromList(blankCop);
     EXPECT_EQ(words.text().toStdString(), "Два рубля");
 
-    words.LoadFromList(base.filter(QRegularExpression(QStringLiteral("^(?!Comma=)"))));
+    words.loadFromList(base.filter(QRegularExpression(QStringLiteral("^(?!Comma=)"))));
     EXPECT_TRUE(words.comma().isEmpty());
     EXPECT_EQ(words.text().toStdString(), "Два рубля 50 копеек");
 }
@@ -376,7 +376,7 @@ TEST(InWordState, KeysIgnoreCaseAndBlanks)
             + line.mid(equals + 1);
     }
     AmountInWords words;
-    words.LoadFromList(lines);
+    words.loadFromList(lines);
     words.setValue(345.67);
     EXPECT_EQ(words.text().toStdString(), "Триста сорок пять рублей, 67 копеек");
 }
@@ -431,7 +431,7 @@ protected:
     // list came back with its own gender.
     void loadHryvnia()
     {
-        words.LoadFromList(AmountInWords::defaultWordList(AmountInWords::Hryvnia));
+        words.loadFromList(AmountInWords::defaultWordList(AmountInWords::Hryvnia));
         words.setValue(1);
         ASSERT_EQ(words.text().toStdString(), "Одна гривна, 00 копеек");
     }
@@ -463,7 +463,7 @@ TEST_P(InWordFileEncoding, Loads)
 {
     const QString text = AmountInWords::defaultWordList(AmountInWords::Dollar).join(QLatin1Char('\n'));
     const QString path = write(QStringLiteral("Dollar.lng"), GetParam().bytes(text));
-    words.LoadFromFile(path);
+    words.loadFromFile(path);
     EXPECT_EQ(words.wordList(), AmountInWords::defaultWordList(AmountInWords::Dollar));
     EXPECT_EQ(words.fileName(), path);
     words.setValue(21.01);
@@ -528,7 +528,7 @@ TEST_F(InWordFile, DamagedFilesBringBackTheBuiltInList)
         loadHryvnia();
         const QString path = write(QString::fromLatin1(c.name), c.bytes);
         try {
-            words.LoadFromFile(path);
+            words.loadFromFile(path);
             ADD_FAILURE() << "loaded";
         } catch (const Error &e) {
             EXPECT_EQ(e.message().toStdString(), "Это не файл поддержки языка!\nTInWord");
@@ -543,7 +543,7 @@ TEST_F(InWordFile, UnreadableFilesBringBackTheBuiltInList)
         SCOPED_TRACE(path.toStdString());
         loadHryvnia();
         try {
-            words.LoadFromFile(path);
+            words.loadFromFile(path);
             ADD_FAILURE() << "loaded";
         } catch (const Error &e) {
             EXPECT_TRUE(e.message().contains(path));
@@ -609,7 +609,7 @@ TEST_F(InWordFile, MissingFilesAreWrittenEditedOnesKept)
     for (const auto currency :
          {AmountInWords::Ruble, AmountInWords::Hryvnia, AmountInWords::BelRuble, AmountInWords::Tenge}) {
         AmountInWords loaded;
-        loaded.LoadFromFile(dir.filePath(AmountInWords::currencyFileName(currency)));
+        loaded.loadFromFile(dir.filePath(AmountInWords::currencyFileName(currency)));
         EXPECT_EQ(loaded.wordList(), AmountInWords::defaultWordList(currency));
     }
 
