@@ -16,6 +16,8 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTabWidget>
 
 namespace ruvo {
@@ -53,27 +55,45 @@ void MainWindow::exportDocument(ExportAction action)
         return;
     }
 
-    const ExportEnding ending = action == ExportAction::Excel ? ExportEnding::Show
-        : action == ExportAction::Pdf                         ? ExportEnding::Pdf
-        : action == ExportAction::Mail                        ? ExportEnding::Mail
-                                                              : ExportEnding::Keep;
-    const ExportResult r = m_session.exportAs(m_settings, place, ending);
-    if (!r.ok()) {
-        showOutcome(this, r.outcome());
-        return;
-    }
-    if (action == ExportAction::Excel || action == ExportAction::Pdf
-        || action == ExportAction::Mail) {
+    const bool throughPdf = action == ExportAction::Preview || action == ExportAction::Print;
+    if (!throughPdf) {
+        const ExportEnding ending = action == ExportAction::Excel ? ExportEnding::Show
+            : action == ExportAction::Pdf                         ? ExportEnding::Pdf
+                                                                  : ExportEnding::Mail;
+        const ExportResult r = m_session.exportAs(m_settings, place, ending);
+        if (!r.ok()) {
+            showOutcome(this, r.outcome());
+            return;
+        }
         showStatus(QStringLiteral("Документ сохранён: %1")
                        .arg(r.pdfPath.isEmpty() ? r.outputPath : r.pdfPath));
         return;
     }
 
-    // Preview and print go through a PDF of the sheet; a sheet that was not
-    // there before is not left behind.
+    // Preview and print work on a sheet and a PDF of their own, named as the
+    // document's, in a folder that goes when they are done: the user's
+    // exported files are never rewritten or removed.
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) {
+        showError(QStringLiteral("Не удалось подготовить документ к печати: %1")
+                      .arg(scratch.errorString()));
+        return;
+    }
+    const Expected<ExportDocument> doc = m_session.exportDocument(m_settings);
+    if (!doc) {
+        showOutcome(this, doc.outcome());
+        return;
+    }
+    ExportPlace scratchPlace = place;
+    scratchPlace.documentFile = m_session.filePath();
+    scratchPlace.outputFile
+        = scratch.filePath(QFileInfo(ExportExcel::outputPath(*doc, scratchPlace)).fileName());
+    const ExportResult r = m_session.exportAs(m_settings, scratchPlace, ExportEnding::Keep);
+    if (!r.ok()) {
+        showOutcome(this, r.outcome());
+        return;
+    }
     const office::ConversionResult pdf = office::DocumentConverter::toPdf(r.outputPath);
-    if (!r.outputExisted && !QFile::remove(r.outputPath))
-        qWarning().noquote() << "cannot remove" << r.outputPath;
     if (pdf.status == office::ConversionResult::Status::NotInstalled) {
         Prompts::instance().warn(this, kNoConverter);
         return;
@@ -87,8 +107,6 @@ void MainWindow::exportDocument(ExportAction action)
         QString error;
         if (!ui::PdfPreviewWindow::printFile(pdf.outputPath, &error))
             showError(error);
-        if (!QFile::remove(pdf.outputPath))
-            qWarning().noquote() << "cannot remove" << pdf.outputPath;
         return;
     }
     ui::PdfPreviewWindow::previewAndRemove(this, pdf.outputPath);

@@ -26,6 +26,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -867,8 +868,18 @@ void CataloguePanel::exportRateList(RateListOutput output)
     }
     list.date = QDate::currentDate();
     list.note = RateListExport::noteLines(m_paths.sh(), {});
-    const QString out = RateListExport::outputPath(m_paths.sm(), list.date);
-    const bool existed = QFileInfo::exists(out);
+    // The preview works on a sheet and a PDF of its own in a folder that goes
+    // when it is done: the user's exported rate list is never touched.
+    QTemporaryDir scratch;
+    const bool preview = output == RateListOutput::Preview;
+    if (preview && !scratch.isValid()) {
+        Prompts::instance().error(
+            this, QStringLiteral("Не удалось создать PDF: %1").arg(scratch.errorString()));
+        return;
+    }
+    QString out = RateListExport::outputPath(m_paths.sm(), list.date);
+    if (preview)
+        out = scratch.filePath(QFileInfo(out).fileName());
     const ExportResult r
         = RateListExport::run(list, ExportPlace {m_paths.sh(), m_paths.sm(), QString(), out});
     if (!r.ok()) {
@@ -900,13 +911,6 @@ void CataloguePanel::exportRateList(RateListOutput output)
         return;
     }
     ui::PdfPreviewWindow::previewAndRemove(this, pdf.outputPath);
-    // A sheet made only for printing is not left behind.
-    if (!existed) {
-        QFile sheet(r.outputPath);
-        if (!sheet.remove())
-            qWarning().noquote() << "rate list sheet not removed:" << r.outputPath << "|"
-                                 << sheet.errorString();
-    }
 }
 
 bool CataloguePanel::eventFilter(QObject *watched, QEvent *event)

@@ -1,4 +1,5 @@
 #include "core/TestSupport.h"
+#include "core/app/AppSettings.h"
 #include "core/catalogue/RateCatalogue.h"
 #include "core/data/Databases.h"
 #include "core/output/CompanionJob.h"
@@ -147,7 +148,7 @@ TEST(DocumentFlow, CompanionModeHandsTheExportOver)
     w.form->setExportRoute(0);
 }
 
-TEST(DocumentFlow, PreviewLeavesNoSheetBehind)
+TEST(DocumentFlow, PreviewLeavesNoSheetBehindAndTheUsersExportsAlone)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
         GTEST_SKIP() << "LibreOffice not installed";
@@ -161,6 +162,26 @@ TEST(DocumentFlow, PreviewLeavesNoSheetBehind)
     w.form->exportDocument(MainWindow::ExportAction::Preview);
     EXPECT_TRUE(shown);
     EXPECT_TRUE(QDir(w.paths.sm()).entryList(QDir::Files).isEmpty());
+
+    // The user exported the sheet and its PDF earlier and edited the sheet by
+    // hand: a preview rewrites neither and removes neither.
+    const ExportResult exported = w.session->exportAs(
+        StartupSettings(), {w.paths.sh(), w.paths.sm(), QString(), QString()});
+    ASSERT_TRUE(exported.ok()) << exported.message.toStdString();
+    const QString pdfPath = QFileInfo(exported.outputPath).absolutePath() + QLatin1Char('/')
+        + QFileInfo(exported.outputPath).completeBaseName() + QStringLiteral(".pdf");
+    for (const QString &path : {exported.outputPath, pdfPath}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("edited by hand");
+    }
+    w.prompts.answerDialog(int(QDialog::Rejected));
+    w.form->exportDocument(MainWindow::ExportAction::Preview);
+    for (const QString &path : {exported.outputPath, pdfPath}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        EXPECT_EQ(f.readAll(), QByteArray("edited by hand")) << path.toStdString();
+    }
 }
 
 } // namespace
