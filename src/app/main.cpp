@@ -4,6 +4,7 @@
 #include "core/data/WorkPaths.h"
 #include "core/app/EstimateSession.h"
 #include "ui/app/MainWindow.h"
+#include "ui/common/Application.h"
 #include "ui/common/Prompts.h"
 
 #include "core/common/CoreResources.h"
@@ -18,7 +19,7 @@
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    ruvo::Application app(argc, argv);
     ruvo::initCoreResources();
     QApplication::setApplicationName(QStringLiteral("ruvo-smeta"));
     QApplication::setApplicationDisplayName(QStringLiteral("Руво-Смета"));

@@ -39,7 +39,9 @@ public:
     }
     static Outcome fromError(const Error &e)
     {
-        return failed(e.message(), errorCodeName(e.code()) + QStringLiteral(": ") + e.details());
+        const QString code = errorCodeName(e.code());
+        return failed(e.message(),
+                      e.details().isEmpty() ? code : code + QStringLiteral(": ") + e.details());
     }
 
     Status status() const { return m_status; }
