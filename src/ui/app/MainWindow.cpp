@@ -239,9 +239,16 @@ void MainWindow::buildActions()
         = makeAction(this, "MSendMail", QStringLiteral("Отправить по почте смету в формате Excel"));
 
     for (QAction *a :
-         {m_serverSaveAction, m_previewAction, m_printAction, m_pdfAction, m_excelAction, m_mailAction, m_invoiceAction, m_contractAction,
-          m_contractorAction, m_customersAction, m_roomSchemesAction, m_cashBookAction, m_mailMenuAction})
+         {m_serverSaveAction, m_invoiceAction, m_contractAction, m_contractorAction,
+          m_customersAction, m_roomSchemesAction, m_cashBookAction})
         notYet(a);
+    // One command behind a toolbar button and its menu item.
+    const std::pair<QAction *, ExportAction> exports[] = {
+        {m_previewAction, ExportAction::Preview}, {m_printAction, ExportAction::Print},
+        {m_pdfAction, ExportAction::Pdf},         {m_excelAction, ExportAction::Excel},
+        {m_mailAction, ExportAction::Mail},       {m_mailMenuAction, ExportAction::Mail}};
+    for (const auto &[action, what] : exports)
+        connect(action, &QAction::triggered, this, [this, what] { exportDocument(what); });
     m_createAction->setShortcut(QKeySequence::New);
     m_openAction->setShortcut(QKeySequence::Open);
     connect(m_createAction, &QAction::triggered, this, &MainWindow::createDocument);
@@ -286,16 +293,10 @@ void MainWindow::buildMenus()
     QAction *saveAs = file->addAction(QStringLiteral("Сохранить как..."));
     QAction *server = file->addAction(QStringLiteral("Файлы на сервере"));
     file->addSeparator();
-    QAction *preview = file->addAction(QStringLiteral("Предварительный просмотр"));
-    QAction *print = file->addAction(QStringLiteral("Печать"));
-    QAction *pdf = file->addAction(QStringLiteral("Экспорт в формат PDF"));
-    QAction *excel = file->addAction(QStringLiteral("Экспорт в формат Excel"));
+    for (QAction *a : {m_previewAction, m_printAction, m_pdfAction, m_excelAction})
+        file->addAction(a);
     connect(saveAs, &QAction::triggered, this, &MainWindow::saveDocumentAs);
     notYet(server);
-    connect(preview, &QAction::triggered, this, [this] { exportDocument(ExportAction::Preview); });
-    connect(print, &QAction::triggered, this, [this] { exportDocument(ExportAction::Print); });
-    connect(pdf, &QAction::triggered, this, [this] { exportDocument(ExportAction::Pdf); });
-    connect(excel, &QAction::triggered, this, [this] { exportDocument(ExportAction::Excel); });
     file->addSeparator();
     QAction *quit = file->addAction(QStringLiteral("Выход"));
     quit->setObjectName(QStringLiteral("MExit"));
@@ -305,10 +306,10 @@ void MainWindow::buildMenus()
 
     QMenu *doc = menuBar()->addMenu(QStringLiteral("Документ"));
     doc->addAction(m_mailMenuAction);
-    for (const char *text :
-         {"Выписать счёт", "Договор", "Редактор коэффициентов", "Параметры документа",
-          "Данные подрядчика", "Заказчики и объекты", "Схемы помещений"})
-        notYet(doc->addAction(QString::fromUtf8(text)));
+    for (QAction *a : {m_invoiceAction, m_contractAction, m_coefficientEditorAction,
+                       m_parametersAction, m_contractorAction, m_customersAction,
+                       m_roomSchemesAction})
+        doc->addAction(a);
 
     QMenu *update = menuBar()->addMenu(QStringLiteral("Обновление"));
     m_updateCheckAction = update->addAction(QStringLiteral("Проверять обновление"));

@@ -14,6 +14,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 using namespace ruvo;
@@ -248,6 +249,40 @@ TEST(MainWindow, PhoneNumberIsAskedAndCheckedBeforeAnythingIsDialled)
     EXPECT_EQ(s.prompts.texts(test::RecordingPrompts::Kind::Warn),
               QStringList {QStringLiteral(
                   "Номер телефона может содержать только цифры, знаки «+», «-» и пробелы")});
+}
+
+} // namespace
+
+namespace {
+
+TEST(MainWindow, ToolbarAndMenuOfferTheSameCommandsAlike)
+{
+    Started s;
+    auto *bar = s.form->findChild<QToolBar *>(QStringLiteral("ToolBarMain"));
+    ASSERT_TRUE(bar);
+    QMap<QString, bool> toolbar;
+    for (QAction *a : bar->actions())
+        if (!a->isSeparator() && !a->text().isEmpty())
+            toolbar.insert(a->text(), a->isEnabled());
+    QMap<QString, bool> menus;
+    for (QAction *top : s.form->menuBar()->actions()) {
+        if (!top->menu())
+            continue;
+        emit top->menu()->aboutToShow();
+        for (QAction *a : top->menu()->actions()) {
+            if (a->isSeparator() || !toolbar.contains(a->text()))
+                continue;
+            menus.insert(a->text(), a->isEnabled());
+            EXPECT_EQ(a->isEnabled(), toolbar.value(a->text())) << a->text().toStdString();
+        }
+    }
+    // The commands that work are offered, enabled, in both places.
+    for (const char *text : {"Предварительный просмотр", "Печать", "Экспорт в формат PDF",
+                             "Экспорт в формат Excel", "Отправить по почте смету в формате Excel",
+                             "Редактор коэффициентов", "Параметры документа"}) {
+        EXPECT_TRUE(toolbar.value(QString::fromUtf8(text))) << text;
+        EXPECT_TRUE(menus.value(QString::fromUtf8(text))) << text;
+    }
 }
 
 } // namespace
