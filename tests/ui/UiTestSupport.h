@@ -133,8 +133,12 @@ struct MainWindowFixture
     std::unique_ptr<EstimateSession> session;
     std::unique_ptr<MainWindow> window;
 
-    explicit MainWindowFixture(QSize size = QSize(1300, 900))
+    // `prepare` sets the working folder up before anything starts in it.
+    explicit MainWindowFixture(QSize size = QSize(1300, 900),
+                               const std::function<void(const WorkPaths &)> &prepare = {})
     {
+        if (prepare)
+            prepare(paths);
         databases = std::make_unique<Databases>(paths);
         session = std::make_unique<EstimateSession>(databases.get());
         window = std::make_unique<MainWindow>(paths, *session);

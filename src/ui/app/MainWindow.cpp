@@ -689,10 +689,19 @@ void MainWindow::startUp()
         m_online = r.online;
         m_startupMessage = r.templateError;
     } catch (const Error &e) {
-        showError(e.message());
+        // The settings were not read: writing them back at close would
+        // replace the user's with the defaults.
+        showOutcome(this,
+                    Outcome::failed(QStringLiteral("Запуск не завершён: %1\n\nНастройки программы при "
+                                                   "выходе не изменятся. Восстановите повреждённый "
+                                                   "файл из резервной копии и запустите программу "
+                                                   "снова.")
+                                        .arg(e.message()),
+                                    Outcome::fromError(e).details()));
         return;
     }
     applyStartupSettings();
+    m_settingsRead = true;
     // 11. A new document, then the catalogue is read once.
     if (!m_startupMessage.isEmpty())
         showStatus(m_startupMessage);
@@ -813,7 +822,7 @@ bool MainWindow::mayClose()
     if (m_databases)
         m_databases->closeAll();
     m_listener.close();
-    if (!m_startupDone || !m_databases)
+    if (!m_settingsRead || !m_databases)
         return true;
     try {
         IniFile ini(m_paths.iniFile());

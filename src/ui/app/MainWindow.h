@@ -170,6 +170,7 @@ private:
     QString m_version;
     QString m_startupMessage;
     bool m_startupDone = false;
+    bool m_settingsRead = false; // the start-up read the settings; close writes them back
     bool m_closing = false;
     int m_viewMode = 0;
     bool m_listenerErrorShown = false;

@@ -286,3 +286,31 @@ TEST(MainWindow, ToolbarAndMenuOfferTheSameCommandsAlike)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MainWindow, StartThatFailsHalfWayLeavesTheSettingsAlone)
+{
+    const QString folder = QStringLiteral("/home/user/Сметы");
+    auto prepare = [&](const WorkPaths &paths) {
+        paths.ensureFolders();
+        {
+            IniFile ini(paths.iniFile());
+            ini.writeString(QStringLiteral("Path"), QStringLiteral("Smeta"), folder);
+            ini.writeFloat(QStringLiteral("View"), QStringLiteral("PanelDocLeft"), 444);
+        }
+        QFile price(paths.catalogueDb());
+        ASSERT_TRUE(price.open(QIODevice::WriteOnly));
+        price.write(QByteArray(4096, 'x')); // not a database
+    };
+    test::MainWindowFixture s(QSize(1200, 800), prepare);
+    const QStringList errors = s.prompts.texts(test::RecordingPrompts::Kind::Error);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().startsWith(QStringLiteral("Запуск не завершён"))) << errors.first().toStdString();
+    EXPECT_TRUE(s.window->close());
+    IniFile ini(s.paths.iniFile());
+    EXPECT_EQ(ini.readString(QStringLiteral("Path"), QStringLiteral("Smeta"), QString()), folder);
+    EXPECT_EQ(ini.readFloat(QStringLiteral("View"), QStringLiteral("PanelDocLeft"), 0), 444);
+}
+
+} // namespace
