@@ -1,5 +1,8 @@
 #include "ui/UiTestSupport.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+
 #include <QDialog>
 
 namespace ruvo::test {
@@ -169,6 +172,16 @@ QString RecordingPrompts::askText(QWidget *, const QString &title, const QString
 {
     const auto answer = take<Text>({Kind::Text, label, title});
     return answer ? answer->text : QString();
+}
+
+void typeText(QWidget *w, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QApplication::sendEvent(w, &release);
+    }
 }
 
 } // namespace ruvo::test

@@ -122,6 +122,9 @@ private:
 
 QString kindName(RecordingPrompts::Kind kind);
 
+// Keys pressed and released one by one, as a user types `text` into `w`.
+void typeText(QWidget *w, const QString &text);
+
 // A started main window on a fresh working folder, built as the program
 // builds it: data module, session, window; torn down the other way round.
 struct MainWindowFixture

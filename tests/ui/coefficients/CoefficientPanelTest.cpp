@@ -5,6 +5,7 @@
 #include "ui/coefficients/AddCoefficientDialog.h"
 #include "ui/coefficients/CoefficientPanel.h"
 #include "ui/common/Prompts.h"
+#include "ui/UiTestSupport.h"
 
 #include "core/TestSupport.h"
 #include <QApplication>
@@ -23,62 +24,6 @@ using enum Coefficient::Target;
 using enum Coefficient::VatMode;
 
 namespace {
-
-// Answers every question with `answer` and keeps what was asked and shown,
-// in force while it lives.
-class RecordingPrompts : public Prompts
-{
-public:
-    RecordingPrompts() : m_previous(Prompts::install(this)) { }
-    ~RecordingPrompts() override { Prompts::install(m_previous); }
-
-    bool confirm(QWidget *, const QString &text) override
-    {
-        questions << text;
-        return answer;
-    }
-    bool question(QWidget *, const QString &, const QString &text, Answer) override
-    {
-        questions << text;
-        return answer;
-    }
-    void inform(QWidget *, const QString &text, const QString &) override
-    {
-        messages << "info:" + text;
-    }
-    void warn(QWidget *, const QString &text, const QString &) override
-    {
-        messages << "warn:" + text;
-    }
-    void error(QWidget *, const QString &text, const QString &, const QString &) override
-    {
-        messages << "error:" + text;
-    }
-    // The add dialog is shown, not run: the test drives it directly.
-    int runDialog(QDialog &dialog) override
-    {
-        dialog.show();
-        return 0;
-    }
-
-    bool answer = false;
-    QStringList questions;
-    QStringList messages;
-
-private:
-    Prompts *m_previous;
-};
-
-// Keys as a user types them.
-void typeText(QWidget *w, const QString &text)
-{
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-        QApplication::sendEvent(w, &release);
-    }
-}
 
 struct Fixture
 {
@@ -130,10 +75,10 @@ TEST(KoefFrame, BuildsOnceAndWritesOnlyWhatTheUserChanges)
     QDoubleSpinBox *spin = control<QDoubleSpinBox>(frame, "SpinBox2");
     spin->setFocus();
     spin->selectAll();
-    typeText(spin, QStringLiteral("1,25"));
+    test::typeText(spin, QStringLiteral("1,25"));
     EXPECT_EQ(f.entry(1).value, QStringLiteral("1,25"));
     QLineEdit *comment = control<QLineEdit>(frame, "Edit2");
-    typeText(comment, QStringLiteral("узко"));
+    test::typeText(comment, QStringLiteral("узко"));
     EXPECT_EQ(f.entry(1).comment, QStringLiteral("узко"));
     control<QComboBox>(frame, "ComboBox2")->activated(2);
     EXPECT_EQ(f.entry(1).target, Materials);
@@ -188,32 +133,41 @@ TEST(KoefFrame, ParametersHostKeepsTheTypeFixed)
 
 TEST(EditorKoef, WholeSetCommandsAndAddingCoefficients)
 {
+    using Kind = test::RecordingPrompts::Kind;
     Fixture f;
-    RecordingPrompts prompts;
+    test::RecordingPrompts prompts;
+    // No, then yes to deleting; the add dialog is shown, not run (the test
+    // drives it); yes to restoring.
+    prompts.answerConfirm(false).answerConfirm(true);
+    prompts.answerDialog([](QDialog &dialog) {
+        dialog.show();
+        return 0;
+    });
+    prompts.answerConfirm(true);
     CoefficientEditorDialog editor(f.binding);
     editor.show();
     EXPECT_EQ(editor.panel()->rowCount(), 8);
     editor.deleteAllCoefficients();
     EXPECT_EQ(editor.panel()->rowCount(), 8); // answered No
-    prompts.answer = true;
     editor.deleteAllCoefficients();
     EXPECT_EQ(editor.panel()->rowCount(), 0);
-    EXPECT_EQ(prompts.questions.last(), QStringLiteral("Удалить все коэффициенты?"));
+    EXPECT_EQ(prompts.texts(Kind::Confirm).last(), QStringLiteral("Удалить все коэффициенты?"));
 
     editor.addUserCoefficient();
     AddCoefficientDialog *add = editor.addDialog();
     ASSERT_TRUE(add->isVisible());
-    typeText(add->nameEdit(), QStringLiteral("НДС"));
+    test::typeText(add->nameEdit(), QStringLiteral("НДС"));
     EXPECT_EQ(add->form().target, Total);
     EXPECT_EQ(add->form().form, Coefficient::Form::Percent);
     add->addUserCoefficient();
-    EXPECT_EQ(prompts.messages.last(), QStringLiteral("info:Добавлено"));
+    EXPECT_EQ(prompts.texts(Kind::Inform).last(), QStringLiteral("Добавлено"));
     EXPECT_EQ(editor.panel()->rowCount(), 1);
     const Coefficient vat = f.entry(0);
     EXPECT_EQ(vat.title, QStringLiteral("НДС, %"));
     EXPECT_TRUE(vat.isVatRow());
     add->addUserCoefficient();
-    EXPECT_EQ(prompts.messages.last(), "warn:" + CoefficientSet::duplicateWarning());
+    EXPECT_EQ(prompts.messages().last(), CoefficientSet::duplicateWarning());
+    EXPECT_EQ(prompts.texts(Kind::Warn).last(), CoefficientSet::duplicateWarning());
 
     add->tabs()->setCurrentIndex(1);
     add->readyList()->setCurrentRow(4);
@@ -223,7 +177,9 @@ TEST(EditorKoef, WholeSetCommandsAndAddingCoefficients)
     add->hide();
 
     editor.restoreDefaultSet();
-    EXPECT_EQ(prompts.questions.last(), QStringLiteral("Заменить на исходные коэффициенты программы?"));
+    EXPECT_EQ(prompts.texts(Kind::Confirm).last(),
+              QStringLiteral("Заменить на исходные коэффициенты программы?"));
+    EXPECT_EQ(prompts.unanswered(), 0);
     EXPECT_EQ(CoefficientSet::readAll(f.binding.db()), CoefficientSet::defaultEntries());
     EXPECT_EQ(editor.panel()->rowCount(), 8);
 }

@@ -18,17 +18,6 @@ using namespace ruvo;
 
 namespace {
 
-// Keys as a user types them.
-void typeText(QWidget *w, const QString &text)
-{
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-        QApplication::sendEvent(w, &release);
-    }
-}
-
 struct Window
 {
     test::RecordingPrompts prompts;
@@ -62,7 +51,7 @@ struct Window
         auto *box = child<QDoubleSpinBox>(name);
         box->setFocus();
         box->selectAll();
-        typeText(box, QString::fromUtf8(text));
+        test::typeText(box, QString::fromUtf8(text));
     }
 };
 
@@ -84,7 +73,7 @@ TEST(DocumentParamsDialog, LoadingIsQuietAndUserChangesMarkTheDocument)
     EXPECT_EQ(w.form->params(p), p);
     EXPECT_EQ(w.child<QCheckBox>("CheckBoxProveril")->text(), QStringLiteral("Принял"));
 
-    typeText(w.child<QLineEdit>("EditKomVse"), QStringLiteral("!"));
+    test::typeText(w.child<QLineEdit>("EditKomVse"), QStringLiteral("!"));
     EXPECT_EQ(w.modified, 1);
     w.child<QCheckBox>("CheckBoxKomVse")->click();
     EXPECT_EQ(w.modified, 2);
