@@ -22,7 +22,7 @@ start_servers() {
 
 start_servers
 set +e
-ctest --preset default "$@"
+ctest --preset default --no-tests=error "$@"
 status=$?
 set -e
 exit $status

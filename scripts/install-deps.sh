@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The one list of Debian packages the project needs to build, run and test.
 # Idempotent: installs only what is missing, runs `apt-get update` at most once.
+#   install-deps.sh          everything: build, run, test and benchmark
+#   install-deps.sh --run    only what building and running the program need
 set -euo pipefail
 
 PACKAGES=(
@@ -8,15 +10,19 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools qt6-pdf-dev libgl-dev
   libsqlcipher-dev libzip-dev libfreexl-dev
-  # run
+  # run (LibreOffice makes the PDFs, the preview and the print)
   libqt6sql6-mysql qt6-translations-l10n qt6-qpa-plugins
   fonts-dejavu-core fonts-liberation2 xdg-utils
-  # test and benchmark
-  libgtest-dev libgmock-dev libbenchmark-dev
-  sqlcipher mariadb-server mariadb-client
   libreoffice-calc-nogui libreoffice-writer-nogui
-  xvfb xauth poppler-utils imagemagick python3-openpyxl libxlsxwriter-dev
 )
+if [ "${1:-}" != "--run" ]; then
+  PACKAGES+=(
+    # test and benchmark
+    libgtest-dev libgmock-dev libbenchmark-dev
+    sqlcipher mariadb-server mariadb-client
+    xvfb xauth poppler-utils imagemagick python3-openpyxl libxlsxwriter-dev
+  )
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -2,6 +2,7 @@
 
 #include "core/app/EstimateSession.h"
 #include "ui/common/Prompts.h"
+#include "ui/help/HelpWindow.h"
 
 #include "Version.h"
 #include "core/app/ContactLinks.h"
@@ -328,7 +329,7 @@ void MainWindow::buildMenus()
     mail->setObjectName(QStringLiteral("MSendLetter"));
     QAction *phone = contacts->addAction(QStringLiteral("Номер телефона"));
     phone->setObjectName(QStringLiteral("MPhone"));
-    QAction *web = contacts->addAction(QStringLiteral("Web cтраница"));
+    QAction *web = contacts->addAction(QStringLiteral("Web страница"));
     web->setObjectName(QStringLiteral("MWeb"));
     connect(mail, &QAction::triggered, this, &MainWindow::mailSupport);
     connect(phone, &QAction::triggered, this, &MainWindow::callSupport);
@@ -336,6 +337,7 @@ void MainWindow::buildMenus()
 
     QAction *help = menuBar()->addAction(QStringLiteral("Справка"));
     help->setObjectName(QStringLiteral("MHelp"));
+    help->setShortcut(QKeySequence::HelpContents);
     connect(help, &QAction::triggered, this, &MainWindow::openHelp);
 }
 
@@ -987,14 +989,11 @@ void MainWindow::openWebPage()
 
 void MainWindow::openHelp()
 {
-    const QString help
-        = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help_ruvo_7"));
-    if (QFileInfo(help).isExecutable() && QProcess::startDetached(help, {}))
-        return;
-    Prompts::instance().warn(this,
-                             QStringLiteral("Справка не установлена: не найден файл %1")
-                                 .arg(QDir::toNativeSeparators(help)),
-                             QStringLiteral("Справка"));
+    if (!m_helpWindow)
+        m_helpWindow = new HelpWindow(this);
+    m_helpWindow->show();
+    m_helpWindow->raise();
+    m_helpWindow->activateWindow();
 }
 
 } // namespace ruvo

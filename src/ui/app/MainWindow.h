@@ -28,6 +28,8 @@ class QWidget;
 
 namespace ruvo {
 
+class HelpWindow;
+
 class EstimateSession;
 class CataloguePanel;
 class DocumentParamsDialog;
@@ -174,6 +176,7 @@ private:
     bool m_closing = false;
     int m_viewMode = 0;
     bool m_listenerErrorShown = false;
+    HelpWindow *m_helpWindow = nullptr;
 
     // Commands.
     QAction *m_createAction = nullptr;

@@ -79,7 +79,7 @@ TEST(MainWindow, FirstStartBuildsTheFrame)
               QStringList({"Проверять обновление", "Восстановить предыдущую версию",
                            "Получать информацию от автора", "Посмотреть полученную информацию"}));
     EXPECT_EQ(menus.value(QStringLiteral("Контакты")),
-              QStringList({"Отправить письмо", "Номер телефона", "Web cтраница"}));
+              QStringList({"Отправить письмо", "Номер телефона", "Web страница"}));
     EXPECT_TRUE(menus.contains(QStringLiteral("Справка")));
 
     auto *templateIndex = s.form->findChild<QComboBox *>(QStringLiteral("ComboBoxShablon"));
