@@ -1,15 +1,15 @@
 #include "core/data/CashEncryption.h"
 
+#include "core/common/FileReplace.h"
 #include "core/common/SqlText.h"
 #include "core/data/SqliteDatabase.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryFile>
-#include <filesystem>
-#include <system_error>
 
 namespace ruvo {
 
@@ -20,10 +20,11 @@ namespace {
 
 bool renameOver(const QString &source, const QString &target)
 {
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(source.toStdU16String()),
-                            std::filesystem::path(target.toStdU16String()), ec);
-    return !ec;
+    QString why;
+    if (replaceKeepingMode(source, target, &why))
+        return true;
+    qWarning().noquote() << "cannot replace" << target << ":" << why;
+    return false;
 }
 
 QStringList tables(SqliteDatabase &db)
@@ -94,7 +95,7 @@ void CashEncryption::encrypt()
 
 void CashEncryption::convert(bool toEncrypted)
 {
-    const QFileInfo info(m_file);
+    const QFileInfo info(writeTargetOf(m_file));
     QString tempPath;
     {
         QTemporaryFile temp(info.absolutePath() + QLatin1Char('/') + info.fileName()

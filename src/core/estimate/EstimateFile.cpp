@@ -2,6 +2,7 @@
 
 #include "core/coefficients/CoefficientSet.h"
 #include "core/common/DateText.h"
+#include "core/common/FileReplace.h"
 #include "core/common/SafePath.h"
 #include "core/common/SqlText.h"
 #include "core/common/TextUtil.h"
@@ -15,8 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
-#include <filesystem>
-#include <system_error>
 
 namespace ruvo {
 
@@ -100,12 +99,7 @@ void removeLeftover(const QString &path)
 
 bool renameOver(const QString &from, const QString &to, QString *error)
 {
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(from.toStdU16String()),
-                            std::filesystem::path(to.toStdU16String()), ec);
-    if (ec && error)
-        *error = QString::fromLocal8Bit(ec.message().c_str());
-    return !ec;
+    return replaceKeepingMode(from, to, error);
 }
 
 // A unique name for a temporary copy in `folder`; the file is created empty.
@@ -505,7 +499,9 @@ QString checkFile(const QString &path)
 
 void copyAtomically(SqliteDatabase &source, const QString &target, const FileRenamer &rename)
 {
-    const QFileInfo info(target);
+    // The temporary copy sits beside the file a link points to, so that the
+    // rename stays on its file system and the link stays a link.
+    const QFileInfo info(writeTargetOf(target));
     const QString folder = info.absolutePath();
     const auto fail = [&target](const QString &why) {
         return Error(ErrorCode::Storage, QStringLiteral("Не удалось сохранить файл %1: %2").arg(target, why));
