@@ -234,15 +234,17 @@ QList<std::pair<QString, QString>> DocumentParams::rows() const
     return out;
 }
 
-int DocumentParams::readRows(const QStringList &values)
+int DocumentParams::readRows(const QStringList &values, QList<int> *badRows)
 {
-    int n = 0;
-    for (const QString &v : values) {
-        if (n >= readRowCount || !fields().at(n).read(*this, v))
-            break;
-        ++n;
+    int taken = 0;
+    const int count = std::min(int(values.size()), readRowCount);
+    for (int i = 0; i < count; ++i) {
+        if (fields().at(i).read(*this, values.at(i)))
+            ++taken;
+        else if (badRows)
+            badRows->append(i + 1);
     }
-    return n;
+    return taken;
 }
 
 const QStringList &DocumentParams::keys()

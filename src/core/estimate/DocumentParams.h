@@ -82,10 +82,11 @@ struct DocumentParams
     // The 47 (key, value) rows in writing order.
     QList<std::pair<QString, QString>> rows() const;
     // Reads the values of rows in order (the n-th value for the n-th key,
-    // whatever its name) up to row 39, stopping at the first that does not
-    // read: an index out of range, a number or date that does not parse.
-    // Returns the number of rows taken; later fields keep their values.
-    int readRows(const QStringList &values);
+    // whatever its name) up to row 39. A row that does not read (an index out
+    // of range, a number or date that does not parse) is skipped and its field
+    // keeps its value; its 1-based number goes into `badRows`. Returns the
+    // number of rows taken.
+    int readRows(const QStringList &values, QList<int> *badRows = nullptr);
 
     static const QStringList &keys();
     static constexpr int readRowCount = 39;

@@ -419,7 +419,7 @@ void writeDocument(Databases &m, const EstimateDocument &doc, QStringList *warni
     runBatch(m.estimate().db(), s, true);
 }
 
-int readParams(SqliteDatabase &smeta, DocumentParams &params)
+int readParams(SqliteDatabase &smeta, DocumentParams &params, QString *warning)
 {
     const QueryResult r = smeta.query(QStringLiteral("SELECT * FROM parametrs WHERE 1"));
     const int col = r.column(QStringLiteral("value"));
@@ -429,7 +429,17 @@ int readParams(SqliteDatabase &smeta, DocumentParams &params)
     values.reserve(r.size());
     for (const QStringList &row : r.rows)
         values << row.value(col);
-    return params.readRows(values);
+    QList<int> bad;
+    const int taken = params.readRows(values, &bad);
+    if (!bad.isEmpty() && warning) {
+        QStringList rows;
+        for (int n : bad)
+            rows << QStringLiteral("%1 («%2»)").arg(n).arg(values.at(n - 1));
+        *warning = QStringLiteral("Неверные значения параметров документа в строках %1: "
+                                  "они пропущены, остальные параметры прочитаны.")
+                       .arg(rows.join(QStringLiteral(", ")));
+    }
+    return taken;
 }
 
 FileRows readRows(SqliteDatabase &smeta)
@@ -591,13 +601,14 @@ Expected<OpenedFile> open(Databases &m, UndoJournal *journal, const QString &pat
             journal->reset();
         resetSchemes(m.roomSchemes());
         SqliteDatabase &smeta = m.estimate().db();
-        r.paramRows = readParams(smeta, r.params);
+        r.paramRows = readParams(smeta, r.params, &r.readWarning);
         r.smeta = readRows(smeta);
         if (r.params.kind == DocumentKind::Ks2Act)
             r.ks2 = readKs2(smeta);
         r.schemeRows = readRoomSchemes(smeta, m.roomSchemes());
     } catch (const Error &e) {
-        r.readWarning = e.message();
+        r.readWarning = r.readWarning.isEmpty() ? e.message()
+                                                : r.readWarning + QLatin1Char('\n') + e.message();
     }
     return r;
 }

@@ -89,7 +89,7 @@ void writeDocument(Databases &module, const EstimateDocument &doc,
                     QStringList *warnings = nullptr);
 
 // Reads the parameter rows into `params` (see DocumentParams::readRows).
-int readParams(SqliteDatabase &smeta, DocumentParams &params);
+int readParams(SqliteDatabase &smeta, DocumentParams &params, QString *warning = nullptr);
 FileRows readRows(SqliteDatabase &smeta);
 NameValueList readKs2(SqliteDatabase &smeta);
 // Copies the room schemes of the working copy into the scheme database

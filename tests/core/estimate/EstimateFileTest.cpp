@@ -437,7 +437,7 @@ TEST_F(EstimateFileTest, UnusableFileIsRefusedAndTheDocumentStays)
     holder.exec("ROLLBACK");
 }
 
-TEST_F(EstimateFileTest, ParameterReadingStopsAtTheFirstBadRow)
+TEST_F(EstimateFileTest, ParameterRowsMissingOrBadAreSkippedAndTheRestRead)
 {
     fillDocument(QStringLiteral("0"));
     ASSERT_TRUE(EstimateFile::save(*module, doc, target()).succeeded());
@@ -446,6 +446,7 @@ TEST_F(EstimateFileTest, ParameterReadingStopsAtTheFirstBadRow)
     file.exec("DELETE FROM parametrs WHERE _id > 10");
     file.close();
 
+    // A file with fewer rows (an older one) is read as far as it goes, quietly.
     DocumentParams base;
     base.contractor = QStringLiteral("прежний");
     base.nameOfWorks = QStringLiteral("прежнее");
@@ -455,13 +456,16 @@ TEST_F(EstimateFileTest, ParameterReadingStopsAtTheFirstBadRow)
     EXPECT_EQ(r->params.object, sampleParams().object); // row 10
     EXPECT_EQ(r->params.contractor, QStringLiteral("прежний")); // row 11
     EXPECT_EQ(r->params.nameOfWorks, QStringLiteral("прежнее"));
+    EXPECT_TRUE(r->readWarning.isEmpty()) << r->readWarning.toStdString();
 
-    // Indexes outside their lists are failures, not values.
+    // A bad value (an index outside its list, a date or number that does not
+    // parse) skips only its own row, says which, and every later row is read.
     const struct
     {
         int row;
         const char *value;
     } bad[] = {{2, "7"}, {3, "-1"}, {17, "5"}, {34, "2"}, {1, "31.02.2018"}, {18, "много"}};
+    const DocumentParams saved = sampleParams();
     for (const auto &b : bad) {
         SCOPED_TRACE(b.row);
         ASSERT_TRUE(EstimateFile::save(*module, doc, target()).succeeded());
@@ -470,8 +474,17 @@ TEST_F(EstimateFileTest, ParameterReadingStopsAtTheFirstBadRow)
         file.close();
         r = EstimateFile::open(*module, journal.get(), target(), base);
         ASSERT_TRUE(r.hasValue());
-        EXPECT_EQ(r->paramRows, b.row - 1);
-        EXPECT_EQ(r->params.kind, b.row <= 2 ? base.kind : sampleParams().kind);
+        EXPECT_EQ(r->paramRows, DocumentParams::readRowCount - 1);
+        EXPECT_TRUE(r->readWarning.contains(QStringLiteral("строках %1 («%2»)")
+                                                .arg(b.row)
+                                                .arg(QString::fromUtf8(b.value))))
+            << r->readWarning.toStdString();
+        EXPECT_EQ(r->params.kind, b.row == 2 ? base.kind : saved.kind);
+        EXPECT_EQ(r->params.date, b.row == 1 ? base.date : saved.date);
+        EXPECT_EQ(r->params.income, b.row == 18 ? base.income : saved.income);
+        // Rows after the bad one still arrive.
+        EXPECT_EQ(r->params.generalComment, saved.generalComment);
+        EXPECT_EQ(r->params.object, saved.object);
     }
 }
 
