@@ -117,7 +117,6 @@ Outcome EstimateSession::newDocument(const DocumentParams &base, const QDate &to
         m_coefficients->setMirrorToLibrary(true);
     }
     m_document = doc;
-    m_brigadeCoefficients.clear();
     setFilePath(QString());
     recalculate();
     setModified(false);
@@ -143,7 +142,6 @@ Outcome EstimateSession::open(const QString &path, const DocumentParams &base)
         m_document = EstimateDocument();
         m_document.params = opened->params;
         m_document.ks2 = opened->ks2;
-        m_brigadeCoefficients = opened->smeta.brigadeKoef;
     }
     m_coefficients->setMirrorToLibrary(false);
     setFilePath(path);
@@ -254,8 +252,7 @@ Expected<ExportDocument> EstimateSession::exportDocument(const StartupSettings &
                                               m_databases->estimate().db(), settings.headings);
         if (brigade) {
             d.brigade = true;
-            d.brigadeRows = brigadeRowsByFactor(d.rows, m_brigadeCoefficients,
-                                                settings.brigadeFactor);
+            d.brigadeRows = brigadeRowsByFactor(d.rows, settings.brigadeFactor);
         }
         // The local estimate lists the resources of each rate.
         if (d.templateIndex == 2) {

@@ -138,7 +138,6 @@ private:
     std::unique_ptr<UndoJournal> m_journal;
     std::unique_ptr<DocumentCoefficients> m_coefficients;
     EstimateDocument m_document;
-    QStringList m_brigadeCoefficients; // per row, from the file
     TotalsResult m_totals;
     MaterialsTotals m_materials;
     QString m_readError; // the coefficients or materials could not be read

@@ -6,7 +6,6 @@
 namespace ruvo {
 
 QList<EstimateRow> brigadeRowsByFactor(const QList<EstimateRow> &rows,
-                                       const QStringList &rowFactors,
                                        const QString &defaultFactor)
 {
     QList<EstimateRow> out = rows;
@@ -19,8 +18,8 @@ QList<EstimateRow> brigadeRowsByFactor(const QList<EstimateRow> &rows,
             || RowText::hasTotalPhraseAnyCase(name) || rows.at(i).quantity().isEmpty()
             || rows.at(i).price().isEmpty())
             continue;
-        const QString k = i < rowFactors.size() && !rowFactors.at(i).isEmpty() ? rowFactors.at(i)
-                                                                               : defaultFactor;
+        const QString &own = rows.at(i).brigadeFactor;
+        const QString k = own.isEmpty() ? defaultFactor : own;
         const QString price = formatFixed(parseNumber(rows.at(i).price()) * parseNumber(k), 0);
         r.cell(colPriceDoc) = price;
         r.cell(colSumDoc) = formatFixed(parseNumber(rows.at(i).quantity()) * parseNumber(price), 0);

@@ -8,10 +8,9 @@
 namespace ruvo {
 
 // Brigade prices in the coefficient mode: the client price × k of the row
-// (its own brigade coefficient, else `defaultFactor`), in whole numbers.
+// (its own brigadeFactor, else `defaultFactor`), in whole numbers.
 // Headings, totals and rows without quantity or price get no price.
 QList<EstimateRow> brigadeRowsByFactor(const QList<EstimateRow> &rows,
-                                       const QStringList &rowFactors,
                                        const QString &defaultFactor);
 
 } // namespace ruvo

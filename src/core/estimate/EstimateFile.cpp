@@ -401,7 +401,7 @@ void writeDocument(Databases &m, const EstimateDocument &doc, QStringList *warni
                 + values({r.cell(colNumDoc), r.cell(colNumRasDoc), r.cell(colNameRabDoc),
                           r.cell(colEdIzmDoc), r.cell(colKolvoDoc), priced.cell(colPriceDoc),
                           priced.cell(colSumDoc), r.cell(colidRasDoc), r.cell(colNamePrice),
-                          brigadeKeys ? doc.brigadeRows.at(i).cell(colidDoc) : QString()})
+                          brigadeKeys ? doc.brigadeRows.at(i).cell(colidDoc) : r.brigadeFactor})
                 + QStringLiteral(");");
     }
     for (const QStringList &row : schemes)
@@ -453,7 +453,6 @@ FileRows readRows(SqliteDatabase &smeta)
                         r.column(QStringLiteral("NamePrice"))};
     const int koefBrig = r.column(QStringLiteral("KoefBrig"));
     out.rows.reserve(r.size());
-    out.brigadeKoef.reserve(r.size());
     for (const QStringList &row : r.rows) {
         EstimateRow e;
         for (int c = colNumRasDoc; c <= colNamePrice; ++c) {
@@ -463,8 +462,8 @@ FileRows readRows(SqliteDatabase &smeta)
         // Later code joins this name into statements as a table name.
         if (!isAllowedIdentifier(e.cell(colNamePrice), resourceTables()))
             e.cell(colNamePrice).clear();
+        e.brigadeFactor = koefBrig >= 0 ? row.value(koefBrig) : QString();
         out.rows.append(e);
-        out.brigadeKoef.append(koefBrig >= 0 ? row.value(koefBrig) : QString());
     }
     return out;
 }

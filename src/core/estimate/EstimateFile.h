@@ -36,7 +36,6 @@ struct EstimateDocument
 struct FileRows
 {
     QList<EstimateRow> rows; // cells 1 to 9; "№" is left to the totals
-    QStringList brigadeKoef; // cell 8 of the brigade grid, one per row
 };
 
 // What an opened file holds.

@@ -50,6 +50,9 @@ inline bool isTotalKind(RowKind kind)
 struct EstimateRow
 {
     std::array<QString, EstimateColumnCount> cells;
+    // The position's own brigade coefficient "k" (stored as KoefBrig): it
+    // travels with the row, so inserting or moving rows keeps it in place.
+    QString brigadeFactor;
 
     const QString &cell(int column) const { return cells[size_t(column)]; }
     QString &cell(int column) { return cells[size_t(column)]; }

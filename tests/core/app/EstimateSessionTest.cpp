@@ -208,13 +208,14 @@ TEST(BrigadePrices, ClientPriceTimesTheRowFactorInWholeNumbers)
     };
     const QList<EstimateRow> rows {
         row("РАЗДЕЛ 1. ПОЛЫ", "", ""),
-        row("Демонтаж", "10", "90"), // own factor 0,5
+        row("Демонтаж", "10", "90"),
         row("Грунтовка", "3", "41"), // default 0,7: 28,7 -> 29
         row("Без цены", "2", ""),
         row("Итого по разделу 1", "", "1"),
     };
-    const QList<EstimateRow> out
-        = brigadeRowsByFactor(rows, {QString(), QStringLiteral("0,5")}, QStringLiteral("0,7"));
+    QList<EstimateRow> withOwn = rows;
+    withOwn[1].brigadeFactor = QStringLiteral("0,5");
+    const QList<EstimateRow> out = brigadeRowsByFactor(withOwn, QStringLiteral("0,7"));
     const QStringList prices {out[0].price(), out[1].price(), out[2].price(), out[3].price(),
                               out[4].price()};
     const QStringList sums {out[0].sum(), out[1].sum(), out[2].sum(), out[3].sum(), out[4].sum()};

@@ -488,6 +488,29 @@ TEST_F(EstimateFileTest, ParameterRowsMissingOrBadAreSkippedAndTheRestRead)
     }
 }
 
+TEST_F(EstimateFileTest, BrigadeFactorsTravelWithTheirRowsThroughSaves)
+{
+    fillDocument(QStringLiteral("0"));
+    doc.rows[2].brigadeFactor = QStringLiteral("0,55");
+    ASSERT_TRUE(EstimateFile::save(*module, doc, target()).succeeded());
+    auto r = EstimateFile::open(*module, journal.get(), target(), DocumentParams());
+    ASSERT_TRUE(r.hasValue());
+    ASSERT_EQ(r->smeta.rows.size(), doc.rows.size());
+    EXPECT_EQ(r->smeta.rows.at(2).brigadeFactor, QStringLiteral("0,55"));
+
+    // Saved again without a brigade view, and with a row put in above it.
+    doc.rows = r->smeta.rows;
+    doc.rows.prepend(EstimateRow());
+    ASSERT_TRUE(EstimateFile::save(*module, doc, target()).succeeded());
+    r = EstimateFile::open(*module, journal.get(), target(), DocumentParams());
+    ASSERT_TRUE(r.hasValue());
+    QStringList factors;
+    for (const EstimateRow &row : r->smeta.rows)
+        factors << row.brigadeFactor;
+    EXPECT_EQ(factors.indexOf(QStringLiteral("0,55")), 3) << factors.join('|').toStdString();
+    EXPECT_EQ(factors.count(QStringLiteral("0,55")), 1);
+}
+
 TEST_F(EstimateFileTest, ResourceTableNamesAreReadFromAnAllowList)
 {
     newDocument();
