@@ -141,17 +141,17 @@ void RecordingPrompts::error(QWidget *, const QString &text, const QString &titl
     m_prompts << Prompt {Kind::Error, text, title};
 }
 
-QString RecordingPrompts::openFileName(QWidget *, const QString &caption, const QString &,
+QString RecordingPrompts::openFileName(QWidget *, const QString &caption, const QString &folder,
                                        const QString &)
 {
-    const auto answer = take<FileName>({Kind::OpenFile, caption, QString()});
+    const auto answer = take<FileName>({Kind::OpenFile, caption, QString(), folder});
     return answer ? answer->path : QString();
 }
 
-QString RecordingPrompts::saveFileName(QWidget *, const QString &caption, const QString &,
+QString RecordingPrompts::saveFileName(QWidget *, const QString &caption, const QString &proposed,
                                        const QString &)
 {
-    const auto answer = take<FileName>({Kind::SaveFile, caption, QString()});
+    const auto answer = take<FileName>({Kind::SaveFile, caption, QString(), proposed});
     return answer ? answer->path : QString();
 }
 

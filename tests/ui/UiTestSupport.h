@@ -51,6 +51,7 @@ public:
         Kind kind;
         QString text; // the question or message; a file dialog's caption; a dialog's objectName
         QString title;
+        QString where = {}; // a file dialog's start: its folder, or the proposed file
     };
     // Runs instead of the dialog's event loop; returns its result code.
     using DialogScript = std::function<int(QDialog &)>;

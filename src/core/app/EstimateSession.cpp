@@ -53,8 +53,9 @@ EstimateDocument EstimateSession::document() const
     EstimateDocument doc = m_document;
     doc.rows = m_grid.rows();
     doc.params.totalText = m_totals.totalText;
-    doc.params.worksText = formatFixed(m_totals.worksSum, 2);
-    doc.params.materialsText = formatFixed(m_materials.total, 2);
+    // Rows 6 to 8 hold the totals as the window shows them.
+    doc.params.worksText = format2n(m_totals.worksSum);
+    doc.params.materialsText = format2n(m_materials.total);
     doc.params.amountWords = m_totals.words;
     return doc;
 }

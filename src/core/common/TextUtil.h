@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace ruvo {
@@ -18,5 +19,8 @@ QString storedName(const QString &shown);
 QString shownName(const QString &stored);
 // The text up to the first comma (all of it when there is none).
 QString upToFirstComma(const QString &text);
+// A text file from any installation: a byte-order mark decides; without one
+// UTF-8 when it decodes cleanly, else the old Windows Cyrillic code page.
+QString decodeLegacyText(const QByteArray &data);
 
 } // namespace ruvo

@@ -1,5 +1,7 @@
 #include "core/estimate/DocumentNameWorks.h"
 
+#include "core/common/TextUtil.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -11,12 +13,11 @@ QStringList load(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     QStringList names;
-    const QString all = QString::fromUtf8(f.readAll());
+    // An older installation wrote the list in CP1251.
+    const QString all = decodeLegacyText(f.readAll());
     for (QString line : all.split(QLatin1Char('\n'))) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
-        if (names.isEmpty() && line.startsWith(QChar(0xFEFF)))
-            line.remove(0, 1);
         if (!line.isEmpty())
             names << line;
     }

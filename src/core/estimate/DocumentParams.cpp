@@ -15,9 +15,10 @@ QString flag(bool on)
     return on ? QStringLiteral("-1") : QStringLiteral("0");
 }
 
-QString amountText(double value)
+// As the parameters window shows it: money with two decimals, no grouping.
+QString amountText(double value, int decimals)
 {
-    return formatGeneral(value);
+    return formatFixed(value, decimals);
 }
 
 bool readFlag(const QString &text, bool *out)
@@ -78,9 +79,12 @@ Field text(const char16_t *key, QString DocumentParams::*member)
             }};
 }
 
-Field amount(const char16_t *key, double DocumentParams::*member)
+Field amount(const char16_t *key, double DocumentParams::*member, int decimals = 2)
 {
-    return {key, [member](const DocumentParams &p) { return amountText(p.*member); },
+    return {key,
+            [member, decimals](const DocumentParams &p) {
+                return amountText(p.*member, decimals);
+            },
             [member](DocumentParams &p, const QString &v) {
                 return readAmount(v, &(p.*member));
             }};
@@ -163,7 +167,7 @@ const QList<Field> &fields()
         amount(u"Form2.EditPodem", &P::liftingAmount),
         amount(u"Form2.EditPodTonn", &P::liftQuantity),
         amount(u"Form2.EditPodCena", &P::liftPrice),
-        amount(u"Form2.EditPodEtazh", &P::liftFloors),
+        amount(u"Form2.EditPodEtazh", &P::liftFloors, 0),
         index(u"Form2.ComboBoxTonn", &P::liftUnit, P::liftUnitCount),
         amount(u"Form2.EditZakupka", &P::purchasingAmount),
         {u"Form2.SpinEditZakupka", [](const P &p) { return QString::number(p.purchasePercent); },
@@ -262,15 +266,17 @@ namespace DocumentRules {
 
 double lifting(double quantity, double price, double floors, double current)
 {
+    // In kopecks, as the window shows it and the file keeps it: the document
+    // must not carry fractions its printed lines do not show.
     if (quantity > 0 && price > 0 && floors > 0)
-        return quantity * price * floors;
+        return roundHalfAway(quantity * price * floors, 2);
     return current;
 }
 
 double purchasing(double receipts, int percent, bool on, double current)
 {
     if (on && receipts > 0)
-        return percent * receipts / 100;
+        return roundHalfAway(percent * receipts / 100, 2);
     return current;
 }
 

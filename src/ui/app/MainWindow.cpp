@@ -418,6 +418,10 @@ QWidget *MainWindow::buildDocumentArea()
     left->addLayout(form);
     for (QComboBox *box : {m_customerBox, m_objectBox, m_contractorBox})
         connect(box, &QComboBox::currentTextChanged, this, &MainWindow::headerChanged);
+    connect(m_customerBox, &QComboBox::currentTextChanged, this, [this] {
+        if (!m_session.isLoading())
+            m_documentDialogFolder.clear();
+    });
     connect(m_templateBox, &QComboBox::activated, this, &MainWindow::setTemplateIndex);
     auto *nds = new QGroupBox(QStringLiteral("Отношение НДС к сумме"), m_documentLeftPanel);
     nds->setObjectName(QStringLiteral("RadioGroupNDS"));
@@ -709,6 +713,15 @@ void MainWindow::startUp()
         showStatus(m_startupMessage);
     m_session.setCurrency(m_settings.currency);
     buildDocumentServices();
+    {
+        // The signature lines start as the user last set them.
+        EstimateSession::LoadingScope loading(m_session);
+        DocumentParams p = m_session.params();
+        p.checkedByOn = m_settings.checkedByShown;
+        p.compiledByOn = m_settings.compiledByShown;
+        m_session.setParams(p);
+        m_paramsDialog->setParams(p);
+    }
     newDocument();
     m_catalogue->setDatabases(m_databases);
     m_catalogue->start(m_settings.currency, m_settings.brigadeView);

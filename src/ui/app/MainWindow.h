@@ -157,6 +157,7 @@ private:
     void mailSupport();
     void openWebPage();
     void openHelp();
+    QString dialogFolder() const;
     void showError(const QString &text);
 
     void showParamsOfSession();
@@ -177,6 +178,7 @@ private:
     int m_viewMode = 0;
     bool m_listenerErrorShown = false;
     HelpWindow *m_helpWindow = nullptr;
+    QString m_documentDialogFolder; // where the last opened or saved document lies
 
     // Commands.
     QAction *m_createAction = nullptr;

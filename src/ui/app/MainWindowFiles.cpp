@@ -357,7 +357,7 @@ void MainWindow::openDocument()
     if (!askToSaveChanges())
         return;
     const QString path = Prompts::instance().openFileName(
-        this, QStringLiteral("Открыть"), documentFolder(), EstimateFile::dialogFilter());
+        this, QStringLiteral("Открыть"), dialogFolder(), EstimateFile::dialogFilter());
     if (path.isEmpty())
         return;
     openFile(path);
@@ -373,6 +373,7 @@ bool MainWindow::openFile(const QString &path)
     showOutcome(this, opened, [this](const QString &text) { showStatus(text); });
     if (opened.isFailed())
         return false;
+    m_documentDialogFolder = QFileInfo(path).absolutePath();
     m_coefficientPanel->refresh();
     m_documentTabs->setCurrentIndex(0);
     computeTotals();
@@ -399,9 +400,18 @@ Outcome MainWindow::saveDocument()
     return saveTo(m_session.filePath());
 }
 
+QString MainWindow::dialogFolder() const
+{
+    // After an open or a save-as the dialogs go back where that document
+    // lies, until the user picks another customer.
+    if (!m_documentDialogFolder.isEmpty() && QFileInfo(m_documentDialogFolder).isDir())
+        return m_documentDialogFolder;
+    return documentFolder();
+}
+
 Outcome MainWindow::saveDocumentAs()
 {
-    const QString folder = documentFolder();
+    const QString folder = dialogFolder();
     QString error;
     if (QDir::cleanPath(folder) != QDir::cleanPath(m_settings.documentsFolder)
         && !DocumentFolders::ensureFolder(folder, &error))
@@ -414,8 +424,10 @@ Outcome MainWindow::saveDocumentAs()
     if (path.isEmpty())
         return Outcome::cancelled();
     const Outcome saved = saveTo(path);
-    if (saved.succeeded())
+    if (saved.succeeded()) {
+        m_documentDialogFolder = QFileInfo(m_session.filePath()).absolutePath();
         recordRecentDocument();
+    }
     return saved;
 }
 

@@ -22,7 +22,7 @@ TEST(DocumentParams, FortySevenRowsInFileOrder)
     EXPECT_EQ(rows.at(0), std::make_pair(QStringLiteral("DateEdit"), QStringLiteral("05.03.2018")));
     EXPECT_EQ(rows.at(1).second, QStringLiteral("1"));
     EXPECT_EQ(rows.at(17),
-              std::make_pair(QStringLiteral("Form2.EditPrihod"), QStringLiteral("1234,5")));
+              std::make_pair(QStringLiteral("Form2.EditPrihod"), QStringLiteral("1234,50")));
     EXPECT_EQ(rows.at(26).second, QStringLiteral("-1"));
     EXPECT_EQ(rows.at(32).second, QStringLiteral("5"));
     EXPECT_EQ(rows.at(38).first, QStringLiteral("Form2.CheckBoxKomVse"));
@@ -41,17 +41,27 @@ TEST(DocumentParams, FortySevenRowsInFileOrder)
     EXPECT_EQ(back, p);
 }
 
-TEST(DocumentParams, AmountsKeepDoublePrecision)
+TEST(DocumentParams, AmountsAreWrittenAsTheParametersWindowShowsThem)
 {
     DocumentParams p;
-    p.purchasingAmount = 123456789.123;
+    p.purchasingAmount = 123456789.12;
     p.receipts = 0.1;
+    p.liftQuantity = 2.5;
+    p.liftFloors = 9;
+    QMap<QString, QString> written;
     QStringList values;
-    for (const auto &r : p.rows())
+    for (const auto &r : p.rows()) {
+        written.insert(r.first, r.second);
         values << r.second;
+    }
+    EXPECT_EQ(written.value("Form2.EditZakupka"), QStringLiteral("123456789,12"));
+    EXPECT_EQ(written.value("Form2.EditCheki"), QStringLiteral("0,10"));
+    EXPECT_EQ(written.value("Form2.EditPodTonn"), QStringLiteral("2,50"));
+    EXPECT_EQ(written.value("Form2.EditPodEtazh"), QStringLiteral("9"));
+    EXPECT_EQ(written.value("Form2.EditAvans"), QStringLiteral("0,00"));
     DocumentParams back;
     back.readRows(values);
-    EXPECT_DOUBLE_EQ(back.purchasingAmount, 123456789.123);
+    EXPECT_DOUBLE_EQ(back.purchasingAmount, 123456789.12);
     EXPECT_DOUBLE_EQ(back.receipts, 0.1);
 }
 
@@ -81,6 +91,9 @@ TEST(DocumentRules, LiftingAndPurchasing)
     EXPECT_EQ(DocumentRules::purchasing(10000, 5, true, 1), 500);
     EXPECT_EQ(DocumentRules::purchasing(10000, 5, false, 1), 1);
     EXPECT_EQ(DocumentRules::purchasing(0, 5, true, 1), 1);
+    // Computed amounts are kopecks: what the window shows is what counts.
+    EXPECT_EQ(DocumentRules::lifting(1.25, 10.01, 3, 0), 37.54); // 37,5375
+    EXPECT_EQ(DocumentRules::purchasing(2000.25, 7, true, 0), 140.02); // 140,0175
 }
 
 TEST(DocumentRules, ObjectTextTidyUp)
@@ -100,6 +113,19 @@ TEST(DocumentRules, ObjectTextTidyUp)
     };
     for (const auto &c : cases)
         EXPECT_EQ(DocumentRules::tidyObjectText(QString::fromUtf8(c.in)), QString::fromUtf8(c.out));
+}
+
+TEST(DocumentNameWorks, ListOfAnOlderInstallationInCp1251IsRead)
+{
+    test::TempFolder dir;
+    const QString path = dir.file("namework.txt");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    // "Ремонт кухни", "Отделка ёмкостей" in CP1251, CRLF line ends.
+    f.write(QByteArray::fromHex("d0e5eceeedf220eaf3f5ede80d0a" "cef2e4e5ebeae020b8eceaeef1f2e5e90d0a"));
+    f.close();
+    EXPECT_EQ(DocumentNameWorks::load(path),
+              QStringList({QStringLiteral("Ремонт кухни"), QStringLiteral("Отделка ёмкостей")}));
 }
 
 TEST(DocumentNameWorks, ListFileRoundTrip)

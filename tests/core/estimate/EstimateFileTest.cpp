@@ -89,7 +89,7 @@ DocumentParams sampleParams()
     p.liftPrice = 300;
     p.liftFloors = 5;
     p.liftUnit = 1;
-    p.purchasingAmount = 100.0125;
+    p.purchasingAmount = 100.01;
     p.purchasePercent = 7;
     p.purchaseAuto = true;
     p.generalComment = QStringLiteral("Без учёта НДС");

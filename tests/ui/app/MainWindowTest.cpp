@@ -4,6 +4,8 @@
 #include "ui/UiTestSupport.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDir>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -288,6 +290,64 @@ TEST(MainWindow, ToolbarAndMenuOfferTheSameCommandsAlike)
 } // namespace
 
 namespace {
+
+TEST(MainWindow, SignatureBoxesStartAsTheUserLastLeftThem)
+{
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        auto prepare = [&](const WorkPaths &paths) {
+            paths.ensureFolders();
+            IniFile ini(paths.iniFile());
+            ini.writeBool(QStringLiteral("View"), QStringLiteral("CheckBoxProveril"), on);
+            ini.writeBool(QStringLiteral("View"), QStringLiteral("CheckBoxSostavil"), !on);
+        };
+        test::MainWindowFixture s(QSize(1200, 800), prepare);
+        auto *checked = s.window->findChild<QCheckBox *>(QStringLiteral("CheckBoxProveril"));
+        auto *compiled = s.window->findChild<QCheckBox *>(QStringLiteral("CheckBoxSostavil"));
+        ASSERT_TRUE(checked && compiled);
+        EXPECT_EQ(checked->isChecked(), on);
+        EXPECT_EQ(compiled->isChecked(), !on);
+        // And the document carries them into its file and its sheets.
+        EXPECT_EQ(s.window->collectParams().checkedByOn, on);
+        EXPECT_EQ(s.window->collectParams().compiledByOn, !on);
+    }
+}
+
+TEST(MainWindow, FileDialogsStartWhereTheLastDocumentLiesUntilTheCustomerChanges)
+{
+    Started s;
+    using Kind = test::RecordingPrompts::Kind;
+    QTemporaryDir elsewhere;
+    const QString folder = elsewhere.path() + QStringLiteral("/Объект на Садовой");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/смета.sim");
+    auto lastWhere = [&s](Kind kind) {
+        QString where;
+        for (const auto &p : s.prompts.prompts())
+            if (p.kind == kind)
+                where = p.where;
+        return where;
+    };
+
+    s.prompts.answerFileName(file);
+    ASSERT_TRUE(s.form->saveDocumentAs().succeeded());
+    s.prompts.answerFileName(QString());
+    s.form->openDocument();
+    EXPECT_EQ(lastWhere(Kind::OpenFile), folder);
+    s.prompts.answerFileName(QString());
+    s.form->saveDocumentAs();
+    EXPECT_EQ(QFileInfo(lastWhere(Kind::SaveFile)).absolutePath(), folder);
+
+    // Another customer: the dialogs go to that customer's place again.
+    auto *customer = s.form->findChild<QComboBox *>(QStringLiteral("ComboBoxZakaz"));
+    ASSERT_TRUE(customer);
+    customer->setEditText(QStringLiteral("Петров"));
+    s.prompts.answerYesNoCancel(Prompts::Answer::No);
+    s.prompts.answerFileName(QString());
+    s.form->openDocument();
+    EXPECT_NE(lastWhere(Kind::OpenFile), folder);
+    EXPECT_FALSE(lastWhere(Kind::OpenFile).isEmpty());
+}
 
 TEST(MainWindow, StartThatFailsHalfWayLeavesTheSettingsAlone)
 {
