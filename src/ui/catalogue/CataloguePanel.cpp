@@ -419,18 +419,24 @@ void CataloguePanel::setBrowsingEnabled(bool on)
     m_toolBar->setEnabled(on);
     m_tree->setEnabled(on);
     // The edit button sits on the toolbar; it must stay usable to leave edit mode.
+    // Edit mode takes the other commands away and gives back exactly those it
+    // took: the rate list exports among them.
     if (!on) {
         m_toolBar->setEnabled(true);
-        for (QAction *a : m_toolBar->actions())
-            if (a != m_editAction)
+        for (QAction *a : m_toolBar->actions()) {
+            if (a != m_editAction && a->isEnabled()) {
                 a->setEnabled(false);
+                m_takenByEditing.append(a);
+            }
+        }
         for (QWidget *w :
              std::initializer_list<QWidget *> {m_kindBox, m_numberEdit, m_currencyBox, m_filterBox})
             w->setEnabled(false);
     } else {
-        for (QAction *a :
-             {m_applyFilterAction, m_editFiltersAction, m_clearFilterAction, m_brigadeAction})
-            a->setEnabled(true);
+        for (const QPointer<QAction> &a : std::as_const(m_takenByEditing))
+            if (a)
+                a->setEnabled(true);
+        m_takenByEditing.clear();
         for (QWidget *w :
              std::initializer_list<QWidget *> {m_kindBox, m_numberEdit, m_currencyBox, m_filterBox})
             w->setEnabled(true);

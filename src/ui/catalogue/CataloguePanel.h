@@ -3,6 +3,7 @@
 #include "core/catalogue/RateCatalogue.h"
 #include "core/data/WorkPaths.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QAction;
@@ -139,6 +140,7 @@ private:
     QAction *m_editFiltersAction = nullptr;
     QAction *m_clearFilterAction = nullptr;
     QAction *m_editAction = nullptr;
+    QList<QPointer<QAction>> m_takenByEditing; // enabled before edit mode, given back after it
     QAction *m_brigadeAction = nullptr;
     QAction *m_clearAction = nullptr;
     QAction *m_insertAction = nullptr;

@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QTreeWidget>
 
 using namespace ruvo;
@@ -93,6 +94,16 @@ TEST(CataloguePanel, EditSurvivesARestartAndKeepsOtherColumns)
     p.module->catalogue().db().exec(
         QStringLiteral("UPDATE price1 SET dol='1,5', link='70' WHERE id=?"), {id});
     p.panel->selectRow(r);
+    auto *toolBar = p.panel->findChild<QToolBar *>(QStringLiteral("ToolBarRas"));
+    ASSERT_TRUE(toolBar);
+    const auto enabledCommands = [toolBar] {
+        QStringList names;
+        for (QAction *a : toolBar->actions())
+            if (a->isEnabled() && !a->objectName().isEmpty())
+                names << a->objectName();
+        return names;
+    };
+    const QStringList before = enabledCommands();
     p.panel->setEditMode(true);
     EXPECT_TRUE(p.panel->editMode());
     CatalogueModel *m = p.panel->model();
@@ -109,6 +120,10 @@ TEST(CataloguePanel, EditSurvivesARestartAndKeepsOtherColumns)
         m->setData(m->index(er, CatalogueModel::PriceColumn), QStringLiteral("77"), Qt::EditRole));
     p.panel->setEditMode(false);
     EXPECT_FALSE(p.panel->editMode());
+    // Every command edit mode took away is back, the rate list exports too.
+    EXPECT_EQ(enabledCommands(), before);
+    for (const char *name : {"ToolXlsRas", "ToolPDF", "ToolPrintRas"})
+        EXPECT_TRUE(before.contains(QString::fromLatin1(name))) << name;
 
     p.reopen();
     const int nr = p.indexOf(QStringLiteral("Новая работа"));
