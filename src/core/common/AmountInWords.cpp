@@ -116,6 +116,8 @@ const QStringList &numberLines()
         QStringLiteral("Thou=тысяча;тысячи;тысяч"),
         QStringLiteral("Mill=миллион;миллиона;миллионов"),
         QStringLiteral("Bill=миллиард;миллиарда;миллиардов"),
+        // Optional: a list without it is spelled with "минус".
+        QStringLiteral("Minus=минус"),
     };
     return lines;
 }
@@ -144,15 +146,15 @@ AmountInWords::AmountInWords(QObject *owner) : QObject(owner), m_wordList(defaul
 
 void AmountInWords::setValue(double value)
 {
-    const double magnitude = std::fabs(value);
-    if (magnitude == m_value)
+    if (value == m_value)
         return;
-    m_value = magnitude;
+    m_value = value;
     composeText();
 }
 
 void AmountInWords::loadFromFile(const QString &fileName)
 {
+    m_source.reset();
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         failLoad(QStringLiteral("Не удалось открыть файл %1").arg(fileName));
@@ -167,12 +169,43 @@ void AmountInWords::loadFromFile(const QString &fileName)
 
 void AmountInWords::loadFromList(const QStringList &lines)
 {
+    m_source.reset();
     applyList(lines);
     m_fileName.clear();
 }
 
+QString AmountInWords::useCurrencyFile(Currency currency, const QString &folder)
+{
+    const QString path = QDir(folder).filePath(currencyFileName(currency));
+    const QFileInfo info(path);
+    Source source {path, info.isFile(), info.isFile() ? info.lastModified() : QDateTime(),
+                   info.isFile() ? info.size() : -1};
+    if (m_source == source)
+        return m_sourceNote;
+    QString note;
+    if (!source.exists) {
+        note = QStringLiteral("Нет файла %1: сумма прописью по встроенному списку")
+                   .arg(QDir::toNativeSeparators(path));
+    } else {
+        try {
+            loadFromFile(path);
+        } catch (const Error &e) {
+            // The message ends with the component's name, which says nothing
+            // to the user.
+            note = QStringLiteral("Файл %1 не прочитан (%2): сумма прописью по встроенному списку")
+                       .arg(QDir::toNativeSeparators(path), e.message().section(QLatin1Char('\n'), 0, 0));
+        }
+    }
+    if (!note.isEmpty())
+        loadFromList(defaultWordList(currency));
+    m_source = source;
+    m_sourceNote = note;
+    return note;
+}
+
 void AmountInWords::useDefaultList()
 {
+    m_source.reset();
     m_wordList = defaultWordList(Ruble);
     // Gender and comma belong to the list: keeping a feminine flag from an
     // earlier list would spell "одна рубль".
@@ -341,7 +374,7 @@ QString AmountInWords::GroupToText(int v, int kind) const
 
 void AmountInWords::composeText()
 {
-    const std::optional<qint64> kopecks = toKopecks(m_value);
+    const std::optional<qint64> kopecks = toKopecks(std::fabs(m_value));
     if (!kopecks || *kopecks >= 100'000'000'000'000) {
         m_text = QString(18, QLatin1Char('*'));
     } else {
@@ -357,6 +390,11 @@ void AmountInWords::composeText()
             whole %= 1000;
         }
         text += GroupToText(int(whole), Units);
+        // Below half a kopeck the amount is shown as zero, and so spelled.
+        if (m_value < 0 && *kopecks > 0) {
+            const QString minus = GetWordForm(u"Minus", 1);
+            text.prepend(minus.isEmpty() ? QStringLiteral("минус ") : minus);
+        }
         if (!trimBlanks(GetWordForm(u"Cop", 1)).isEmpty()) {
             text = trimBlanks(text).toString() + m_comma + QLatin1Char(' ')
                 + QStringLiteral("%1 ").arg(fraction, 2, 10, QLatin1Char('0'))

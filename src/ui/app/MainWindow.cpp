@@ -170,6 +170,11 @@ MainWindow::MainWindow(const WorkPaths &paths, EstimateSession &session, QWidget
         showParamsOfSession();
         followPath();
     });
+    // Told when it comes up, not on every recalculation.
+    connect(&m_session, &EstimateSession::wordListNoteChanged, this, [this](const QString &note) {
+        if (!note.isEmpty())
+            showStatus(note);
+    });
 }
 
 MainWindow::~MainWindow()
