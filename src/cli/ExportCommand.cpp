@@ -75,6 +75,7 @@ int runExport(CliContext &ctx)
     scratch.ensureFolders();
     Databases module(scratch);
     EstimateSession session(&module);
+    session.setWordListFolder(paths.sh());
     const Outcome opened = session.open(o.file, DocumentParams());
     if (opened.status() != Outcome::Status::Ok) {
         ctx.err << opened.message() << "\n";
@@ -93,6 +94,8 @@ int runExport(CliContext &ctx)
     }
     const ExportResult r = session.exportAs(settings, {paths.sh(), paths.sm(), QString(), o.out},
                                             ExportEnding::Keep, o.brigade);
+    if (!session.wordListNote().isEmpty())
+        ctx.err << session.wordListNote() << "\n";
     if (!r.ok()) {
         ctx.err << r.message;
         if (!r.details.isEmpty())

@@ -34,6 +34,8 @@ int runTotals(CliContext &ctx)
     paths.ensureFolders();
     Databases module(paths);
     EstimateSession session(&module);
+    // The words follow the user's lists, not those of the scratch folder.
+    session.setWordListFolder(WorkPaths(ctx.workdir).sh());
     const Outcome opened = session.open(file, DocumentParams());
     if (opened.status() != Outcome::Status::Ok) {
         ctx.err << opened.message() << "\n";
@@ -69,6 +71,8 @@ int runTotals(CliContext &ctx)
     ctx.out << QJsonDocument(o).toJson(QJsonDocument::Compact) << "\n";
     if (!t.warning.isEmpty())
         ctx.err << t.warning << "\n";
+    if (!session.wordListNote().isEmpty())
+        ctx.err << session.wordListNote() << "\n";
     return Ok;
 }
 

@@ -2,13 +2,15 @@
 
 #include "core/common/NumberText.h"
 #include "core/common/AmountInWords.h"
+#include "core/data/WorkPaths.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 
 namespace ruvo::cli {
 
-// The amount in words, with the word forms of a currency.
+// The amount in words, with the word list of a currency in the working
+// folder ("Sh"), as the window spells it.
 int runWords(CliContext &ctx)
 {
     QString amount;
@@ -42,9 +44,14 @@ int runWords(CliContext &ctx)
         ctx.err << "Это не число: " << amount << "\n";
         return BadInput;
     }
+    AmountInWords words;
+    const QString note = words.useCurrencyFile(*currency, WorkPaths(ctx.workdir).sh());
+    if (!note.isEmpty())
+        ctx.err << note << "\n";
+    words.setValue(value);
     const QJsonObject o {{QStringLiteral("amount"), formatFixed(value, 2)},
                          {QStringLiteral("currency"), code},
-                         {QStringLiteral("words"), AmountInWords::amountInWords(value, *currency)}};
+                         {QStringLiteral("words"), words.text()}};
     ctx.out << QJsonDocument(o).toJson(QJsonDocument::Compact) << "\n";
     return Ok;
 }

@@ -23,6 +23,7 @@ EstimateSession::EstimateSession(Databases *databases, QObject *parent)
         m_grid.setJournal(m_journal.get());
         m_coefficients = std::make_unique<DocumentCoefficients>(m_databases->estimate(),
                                                                 m_databases->parties());
+        m_wordListFolder = m_databases->paths().sh();
     }
 }
 
@@ -213,6 +214,14 @@ void EstimateSession::recalculate()
     in.kind = p.kind;
     in.amounts = p.amounts();
     in.currency = AmountInWords::currencyAt(p.currency);
+    if (!m_wordListFolder.isEmpty()) {
+        const QString note = m_words.useCurrencyFile(in.currency, m_wordListFolder);
+        in.inWord = &m_words;
+        if (note != m_wordListNote) {
+            m_wordListNote = note;
+            emit wordListNoteChanged(note);
+        }
+    }
     m_readError.clear();
     if (m_databases) {
         try {
@@ -237,6 +246,15 @@ QString EstimateSession::totalsWarning() const
     return !m_totals.warning.isEmpty() ? m_totals.warning : m_materials.warning;
 }
 
+void EstimateSession::setWordListFolder(const QString &folder)
+{
+    m_wordListFolder = folder;
+    if (folder.isEmpty() && !m_wordListNote.isEmpty()) {
+        m_wordListNote.clear();
+        emit wordListNoteChanged(m_wordListNote);
+    }
+}
+
 void EstimateSession::setRateCatalogue(std::shared_ptr<SqliteDatabase> catalogue)
 {
     m_rateCatalogue = std::move(catalogue);
@@ -251,6 +269,8 @@ Expected<ExportDocument> EstimateSession::exportDocument(const StartupSettings &
         const EstimateDocument doc = document();
         ExportDocument d = exportDocumentFrom(doc.params, doc.rows,
                                               m_databases->estimate().db(), settings.headings);
+        if (!m_wordListFolder.isEmpty())
+            d.wordList = m_words.wordList();
         if (brigade) {
             d.brigade = true;
             d.brigadeRows = brigadeRowsByFactor(d.rows, settings.brigadeFactor);

@@ -108,6 +108,13 @@ public:
     // recalculation (the totals then go without them); empty when they were.
     QString readError() const { return m_readError; }
 
+    // Where the currency word lists are read: the working folder's "Sh" by
+    // default; empty for the built-in lists.
+    void setWordListFolder(const QString &folder);
+    // Why the total is spelled with a built-in list (the currency's file is
+    // missing or broken); empty when the file's list is in force.
+    QString wordListNote() const { return m_wordListNote; }
+
     // Where the local estimate reads the resources of its rates; without one,
     // the working folder's rate catalogue.
     void setRateCatalogue(std::shared_ptr<SqliteDatabase> catalogue);
@@ -129,6 +136,8 @@ signals:
     void totalsChanged();
     // A new or opened document replaced the previous one: every view reloads.
     void documentReplaced();
+    // The note on the word list in force changed (see wordListNote()).
+    void wordListNoteChanged(const QString &note);
 
 private:
     void setFilePath(const QString &path);
@@ -142,6 +151,9 @@ private:
     MaterialsTotals m_materials;
     QString m_readError; // the coefficients or materials could not be read
     std::shared_ptr<SqliteDatabase> m_rateCatalogue;
+    AmountInWords m_words; // the list of the document's currency
+    QString m_wordListFolder;
+    QString m_wordListNote;
     bool m_modified = false;
     int m_loading = 0;
 };

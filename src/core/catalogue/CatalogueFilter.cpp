@@ -10,6 +10,20 @@ QString escapedLike(const QString &column, const QString &pattern)
 {
     return column + QStringLiteral(" LIKE ") + quoted(pattern) + QStringLiteral(" ESCAPE '\\'");
 }
+
+// Names are written with and without "ё" alike, so both the stored name and
+// the typed word are compared with "е" in its place.
+QString withoutYo(QString text)
+{
+    text.replace(QChar(0x0451), QChar(0x0435));
+    text.replace(QChar(0x0401), QChar(0x0415));
+    return text;
+}
+
+QString columnWithoutYo(const QString &column)
+{
+    return QStringLiteral("replace(replace(") + column + QStringLiteral(", 'ё', 'е'), 'Ё', 'Е')");
+}
 } // namespace
 
 QString likeEscaped(const QString &text)
@@ -47,7 +61,8 @@ QString numberPrefix(const QString &typed, const QString &column)
 
 QString word(const QString &typed, const QString &column)
 {
-    return escapedLike(column, QLatin1Char('%') + likeEscaped(trimLow(typed)) + QLatin1Char('%'));
+    return escapedLike(columnWithoutYo(column),
+                       QLatin1Char('%') + likeEscaped(withoutYo(trimLow(typed))) + QLatin1Char('%'));
 }
 
 } // namespace ruvo::CatalogueFilter

@@ -1,5 +1,6 @@
 #include "core/coefficients/CoefficientSet.h"
 
+#include "core/coefficients/VatRate.h"
 #include "core/common/SqlText.h"
 #include "core/common/TextUtil.h"
 #include "core/data/SqliteDatabase.h"
@@ -36,12 +37,12 @@ using Target = Coefficient::Target;
 using Direction = Coefficient::Direction;
 using Form = Coefficient::Form;
 
-Coefficient ready(const char16_t *title, const char16_t *value, Target target, Direction direction,
+Coefficient ready(const char16_t *title, const QString &value, Target target, Direction direction,
                   Form form, bool vat = false)
 {
     Coefficient e;
     e.title = QString::fromUtf16(title);
-    e.value = QString::fromUtf16(value);
+    e.value = value;
     e.target = target;
     e.direction = direction;
     e.form = form;
@@ -52,22 +53,23 @@ Coefficient ready(const char16_t *title, const char16_t *value, Target target, D
     return e;
 }
 
-const QList<Coefficient> &readyEntries()
+// Built on each call: the VAT rate is the one in force when the set is made.
+QList<Coefficient> readyEntries()
 {
     using enum Coefficient::Target;
     using enum Coefficient::Direction;
     using enum Coefficient::Form;
-    static const QList<Coefficient> list {
-        ready(u"Коэффициент удорожания", u"1", Works, Increase, Factor),
-        ready(u"Стеснённые условия", u"1", Works, Increase, Factor),
-        ready(u"Удалённость объекта", u"1", Works, Increase, Factor),
-        ready(u"Сроки", u"1", Works, Increase, Factor),
-        ready(u"Скидка на работы, %", u"10", Works, Discount, Percent),
-        ready(u"Скидка на материалы, %", u"10", Materials, Discount, Percent),
-        ready(u"Накладные расходы, %", u"14", Total, Increase, Percent),
-        ready(u"НДС, %", u"18", Total, Increase, Percent, true),
+    const QString vat = QString::number(VatRate::defaultPercent());
+    return {
+        ready(u"Коэффициент удорожания", QStringLiteral("1"), Works, Increase, Factor),
+        ready(u"Стеснённые условия", QStringLiteral("1"), Works, Increase, Factor),
+        ready(u"Удалённость объекта", QStringLiteral("1"), Works, Increase, Factor),
+        ready(u"Сроки", QStringLiteral("1"), Works, Increase, Factor),
+        ready(u"Скидка на работы, %", QStringLiteral("10"), Works, Discount, Percent),
+        ready(u"Скидка на материалы, %", QStringLiteral("10"), Materials, Discount, Percent),
+        ready(u"Накладные расходы, %", QStringLiteral("14"), Total, Increase, Percent),
+        ready(u"НДС, %", vat, Total, Increase, Percent, true),
     };
-    return list;
 }
 
 bool titleExists(SqliteDatabase &db, const QString &title)
@@ -125,7 +127,8 @@ UserCoefficient UserCoefficient::validatedName() const
         k.target = Target::Total;
         k.form = Form::Percent;
         k.direction = Direction::Increase;
-        k.value = low.contains(u"ндс") ? QStringLiteral("18") : QStringLiteral("14");
+        k.value = low.contains(u"ндс") ? QString::number(VatRate::defaultPercent())
+                                       : QStringLiteral("14");
         k.name = withPercentSign(name);
     }
     return k;
@@ -225,9 +228,10 @@ QString addUser(SqliteDatabase &db, const UserCoefficient &koef)
 
 QString addReady(SqliteDatabase &db, const QString &title)
 {
-    const auto it = std::find_if(readyEntries().begin(), readyEntries().end(),
+    const QList<Coefficient> entries = readyEntries();
+    const auto it = std::find_if(entries.begin(), entries.end(),
                                  [&](const Coefficient &e) { return e.title == title; });
-    if (it == readyEntries().end())
+    if (it == entries.end())
         return emptyNameWarning();
     if (titleExists(db, title))
         return duplicateWarning();

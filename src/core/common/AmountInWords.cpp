@@ -1,5 +1,7 @@
 #include "core/common/AmountInWords.h"
 
+#include "core/common/TextUtil.h"
+
 #include "core/common/NumberText.h"
 #include "office/Error.h"
 
@@ -56,46 +58,6 @@ std::optional<qint64> toKopecks(double value)
     return formatFixed(value, 2).remove(QLatin1Char(',')).toLongLong();
 }
 
-// Bytes 0x80-0xBF of Windows-1251; 0xC0-0xFF are А-я in order.
-constexpr char16_t Cp1251High[64]
-    = {0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409,
-       0x2039, 0x040A, 0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-       0x2013, 0x2014, 0xFFFD, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0,
-       0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB,
-       0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6,
-       0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457};
-
-QString fromCp1251(const QByteArray &data)
-{
-    QString text;
-    text.reserve(data.size());
-    for (const char c : data) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80)
-            text += QChar(byte);
-        else if (byte < 0xC0)
-            text += QChar(Cp1251High[byte - 0x80]);
-        else
-            text += QChar(char16_t(0x0410 + (byte - 0xC0)));
-    }
-    return text;
-}
-
-// A byte-order mark decides; without one the file is UTF-8 if it decodes
-// cleanly, else the old Windows Cyrillic code page.
-QString decodeWordList(const QByteArray &data)
-{
-    if (const auto encoding = QStringConverter::encodingForData(data)) {
-        QStringDecoder decoder(*encoding);
-        return decoder.decode(data);
-    }
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = utf8.decode(data);
-    if (!utf8.hasError())
-        return text;
-    return fromCp1251(data);
-}
-
 QStringList splitLines(QString text)
 {
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -116,6 +78,8 @@ const QStringList &numberLines()
         QStringLiteral("Thou=тысяча;тысячи;тысяч"),
         QStringLiteral("Mill=миллион;миллиона;миллионов"),
         QStringLiteral("Bill=миллиард;миллиарда;миллиардов"),
+        // Optional: a list without it is spelled with "минус".
+        QStringLiteral("Minus=минус"),
     };
     return lines;
 }
@@ -144,15 +108,15 @@ AmountInWords::AmountInWords(QObject *owner) : QObject(owner), m_wordList(defaul
 
 void AmountInWords::setValue(double value)
 {
-    const double magnitude = std::fabs(value);
-    if (magnitude == m_value)
+    if (value == m_value)
         return;
-    m_value = magnitude;
+    m_value = value;
     composeText();
 }
 
 void AmountInWords::loadFromFile(const QString &fileName)
 {
+    m_source.reset();
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         failLoad(QStringLiteral("Не удалось открыть файл %1").arg(fileName));
@@ -161,18 +125,49 @@ void AmountInWords::loadFromFile(const QString &fileName)
         failLoad(QStringLiteral("Не удалось прочитать файл %1").arg(fileName));
     if (data.size() > MaxWordListSize)
         failLoad(NotWordList);
-    applyList(splitLines(decodeWordList(data)));
+    applyList(splitLines(decodeLegacyText(data)));
     m_fileName = fileName;
 }
 
 void AmountInWords::loadFromList(const QStringList &lines)
 {
+    m_source.reset();
     applyList(lines);
     m_fileName.clear();
 }
 
+QString AmountInWords::useCurrencyFile(Currency currency, const QString &folder)
+{
+    const QString path = QDir(folder).filePath(currencyFileName(currency));
+    const QFileInfo info(path);
+    Source source {path, info.isFile(), info.isFile() ? info.lastModified() : QDateTime(),
+                   info.isFile() ? info.size() : -1};
+    if (m_source == source)
+        return m_sourceNote;
+    QString note;
+    if (!source.exists) {
+        note = QStringLiteral("Нет файла %1: сумма прописью по встроенному списку")
+                   .arg(QDir::toNativeSeparators(path));
+    } else {
+        try {
+            loadFromFile(path);
+        } catch (const Error &e) {
+            // The message ends with the component's name, which says nothing
+            // to the user.
+            note = QStringLiteral("Файл %1 не прочитан (%2): сумма прописью по встроенному списку")
+                       .arg(QDir::toNativeSeparators(path), e.message().section(QLatin1Char('\n'), 0, 0));
+        }
+    }
+    if (!note.isEmpty())
+        loadFromList(defaultWordList(currency));
+    m_source = source;
+    m_sourceNote = note;
+    return note;
+}
+
 void AmountInWords::useDefaultList()
 {
+    m_source.reset();
     m_wordList = defaultWordList(Ruble);
     // Gender and comma belong to the list: keeping a feminine flag from an
     // earlier list would spell "одна рубль".
@@ -341,7 +336,7 @@ QString AmountInWords::GroupToText(int v, int kind) const
 
 void AmountInWords::composeText()
 {
-    const std::optional<qint64> kopecks = toKopecks(m_value);
+    const std::optional<qint64> kopecks = toKopecks(std::fabs(m_value));
     if (!kopecks || *kopecks >= 100'000'000'000'000) {
         m_text = QString(18, QLatin1Char('*'));
     } else {
@@ -357,6 +352,11 @@ void AmountInWords::composeText()
             whole %= 1000;
         }
         text += GroupToText(int(whole), Units);
+        // Below half a kopeck the amount is shown as zero, and so spelled.
+        if (m_value < 0 && *kopecks > 0) {
+            const QString minus = GetWordForm(u"Minus", 1);
+            text.prepend(minus.isEmpty() ? QStringLiteral("минус ") : minus);
+        }
         if (!trimBlanks(GetWordForm(u"Cop", 1)).isEmpty()) {
             text = trimBlanks(text).toString() + m_comma + QLatin1Char(' ')
                 + QStringLiteral("%1 ").arg(fraction, 2, 10, QLatin1Char('0'))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QChar>
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -25,7 +26,8 @@ public:
 
     explicit AmountInWords(QObject *owner = nullptr);
 
-    // Stored as the absolute value; a change recomputes the text.
+    // A change recomputes the text; a negative amount is spelled with the
+    // word for minus in front.
     double value() const { return m_value; }
     void setValue(double value);
 
@@ -37,6 +39,11 @@ public:
     virtual void loadFromFile(const QString &fileName);
     // The same for lines already in memory.
     void loadFromList(const QStringList &lines);
+    // Puts the list of `currency` from its file in `folder` in force, reading
+    // the file again only when it has changed since. A missing or broken
+    // file leaves the currency's built-in list in force; the result then
+    // says so for the user. Empty when the file's list is in force.
+    QString useCurrencyFile(Currency currency, const QString &folder);
     // Puts the built-in rouble list back with its gender and comma text,
     // without recomputing.
     void useDefaultList();
@@ -85,6 +92,17 @@ private:
     void applyList(const QStringList &lines);
     [[noreturn]] void failLoad(const QString &message);
 
+    // The state of the currency file whose list (or its built-in stand-in)
+    // is in force, so that an unchanged file is not read again.
+    struct Source
+    {
+        QString path;
+        bool exists = false;
+        QDateTime modified;
+        qint64 size = -1;
+        bool operator==(const Source &) const = default;
+    };
+
     QStringList m_wordList;
     QString m_text;
     double m_value = 0;
@@ -93,6 +111,8 @@ private:
     QPointer<QObject> m_label;
     QString m_fileName;
     QChar m_separator = QLatin1Char(';');
+    std::optional<Source> m_source;
+    QString m_sourceNote;
 };
 
 } // namespace ruvo

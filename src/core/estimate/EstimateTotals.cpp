@@ -4,6 +4,7 @@
 #include "core/common/SqlText.h"
 #include "core/data/SqliteDatabase.h"
 #include "core/estimate/RowText.h"
+#include "office/Error.h"
 
 #include <cmath>
 
@@ -230,15 +231,28 @@ TotalsResult EstimateTotals::computeTotals(const QList<EstimateRow> &rows, const
     out.total = t;
 
     const double spelled = std::isfinite(t) ? t : 0.0;
+    QString wordsProblem;
     if (input.inWord) {
         input.inWord->setValue(spelled);
         out.words = input.inWord->text();
+    } else if (!input.wordList.isEmpty()) {
+        AmountInWords words;
+        try {
+            words.loadFromList(input.wordList);
+            words.setValue(spelled);
+            out.words = words.text();
+        } catch (const Error &e) {
+            out.words = AmountInWords::amountInWords(spelled, input.currency);
+            wordsProblem = e.message().section(QLatin1Char('\n'), 0, 0);
+        }
     } else {
         out.words = AmountInWords::amountInWords(spelled, input.currency);
     }
     out.totalText = format2n(t);
     out.totalEmphasis = workApplied || lastAmount > 0;
     out.warning = reader.message();
+    if (out.warning.isEmpty())
+        out.warning = wordsProblem;
     if (!std::isfinite(t))
         out.warning = QStringLiteral("Сметная стоимость вне допустимых пределов");
     return out;

@@ -66,8 +66,10 @@ struct TotalsInput
     double materials = 0; // M' of the materials cost
     AmountInWords::Currency currency = AmountInWords::Ruble;
     // The window's amount-in-words component (its word list and its label);
-    // without one the built-in list of `currency` spells the total.
+    // without one `wordList`, or when that is empty the built-in list of
+    // `currency`, spells the total.
     AmountInWords *inWord = nullptr;
+    QStringList wordList;
 };
 
 // Everything the window shows below and beside the grid.

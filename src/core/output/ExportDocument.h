@@ -60,6 +60,8 @@ struct ExportDocument
     HeadingTexts headings;
     QString totalLabel = QStringLiteral("Сметная стоимость"); // Label5
     AmountInWords::Currency currency = AmountInWords::Ruble;
+    // The word list the total is spelled with; empty: the currency's built-in one.
+    QStringList wordList;
 
     // Parties. The customer text is the picker's text; only the part before
     // its first comma is written.

@@ -129,6 +129,7 @@ void recalculate(const ExportDocument &doc, TotalsResult *totals, MaterialsTotal
     in.kind = doc.kind;
     in.materials = materials->total;
     in.currency = doc.currency;
+    in.wordList = doc.wordList;
     *totals = EstimateTotals::computeTotals(doc.pricedRows(), in);
 }
 

@@ -171,6 +171,11 @@ MainWindow::MainWindow(const WorkPaths &paths, EstimateSession &session, QWidget
         showParamsOfSession();
         followPath();
     });
+    // Told when it comes up, not on every recalculation.
+    connect(&m_session, &EstimateSession::wordListNoteChanged, this, [this](const QString &note) {
+        if (!note.isEmpty())
+            showStatus(note);
+    });
 }
 
 MainWindow::~MainWindow()
@@ -708,9 +713,9 @@ void MainWindow::startUp()
     }
     applyStartupSettings();
     m_settingsRead = true;
-    // 11. A new document, then the catalogue is read once.
-    if (!m_startupMessage.isEmpty())
-        showStatus(m_startupMessage);
+    // 11. The catalogue is read once and a new document made. The catalogue's
+    // currency box holds the currency of the windows, so it takes the stored
+    // one before the document is made from it.
     m_session.setCurrency(m_settings.currency);
     buildDocumentServices();
     {
@@ -722,9 +727,17 @@ void MainWindow::startUp()
         m_session.setParams(p);
         m_paramsDialog->setParams(p);
     }
-    newDocument();
     m_catalogue->setDatabases(m_databases);
     m_catalogue->start(m_settings.currency, m_settings.brigadeView);
+    newDocument();
+    // Shown last: the catalogue's reading puts the selected rate there.
+    QStringList notes;
+    if (!m_startupMessage.isEmpty())
+        notes << m_startupMessage;
+    if (!m_session.wordListNote().isEmpty())
+        notes << m_session.wordListNote();
+    if (!notes.isEmpty())
+        showStatus(notes.join(QStringLiteral("; ")));
     // 14. The recent documents submenu.
     recordRecentDocument();
     m_estimate->view()->setFocus();

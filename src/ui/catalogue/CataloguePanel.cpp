@@ -597,8 +597,12 @@ void CataloguePanel::editFilterList()
 void CataloguePanel::setCurrency(int index)
 {
     m_catalogue.currency = std::clamp(index, 0, int(currencyColumns().size()) - 1);
-    emit currencyChanged(m_catalogue.currency);
+    // Set from a document as well as picked by the user.
+    m_currencyBox->setCurrentIndex(m_catalogue.currency);
     reloadRates();
+    // After the reading, so that what the document says about its currency
+    // is not covered by the name of the selected rate.
+    emit currencyChanged(m_catalogue.currency);
 }
 
 void CataloguePanel::setBrigadeMode(bool on)

@@ -181,6 +181,72 @@ TEST(EstimateSession, FailedOpenAndSaveChangeNothing)
     EXPECT_EQ(e.totals().worksSum, 300.0);
 }
 
+// The document's currency comes from its file whatever the windows hold,
+// and its total is spelled with the word list of that currency in "Sh".
+TEST(EstimateSession, CurrencyOfTheFileAndItsWordList)
+{
+    Session s;
+    EstimateSession &e = *s.session;
+    QStringList notes;
+    QObject::connect(&e, &EstimateSession::wordListNoteChanged,
+                     [&](const QString &note) { notes << note; });
+    auto writeList = [&](const QString &name, const QByteArray &text) {
+        QFile file(s.paths.file(QStringLiteral("Sh/") + name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    QStringList dollar = AmountInWords::defaultWordList(AmountInWords::Dollar);
+    dollar.replaceInStrings(QStringLiteral("Currency=доллар США;доллара США;долларов США"),
+                            QStringLiteral("Currency=бакс;бакса;баксов"));
+    writeList(QStringLiteral("Dollar.lng"), dollar.join(QLatin1Char('\n')).toUtf8());
+
+    s.type(QStringLiteral("Стяжка"), QStringLiteral("3"), QStringLiteral("7"));
+    EXPECT_EQ(e.totals().words, QStringLiteral("Двадцать один рубль, 00 копеек"));
+    ASSERT_TRUE(e.saveAs(s.file(QStringLiteral("рубли.sim"))).succeeded());
+    e.setCurrency(1);
+    EXPECT_EQ(e.totals().words, QStringLiteral("Двадцать один бакс, 00 центов"));
+    EXPECT_EQ(e.document().params.amountWords, e.totals().words); // "SummaWord" of the file
+    ASSERT_TRUE(e.saveAs(s.file(QStringLiteral("баксы.sim"))).succeeded());
+    // The export spells its total with the same list.
+    const QString sheet = s.dir.file(QStringLiteral("смета.xlsx"));
+    const ExportResult exported
+        = e.exportAs(StartupSettings(), {s.paths.sh(), s.paths.sm(), QString(), sheet});
+    ASSERT_TRUE(exported.ok()) << exported.message.toStdString();
+    EXPECT_EQ(exported.totals.words, QStringLiteral("Двадцать один бакс, 00 центов"));
+    EXPECT_TRUE(notes.isEmpty());
+
+    // Opened while the windows hold dollars: the file's roubles.
+    DocumentParams dollars;
+    dollars.currency = 1;
+    ASSERT_TRUE(e.open(s.file(QStringLiteral("рубли.sim")), dollars).succeeded());
+    EXPECT_EQ(e.params().currency, 0);
+    EXPECT_EQ(e.totals().words, QStringLiteral("Двадцать один рубль, 00 копеек"));
+    ASSERT_TRUE(e.save().succeeded());
+    ASSERT_TRUE(e.open(s.file(QStringLiteral("рубли.sim")), dollars).succeeded());
+    EXPECT_EQ(e.params().currency, 0);
+
+    // A broken list: the built-in one, and the note says which file.
+    writeList(QStringLiteral("Ruble.lng"), "Currency=рубль\n");
+    e.recalculate();
+    EXPECT_EQ(e.totals().words, QStringLiteral("Двадцать один рубль, 00 копеек"));
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_TRUE(notes.last().contains(QStringLiteral("Ruble.lng"))) << notes.last().toStdString();
+    EXPECT_EQ(e.wordListNote(), notes.last());
+    e.recalculate();
+    EXPECT_EQ(notes.size(), 1); // told once
+    // A missing one likewise; the dollar's own words stand in.
+    ASSERT_TRUE(QFile::remove(s.paths.file(QStringLiteral("Sh/Dollar.lng"))));
+    e.setCurrency(1);
+    EXPECT_EQ(e.totals().words, QStringLiteral("Двадцать один доллар США, 00 центов"));
+    ASSERT_EQ(notes.size(), 2);
+    EXPECT_TRUE(notes.last().startsWith(QStringLiteral("Нет файла"))) << notes.last().toStdString();
+    AmountInWords::writeWordListFile(AmountInWords::Dollar,
+                                     s.paths.file(QStringLiteral("Sh/Dollar.lng")));
+    e.recalculate();
+    EXPECT_TRUE(e.wordListNote().isEmpty());
+    EXPECT_EQ(notes.last(), QString());
+}
+
 TEST(EstimateSession, LoadingScopeNestsAndEnds)
 {
     EstimateSession e(nullptr);

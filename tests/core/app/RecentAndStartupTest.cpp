@@ -1,6 +1,8 @@
 #include "core/TestSupport.h"
 #include "core/app/RecentDocuments.h"
 #include "core/app/Startup.h"
+#include "core/coefficients/CoefficientSet.h"
+#include "core/coefficients/VatRate.h"
 #include "core/data/Databases.h"
 
 using namespace ruvo;
@@ -104,6 +106,32 @@ TEST(Startup, ReadyCoefficientsSeedTheLibraryOnce)
     Startup::run(m);
     EXPECT_EQ(m.parties().db().scalar(QStringLiteral("SELECT count(*) FROM Koef")),
               QStringLiteral("0"));
+}
+
+// A new installation's library takes the VAT rate in force; a library that
+// is already there keeps the rate its user has.
+TEST(Startup, OnlyANewLibraryTakesTheVatInForce)
+{
+    const QString vatRow = QStringLiteral("SELECT value FROM Koef WHERE EditComment='RadioButton'");
+    {
+        test::TempFolder dir;
+        Databases m{WorkPaths(dir.path())};
+        Startup::run(m);
+        EXPECT_EQ(m.parties().db().scalar(vatRow), QString::number(VatRate::defaultPercent()));
+    }
+    test::TempFolder dir;
+    const WorkPaths paths(dir.path());
+    {
+        paths.ensureFolders();
+        Databases m(paths);
+        m.parties().open();
+        CoefficientSet::restoreDefault(m.parties().db());
+        CoefficientSet::setValue(m.parties().db(), QStringLiteral("SpinBox8"), QStringLiteral("18"));
+        m.closeAll();
+    }
+    Databases m(paths);
+    Startup::run(m);
+    EXPECT_EQ(m.parties().db().scalar(vatRow), QStringLiteral("18"));
 }
 
 } // namespace

@@ -93,6 +93,37 @@ TEST(RateCatalogue, FiltersSelectTheRightRows)
     EXPECT_EQ(p.numbers(CatalogueFilter::all()).size(), 9);
 }
 
+TEST(RateCatalogue, WordFilterReadsYoAsYe)
+{
+    PriceDb p;
+    for (const char *name : {"Шпатлёвка стен", "Шпатлевка потолка", "Ёмкость для раствора",
+                             "Емкость под воду", "Шпатель"}) {
+        p.db().exec(QStringLiteral("INSERT INTO price1 (edras, nameras, edizm) VALUES (?, ?, 'шт.')"),
+                    {QStringLiteral("2-9"), QString::fromUtf8(name)});
+    }
+    auto names = [&](const char *word) {
+        RateCatalogue cat;
+        cat.filter = CatalogueFilter::word(QString::fromUtf8(word));
+        QStringList n;
+        for (const CatalogueRow &r : cat.read(p.db()).rows)
+            n << r.nameras;
+        return n;
+    };
+    const QStringList putty {"Шпатлёвка стен", "Шпатлевка потолка"};
+    const QStringList tanks {"Ёмкость для раствора", "Емкость под воду"};
+    const std::pair<const char *, QStringList> cases[] = {
+        {"Шпатлевка", putty},
+        {"Шпатлёвка", putty},
+        {"Емкость", tanks},
+        {"Ёмкость", tanks},
+        {"мкость", tanks},
+        // The letter case is still the user's: lower case finds no capital.
+        {"ёмкость", {}},
+    };
+    for (const auto &[word, expected] : cases)
+        EXPECT_EQ(names(word), expected) << word;
+}
+
 TEST(RateCatalogue, EmptyResultKeepsOnlyAll)
 {
     PriceDb p;

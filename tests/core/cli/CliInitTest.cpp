@@ -90,6 +90,44 @@ TEST(CliWords, AmountsAndCurrencies)
     }
 }
 
+// The command line spells with the working folder's lists as the window
+// does, and says on stderr when it cannot.
+TEST(CliWords, FollowTheWorkingFoldersList)
+{
+    test::TempFolder dir;
+    ASSERT_EQ(runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("init")}).code, 0);
+    const QString tenge = dir.file(QStringLiteral("Sh/Tenge.lng"));
+    {
+        QFile file(tenge);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QString text = QString::fromUtf8(file.readAll());
+        text.replace(QStringLiteral("Currency=тенге;тенге;тенге"),
+                     QStringLiteral("Currency=теңге;теңге;теңге"));
+        file.resize(0);
+        file.write(text.toUtf8());
+    }
+    auto words = [&](const char *amount, const char *currency) {
+        return runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("words"),
+                       QString::fromUtf8(amount), QStringLiteral("--currency"),
+                       QString::fromUtf8(currency)});
+    };
+    CliRun r = words("21", "tenge");
+    EXPECT_EQ(r.json().value(QStringLiteral("words")).toString(),
+              QStringLiteral("Двадцать один теңге, 00 тиынов"));
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+
+    r = words("-5", "rub");
+    EXPECT_EQ(r.json().value(QStringLiteral("words")).toString(),
+              QStringLiteral("Минус пять рублей, 00 копеек"));
+
+    ASSERT_TRUE(QFile::remove(tenge));
+    r = words("21", "tenge");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.json().value(QStringLiteral("words")).toString(),
+              QStringLiteral("Двадцать один тенге, 00 тиынов"));
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Tenge.lng"))) << r.err.toStdString();
+}
+
 TEST(CliInit, WritesTheCurrencyWordLists)
 {
     test::TempFolder dir;

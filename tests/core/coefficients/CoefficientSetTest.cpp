@@ -1,6 +1,7 @@
 #include "core/coefficients/CoefficientSet.h"
 #include "core/TestSupport.h"
 #include "core/coefficients/DocumentCoefficients.h"
+#include "core/coefficients/VatRate.h"
 #include "core/data/Databases.h"
 
 using namespace ruvo;
@@ -44,6 +45,7 @@ TEST_F(KoefSetTest, DefaultSetInBothDatabases)
         EXPECT_EQ(set, CoefficientSet::defaultEntries());
         const Coefficient &vat = set.at(7);
         EXPECT_EQ(vat.title, QStringLiteral("НДС, %"));
+        EXPECT_EQ(vat.value, QString::number(VatRate::defaultPercent()));
         EXPECT_TRUE(vat.isVatRow());
         EXPECT_EQ(vat.vatMode, Included);
         EXPECT_EQ(vat.checkBox, QStringLiteral("CheckBox8"));
@@ -162,8 +164,29 @@ TEST_F(KoefSetTest, BindingMirrorsIntoTheLibraryOnlyForANewDocument)
     EXPECT_EQ(CoefficientSet::readAll(people()).size(), 8);
 }
 
+TEST(VatRate, TheRateInForceOnTheDay)
+{
+    const std::pair<QDate, int> cases[] = {
+        {QDate(2018, 12, 31), 18}, {QDate(2019, 1, 1), 20}, {QDate(2025, 12, 31), 20},
+        {QDate(2026, 1, 1), 22},   {QDate(2031, 6, 1), 22}, {QDate(1999, 1, 1), 18},
+    };
+    for (const auto &[day, percent] : cases)
+        EXPECT_EQ(VatRate::percentOn(day), percent) << day.toString(Qt::ISODate).toStdString();
+    EXPECT_EQ(VatRate::defaultPercent(), VatRate::percentOn(QDate::currentDate()));
+}
+
+TEST_F(KoefSetTest, ReadyVatIsTheRateInForce)
+{
+    const QString vat = QString::number(VatRate::defaultPercent());
+    EXPECT_EQ(CoefficientSet::defaultEntries().at(7).value, vat);
+    SqliteDatabase &db = smeta();
+    ASSERT_EQ(CoefficientSet::addReady(db, QStringLiteral("НДС, %")), QString());
+    EXPECT_EQ(CoefficientSet::readAll(db).at(0).value, vat);
+}
+
 TEST(UserCoefficient, NameRules)
 {
+    const QString vat = QString::number(VatRate::defaultPercent());
     const struct
     {
         UserCoefficient in;
@@ -173,8 +196,8 @@ TEST(UserCoefficient, NameRules)
          {"Скидка постоянному клиенту", Factor, "1,1", Discount, Works}},
         {{"Удорожание материалов", Factor, "1,1", Discount, Works},
          {"Удорожание материалов", Factor, "1,1", Increase, Materials}},
-        {{"НДС", Factor, "1,1", Discount, Works}, {"НДС, %", Percent, "18", Increase, Total}},
-        {{"НДС 20%", Factor, "1,1", Increase, Works}, {"НДС 20%", Percent, "18", Increase, Total}},
+        {{"НДС", Factor, "1,1", Discount, Works}, {"НДС, %", Percent, vat, Increase, Total}},
+        {{"НДС 20%", Factor, "1,1", Increase, Works}, {"НДС 20%", Percent, vat, Increase, Total}},
         {{"Накладные расходы", Factor, "1,1", Increase, Works},
          {"Накладные расходы, %", Percent, "14", Increase, Total}},
         {{"Сроки", Factor, "1,1", Increase, Works}, {"Сроки", Factor, "1,1", Increase, Works}},

@@ -121,8 +121,16 @@ INSTANTIATE_TEST_SUITE_P(
         // 2,675 × 3 is 8,0249999... in binary; the total shows 8,03.
         AmountCase {2.675 * 3, "Восемь рублей, 03 копейки"},
         AmountCase {0.995, "Один рубль, 00 копеек"},
-        AmountCase {999.999, "Одна тысяча рублей, 00 копеек"},
-        AmountCase {-5, "Пять рублей, 00 копеек"}, AmountCase {-0.01, "Ноль рублей, 01 копейка"}));
+        AmountCase {999.999, "Одна тысяча рублей, 00 копеек"}));
+
+// A negative total (a discount larger than the works) says so; an amount
+// that shows as zero is spelled as zero.
+INSTANTIATE_TEST_SUITE_P(
+    InWordNegative, InWordAmounts,
+    testing::Values(AmountCase {-5, "Минус пять рублей, 00 копеек"},
+                    AmountCase {-0.01, "Минус ноль рублей, 01 копейка"},
+                    AmountCase {-1234.5, "Минус одна тысяча двести тридцать четыре рубля, 50 копеек"},
+                    AmountCase {-0.004, "Ноль рублей, 00 копеек"}));
 
 INSTANTIATE_TEST_SUITE_P(
     InWordLimits, InWordAmounts,
@@ -234,7 +242,7 @@ TEST(InWordState, TextStaysEmptyUntilTheFirstChange)
     EXPECT_EQ(words.currencyName().toStdString(), "рубль ");
 }
 
-TEST(InWordState, SameMagnitudeDoesNotRecompute)
+TEST(InWordState, SameValueDoesNotRecompute)
 {
     AmountInWords words;
     QObject label;
@@ -242,9 +250,11 @@ TEST(InWordState, SameMagnitudeDoesNotRecompute)
     words.setValue(5);
     EXPECT_EQ(label.property("text").toString().toStdString(), "Пять рублей, 00 копеек");
     label.setProperty("text", QStringLiteral("untouched"));
-    words.setValue(-5);
-    EXPECT_EQ(words.value(), 5);
+    words.setValue(5);
     EXPECT_EQ(label.property("text").toString().toStdString(), "untouched");
+    words.setValue(-5);
+    EXPECT_EQ(words.value(), -5);
+    EXPECT_EQ(label.property("text").toString().toStdString(), "Минус пять рублей, 00 копеек");
 }
 
 TEST(InWordState, SettersRecomputeOnChangeOnly)
@@ -365,6 +375,19 @@ TEST(InWordState, MissingFractionAndCommaLines)
     words.loadFromList(base.filter(QRegularExpression(QStringLiteral("^(?!Comma=)"))));
     EXPECT_TRUE(words.comma().isEmpty());
     EXPECT_EQ(words.text().toStdString(), "Два рубля 50 копеек");
+}
+
+TEST(InWordState, MinusWordComesFromTheList)
+{
+    QStringList lines = AmountInWords::defaultWordList(AmountInWords::Ruble);
+    lines.replaceInStrings(QStringLiteral("Minus=минус"), QStringLiteral("Minus=долг"));
+    AmountInWords words;
+    words.loadFromList(lines);
+    words.setValue(-2);
+    EXPECT_EQ(words.text().toStdString(), "Долг два рубля, 00 копеек");
+    // Lists written before the line existed still spell a negative amount.
+    words.loadFromList(lines.filter(QRegularExpression(QStringLiteral("^(?!Minus=)"))));
+    EXPECT_EQ(words.text().toStdString(), "Минус два рубля, 00 копеек");
 }
 
 TEST(InWordState, KeysIgnoreCaseAndBlanks)
@@ -615,6 +638,62 @@ TEST_F(InWordFile, MissingFilesAreWrittenEditedOnesKept)
 
     EXPECT_THROW(AmountInWords::writeMissingWordListFiles(dir.filePath(QStringLiteral("no/such"))),
                  Error);
+}
+
+// The list of a currency follows its file in the working folder, so that a
+// user's edit is spelled; without a usable file the currency's own built-in
+// list stands in, and the note says so.
+TEST_F(InWordFile, CurrencyFileIsFollowedAndFallsBackWithANote)
+{
+    const QString dollar = dir.filePath(QStringLiteral("Dollar.lng"));
+    QStringList edited = AmountInWords::defaultWordList(AmountInWords::Dollar);
+    edited.replaceInStrings(QRegularExpression(QStringLiteral("^Currency=.*")),
+                            QStringLiteral("Currency=бакс;бакса;баксов"));
+    write(QStringLiteral("Dollar.lng"), edited.join('\n').toUtf8());
+
+    EXPECT_EQ(words.useCurrencyFile(AmountInWords::Dollar, dir.path()), QString());
+    words.setValue(3);
+    EXPECT_EQ(words.text().toStdString(), "Три бакса, 00 центов");
+    EXPECT_EQ(words.fileName(), dollar);
+
+    // Edited again while in force: read again. (A later time stamp, as a
+    // save by an editor gives it.)
+    edited.replaceInStrings(QStringLiteral("Currency=бакс;бакса;баксов"),
+                            QStringLiteral("Currency=доллар;доллара;долларов"));
+    write(QStringLiteral("Dollar.lng"), edited.join('\n').toUtf8());
+    {
+        QFile file(dollar);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                                     QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(words.useCurrencyFile(AmountInWords::Dollar, dir.path()), QString());
+    EXPECT_EQ(words.text().toStdString(), "Три доллара, 00 центов");
+
+    // Broken: the dollar's built-in list, and a note that names the file.
+    write(QStringLiteral("Dollar.lng"), "Currency=бакс\n");
+    const QString broken = words.useCurrencyFile(AmountInWords::Dollar, dir.path());
+    EXPECT_TRUE(broken.contains(QDir::toNativeSeparators(dollar))) << broken.toStdString();
+    EXPECT_TRUE(broken.contains(QStringLiteral("Это не файл поддержки языка!")));
+    EXPECT_FALSE(broken.contains(QStringLiteral("TInWord")));
+    EXPECT_EQ(words.wordList(), AmountInWords::defaultWordList(AmountInWords::Dollar));
+    EXPECT_EQ(words.text().toStdString(), "Три доллара США, 00 центов");
+    // The same broken file is not read again, and still says so.
+    EXPECT_EQ(words.useCurrencyFile(AmountInWords::Dollar, dir.path()), broken);
+
+    // Missing: the hryvnia's own list, with its gender.
+    const QString missing = words.useCurrencyFile(AmountInWords::Hryvnia, dir.path());
+    EXPECT_EQ(missing.toStdString(),
+              QStringLiteral("Нет файла %1: сумма прописью по встроенному списку")
+                  .arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("Ukraine.lng"))))
+                  .toStdString());
+    words.setValue(1);
+    EXPECT_EQ(words.text().toStdString(), "Одна гривна, 00 копеек");
+
+    // Written by the program: in force, no note.
+    AmountInWords::writeWordListFile(AmountInWords::Hryvnia, dir.filePath(QStringLiteral("Ukraine.lng")));
+    EXPECT_EQ(words.useCurrencyFile(AmountInWords::Hryvnia, dir.path()), QString());
+    EXPECT_EQ(words.wordList(), AmountInWords::defaultWordList(AmountInWords::Hryvnia));
 }
 
 } // namespace

@@ -40,6 +40,7 @@ TEST(TotalsCommand, PrintsTheTotalsOfAFileWithoutTouchingTheWorkingCopy)
         SqliteDatabase &db = module.estimate().db();
         CoefficientSet::restoreDefault(db);
         CoefficientSet::setChecked(db, "CheckBox8", true); // VAT 18 % included
+        CoefficientSet::setValue(db, "SpinBox8", QStringLiteral("18"));
         doc.rows = {
             row("", "РАЗДЕЛ 1. ПОЛЫ", "", "", ""), row("1-1", "Стяжка", "10", "120", "1200"),
             row("1-2", "Грунтовка", "10", "72", "720"), row("", "Итого по разделу 1", "", "", "")};
