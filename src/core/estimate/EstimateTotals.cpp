@@ -126,7 +126,8 @@ TotalsResult EstimateTotals::computeTotals(const QList<EstimateRow> &rows, const
     out.worksLabel = QStringLiteral("Стоимость работ");
     out.totalLabel = totalLabel(input.kind);
 
-    // Sections: the accumulators are reset only by total rows.
+    // A subsection total sums the positions below its heading; a section
+    // total every position since the previous section total.
     double subsection = 0;
     double section = 0;
     double w = 0;
@@ -142,8 +143,13 @@ TotalsResult EstimateTotals::computeTotals(const QList<EstimateRow> &rows, const
             if (RowText::hasSectionTotalText(name)) {
                 out.sectionSums.append({i, section, formatFixed(section, 0)});
                 section = 0;
+                subsection = 0;
             }
-        } else if (!row.sum().isEmpty()) {
+        } else if (row.sum().isEmpty()) {
+            const RowKind kind = row.kind();
+            if (kind == RowKind::SubsectionHeading || kind == RowKind::SectionHeading)
+                subsection = 0;
+        } else {
             const double s
                 = reader.read(row.sum(), [i] { return QStringLiteral("строка %1").arg(i + 1); });
             w += s;

@@ -33,20 +33,23 @@ TEST(Totals, SectionAndSubsectionSums)
         named("РАЗДЕЛ 1. А"),   position("p1", "100"),       position("p2", "200"),
         named(k8 + "§ 1.1. Б"), position("p3", "50"),        named(k8 + "Итого по § 1.1"),
         position("p4", "7"),    named("Итого по разделу 1"), position("outside", "1000"),
-        named("РАЗДЕЛ 2. В"),   position("p5", "3"),         named("Итого по разделу 2"),
+        named("РАЗДЕЛ 2. В"),   position("p5", "3"),         named(k8 + "§ 2.1. Г"),
+        position("p6", "20"),   position("p7", "9"),         named(k8 + "Итого по § 2.1"),
+        named("Итого по разделу 2"),
     };
     const TotalsResult r = EstimateTotals::computeTotals(rows, {});
-    ASSERT_EQ(r.sectionSums.size(), 3);
-    // A subsection total also counts the section's positions above the
-    // subsection heading; positions outside a section go to the next one.
-    EXPECT_EQ(r.sectionSums.at(0).row, 5);
-    EXPECT_EQ(r.sectionSums.at(0).text, "350");
-    EXPECT_EQ(r.sectionSums.at(1).row, 7);
-    EXPECT_EQ(r.sectionSums.at(1).text, "357");
-    EXPECT_EQ(r.sectionSums.at(2).row, 11);
-    EXPECT_EQ(r.sectionSums.at(2).text, "1003");
-    EXPECT_EQ(r.worksSum, 1360);
-    EXPECT_EQ(r.total, 1360);
+    // A subsection total holds the positions below its heading only, not the
+    // section's above it nor an earlier section's; positions outside a
+    // section go to the next section total.
+    const QList<std::pair<int, QString>> expected
+        = {{5, "50"}, {7, "357"}, {14, "29"}, {15, "1032"}};
+    ASSERT_EQ(r.sectionSums.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(r.sectionSums.at(i).row, expected.at(i).first);
+        EXPECT_EQ(r.sectionSums.at(i).text, expected.at(i).second);
+    }
+    EXPECT_EQ(r.worksSum, 1389);
+    EXPECT_EQ(r.total, 1389);
     EXPECT_EQ(r.worksLabel, "Стоимость работ");
     EXPECT_EQ(r.totalLabel, "Сметная стоимость");
     EXPECT_TRUE(r.warning.isEmpty());
@@ -54,8 +57,9 @@ TEST(Totals, SectionAndSubsectionSums)
     EstimateGrid grid;
     grid.setRows(rows);
     grid.applySectionSums(r.sectionSums);
-    EXPECT_EQ(grid.row(5).sum(), "350");
-    EXPECT_EQ(grid.row(11).sum(), "1003");
+    EXPECT_EQ(grid.row(5).sum(), "50");
+    EXPECT_EQ(grid.row(14).sum(), "29");
+    EXPECT_EQ(grid.row(15).sum(), "1032");
 }
 
 TEST(Totals, CoefficientStepsInTheirOrder)
