@@ -101,20 +101,31 @@ MaterialsTotals EstimateTotals::computeMaterialsTotals(const QList<MaterialLine>
         if (!k.applies(Target::Materials, Direction::Increase))
             continue;
         const double v = reader.read(k.value, koefPlace(k));
-        out.increase += k.isPercent() ? v * m / 100 : (v - 1) * m;
+        const double amount = k.isPercent() ? v * m / 100 : (v - 1) * m;
+        out.increase += amount;
+        out.steps.append({k.title, amount, false});
     }
     for (const Coefficient &k : koef) {
         if (!k.applies(Target::Materials, Direction::Discount))
             continue;
         const double v = reader.read(k.value, koefPlace(k));
-        out.decrease += k.isPercent() ? v * (m + out.increase) / 100 : (v - 1) * (m + out.increase);
+        const double amount
+            = k.isPercent() ? v * (m + out.increase) / 100 : (v - 1) * (m + out.increase);
+        out.decrease += amount;
+        out.steps.append({k.title, amount, true});
     }
     out.total = m + out.increase - out.decrease;
     out.show = m > 0;
-    out.label = out.decrease != 0 ? QStringLiteral("Стоимость материалов ") + formatGeneral(m)
-            + QStringLiteral(" - скидка на материалы ") + formatGeneral(out.decrease)
-            + QStringLiteral(" = ")
-                                  : QStringLiteral("Стоимость материалов");
+    out.label = QStringLiteral("Стоимость материалов");
+    // The label shows how the box's figure comes about when it is not the sum.
+    if (out.increase != 0 || out.decrease != 0) {
+        out.label += QLatin1Char(' ') + formatGeneral(m);
+        if (out.increase != 0)
+            out.label += QStringLiteral(" + удорожание материалов ") + formatGeneral(out.increase);
+        if (out.decrease != 0)
+            out.label += QStringLiteral(" - скидка на материалы ") + formatGeneral(out.decrease);
+        out.label += QStringLiteral(" = ");
+    }
     out.warning = reader.message();
     return out;
 }

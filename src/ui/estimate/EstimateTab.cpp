@@ -81,6 +81,9 @@ EstimateTab::EstimateTab(EstimateSession &session, QWidget *parent)
     layout->addWidget(m_words);
     connect(&m_session, &EstimateSession::totalsChanged, this, &EstimateTab::showTotals);
     connect(&m_session, &EstimateSession::documentReplaced, this, [this] {
+        // Another document: the materials box waits for its materials.
+        m_materialsLabel->setVisible(m_session.materialsTotals().show);
+        m_materialsEdit->setVisible(m_session.materialsTotals().show);
         m_headingAction->setToolTip(EstimateGrid::sectionButtonHint(m_grid.sectionButton()));
         refreshUndoButton();
     });
@@ -287,9 +290,10 @@ void EstimateTab::showTotals()
     m_worksEdit->setText(format2n(totals.worksSum));
     m_worksLabel->setText(totals.worksLabel.isEmpty() ? QStringLiteral("Стоимость работ")
                                                       : totals.worksLabel);
+    // Written even while hidden, so that no earlier document's figure stays.
+    m_materialsLabel->setText(materials.label);
+    m_materialsEdit->setText(format2n(materials.total));
     if (materials.show) {
-        m_materialsLabel->setText(materials.label);
-        m_materialsEdit->setText(format2n(materials.total));
         m_materialsLabel->show();
         m_materialsEdit->show();
     }

@@ -219,13 +219,30 @@ TEST(Totals, MaterialsCostWithItsCoefficients)
         EXPECT_TRUE(m.warning.isEmpty());
     }
 
+    // The label shows every part of the figure in the box.
+    const struct
+    {
+        QList<Coefficient> koef;
+        const char *label;
+    } labels[] = {
+        {{factor(Materials, Discount, "b", "1,1")},
+         "Стоимость материалов 500 - скидка на материалы 50 = "},
+        {{percent(Materials, Increase, "a", "20")},
+         "Стоимость материалов 500 + удорожание материалов 100 = "},
+        {{percent(Materials, Increase, "a", "20"), percent(Materials, Discount, "b", "5")},
+         "Стоимость материалов 500 + удорожание материалов 100 - скидка на материалы 30 = "},
+        {{}, "Стоимость материалов"},
+    };
+    for (const auto &c : labels) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(EstimateTotals::computeMaterialsTotals({{"1", "Цемент", "5", "100"}}, c.koef).label,
+                  c.label);
+    }
     const MaterialsTotals m = EstimateTotals::computeMaterialsTotals({{"1", "Цемент", "5", "100"}},
                                                           {factor(Materials, Discount, "b", "1,1")});
-    EXPECT_EQ(m.label, "Стоимость материалов 500 - скидка на материалы 50 = ");
     ASSERT_EQ(m.sums.size(), 1);
     EXPECT_EQ(m.sums.at(0).text, "500");
     EXPECT_EQ(EstimateTotals::computeMaterialsTotals(lines, {}).sums.at(3).text, "0,75");
-    EXPECT_EQ(EstimateTotals::computeMaterialsTotals(lines, {}).label, "Стоимость материалов");
     EXPECT_FALSE(EstimateTotals::computeMaterialsTotals({}, {}).show);
 }
 
