@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -110,6 +111,22 @@ TEST(EstimateWindow, MaterialsBoxDetailPanelAndANewDocument)
     EXPECT_EQ(w.text("Edit4"), QStringLiteral("0,00"));
     EXPECT_EQ(w.label("labSumMat"), QStringLiteral("Стоимость материалов"));
     EXPECT_FALSE(w.window->findChild<QLineEdit *>(QStringLiteral("Edit4"))->isVisible());
+}
+
+// A coefficient value typed with a point is the number typed, in the main
+// window's panel as in the grid.
+TEST(EstimateWindow, CoefficientValueTakesAPointForTheDecimalSign)
+{
+    Window w;
+    auto *spin = w.window->findChild<QDoubleSpinBox *>(QStringLiteral("SpinBox5"));
+    ASSERT_NE(spin, nullptr);
+    spin->setFocus();
+    spin->selectAll();
+    test::typeText(spin, QStringLiteral("12.5"));
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(spin->value(), 12.5);
+    const QList<Coefficient> set = CoefficientSet::readAll(w.session->coefficients()->db());
+    EXPECT_EQ(set.at(4).value, QStringLiteral("12,5"));
 }
 
 } // namespace
