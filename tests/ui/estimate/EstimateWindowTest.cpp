@@ -71,6 +71,42 @@ struct Window : test::MainWindowFixture
     }
 };
 
+// A quantity typed as a sum is calculated, text that is no number is refused
+// and told, a cleared price takes the sum out, and Ctrl+Z takes typed values
+// back one by one.
+TEST(EstimateWindow, TypedValuesAreCalculatedRefusedClearedAndUndone)
+{
+    Window w;
+    ASSERT_EQ(w.grid().rowCount(), 1);
+    w.name(0, QStringLiteral("Штукатурка стен"));
+    w.typeInto(0, colPriceDoc, QStringLiteral("100"));
+    w.typeInto(0, colKolvoDoc, QStringLiteral("2*9"));
+    EXPECT_EQ(w.grid().row(0).quantity(), QStringLiteral("18"));
+    EXPECT_EQ(w.text("Edit6"), QStringLiteral("1") + nbsp + QStringLiteral("800,00"));
+
+    w.typeInto(0, colKolvoDoc, QStringLiteral("абв"));
+    EXPECT_EQ(w.grid().row(0).quantity(), QStringLiteral("18"));
+    EXPECT_TRUE(w.label("StatusLabel").contains(QStringLiteral("«абв»"))) << w.label("StatusLabel").toStdString();
+    // The cell is open again for the value to be typed anew.
+    QWidget *editor = w.editorAt(0, colKolvoDoc);
+    ASSERT_NE(editor, nullptr);
+    w.key(editor, Qt::Key_Escape);
+
+    w.typeInto(0, colPriceDoc, QString());
+    EXPECT_EQ(w.grid().row(0).sum(), QString());
+    EXPECT_EQ(w.text("Edit6"), QStringLiteral("0,00"));
+    if (QWidget *open = w.editorAt(0, colKolvoDoc))
+        w.key(open, Qt::Key_Escape);
+
+    w.view()->setFocus();
+    w.key(w.view(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(w.grid().row(0).price(), QStringLiteral("100"));
+    EXPECT_EQ(w.text("Edit6"), QStringLiteral("1") + nbsp + QStringLiteral("800,00"));
+    w.key(w.view(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(w.grid().row(0).quantity(), QString());
+    EXPECT_EQ(w.text("Edit6"), QStringLiteral("0,00"));
+}
+
 // The materials box shows how its figure comes about, the detail panel ends
 // on the window's total, and "Создать" leaves nothing of the document before.
 TEST(EstimateWindow, MaterialsBoxDetailPanelAndANewDocument)
