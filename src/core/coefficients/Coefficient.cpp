@@ -79,6 +79,20 @@ QStringList Coefficient::storedTexts() const
     return t;
 }
 
+bool Coefficient::namesVat(const QString &title)
+{
+    static const QString word = QStringLiteral("ндс");
+    const auto letterAt = [&title](qsizetype i) {
+        return i >= 0 && i < title.size() && title.at(i).isLetter();
+    };
+    for (qsizetype i = title.indexOf(word, 0, Qt::CaseInsensitive); i >= 0;
+         i = title.indexOf(word, i + 1, Qt::CaseInsensitive)) {
+        if (!letterAt(i - 1) && !letterAt(i + word.size()))
+            return true;
+    }
+    return false;
+}
+
 int Coefficient::serial() const
 {
     static const QString word = QStringLiteral("CheckBox");

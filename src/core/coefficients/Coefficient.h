@@ -47,7 +47,7 @@ struct Coefficient
     // The row the VAT mode switch acts on.
     bool isVatRow() const { return editComment == vatEditComment(); }
     // The totals know VAT and overheads by their titles.
-    bool isVat() const { return title.contains(u"ндс", Qt::CaseInsensitive); }
+    bool isVat() const { return namesVat(title); }
     bool isOverheads() const
     {
         return title.contains(u"накладные расходы", Qt::CaseInsensitive);
@@ -55,6 +55,9 @@ struct Coefficient
     int serial() const; // N, from the check box name; 0 when it has none
 
     static QString vatEditComment() { return QStringLiteral("RadioButton"); }
+    // "НДС" as a word of its own, in any case: "НДС, %" and "ндс 20" are VAT,
+    // "Голландская кладка" is not.
+    static bool namesVat(const QString &title);
 
     // The stored columns, in table order, and a row's texts in that order.
     static const QStringList &columnNames();

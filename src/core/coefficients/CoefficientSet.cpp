@@ -123,12 +123,12 @@ UserCoefficient UserCoefficient::validatedName() const
         k.direction = Direction::Increase;
     if (low.contains(u"материал"))
         k.target = Target::Materials;
-    if (low.contains(u"ндс") || low.contains(u"накладные расходы")) {
+    const bool vat = Coefficient::namesVat(name);
+    if (vat || low.contains(u"накладные расходы")) {
         k.target = Target::Total;
         k.form = Form::Percent;
         k.direction = Direction::Increase;
-        k.value = low.contains(u"ндс") ? QString::number(VatRate::defaultPercent())
-                                       : QStringLiteral("14");
+        k.value = vat ? QString::number(VatRate::defaultPercent()) : QStringLiteral("14");
         k.name = withPercentSign(name);
     }
     return k;
@@ -218,7 +218,7 @@ QString addUser(SqliteDatabase &db, const UserCoefficient &koef)
     e.target = koef.target;
     e.direction = koef.direction;
     e.form = koef.form;
-    if (lowerText(title).contains(u"ндс") && !hasVatRow(db)) {
+    if (Coefficient::namesVat(title) && !hasVatRow(db)) {
         e.editComment = Coefficient::vatEditComment();
         e.vatMode = Coefficient::VatMode::Included;
     }

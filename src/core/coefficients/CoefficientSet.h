@@ -50,7 +50,7 @@ QList<Coefficient> defaultEntries();
 QStringList readyTitles();
 
 // Adds a row at the end; returns the warning to show, empty when added.
-// A title with "ндс" becomes the VAT row when the set has none, so that the
+// A title naming "НДС" becomes the VAT row when the set has none, so that the
 // VAT mode switch acts on it.
 QString addUser(SqliteDatabase &db, const UserCoefficient &koef);
 QString addReady(SqliteDatabase &db, const QString &title);

@@ -78,28 +78,16 @@ QList<CostBreakdownLine> costBreakdown(double worksSum, const QList<Coefficient>
     double m = 0;
     const bool withMaterials = kind != DocumentKind::Act;
     if (withMaterials) {
-        for (const MaterialLine &ml : materials) {
-            const bool empty = ml.quantity.isEmpty() || ml.quantity == QStringLiteral("0")
-                || ml.price.isEmpty() || ml.price == QStringLiteral("0");
-            if (!empty)
-                m += parseNumber(ml.quantity) * parseNumber(ml.price);
-        }
+        // The materials lines are the steps of the materials cost itself, so
+        // that they end where the totals' materials do.
+        const MaterialsTotals mt = EstimateTotals::computeMaterialsTotals(materials, koef);
+        m = mt.base;
         out.append({QStringLiteral("Стоимость материалов"), format2n(m), QString()});
-        for (const Coefficient &k : koef) {
-            if (!k.applies(Target::Materials, Direction::Increase))
-                continue;
-            // A factor moves the materials by (v - 1) of them, as the totals do.
-            const double c = change(k, m);
-            m += c;
-            line(k.title, c, m);
+        for (const MaterialsStep &step : mt.steps) {
+            m = step.discount ? m - step.amount : m + step.amount;
+            line(step.title, step.amount, m);
         }
-        for (const Coefficient &k : koef) {
-            if (!k.applies(Target::Materials, Direction::Discount))
-                continue;
-            const double c = change(k, m);
-            m -= c;
-            line(k.title, c, m);
-        }
+        m = mt.total;
         out.append({QStringLiteral("Итого с материалами"), QString(), format2n(s + m)});
         t = s + m;
     }

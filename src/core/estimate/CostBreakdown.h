@@ -19,9 +19,8 @@ struct CostBreakdownLine
     bool operator==(const CostBreakdownLine &other) const = default;
 };
 
-// The detail panel: how the works sum becomes the total, step by step. The
-// materials lines compound row by row, so with several switched-on materials
-// coefficients they may differ from the materials total of the totals.
+// The detail panel: how the works sum becomes the total, step by step, by
+// the same steps as the totals.
 QList<CostBreakdownLine> costBreakdown(double worksSum, const QList<Coefficient> &koef,
                                  const DocumentAmounts &amounts, DocumentKind kind,
                                  const QList<MaterialLine> &materials);

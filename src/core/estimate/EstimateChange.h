@@ -23,6 +23,7 @@ struct EstimateChange
     bool modified = false; // the document is now modified (EnableSave)
     QList<RateResourceKey> resources; // materials to recount, in this order
     QString message; // for the user (a journal entry that could not be undone)
+    bool refused = false; // a typed value was not taken; `message` says why
 };
 
 } // namespace ruvo

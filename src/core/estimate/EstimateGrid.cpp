@@ -5,6 +5,7 @@
 #include "core/estimate/EstimateTotals.h"
 #include "core/estimate/RowText.h"
 #include "core/estimate/SectionNumbering.h"
+#include "core/estimate/TypedNumber.h"
 #include "core/estimate/UndoJournal.h"
 
 #include <algorithm>
@@ -175,15 +176,29 @@ void EstimateGrid::noteUntracked(UndoMode mode)
         m_journal->dropPositional();
 }
 
+void EstimateGrid::noteInserted(UndoMode mode, int index, int count)
+{
+    if (mode == UndoMode::Untracked && m_journal)
+        m_journal->rowsInserted(index, count);
+}
+
+void EstimateGrid::insertUntracked(int index, const QList<EstimateRow> &rows)
+{
+    index = std::clamp(index, 0, rowCount());
+    insertRows(index, rows);
+    noteInserted(UndoMode::Untracked, index, int(rows.size()));
+}
+
 // --- row operations
 
 EstimateChange EstimateGrid::appendRow(UndoMode mode)
 {
+    const int index = rowCount();
     if (mode == UndoMode::Record && m_journal)
-        m_journal->recordAdd();
-    insertRows(rowCount(), {EstimateRow()});
-    selectCell(rowCount() - 1, colNameRabDoc);
-    noteUntracked(mode);
+        m_journal->recordAdd(index);
+    insertRows(index, {EstimateRow()});
+    selectCell(index, colNameRabDoc);
+    noteInserted(mode, index, 1);
     EstimateChange change;
     change.done = true;
     return change;
@@ -197,7 +212,7 @@ EstimateChange EstimateGrid::InsertRow(UndoMode mode)
     if (mode == UndoMode::Record && m_journal)
         m_journal->recordInsert(m_currentRow);
     insertRows(m_currentRow, {EstimateRow()});
-    noteUntracked(mode);
+    noteInserted(mode, m_currentRow, 1);
     change.done = true;
     return change;
 }
@@ -243,17 +258,17 @@ EstimateChange EstimateGrid::DeleteRowDoc(UndoMode mode)
 bool EstimateGrid::makeRoomRow()
 {
     if (!hasCurrentRow()) {
-        insertRows(rowCount(), {EstimateRow()});
+        insertUntracked(rowCount(), {EstimateRow()});
         m_currentRow = rowCount() - 1;
         return true;
     }
     if (m_rows.at(m_currentRow).name().isEmpty())
         return false;
     if (m_currentRow == rowCount() - 1) {
-        insertRows(rowCount(), {EstimateRow()});
+        insertUntracked(rowCount(), {EstimateRow()});
         m_currentRow = rowCount() - 1;
     } else {
-        insertRows(m_currentRow, {EstimateRow()});
+        insertUntracked(m_currentRow, {EstimateRow()});
     }
     return true;
 }
@@ -263,8 +278,6 @@ EstimateChange EstimateGrid::makeRoom()
     EstimateChange change;
     change.done = makeRoomRow();
     m_currentColumn = colNameRabDoc;
-    if (change.done)
-        noteUntracked(UndoMode::Untracked);
     return change;
 }
 
@@ -277,21 +290,16 @@ void EstimateGrid::renumberSections()
 EstimateChange EstimateGrid::addHeading()
 {
     EstimateChange change;
-    bool rowsChanged = false;
     if (m_rows.isEmpty()) {
-        insertRows(0, {EstimateRow()});
+        insertUntracked(0, {EstimateRow()});
         m_currentRow = 0;
-        rowsChanged = true;
     }
     const SectionCounts counts = countSections(m_rows);
     const bool sectionsClosed = counts.sectionsClosed();
-    if (!sectionsClosed && !counts.subsectionsClosed()) {
-        if (rowsChanged)
-            noteUntracked(UndoMode::Untracked);
+    if (!sectionsClosed && !counts.subsectionsClosed())
         return change;
-    }
     m_sectionButton = SectionButtonState::Subsection;
-    rowsChanged = makeRoomRow() || rowsChanged;
+    makeRoomRow();
     const int row = m_currentRow;
     m_rows[row].cell(colNameRabDoc) = sectionsClosed ? QStringLiteral(" ") + RowText::sectionWord
                                                      : QString(RowText::subsectionSign);
@@ -307,8 +315,6 @@ EstimateChange EstimateGrid::addHeading()
     // the totals below it as if no section had opened; a second pass sees the
     // heading as it now stands.
     renumberSections();
-    if (rowsChanged)
-        noteUntracked(UndoMode::Untracked);
     m_currentColumn = colNameRabDoc;
     change.done = true;
     change.recalc = true;
@@ -326,7 +332,7 @@ EstimateChange EstimateGrid::addTotal()
     });
     if (!anyHeading)
         return change;
-    const bool rowsChanged = makeRoomRow();
+    makeRoomRow();
     const int row = m_currentRow;
     m_rows[row].cell(colNameRabDoc) = RowText::totalWord;
     notifyCells(row, row);
@@ -334,8 +340,6 @@ EstimateChange EstimateGrid::addTotal()
     m_sectionButton = RowText::hasSubsectionSign(m_rows.at(row).name())
         ? SectionButtonState::Subsection
         : SectionButtonState::Section;
-    if (rowsChanged)
-        noteUntracked(UndoMode::Untracked);
     m_currentColumn = colNameRabDoc;
     change.done = true;
     change.recalc = true;
@@ -425,8 +429,9 @@ EstimateChange EstimateGrid::paste()
         // Pasted positions count in their materials again.
         addResource(change, r);
     }
-    insertRows(m_currentRow, rows);
-    noteUntracked(UndoMode::Untracked);
+    // The pasted rows are back: a cut of them is no longer to be undone.
+    m_journal->clipboardPasted();
+    insertUntracked(m_currentRow, rows);
     change.done = true;
     change.recalc = true;
     change.modified = true;
@@ -451,6 +456,25 @@ EstimateChange EstimateGrid::restoreRows(QList<std::pair<int, EstimateRow>> rows
         change.recalc = true;
         change.modified = true;
     }
+    return change;
+}
+
+EstimateChange EstimateGrid::restoreValues(int index, const EstimateRow &before)
+{
+    EstimateChange change;
+    if (index < 0 || index >= rowCount())
+        return change;
+    EstimateRow &r = m_rows[index];
+    const bool quantity = r.quantity() != before.quantity();
+    for (int c : {int(colKolvoDoc), int(colPriceDoc), int(colSumDoc)})
+        r.cell(c) = before.cell(c);
+    notifyCells(index, index);
+    if (quantity)
+        addResource(change, r);
+    m_currentRow = index;
+    change.done = true;
+    change.recalc = true;
+    change.modified = true;
     return change;
 }
 
@@ -532,13 +556,27 @@ EstimateChange EstimateGrid::editCell(int row, int column, const QString &text)
 {
     if (!isEditable(row, column))
         return {};
-    const bool changed = m_rows.at(row).cell(column) != text;
-    setCell(row, column, text);
+    const bool value = column == colKolvoDoc || column == colPriceDoc;
+    QString typed = text;
+    if (value) {
+        const std::optional<QString> taken = TypedNumber::cellText(text);
+        if (!taken) {
+            EstimateChange refused;
+            refused.refused = true;
+            refused.message = TypedNumber::refusal(text);
+            return refused;
+        }
+        typed = *taken;
+    }
+    const bool changed = m_rows.at(row).cell(column) != typed;
+    if (value && changed && m_journal)
+        m_journal->recordEdit(m_rows.at(row), row, column);
+    setCell(row, column, typed);
     EstimateChange change = finishEdit(row, column);
     change.done = true;
     // A typed quantity or price is a change of the document even before both
     // are there to give a sum.
-    if (changed && (column == colKolvoDoc || column == colPriceDoc))
+    if (changed && value)
         change.modified = true;
     return change;
 }
@@ -561,6 +599,11 @@ EstimateChange EstimateGrid::finishEdit(int row, int column)
         if (!tryParseNumber(price, &p))
             price = QStringLiteral("0");
         r.cell(colSumDoc) = formatFixed(q * p, 0);
+        change.recalc = true;
+        change.modified = true;
+    } else if (edited.isEmpty() && !r.sum().isEmpty()) {
+        // A cleared quantity or price leaves the position without a cost.
+        r.cell(colSumDoc).clear();
         change.recalc = true;
         change.modified = true;
     }

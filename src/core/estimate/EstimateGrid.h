@@ -14,8 +14,8 @@ struct SectionSum;
 // How an operation treats the undo journal.
 enum class UndoMode {
     Record, // write the operation's entry
-    Untracked, // no entry; the positional entries are dropped, as their row
-               // indexes no longer fit
+    Untracked, // no entry; the journal's entries follow inserted rows, and
+               // those pointing at rows go after any other change
     Undoing, // run by the journal itself: neither
 };
 
@@ -129,6 +129,12 @@ private:
     void renumberOrdinals(int from);
     void notifyCells(int first, int last);
     void noteUntracked(UndoMode mode);
+    void noteInserted(UndoMode mode, int index, int count);
+    // Rows that come without an entry of their own; the journal's entries
+    // keep pointing at their rows.
+    void insertUntracked(int index, const QList<EstimateRow> &rows);
+    // Puts back the quantity, price and sum a typed value replaced.
+    EstimateChange restoreValues(int index, const EstimateRow &before);
     EstimateChange deleteRowAt(int index);
     // Puts rows back at their indexes, taken in ascending order (undo of a
     // delete or a cut). Indexes at or beyond the end append.

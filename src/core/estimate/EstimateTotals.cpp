@@ -102,20 +102,31 @@ MaterialsTotals EstimateTotals::computeMaterialsTotals(const QList<MaterialLine>
         if (!k.applies(Target::Materials, Direction::Increase))
             continue;
         const double v = reader.read(k.value, koefPlace(k));
-        out.increase += k.isPercent() ? v * m / 100 : (v - 1) * m;
+        const double amount = k.isPercent() ? v * m / 100 : (v - 1) * m;
+        out.increase += amount;
+        out.steps.append({k.title, amount, false});
     }
     for (const Coefficient &k : koef) {
         if (!k.applies(Target::Materials, Direction::Discount))
             continue;
         const double v = reader.read(k.value, koefPlace(k));
-        out.decrease += k.isPercent() ? v * (m + out.increase) / 100 : (v - 1) * (m + out.increase);
+        const double amount
+            = k.isPercent() ? v * (m + out.increase) / 100 : (v - 1) * (m + out.increase);
+        out.decrease += amount;
+        out.steps.append({k.title, amount, true});
     }
     out.total = m + out.increase - out.decrease;
     out.show = m > 0;
-    out.label = out.decrease != 0 ? QStringLiteral("Стоимость материалов ") + formatGeneral(m)
-            + QStringLiteral(" - скидка на материалы ") + formatGeneral(out.decrease)
-            + QStringLiteral(" = ")
-                                  : QStringLiteral("Стоимость материалов");
+    out.label = QStringLiteral("Стоимость материалов");
+    // The label shows how the box's figure comes about when it is not the sum.
+    if (out.increase != 0 || out.decrease != 0) {
+        out.label += QLatin1Char(' ') + formatGeneral(m);
+        if (out.increase != 0)
+            out.label += QStringLiteral(" + удорожание материалов ") + formatGeneral(out.increase);
+        if (out.decrease != 0)
+            out.label += QStringLiteral(" - скидка на материалы ") + formatGeneral(out.decrease);
+        out.label += QStringLiteral(" = ");
+    }
     out.warning = reader.message();
     return out;
 }
@@ -127,7 +138,8 @@ TotalsResult EstimateTotals::computeTotals(const QList<EstimateRow> &rows, const
     out.worksLabel = QStringLiteral("Стоимость работ");
     out.totalLabel = totalLabel(input.kind);
 
-    // Sections: the accumulators are reset only by total rows.
+    // A subsection total sums the positions below its heading; a section
+    // total every position since the previous section total.
     double subsection = 0;
     double section = 0;
     double w = 0;
@@ -143,8 +155,13 @@ TotalsResult EstimateTotals::computeTotals(const QList<EstimateRow> &rows, const
             if (RowText::hasSectionTotalText(name)) {
                 out.sectionSums.append({i, section, formatFixed(section, 0)});
                 section = 0;
+                subsection = 0;
             }
-        } else if (!row.sum().isEmpty()) {
+        } else if (row.sum().isEmpty()) {
+            const RowKind kind = row.kind();
+            if (kind == RowKind::SubsectionHeading || kind == RowKind::SectionHeading)
+                subsection = 0;
+        } else {
             const double s
                 = reader.read(row.sum(), [i] { return QStringLiteral("строка %1").arg(i + 1); });
             w += s;

@@ -45,6 +45,14 @@ struct MaterialSum
     QString text; // full-precision text written back into "summa"
 };
 
+// What one switched-on materials coefficient changes.
+struct MaterialsStep
+{
+    QString title;
+    double amount = 0; // what it adds, or takes off for a discount
+    bool discount = false;
+};
+
 // The materials cost and everything the window shows of it.
 struct MaterialsTotals
 {
@@ -52,6 +60,7 @@ struct MaterialsTotals
     double increase = 0; // I
     double decrease = 0; // D
     double total = 0; // M' = M + I - D (Edit4)
+    QList<MaterialsStep> steps; // increases, then discounts, in table order
     QList<MaterialSum> sums;
     QString label; // labSumMat
     bool show = false; // Edit4 and its label are shown from now on

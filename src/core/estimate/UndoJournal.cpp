@@ -112,10 +112,12 @@ int UndoJournal::entryCount()
     return db().scalar(QStringLiteral("SELECT count(*) FROM ReturnAction")).toInt();
 }
 
-void UndoJournal::recordAdd()
+void UndoJournal::recordAdd(int row)
 {
-    db().exec(QStringLiteral("INSERT INTO ReturnAction (_action, hint) values(%1, %2);")
-                  .arg(q(QStringLiteral("add")), q(hintAdd())));
+    db().exec(
+        QStringLiteral("INSERT INTO ReturnAction (_action, MouseDownRow, hint) values(%1, %2, %3);")
+            .arg(q(QStringLiteral("add")), row >= 0 ? q(row) : QStringLiteral("NULL"),
+                 q(hintAdd())));
     recorded(hintAdd());
 }
 
@@ -142,6 +144,17 @@ void UndoJournal::recordMove(int source, int target)
                              "values(%1, %2, %3, %4);")
                   .arg(q(source), q(target), q(QStringLiteral("move")), q(hintMove())));
     recorded(hintMove());
+}
+
+void UndoJournal::recordEdit(const EstimateRow &before, int index, int column)
+{
+    const QString hint = column == colPriceDoc ? hintPrice() : hintQuantity();
+    db().exec(QStringLiteral("INSERT INTO ReturnAction (") + QLatin1String(kRowColumns)
+              + QStringLiteral(", _action, MouseDownRow, MouseUpRow, hint) values(")
+              + rowValues(before)
+              + QStringLiteral(", %1, %2, %3, %4);")
+                    .arg(q(QStringLiteral("edit")), q(index), q(column), q(hint)));
+    recorded(hint);
 }
 
 void UndoJournal::replaceClipboard(SqliteDatabase &db)
@@ -187,6 +200,90 @@ void UndoJournal::recordCopy(const QList<EstimateRow> &rows)
     tx.commit();
     if (m_enabled)
         refreshButton();
+}
+
+void UndoJournal::rowsInserted(int index, int count)
+{
+    if (count <= 0)
+        return;
+    SqliteDatabase &d = db();
+    const QueryResult r = d.query(QStringLiteral("SELECT _id, _action, MouseDownRow, MouseUpRow "
+                                                 "FROM ReturnAction ORDER BY _id DESC"));
+    QStringList updates;
+    const auto moveTo = [&](qsizetype i, const char *column, int row) {
+        updates.append(QStringLiteral("UPDATE ReturnAction SET %1=%2 WHERE _id=%3")
+                           .arg(QLatin1String(column), q(row), q(r.value(i, QStringLiteral("_id")))));
+    };
+    // Entries are undone newest first, each on the grid the newer ones leave
+    // behind: `at` follows the inserted block through those grids. A row
+    // that comes back next to the block goes back above it.
+    int at = index;
+    bool cutDone = false;
+    for (qsizetype i = 0; i < r.size(); ++i) {
+        const QString action = r.value(i, QStringLiteral("_action"));
+        int down = 0;
+        int up = 0;
+        const bool hasDown = readIndex(r.value(i, QStringLiteral("MouseDownRow")), &down);
+        const bool hasUp = readIndex(r.value(i, QStringLiteral("MouseUpRow")), &up);
+        if (action == QStringLiteral("edit")) {
+            if (hasDown && down >= at)
+                moveTo(i, "MouseDownRow", down + count);
+        } else if (action == QStringLiteral("insert") || action == QStringLiteral("add")) {
+            // Its undo removes the row it made.
+            if (hasDown && down >= at)
+                moveTo(i, "MouseDownRow", down + count);
+            else if (hasDown)
+                --at;
+        } else if (action == QStringLiteral("delete")) {
+            if (hasDown && down > at)
+                moveTo(i, "MouseDownRow", down + count);
+            else if (hasDown)
+                ++at;
+        } else if (action == QStringLiteral("move")) {
+            // The row stands at `up` and goes back to `down`.
+            if (hasDown && hasUp) {
+                if (up >= at)
+                    moveTo(i, "MouseUpRow", up + count);
+                const int without = up < at ? at - 1 : at;
+                if (down > without)
+                    moveTo(i, "MouseDownRow", down + count);
+                at = down <= without ? without + 1 : without;
+            }
+        } else if (action == QStringLiteral("cut") && !cutDone) {
+            // All cut rows come back at once, at their places before the cut.
+            cutDone = true;
+            QList<std::pair<int, qsizetype>> rows;
+            for (qsizetype j = i; j < r.size(); ++j) {
+                int row = 0;
+                if (r.value(j, QStringLiteral("_action")) == QStringLiteral("cut")
+                    && readIndex(r.value(j, QStringLiteral("MouseDownRow")), &row))
+                    rows.append({row, j});
+            }
+            std::sort(rows.begin(), rows.end());
+            for (const auto &[row, j] : std::as_const(rows)) {
+                if (row <= at)
+                    ++at;
+            }
+            for (const auto &[row, j] : std::as_const(rows)) {
+                if (row >= at)
+                    moveTo(j, "MouseDownRow", row + count);
+            }
+        }
+    }
+    if (updates.isEmpty())
+        return;
+    Transaction tx(d);
+    for (const QString &u : std::as_const(updates))
+        d.exec(u);
+    tx.commit();
+}
+
+void UndoJournal::clipboardPasted()
+{
+    db().exec(QStringLiteral("UPDATE ReturnAction SET _action=%1, hint=%2, MouseDownRow=NULL "
+                             "WHERE _action=%3")
+                  .arg(q(QStringLiteral("copy")), q(QString()), q(QStringLiteral("cut"))));
+    refreshButton();
 }
 
 void UndoJournal::dropPositional()
@@ -277,10 +374,21 @@ EstimateChange UndoJournal::undo(EstimateGrid &grid)
             bad = true;
         }
     } else if (action == QStringLiteral("add")) {
-        if (count > 0) {
-            grid.selectCell(count - 1, colNameRabDoc);
+        // An entry without its place is the last row's.
+        int r = count - 1;
+        const QString place = last.value(0, QStringLiteral("MouseDownRow"));
+        if (!place.isEmpty() && (!readIndex(place, &r) || r >= count)) {
+            bad = true;
+        } else if (r >= 0) {
+            grid.selectCell(r, colNameRabDoc);
             change = grid.DeleteRowDoc(UndoMode::Undoing);
         }
+    } else if (action == QStringLiteral("edit")) {
+        int r = 0;
+        if (readIndex(last.value(0, QStringLiteral("MouseDownRow")), &r) && r < count)
+            change = grid.restoreValues(r, rowFrom(last, 0));
+        else
+            bad = true;
     }
     // "copy" and anything else leave the grid as it is.
 

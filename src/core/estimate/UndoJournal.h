@@ -26,17 +26,28 @@ public:
     // undo click.
     void reset();
 
-    void recordAdd();
+    // `row`: where the appended row stands; without one, the last row.
+    void recordAdd(int row = -1);
     void recordInsert(int row);
     void recordDelete(const EstimateRow &row, int index);
     void recordMove(int source, int target);
+    // A typed quantity or price: the row as it was before, at `index`.
+    void recordEdit(const EstimateRow &before, int index, int column);
     // Replaces the clipboard with the rows, each with its index.
     void recordCut(const QList<std::pair<int, EstimateRow>> &rows);
     // Replaces the clipboard with the rows; the button stays as it is.
     void recordCopy(const QList<EstimateRow> &rows);
-    // After a change of row count or order that wrote no entry: entries that
-    // point at rows go, so that no undo acts on the wrong row. The clipboard
-    // stays; cut rows stay in it as copied ones.
+    // After `count` rows were inserted at `index` without an entry (a
+    // heading, a total, a paste, a transfer): the rows the entries point at
+    // are found again where they now stand, so every entry can still be
+    // undone; the inserted rows stay.
+    void rowsInserted(int index, int count);
+    // Pasted rows are back in the grid: a cut cannot be undone any more and
+    // its rows stay in the clipboard as copied ones.
+    void clipboardPasted();
+    // After any other change of row count or order that wrote no entry:
+    // entries that point at rows go, so that no undo acts on the wrong row.
+    // The clipboard stays; cut rows stay in it as copied ones.
     void dropPositional();
 
     // The clipboard rows in the order they were taken (cells 1 to 9 filled).
@@ -58,6 +69,8 @@ public:
     static QString hintDelete() { return QStringLiteral("Отменить удаление строк"); }
     static QString hintMove() { return QStringLiteral("Отменить перемещение строк"); }
     static QString hintCut() { return QStringLiteral("Отменить вырезку строк"); }
+    static QString hintQuantity() { return QStringLiteral("Отменить изменение количества"); }
+    static QString hintPrice() { return QStringLiteral("Отменить изменение цены"); }
     static QString badEntryMessage();
 
     // Number of entries (for checks and tests).

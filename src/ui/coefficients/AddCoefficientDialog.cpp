@@ -3,6 +3,7 @@
 #include "core/coefficients/DocumentCoefficients.h"
 #include "core/common/NumberText.h"
 #include "office/Error.h"
+#include "ui/coefficients/DecimalSpinBox.h"
 #include "ui/common/Prompts.h"
 
 #include <QButtonGroup>
@@ -57,9 +58,8 @@ AddCoefficientDialog::AddCoefficientDialog(DocumentCoefficients &binding, QWidge
     m_percent = new QRadioButton(QStringLiteral("Процент"), user);
     m_percent->setObjectName(QStringLiteral("RadioButton2"));
     fields->addRow(QString(), pair(user, m_factor, m_percent));
-    m_value = new QDoubleSpinBox(user);
+    m_value = new DecimalSpinBox(user);
     m_value->setObjectName(QStringLiteral("NumberBox1"));
-    m_value->setLocale(russianLocale());
     m_value->setDecimals(3);
     m_value->setRange(0, 1000000000);
     fields->addRow(QStringLiteral("Значение"), m_value);

@@ -3,6 +3,7 @@
 #include "core/coefficients/DocumentCoefficients.h"
 #include "core/common/NumberText.h"
 #include "office/Error.h"
+#include "ui/coefficients/DecimalSpinBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -63,8 +64,7 @@ CoefficientPanel::Row CoefficientPanel::makeRow(int index)
     Row r;
     r.check = new QCheckBox(this);
     r.check->setContentsMargins(5, 0, 0, 0);
-    r.spin = new QDoubleSpinBox(this);
-    r.spin->setLocale(russianLocale());
+    r.spin = new DecimalSpinBox(this);
     r.spin->setDecimals(3);
     r.spin->setRange(-1000000000, 1000000000);
     r.spin->setAlignment(Qt::AlignCenter);

@@ -102,10 +102,10 @@ bool EstimateModel::setData(const QModelIndex &index, const QVariant &value, int
     if (role != Qt::EditRole || !index.isValid())
         return false;
     const EstimateChange change = m_grid.editCell(index.row(), index.column(), value.toString());
-    if (!change.done)
-        return false;
-    emit edited(change);
-    return true;
+    // A refused value is told, though nothing changed.
+    if (change.done || change.refused)
+        emit edited(change);
+    return change.done;
 }
 
 void EstimateModel::rowsAboutToBeInserted(int first, int last)

@@ -27,6 +27,7 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace ruvo {
 
@@ -81,6 +82,9 @@ EstimateTab::EstimateTab(EstimateSession &session, QWidget *parent)
     layout->addWidget(m_words);
     connect(&m_session, &EstimateSession::totalsChanged, this, &EstimateTab::showTotals);
     connect(&m_session, &EstimateSession::documentReplaced, this, [this] {
+        // Another document: the materials box waits for its materials.
+        m_materialsLabel->setVisible(m_session.materialsTotals().show);
+        m_materialsEdit->setVisible(m_session.materialsTotals().show);
         m_headingAction->setToolTip(EstimateGrid::sectionButtonHint(m_grid.sectionButton()));
         refreshUndoButton();
     });
@@ -183,9 +187,18 @@ void EstimateTab::buildGrid()
     // Enter in the quantity cell goes on to the price and back.
     connect(m_view->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
             [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
+                // Only Enter moves on; an editor closed otherwise (it lost
+                // the focus) says nothing of the value typed.
                 if (hint != QAbstractItemDelegate::SubmitModelCache)
                     return;
+                const bool refused = std::exchange(m_editRefused, false);
                 const int col = m_view->currentIndex().column();
+                // A refused value is typed again where it was: the cell keeps
+                // its value and the status bar its message.
+                if (refused) {
+                    moveEditor(col);
+                    return;
+                }
                 if (col == colKolvoDoc)
                     moveEditor(colPriceDoc);
                 else if (col == colPriceDoc)
@@ -203,7 +216,10 @@ void EstimateTab::buildGrid()
     m_pasteAction = m_contextMenu->addAction(QStringLiteral("Вставить строки из буфера"));
     m_pasteAction->setObjectName(QStringLiteral("pmPaste"));
     m_pasteAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+V")));
-    for (QAction *a : {m_cutAction, m_copyAction, m_pasteAction}) {
+    // Ctrl+Z in the grid is the undo button; an open cell editor keeps it for
+    // its own text.
+    m_undoAction->setShortcut(QKeySequence::Undo);
+    for (QAction *a : {m_cutAction, m_copyAction, m_pasteAction, m_undoAction}) {
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         m_view->addAction(a);
     }
@@ -287,9 +303,10 @@ void EstimateTab::showTotals()
     m_worksEdit->setText(format2n(totals.worksSum));
     m_worksLabel->setText(totals.worksLabel.isEmpty() ? QStringLiteral("Стоимость работ")
                                                       : totals.worksLabel);
+    // Written even while hidden, so that no earlier document's figure stays.
+    m_materialsLabel->setText(materials.label);
+    m_materialsEdit->setText(format2n(materials.total));
     if (materials.show) {
-        m_materialsLabel->setText(materials.label);
-        m_materialsEdit->setText(format2n(materials.total));
         m_materialsLabel->show();
         m_materialsEdit->show();
     }
@@ -321,6 +338,7 @@ void EstimateTab::follow(const EstimateChange &change)
 {
     if (!change.message.isEmpty())
         emit statusText(change.message);
+    m_editRefused = change.refused;
     if (change.recalc)
         computeTotals();
     if (change.modified)
@@ -339,6 +357,7 @@ void EstimateTab::syncSelection()
 {
     if (m_syncing)
         return;
+    m_editRefused = false;
     const QModelIndex idx = m_view->currentIndex();
     if (!idx.isValid()) {
         m_grid.selectNone();
@@ -528,12 +547,14 @@ bool EstimateTab::eventFilter(QObject *watched, QEvent *event)
             m_view->viewport()->update();
             return true;
         }
-        // The open editor takes its own keys: an Enter reaching the view means
-        // no cell is being edited.
+        // The editor passes its Enter on to the view; the value is committed
+        // after it, and the editor's closing moves on (or stays on a refused
+        // value). Only an Enter on a cell not being edited moves from here.
         if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
             const int col = m_view->currentIndex().column();
             if (col == colKolvoDoc || col == colPriceDoc) {
-                moveEditor(col == colKolvoDoc ? colPriceDoc : colKolvoDoc);
+                if (!m_view->indexWidget(m_view->currentIndex()))
+                    moveEditor(col == colKolvoDoc ? colPriceDoc : colKolvoDoc);
                 return true;
             }
         }

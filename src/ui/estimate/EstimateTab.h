@@ -93,6 +93,7 @@ private:
     bool m_syncing = false;
     int m_dragSource = -1;
     bool m_dragShown = false;
+    bool m_editRefused = false; // the last typed value was not taken
     QString m_lastWarning;
 
     QToolBar *m_toolBar = nullptr;

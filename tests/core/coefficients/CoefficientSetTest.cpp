@@ -184,6 +184,29 @@ TEST_F(KoefSetTest, ReadyVatIsTheRateInForce)
     EXPECT_EQ(CoefficientSet::readAll(db).at(0).value, vat);
 }
 
+// VAT is the word "НДС" in any case, never the letters inside another word.
+TEST(Coefficient, VatIsNamedByTheWord)
+{
+    const struct
+    {
+        const char *title;
+        bool vat;
+    } cases[] = {
+        {"НДС, %", true},           {"ндс", true},
+        {"Ндс 20%", true},          {"Налог (НДС)", true},
+        {"НДС-20", true},           {"Голландская кладка, %", false},
+        {"Финляндская плитка", false},        {"ГЛАНДСКИЙ", false},
+        {"Накладные расходы, %", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(Coefficient::namesVat(QString::fromUtf8(c.title)), c.vat);
+        Coefficient k;
+        k.title = QString::fromUtf8(c.title);
+        EXPECT_EQ(k.isVat(), c.vat);
+    }
+}
+
 TEST(UserCoefficient, NameRules)
 {
     const QString vat = QString::number(VatRate::defaultPercent());
@@ -201,6 +224,8 @@ TEST(UserCoefficient, NameRules)
         {{"Накладные расходы", Factor, "1,1", Increase, Works},
          {"Накладные расходы, %", Percent, "14", Increase, Total}},
         {{"Сроки", Factor, "1,1", Increase, Works}, {"Сроки", Factor, "1,1", Increase, Works}},
+        {{"Голландская кладка", Factor, "1,1", Increase, Works},
+         {"Голландская кладка", Factor, "1,1", Increase, Works}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(c.in.validatedName(), c.out) << c.in.name.toStdString();

@@ -2,6 +2,15 @@
 #include "core/TestSupport.h"
 #include "core/estimate/EstimateTestRows.h"
 
+namespace ruvo {
+// Failures name the lines rather than their bytes.
+void PrintTo(const CostBreakdownLine &l, std::ostream *os)
+{
+    *os << '{' << l.title.toStdString() << " | " << l.value.toStdString() << " | "
+        << l.sum.toStdString() << '}';
+}
+} // namespace ruvo
+
 using namespace ruvo;
 using namespace ruvo::test;
 using enum Coefficient::Target;
@@ -54,6 +63,38 @@ TEST(CostBreakdown, StepsFromWorksToTheTotal)
         {"НДС, %", "164,75", "1 080,00"},
     };
     EXPECT_EQ(l2, expected2);
+}
+
+// The materials lines are the totals' own materials steps: each increase on
+// the base, the discount on the base with the increases, and the panel ends on
+// the total the window shows.
+TEST(CostBreakdown, MaterialsLinesEndOnTheWindowsTotal)
+{
+    const QList<Coefficient> set {percent(Materials, Increase, "Доставка", "10"),
+                                  percent(Materials, Increase, "Подъём", "10"),
+                                  percent(Materials, Discount, "Скидка на материалы", "5"),
+                                  overheads("10"), vat("20", AddedOnTop)};
+    const QList<MaterialLine> mat {{"1", "Плитка", "5", "100"}};
+    const QList<CostBreakdownLine> lines
+        = plain(costBreakdown(1000, set, {}, DocumentKind::Estimate, mat));
+    const QList<CostBreakdownLine> expected {
+        {"Сумма работ", "", "1 000,00"},
+        {"Стоимость материалов", "500,00", ""},
+        {"Доставка", "50,00", "550,00"},
+        {"Подъём", "50,00", "600,00"},
+        {"Скидка на материалы", "30,00", "570,00"},
+        {"Итого с материалами", "", "1 570,00"},
+        {"Накладные расходы, %", "100,00", "1 670,00"},
+        {"НДС, %", "334,00", "2 004,00"},
+    };
+    EXPECT_EQ(lines, expected);
+
+    TotalsInput in;
+    in.koef = set;
+    in.materials = EstimateTotals::computeMaterialsTotals(mat, set).total;
+    const TotalsResult totals = EstimateTotals::computeTotals(
+        {sectionHeading(1, "А"), position("Работа", "1000"), sectionTotal(1)}, in);
+    EXPECT_EQ(lines.last().sum, plain({{"", "", totals.totalText}}).first().sum);
 }
 
 } // namespace

@@ -74,6 +74,39 @@ TEST(TotalsCommand, PrintsTheTotalsOfAFileWithoutTouchingTheWorkingCopy)
     EXPECT_EQ(working.readAll(), before);
 }
 
+// The subsection total of a section that follows a closed one holds its own
+// positions only, as the window and the documents show it.
+TEST(TotalsCommand, SubsectionTotalAfterAClosedSection)
+{
+    test::TempFolder dir;
+    WorkPaths paths(dir.path());
+    paths.ensureFolders();
+    const QString file = dir.file("Sm/подраздел.sim");
+    {
+        Databases module(paths);
+        EstimateDocument doc;
+        EstimateFile::createNew(module, nullptr, doc, QDate(2024, 1, 15));
+        const QString k8(8, QLatin1Char(' '));
+        doc.rows = {row("", "РАЗДЕЛ 1. ДЕМОНТАЖ", "", "", ""),
+                    row("1-1", "Демонтаж", "1", "6145", "6145"),
+                    row("", "Итого по разделу 1", "", "", ""),
+                    row("", "РАЗДЕЛ 2. ОТДЕЛКА", "", "", ""),
+                    row("", (k8 + "§ 2.1. СТЕНЫ").toUtf8().constData(), "", "", ""),
+                    row("2-1", "Штукатурка", "60", "497", "29820"),
+                    row("", (k8 + "Итого по § 2.1").toUtf8().constData(), "", "", ""),
+                    row("", "Итого по разделу 2", "", "", "")};
+        ASSERT_TRUE(EstimateFile::save(module, doc, file).succeeded());
+    }
+    const CliRun r = runCli({"--workdir", dir.path(), "totals", file});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonArray rows = r.json().value("rows").toArray();
+    ASSERT_EQ(rows.size(), 8);
+    EXPECT_EQ(rows[2].toObject().value("sum").toString(), QStringLiteral("6145"));
+    EXPECT_EQ(rows[6].toObject().value("sum").toString(), QStringLiteral("29820"));
+    EXPECT_EQ(rows[7].toObject().value("sum").toString(), QStringLiteral("29820"));
+    EXPECT_DOUBLE_EQ(r.json().value("total").toDouble(), 35965);
+}
+
 TEST(TotalsCommand, FileThatCannotBeOpened)
 {
     test::TempFolder dir;

@@ -3,6 +3,7 @@
 #include "core/data/LocalConnection.h"
 #include "core/estimate/EstimateCellStyle.h"
 #include "core/estimate/EstimateGridObserver.h"
+#include "core/estimate/EstimateTotals.h"
 #include "core/estimate/EstimateTestRows.h"
 #include "core/estimate/UndoJournal.h"
 
@@ -248,13 +249,17 @@ TEST(EstimateGrid, QuantityAndPriceEditing)
         {"2,5", "0,1", "2,5", "0,1", "0"}, // 0.25 rounds down
         {"1.15", "10", "1,15", "10", "12"}, // 11.5, not 11.4999...
         {"-1,5", "1", "-1,5", "1", "-2"}, // halves away from zero
-        {"abc", "100", "0", "100", "0"},     {"3", "x1", "3", "0", "0"},
+        {"3", "x1", "3", "0", "0"}, // the other cell, read from a file, counts as 0
         {"3", "", "3", "", "old"}, // no price yet: the sum stays
+        {"2*9", "10", "18", "10", "180"}, // a calculation becomes its result
+        {"=1,5*(2+0.5)", "2", "3,75", "2", "8"},
+        {"", "100", "", "100", ""}, // a cleared quantity clears the sum
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.quantity << " x " << c.price);
         EstimateGrid grid;
         grid.setRows({position("Штукатурка", "old")});
+        grid.setCell(0, colKolvoDoc, QStringLiteral("4"));
         grid.setCell(0, colPriceDoc, QString::fromUtf8(c.price));
         const EstimateChange change = grid.editCell(0, colKolvoDoc, QString::fromUtf8(c.quantity));
         EXPECT_TRUE(change.modified);
@@ -262,6 +267,44 @@ TEST(EstimateGrid, QuantityAndPriceEditing)
         EXPECT_EQ(grid.row(0).price(), QString::fromUtf8(c.wantPrice));
         EXPECT_EQ(grid.row(0).sum(), QString::fromUtf8(c.wantSum));
         EXPECT_EQ(change.recalc, QString::fromUtf8(c.wantSum) != "old");
+    }
+}
+
+// A cleared price or quantity leaves no sum behind for the totals.
+TEST(EstimateGrid, ClearingAValueClearsTheSum)
+{
+    for (const int column : {int(colKolvoDoc), int(colPriceDoc)}) {
+        SCOPED_TRACE(column);
+        EstimateGrid grid;
+        grid.setRows({position("Штукатурка", "40")});
+        grid.setCell(0, colKolvoDoc, QStringLiteral("4"));
+        grid.setCell(0, colPriceDoc, QStringLiteral("10"));
+        const EstimateChange change = grid.editCell(0, column, QString());
+        EXPECT_TRUE(change.recalc && change.modified);
+        EXPECT_EQ(grid.row(0).sum(), QString());
+        EXPECT_EQ(EstimateTotals::computeTotals(grid.rows(), {}).worksSum, 0);
+    }
+}
+
+// Text that is neither a number nor a calculation is refused with a message
+// and the cell keeps what it had.
+TEST(EstimateGrid, TypedTextThatIsNoNumberIsRefused)
+{
+    for (const char *typed : {"абв", "2**9", "1/0", "(2"}) {
+        for (const int column : {int(colKolvoDoc), int(colPriceDoc)}) {
+            SCOPED_TRACE(testing::Message() << typed << " in column " << column);
+            EstimateGrid grid;
+            grid.setRows({position("Штукатурка", "40")});
+            grid.setCell(0, colKolvoDoc, QStringLiteral("4"));
+            grid.setCell(0, colPriceDoc, QStringLiteral("10"));
+            const EstimateChange change = grid.editCell(0, column, QString::fromUtf8(typed));
+            EXPECT_TRUE(change.refused);
+            EXPECT_FALSE(change.done || change.modified || change.recalc);
+            EXPECT_TRUE(change.message.contains(QString::fromUtf8(typed))) << change.message.toStdString();
+            EXPECT_EQ(grid.row(0).quantity(), "4");
+            EXPECT_EQ(grid.row(0).price(), "10");
+            EXPECT_EQ(grid.row(0).sum(), "40");
+        }
     }
 }
 

@@ -33,20 +33,23 @@ TEST(Totals, SectionAndSubsectionSums)
         named("РАЗДЕЛ 1. А"),   position("p1", "100"),       position("p2", "200"),
         named(k8 + "§ 1.1. Б"), position("p3", "50"),        named(k8 + "Итого по § 1.1"),
         position("p4", "7"),    named("Итого по разделу 1"), position("outside", "1000"),
-        named("РАЗДЕЛ 2. В"),   position("p5", "3"),         named("Итого по разделу 2"),
+        named("РАЗДЕЛ 2. В"),   position("p5", "3"),         named(k8 + "§ 2.1. Г"),
+        position("p6", "20"),   position("p7", "9"),         named(k8 + "Итого по § 2.1"),
+        named("Итого по разделу 2"),
     };
     const TotalsResult r = EstimateTotals::computeTotals(rows, {});
-    ASSERT_EQ(r.sectionSums.size(), 3);
-    // A subsection total also counts the section's positions above the
-    // subsection heading; positions outside a section go to the next one.
-    EXPECT_EQ(r.sectionSums.at(0).row, 5);
-    EXPECT_EQ(r.sectionSums.at(0).text, "350");
-    EXPECT_EQ(r.sectionSums.at(1).row, 7);
-    EXPECT_EQ(r.sectionSums.at(1).text, "357");
-    EXPECT_EQ(r.sectionSums.at(2).row, 11);
-    EXPECT_EQ(r.sectionSums.at(2).text, "1003");
-    EXPECT_EQ(r.worksSum, 1360);
-    EXPECT_EQ(r.total, 1360);
+    // A subsection total holds the positions below its heading only, not the
+    // section's above it nor an earlier section's; positions outside a
+    // section go to the next section total.
+    const QList<std::pair<int, QString>> expected
+        = {{5, "50"}, {7, "357"}, {14, "29"}, {15, "1032"}};
+    ASSERT_EQ(r.sectionSums.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(r.sectionSums.at(i).row, expected.at(i).first);
+        EXPECT_EQ(r.sectionSums.at(i).text, expected.at(i).second);
+    }
+    EXPECT_EQ(r.worksSum, 1389);
+    EXPECT_EQ(r.total, 1389);
     EXPECT_EQ(r.worksLabel, "Стоимость работ");
     EXPECT_EQ(r.totalLabel, "Сметная стоимость");
     EXPECT_TRUE(r.warning.isEmpty());
@@ -54,8 +57,9 @@ TEST(Totals, SectionAndSubsectionSums)
     EstimateGrid grid;
     grid.setRows(rows);
     grid.applySectionSums(r.sectionSums);
-    EXPECT_EQ(grid.row(5).sum(), "350");
-    EXPECT_EQ(grid.row(11).sum(), "1003");
+    EXPECT_EQ(grid.row(5).sum(), "50");
+    EXPECT_EQ(grid.row(14).sum(), "29");
+    EXPECT_EQ(grid.row(15).sum(), "1032");
 }
 
 TEST(Totals, CoefficientStepsInTheirOrder)
@@ -102,6 +106,9 @@ TEST(Totals, CoefficientStepsInTheirOrder)
         {"only the first overheads row counts", 1000, 0, DocumentKind::Estimate,
          {overheads10, overheads("20", "Накладные расходы 2")},
          1100, 0, 100, false},
+        {"\"ндс\" inside a word is no VAT", 1000, 0, DocumentKind::Estimate,
+         {percent(Total, Increase, "Голландская кладка, %", "10")},
+         1100, 0, 0, true},
         {"switched-off rows take no part", 1000, 500, DocumentKind::Estimate,
          {switchedOff(factor(Works, Increase, "a", "2")),
           switchedOff(vat("20", AddedOnTop))},
@@ -212,13 +219,30 @@ TEST(Totals, MaterialsCostWithItsCoefficients)
         EXPECT_TRUE(m.warning.isEmpty());
     }
 
+    // The label shows every part of the figure in the box.
+    const struct
+    {
+        QList<Coefficient> koef;
+        const char *label;
+    } labels[] = {
+        {{factor(Materials, Discount, "b", "1,1")},
+         "Стоимость материалов 500 - скидка на материалы 50 = "},
+        {{percent(Materials, Increase, "a", "20")},
+         "Стоимость материалов 500 + удорожание материалов 100 = "},
+        {{percent(Materials, Increase, "a", "20"), percent(Materials, Discount, "b", "5")},
+         "Стоимость материалов 500 + удорожание материалов 100 - скидка на материалы 30 = "},
+        {{}, "Стоимость материалов"},
+    };
+    for (const auto &c : labels) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(EstimateTotals::computeMaterialsTotals({{"1", "Цемент", "5", "100"}}, c.koef).label,
+                  c.label);
+    }
     const MaterialsTotals m = EstimateTotals::computeMaterialsTotals({{"1", "Цемент", "5", "100"}},
                                                           {factor(Materials, Discount, "b", "1,1")});
-    EXPECT_EQ(m.label, "Стоимость материалов 500 - скидка на материалы 50 = ");
     ASSERT_EQ(m.sums.size(), 1);
     EXPECT_EQ(m.sums.at(0).text, "500");
     EXPECT_EQ(EstimateTotals::computeMaterialsTotals(lines, {}).sums.at(3).text, "0,75");
-    EXPECT_EQ(EstimateTotals::computeMaterialsTotals(lines, {}).label, "Стоимость материалов");
     EXPECT_FALSE(EstimateTotals::computeMaterialsTotals({}, {}).show);
 }
 

@@ -4,6 +4,7 @@
 #include "core/estimate/EstimateGrid.h"
 #include "core/estimate/EstimateTestRows.h"
 #include "core/estimate/EstimateTotals.h"
+#include "core/estimate/RateTransfer.h"
 
 #include <functional>
 
@@ -185,62 +186,131 @@ TEST_F(UndoJournalTest, UndoCopyRemovesAClipboardRowAndLeavesTheGrid)
     EXPECT_EQ(journal.buttonHint(), "Отменить добавление строки в конец документа");
 }
 
-// A change of row count that writes no entry drops the entries that point at
-// rows, so that an undo never acts on the wrong row; the clipboard stays.
-TEST_F(UndoJournalTest, UntrackedChangesDropPositionalEntries)
+// Rows inserted without an entry of their own (a heading, a total, a paste, a
+// transfer) leave every entry undoable: the entries find their rows where they
+// now stand, and the inserted rows stay where they were put.
+TEST_F(UndoJournalTest, UntrackedInsertionsKeepEveryEntryUndoable)
 {
+    CatalogueRow rate;
+    rate.edras = QStringLiteral("1-1-1");
+    rate.nameras = QStringLiteral("Штукатурка");
+    rate.edizm = QStringLiteral("м2");
+    rate.price = QStringLiteral("90");
+    rate.rec = QStringLiteral("7");
+    // Before each change the grid is "c d a e _" with a copied "d" on the
+    // clipboard, "_" appended, "b" deleted, "a" moved from the top and the
+    // quantity of "e" typed over.
     const struct
     {
         const char *what;
         std::function<void(EstimateGrid &)> change;
+        QStringList afterUndo;
     } cases[] = {
         {"paste",
          [](EstimateGrid &g) {
-             g.selectCell(0, colNameRabDoc);
+             g.selectCell(1, colNameRabDoc);
              g.paste();
-         }},
+         },
+         {"a", "b", "c", "d", "d", "e"}},
         {"heading",
          [](EstimateGrid &g) {
              g.selectCell(0, colNameRabDoc);
              g.addHeading();
-         }},
-        {"total",
+         },
+         {"a", "b", "РАЗДЕЛ 1. ", "c", "d", "e"}},
+        {"heading and total",
          [](EstimateGrid &g) {
-             g.setCell(0, colNameRabDoc, QStringLiteral("РАЗДЕЛ 1. А"));
-             g.setCell(0, colSumDoc, QString());
-             g.setCell(0, colNumRasDoc, QString());
-             g.selectCell(1, colNameRabDoc);
+             g.selectCell(0, colNameRabDoc);
+             g.addHeading();
+             g.selectCell(4, colNameRabDoc);
              g.addTotal();
-         }},
+         },
+         {"a", "b", "РАЗДЕЛ 1. ", "c", "d", "Итого по разделу 1", "e"}},
+        {"transfer",
+         [&rate](EstimateGrid &g) {
+             g.selectCell(2, colNameRabDoc);
+             RateTransfer::transfer(g, rate, QStringLiteral("resurs1"));
+         },
+         {"a", "b", "c", "d", "e", "Штукатурка"}},
         {"room made for a transfer",
          [](EstimateGrid &g) {
              g.selectCell(1, colNameRabDoc);
              g.makeRoom();
-         }},
+         },
+         {"a", "b", "c", "", "d", "e"}},
         {"insert without an entry",
          [](EstimateGrid &g) {
-             g.selectCell(1, colNameRabDoc);
+             g.selectCell(3, colNameRabDoc);
              g.InsertRow(UndoMode::Untracked);
-         }},
+         },
+         {"a", "b", "c", "d", "", "e"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         fillFive();
         journal.reset();
+        const EstimateRow e = grid.row(4);
         grid.toggleMark(3);
         grid.copyMarked();
-        grid.selectCell(4, colNameRabDoc);
+        grid.appendRow();
+        grid.selectCell(1, colNameRabDoc);
         grid.DeleteRowDoc();
         grid.MoveRowDoc(0, 2);
+        grid.editCell(3, colKolvoDoc, QStringLiteral("7"));
+        ASSERT_EQ(names(), QStringList({"c", "d", "a", "e", ""}));
 
         c.change(grid);
-        const QList<EstimateRow> after = grid.rows();
-        EXPECT_EQ(namesOf(journal.clipboardRows()), QStringList({"d"}));
-        journal.undo(grid); // only the clipboard row is left to remove
-        EXPECT_EQ(grid.rows(), after);
+        for (int undo = 0; undo < 5; ++undo)
+            EXPECT_TRUE(journal.undo(grid).message.isEmpty()) << undo;
+        EXPECT_EQ(names(), c.afterUndo);
+        const int at = int(c.afterUndo.indexOf("e"));
+        EXPECT_EQ(grid.row(at).quantity(), e.quantity());
+        EXPECT_EQ(grid.row(at).sum(), e.sum());
         EXPECT_EQ(journal.entryCount(), 0);
         EXPECT_FALSE(journal.buttonEnabled());
     }
+}
+
+TEST_F(UndoJournalTest, UndoCutAfterAHeadingPutsTheRowsAroundIt)
+{
+    fillFive();
+    grid.toggleMark(1);
+    grid.toggleMark(3);
+    grid.cutMarked();
+    grid.selectCell(1, colNameRabDoc); // "c"
+    grid.addHeading();
+    ASSERT_EQ(names(), QStringList({"a", "РАЗДЕЛ 1. ", "c", "e"}));
+    journal.undo(grid);
+    EXPECT_EQ(names(), QStringList({"a", "b", "РАЗДЕЛ 1. ", "c", "d", "e"}));
+}
+
+// Typed quantities and prices are undone one by one, each with its sum.
+TEST_F(UndoJournalTest, ValueEditsAreUndoneInTurn)
+{
+    fillFive();
+    const EstimateRow before = grid.row(1);
+    grid.editCell(1, colKolvoDoc, QStringLiteral("2*4"));
+    EXPECT_EQ(journal.buttonHint(), "Отменить изменение количества");
+    grid.editCell(1, colPriceDoc, QStringLiteral("12"));
+    EXPECT_EQ(journal.buttonHint(), "Отменить изменение цены");
+    grid.editCell(1, colPriceDoc, QString());
+    grid.editCell(1, colPriceDoc, QStringLiteral("абв")); // refused: nothing to undo
+    grid.editCell(1, colNameRabDoc, QStringLiteral("bb")); // names are not journalled
+    EXPECT_EQ(grid.row(1).sum(), QString());
+    EXPECT_EQ(journal.entryCount(), 3);
+
+    EstimateChange c = journal.undo(grid);
+    EXPECT_TRUE(c.recalc && c.modified);
+    EXPECT_EQ(grid.row(1).price(), "12");
+    EXPECT_EQ(grid.row(1).sum(), "96");
+    journal.undo(grid);
+    EXPECT_EQ(grid.row(1).quantity(), "8");
+    EXPECT_EQ(grid.row(1).price(), before.price());
+    EXPECT_EQ(grid.row(1).sum(), "80");
+    journal.undo(grid);
+    EXPECT_EQ(grid.row(1).quantity(), before.quantity());
+    EXPECT_EQ(grid.row(1).sum(), before.sum());
+    EXPECT_FALSE(journal.buttonEnabled());
 }
 
 TEST_F(UndoJournalTest, PasteAfterCutKeepsTheCutRowsAsClipboard)
@@ -293,6 +363,8 @@ TEST_F(UndoJournalTest, ABadEntryIsRemovedAndTheJournalGoesOn)
     } bad[] = {
         {"delete", "x", ""},  {"delete", "-1", ""}, {"insert", "", ""}, {"insert", "9", ""},
         {"move", "1", "abc"}, {"move", "7", "1"},   {"cut", "two", ""},
+        {"edit", "x", ""},    {"edit", "9", ""},    {"add", "x", ""},
+        {"add", "9", ""},
     };
     for (const auto &b : bad) {
         SCOPED_TRACE(testing::Message() << b.action << " " << b.down << " " << b.up);

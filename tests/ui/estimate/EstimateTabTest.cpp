@@ -105,8 +105,8 @@ TEST(EstimateTab, TwoSectionsWithSubsectionsTotalsAndWords)
               QStringList({"РАЗДЕЛ 1. ДЕМОНТАЖ ПОКРЫТИЙ ПОЛА", "Демонтаж линолеума", "§ 1.1. СТЕНЫ",
                            "Штукатурка", "Итого по § 1.1", "Итого по разделу 1", "РАЗДЕЛ 2. ПОЛЫ",
                            "Стяжка", "Итого по разделу 2"}));
-    // A subsection total also counts the section's positions above its heading.
-    EXPECT_EQ(t.grid().row(4).sum(), QStringLiteral("5225"));
+    // A subsection total holds the positions below its heading only.
+    EXPECT_EQ(t.grid().row(4).sum(), QStringLiteral("5000"));
     EXPECT_EQ(t.grid().row(5).sum(), QStringLiteral("5225"));
     EXPECT_EQ(t.grid().row(8).sum(), QStringLiteral("300"));
     EXPECT_EQ(t.total(), QStringLiteral("5") + QChar(0x00A0) + QStringLiteral("525,00"));
