@@ -431,10 +431,15 @@ int readParams(SqliteDatabase &smeta, DocumentParams &params)
     const int col = r.column(QStringLiteral("value"));
     if (col < 0)
         return 0;
+    const int nameCol = r.column(QStringLiteral("name"));
     QStringList values;
+    QList<std::pair<QString, QString>> keyed;
     values.reserve(r.size());
-    for (const QStringList &row : r.rows)
+    for (const QStringList &row : r.rows) {
         values << row.value(col);
+        keyed.append({row.value(nameCol), row.value(col)});
+    }
+    params.readKeyedRows(keyed);
     return params.readRows(values);
 }
 
