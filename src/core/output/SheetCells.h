@@ -54,6 +54,5 @@ inline const office::Color white = office::Color::fromArgb(0xFFFFFFFF);
 inline const office::Color black = office::Color::fromArgb(0xFF000000);
 
 inline const QStringView moneyFormat = u"# ##0,00";
-inline const QStringView percentAmountFormat = u"0,00";
 
 } // namespace ruvo::SheetCells
