@@ -216,7 +216,10 @@ OfferSheetRows fillOfferSheet(Worksheet &s, const ExportDocument &doc, const Mar
         s.setText(row, C, text);
         if (small)
             s.range(row, C, row, G).setFontSize(10).setBold(false);
-        s.range(row, C, row, C)
+        // Up to the signature caption: a name with its legal data wraps
+        // there, not in the narrow C.
+        s.range(row, C, row, E)
+            .merge()
             .setHorizontalAlignment(HAlign::Left)
             .setVerticalAlignment(VAlign::Top)
             .setWrapText();

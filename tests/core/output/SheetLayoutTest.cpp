@@ -89,6 +89,9 @@ TEST_F(SheetLayout, LongTextsWrapInsideThePage)
     d.amounts.purchase = 1155;
     d.purchaseAuto = true;
     d.receiptsLabel = QStringLiteral("23100,00");
+    d.contractorAddLegal = true;
+    d.contractorLegal = QStringLiteral("ИНН 771234567890, ОГРНИП 318774600123456, р/с "
+                                       "40802810900000012345 в ПАО «Банк», БИК 044525225");
     const QString note = QStringLiteral("стоимость материалов (чеки) 23100,00");
 
     const office::Worksheet &estimate = exported(d);
@@ -118,6 +121,11 @@ TEST_F(SheetLayout, LongTextsWrapInsideThePage)
     EXPECT_TRUE(offer.text(offerPurchase, 2).endsWith(note));
     EXPECT_GE(offer.rowHeight(offerPurchase),
               offer.requiredHeight(offerPurchase, 2, widthOf(offer, 2, 4)));
+    // The contractor with the legal data wraps up to the signature caption.
+    const int contractor = rowStarting(offer, 2, QStringLiteral("Подрядчик:"));
+    ASSERT_GT(contractor, 0);
+    EXPECT_TRUE(offer.text(contractor, 3).endsWith(d.contractorLegal));
+    expectFitted(offer, contractor, 3, 5);
 }
 
 TEST_F(SheetLayout, EveryPageRepeatsTheTableHeadingAndNumbersItself)
