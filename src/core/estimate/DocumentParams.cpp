@@ -3,6 +3,7 @@
 #include "core/common/DateText.h"
 #include "core/common/NumberText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -192,6 +193,7 @@ const QList<Field> &fields()
         exportOnly(u"TabControl1.TabIndex", [](const P &p) { return QString::number(p.tabIndex); }),
         exportOnly(u"EditFromAktSmeta.EditPodryad", [](const P &p) { return p.contractorHeading; }),
         exportOnly(u"SummaWord", [](const P &p) { return p.amountWords; }),
+        check(u"Form2.CheckBoxSummaWord", &P::totalInWords),
     };
     return list;
 }
@@ -249,6 +251,21 @@ int DocumentParams::readRows(const QStringList &values, QList<int> *badRows)
             badRows->append(i + 1);
     }
     return taken;
+}
+
+void DocumentParams::readKeyedRows(const QList<std::pair<QString, QString>> &rows)
+{
+    static const DocumentParams defaults;
+    for (qsizetype i = keyedRowsFrom; i < fields().size(); ++i) {
+        const Field &f = fields().at(i);
+        const auto row = std::find_if(rows.cbegin(), rows.cend(), [&f](const auto &r) {
+            return r.first == QStringView(f.key);
+        });
+        // A file written before the row existed gets the default, not the
+        // value of the document open before it.
+        if (row == rows.cend() || !f.read(*this, row->second))
+            f.read(*this, f.write(defaults));
+    }
 }
 
 const QStringList &DocumentParams::keys()

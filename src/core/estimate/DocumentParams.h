@@ -13,7 +13,7 @@
 namespace ruvo {
 
 // The parameters of a document: the header of the main window, the fields of
-// "Параметры документа" and what the export needs, in the 47 rows of table
+// "Параметры документа" and what the export needs, in the 48 rows of table
 // "parametrs". Amounts are doubles; the file holds their texts.
 struct DocumentParams
 {
@@ -59,6 +59,9 @@ struct DocumentParams
     bool purchaseAuto = false;
     QString generalComment;
     bool generalCommentOn = false;
+    // "Сумма прописью": the documents carry the total in words (row 48, read
+    // by its key; a file without it has the words).
+    bool totalInWords = true;
 
     // Written for the export, never read back (rows 40 to 47); the headings
     // come from setDocumentHeadings() of the output.
@@ -79,7 +82,7 @@ struct DocumentParams
     // of works and the comments empty. Parties, currency and signatures stay.
     void clearForNewDocument(const QDate &today);
 
-    // The 47 (key, value) rows in writing order.
+    // The 48 (key, value) rows in writing order.
     QList<std::pair<QString, QString>> rows() const;
     // Reads the values of rows in order (the n-th value for the n-th key,
     // whatever its name) up to row 39. A row that does not read (an index out
@@ -87,9 +90,13 @@ struct DocumentParams
     // keeps its value; its 1-based number goes into `badRows`. Returns the
     // number of rows taken.
     int readRows(const QStringList &values, QList<int> *badRows = nullptr);
+    // Reads the rows after the export rows by their keys, so that a file
+    // written before they existed keeps the defaults.
+    void readKeyedRows(const QList<std::pair<QString, QString>> &rows);
 
     static const QStringList &keys();
     static constexpr int readRowCount = 39;
+    static constexpr int keyedRowsFrom = 47; // rows from 48 on are read by key
     static constexpr int kindCount = 3;
     static constexpr int templateCount = 3;
     static constexpr int currencyCount = 5;

@@ -425,10 +425,15 @@ int readParams(SqliteDatabase &smeta, DocumentParams &params, QString *warning)
     const int col = r.column(QStringLiteral("value"));
     if (col < 0)
         return 0;
+    const int nameCol = r.column(QStringLiteral("name"));
     QStringList values;
+    QList<std::pair<QString, QString>> keyed;
     values.reserve(r.size());
-    for (const QStringList &row : r.rows)
+    for (const QStringList &row : r.rows) {
         values << row.value(col);
+        keyed.append({row.value(nameCol), row.value(col)});
+    }
+    params.readKeyedRows(keyed);
     QList<int> bad;
     const int taken = params.readRows(values, &bad);
     if (!bad.isEmpty() && warning) {

@@ -5,6 +5,7 @@
 #include "core/output/ExportDocument.h"
 #include "core/estimate/RowText.h"
 #include "core/output/SheetCells.h"
+#include "core/output/TotalsChain.h"
 #include "office/Range.h"
 #include "office/Worksheet.h"
 
@@ -18,84 +19,72 @@ using office::Worksheet;
 
 namespace {
 
-using Target = Coefficient::Target;
-using Direction = Coefficient::Direction;
-
-// A percentage shows its value, a factor "k=" and its value.
-QString coefficientTitle(const Coefficient &k)
-{
-    return k.isPercent() ? k.title + QLatin1Char(' ') + k.value
-                         : k.title + QStringLiteral(" k=") + k.value;
-}
-
 class EstimateSheetFiller
 {
 public:
-    EstimateSheetFiller(Worksheet &sheet, const ExportDocument &doc, const MaterialsTotals &materials)
-        : s(sheet), doc(doc), mat(materials)
+    EstimateSheetFiller(Worksheet &sheet, const ExportDocument &doc, const TotalsResult &totals,
+                        const MaterialsTotals &materials)
+        : s(sheet), doc(doc), totals(totals), mat(materials),
+          chain(sheet, doc, chainColumns(), [this] { return ++r; })
     { }
 
     EstimateSheetRows fill(const MarkerScan &scan);
 
 private:
+    static ChainColumns chainColumns()
+    {
+        ChainColumns c;
+        c.titleFirst = B;
+        c.titleLast = D;
+        c.noteFirst = D;
+        c.noteLast = F;
+        c.amountFirst = G;
+        c.amountLast = H;
+        c.totalFirst = I;
+        c.totalLast = J;
+        c.ruleFirst = B;
+        c.ruleLast = J;
+        return c;
+    }
+
     void positions(int tableRow);
-    void positionsTotal();
-    void workCoefficients();
-    void parameterLines();
     void incomeAndExpenses();
     void materialsBlock();
-    void materialCoefficients();
-    void totalCoefficients();
-    void overheadsAndVat();
     void grandTotal(const MarkerScan &scan);
     void closingLines();
 
-    // A chain line on the next row: title in B, amount in G:H, running total
-    // in I:J. Returns its row.
-    int chainLine(const QString &title, const QString &amount, const QString &total,
-                  bool percentAmount, const QString &note = {});
-    // A works or total coefficient as a line of the works chain. Returns its
-    // row.
-    int coefficientLine(const Coefficient &k);
     void materialRow(const ExportMaterial &m, double sum, bool customers);
-    void appendWorks(int row) { works.append(ref(I, row)); }
-    QString p() const { return works.last(); }
-    QString number(double v) const { return operand(formatGeneral(v)); }
 
     Worksheet &s;
     const ExportDocument &doc;
+    const TotalsResult &totals;
     const MaterialsTotals &mat;
     EstimateSheetRows out;
     int r = 0;
-    QStringList works; // the works chain: last entry is the running total
-    QString w; // works reference
-    QString m; // materials reference; empty without materials
-    QString o; // overheads term "+G12"
-    bool vatWritten = false;
+    TotalsChain chain;
 };
 
 EstimateSheetRows EstimateSheetFiller::fill(const MarkerScan &scan)
 {
     positions(scan.tableRow);
-    positionsTotal();
-    workCoefficients();
-    parameterLines();
+    chain.startWorks(ref(I, out.positionsTotal));
+    chain.workCoefficients();
+    chain.parameterLines();
     incomeAndExpenses();
     if (doc.kind == DocumentKind::Estimate && !doc.materials.isEmpty()) {
         materialsBlock();
-        materialCoefficients();
-        const int fot = chainLine(QStringLiteral("ФОТ"), {}, QLatin1Char('=') + w, false);
-        appendWorks(fot);
-        w = ref(I, fot);
-        const int sum = chainLine(QStringLiteral("Итого с материалами"), {},
-                                  QLatin1Char('=') + w + QLatin1Char('+') + m, false);
-        appendWorks(sum);
+        chain.materialCoefficients();
+        chain.payrollLine();
+        chain.totalWithMaterials();
     }
-    totalCoefficients();
-    overheadsAndVat();
+    chain.totalCoefficients();
+    chain.overheadsAndVat();
     grandTotal(scan);
     closingLines();
     out.last = r;
+    // Every page of a long estimate shows the table's heading.
+    if (scan.tableRow > 1)
+        setPrintTitleRows(s, scan.tableRow - 1, scan.tableRow);
     return out;
 }
 
@@ -198,108 +187,6 @@ void EstimateSheetFiller::positions(int tableRow)
     s.range(r, I, r, J).merge().setNumberFormat(moneyFormat).setHorizontalAlignment(HAlign::Right);
 }
 
-void EstimateSheetFiller::positionsTotal()
-{
-    works = {ref(I, out.positionsTotal)};
-    w = works.last();
-}
-
-int EstimateSheetFiller::chainLine(const QString &title, const QString &amount, const QString &total,
-                           bool percentAmount, const QString &note)
-{
-    ++r;
-    if (note.isEmpty()) {
-        s.range(r, B, r, D).merge().setHorizontalAlignment(HAlign::Left);
-    } else {
-        // The note gets its own cells; under the title's merge it would not show.
-        s.range(r, B, r, C).merge().setHorizontalAlignment(HAlign::Left);
-        s.range(r, D, r, F).merge().setItalic().setHorizontalAlignment(HAlign::Left);
-        s.setText(r, D, note);
-    }
-    s.setText(r, B, title);
-    s.range(r, G, r, H)
-        .merge()
-        .setHorizontalAlignment(HAlign::Right)
-        .setNumberFormat(percentAmount ? percentAmountFormat : moneyFormat);
-    if (!amount.isEmpty()) {
-        if (amount.startsWith(QLatin1Char('=')))
-            s.setFormula(r, G, amount);
-        else
-            putNumber(s, r, G, amount);
-    }
-    s.range(r, I, r, J).merge().setHorizontalAlignment(HAlign::Right).setNumberFormat(moneyFormat);
-    if (!total.isEmpty())
-        s.setFormula(r, I, total);
-    s.range(r + 1, B, r + 1, J).setBorder(Range::EdgeTop, Range::Continuous, Range::Thin);
-    return r;
-}
-
-int EstimateSheetFiller::coefficientLine(const Coefficient &k)
-{
-    const QString v = operand(k.value);
-    const QString P = p();
-    const bool discount = k.direction == Direction::Discount;
-    // A percentage shows its amount in G; a factor only the new running total.
-    if (k.isPercent())
-        return chainLine(coefficientTitle(k), QLatin1Char('=') + P + u'*' + v + u'%',
-                         QLatin1Char('=') + P + QChar(discount ? u'-' : u'+') + u'G'
-                             + QString::number(r + 1),
-                         true);
-    const QString total = discount
-        ? QLatin1Char('=') + P + QStringLiteral("-(") + P + u'*' + v + u'-' + P + u')'
-        : QLatin1Char('=') + P + u'*' + v;
-    return chainLine(coefficientTitle(k), {}, total, false);
-}
-
-void EstimateSheetFiller::workCoefficients()
-{
-    for (const Direction d : {Direction::Increase, Direction::Discount}) {
-        for (const Coefficient &k : doc.koef) {
-            if (!k.applies(Target::Works, d))
-                continue;
-            appendWorks(coefficientLine(k));
-            w = works.last();
-        }
-    }
-}
-
-void EstimateSheetFiller::parameterLines()
-{
-    const DocumentAmounts &a = doc.amounts;
-    const auto plusMinus = [this](QChar sign) {
-        return QLatin1Char('=') + p() + sign + u'G' + QString::number(r + 1);
-    };
-    if (a.advance > 0) {
-        const int row = chainLine(QStringLiteral("Аванс"), formatGeneral(a.advance),
-                                  plusMinus(u'-'), false, doc.advanceComment);
-        s.range(row, A, row, J).setFontColor(blue);
-        appendWorks(row);
-        w = works.last();
-    }
-    if (a.lifting > 0) {
-        QString note;
-        if (doc.liftPrice > 0 && doc.liftQuantity > 0 && doc.liftFloors > 0)
-            note = QStringLiteral("Цена: ") + formatGeneral(doc.liftPrice) + QStringLiteral("   ")
-                + (doc.liftUnit == 1 ? QStringLiteral("Меш.") : QStringLiteral("Тонн"))
-                + QStringLiteral(": ") + formatGeneral(doc.liftQuantity)
-                + QStringLiteral("     Этажи: ") + formatGeneral(doc.liftFloors);
-        const int row = chainLine(QStringLiteral("Подъём материалов"), formatGeneral(a.lifting),
-                                  plusMinus(u'+'), false, note);
-        appendWorks(row);
-        w = works.last();
-    }
-    if (a.purchase > 0) {
-        const QString note = doc.purchaseAuto
-            ? QStringLiteral("стоимость материалов (чеки) ") + doc.receiptsLabel
-            : QString();
-        const int row = chainLine(QStringLiteral("Закупка материалов ")
-                                      + QString::number(doc.purchasePercent) + u'%',
-                                  formatGeneral(a.purchase), plusMinus(u'+'), false, note);
-        appendWorks(row);
-        w = works.last();
-    }
-}
-
 void EstimateSheetFiller::incomeAndExpenses()
 {
     const DocumentAmounts &a = doc.amounts;
@@ -361,9 +248,9 @@ void EstimateSheetFiller::incomeAndExpenses()
             .merge()
             .setHorizontalAlignment(HAlign::Right)
             .setNumberFormat(moneyFormat);
-        s.setFormula(row, I, QLatin1Char('=') + p() + QStringLiteral("-C") + QString::number(row));
-        appendWorks(row);
-        w = works.last();
+        s.setFormula(row, I,
+                     QLatin1Char('=') + chain.last() + QStringLiteral("-C") + QString::number(row));
+        chain.continueWorks(ref(I, row));
     }
 }
 
@@ -422,89 +309,7 @@ void EstimateSheetFiller::materialsBlock()
         .setNumberFormat(moneyFormat)
         .setHorizontalAlignment(HAlign::Right);
     s.setNumber(r, I, mat.base);
-    m = ref(I, r);
-}
-
-void EstimateSheetFiller::materialCoefficients()
-{
-    // Every increase works on the materials sum; every discount on the value
-    // the increases reached. A factor v moves the materials by (v - 1).
-    const QString base = m;
-    QString last = m;
-    const auto amountOf = [](const QString &cell, const Coefficient &k) {
-        const QString v = operand(k.value);
-        return k.isPercent()
-            ? QLatin1Char('=') + cell + u'*' + v + u'%'
-            : QLatin1Char('=') + cell + QStringLiteral("*(") + v + QStringLiteral("-1)");
-    };
-    for (const Coefficient &k : doc.koef) {
-        if (!k.applies(Target::Materials, Direction::Increase))
-            continue;
-        const int row = chainLine(
-            coefficientTitle(k), amountOf(base, k),
-            QLatin1Char('=') + last + QStringLiteral("+G") + QString::number(r + 1), k.isPercent());
-        last = ref(I, row);
-    }
-    const QString raised = last;
-    for (const Coefficient &k : doc.koef) {
-        if (!k.applies(Target::Materials, Direction::Discount))
-            continue;
-        const int row = chainLine(
-            coefficientTitle(k), amountOf(raised, k),
-            QLatin1Char('=') + last + QStringLiteral("-G") + QString::number(r + 1), k.isPercent());
-        last = ref(I, row);
-    }
-    m = last;
-}
-
-void EstimateSheetFiller::totalCoefficients()
-{
-    // Overheads and VAT come last, on their own terms.
-    for (const Direction d : {Direction::Discount, Direction::Increase}) {
-        for (const Coefficient &k : doc.koef) {
-            if (!k.applies(Target::Total, d)
-                || (d == Direction::Increase && (k.isVat() || k.isOverheads())))
-                continue;
-            appendWorks(coefficientLine(k));
-        }
-    }
-}
-
-void EstimateSheetFiller::overheadsAndVat()
-{
-    for (const Coefficient &k : doc.koef) {
-        if (!k.applies(Target::Total, Direction::Increase) || !k.isOverheads())
-            continue;
-        const QString v = operand(k.value);
-        const QString amount = doc.kind != DocumentKind::Act && !m.isEmpty()
-            ? QStringLiteral("=(") + p() + u'-' + m + QStringLiteral(")*") + v + u'%'
-            : QLatin1Char('=') + p() + u'*' + v + u'%';
-        const int row = chainLine(k.title + QLatin1Char(' ') + k.value, amount, {}, true);
-        o = QStringLiteral("+G") + QString::number(row);
-        break;
-    }
-    for (const Coefficient &k : doc.koef) {
-        if (!k.applies(Target::Total, Direction::Increase) || !k.isVat())
-            continue;
-        const QString v = operand(k.value);
-        const QString base = p() + o;
-        int row = 0;
-        if (k.vatMode == Coefficient::VatMode::AddedOnTop) {
-            row = chainLine(k.title + QLatin1Char(' ') + k.value,
-                            QStringLiteral("=(") + base + QStringLiteral(")*") + v + u'%',
-                            QLatin1Char('=') + base + QStringLiteral("+G") + QString::number(r + 1),
-                            true);
-        } else {
-            // Included in the price: the share of the total with overheads.
-            row = chainLine(QStringLiteral("В том числе НДС ") + k.value + u'%',
-                            QStringLiteral("=(") + base + QStringLiteral(")-(") + base
-                                + QStringLiteral(")/(1+") + v + QStringLiteral("/100)"),
-                            QLatin1Char('=') + base, true);
-        }
-        appendWorks(row);
-        vatWritten = true;
-        break;
-    }
+    chain.startMaterials(ref(I, r));
 }
 
 void EstimateSheetFiller::grandTotal(const MarkerScan &scan)
@@ -515,8 +320,7 @@ void EstimateSheetFiller::grandTotal(const MarkerScan &scan)
     s.range(r, A, r, J).setBorder(Range::EdgeTop, Range::Continuous, Range::Medium);
     s.range(r, D, r, D).setHorizontalAlignment(HAlign::Center);
     s.setText(r, B, QStringLiteral("ВСЕГО"));
-    // The VAT line already holds the overheads.
-    s.setFormula(r, I, QLatin1Char('=') + p() + (vatWritten ? QString() : o));
+    s.setFormula(r, I, chain.grandTotalFormula());
     s.range(r, I, r, J)
         .merge()
         .setFontSize(11)
@@ -533,6 +337,10 @@ void EstimateSheetFiller::grandTotal(const MarkerScan &scan)
     if (out.headerTotal > 0) {
         s.setFormula(out.headerTotal, I, QStringLiteral("=I") + QString::number(r));
         s.range(out.headerTotal, I, out.headerTotal, J).merge().setNumberFormat(moneyFormat);
+    }
+    if (doc.totalInWords) {
+        ++r;
+        amountInWordsLine(s, r, B, J, totals.words);
     }
 }
 
@@ -551,16 +359,18 @@ void EstimateSheetFiller::closingLines()
         s.setText(r, C, sig.name);
         s.range(r, C, r, D).setItalic();
     };
-    signature(doc.compiledBy, QStringLiteral("Составил:"));
-    signature(doc.checkedBy, QStringLiteral("Проверил:"));
+    // An act is handed over and accepted: the window's captions for its kind.
+    signature(doc.compiledBy, EstimateTotals::compiledByCaption(doc.kind) + u':');
+    signature(doc.checkedBy, EstimateTotals::checkedByCaption(doc.kind) + u':');
 }
 
 } // namespace
 
-EstimateSheetRows fillEstimateSheet(Worksheet &sheet, const ExportDocument &doc, const MarkerScan &scan,
-                              const MaterialsTotals &materials)
+EstimateSheetRows fillEstimateSheet(Worksheet &sheet, const ExportDocument &doc,
+                                    const MarkerScan &scan, const TotalsResult &totals,
+                                    const MaterialsTotals &materials)
 {
-    return EstimateSheetFiller(sheet, doc, materials).fill(scan);
+    return EstimateSheetFiller(sheet, doc, totals, materials).fill(scan);
 }
 
 } // namespace ruvo

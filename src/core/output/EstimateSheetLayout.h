@@ -16,7 +16,7 @@ struct EstimateSheetRows
 {
     int firstPosition = 0;
     int positionsTotal = 0; // "Итого"
-    int grandTotal = 0; // "ВСЕГО"; I holds it
+    int grandTotal = 0; // "ВСЕГО"; I holds it; the total in words follows it
     int headerTotal = 0; // "Сметная стоимость" line; 0 without a title block
     int last = 0; // last row written
 };
@@ -26,6 +26,7 @@ struct EstimateSheetRows
 // previous one, so the sheet recalculates by itself and ends where the
 // program's totals end.
 EstimateSheetRows fillEstimateSheet(office::Worksheet &sheet, const ExportDocument &doc,
-                              const MarkerScan &scan, const MaterialsTotals &materials);
+                                    const MarkerScan &scan, const TotalsResult &totals,
+                                    const MaterialsTotals &materials);
 
 } // namespace ruvo

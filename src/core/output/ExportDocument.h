@@ -100,6 +100,7 @@ struct ExportDocument
     QString comment;
     ExportSignature compiledBy; // "Составил"
     ExportSignature checkedBy; // "Проверил"
+    bool totalInWords = true; // "Сумма прописью" under the grand total
 
     // The kind as the selector shows it: "СМЕТА", "АКТ", "АКТ КС-2".
     QString kindText() const;

@@ -50,6 +50,7 @@ ExportDocument exportDocumentFrom(const DocumentParams &p, const QList<EstimateR
     d.comment = p.generalComment;
     d.compiledBy = {p.compiledByOn, p.compiledBy};
     d.checkedBy = {p.checkedByOn, p.checkedBy};
+    d.totalInWords = p.totalInWords;
     return d;
 }
 

@@ -5,6 +5,7 @@
 #include "core/output/DocumentTemplates.h"
 #include "core/output/LocalSheetLayout.h"
 #include "core/output/OfferSheetLayout.h"
+#include "core/output/SheetCells.h"
 #include "core/output/SheetMarkers.h"
 #include "core/output/EstimateSheetLayout.h"
 #include "office/DocumentConverter.h"
@@ -142,6 +143,7 @@ void fill(office::Workbook &book, const ExportDocument &doc, const TotalsResult 
     if (doc.kind == DocumentKind::Ks2Act)
         throw Error(ErrorCode::Document, QStringLiteral("Заполнение акта КС-2 ещё не поддерживается."));
     sheet->setName(doc.kindText());
+    SheetCells::mendPageFooter(*sheet);
     if (doc.templateIndex == 2) {
         fillLocalSheet(*sheet, doc, totals, materials);
     } else {
@@ -152,7 +154,7 @@ void fill(office::Workbook &book, const ExportDocument &doc, const TotalsResult 
         if (doc.templateIndex == 1)
             fillOfferSheet(*sheet, doc, scan, totals, materials);
         else
-            fillEstimateSheet(*sheet, doc, scan, materials);
+            fillEstimateSheet(*sheet, doc, scan, totals, materials);
     }
     book.setActiveSheetIndex(0);
 }

@@ -5,8 +5,11 @@
 #include "core/common/TextUtil.h"
 #include "core/output/ExportDocument.h"
 #include "core/output/SheetCells.h"
+#include "core/output/TotalsChain.h"
 #include "office/Range.h"
 #include "office/Worksheet.h"
+
+#include <QHash>
 
 namespace ruvo {
 
@@ -20,6 +23,7 @@ using office::Worksheet;
 namespace {
 
 constexpr int tableStart = 12;
+constexpr int headerTotalRow = 9; // "Сметная стоимость:"
 
 void header(Worksheet &s, const ExportDocument &doc)
 {
@@ -31,7 +35,7 @@ void header(Worksheet &s, const ExportDocument &doc)
     s.setText(6, A, doc.headings.localSubtitle);
 }
 
-void position(Worksheet &s, int r, int number, const EstimateRow &row)
+void position(Worksheet &s, int r, int number, const EstimateRow &row, const QString &sum)
 {
     s.range(r, A, r, G)
         .setInteriorColor(white)
@@ -47,9 +51,23 @@ void position(Worksheet &s, int r, int number, const EstimateRow &row)
     s.setText(r, D, row.unit());
     putNumber(s, r, E, row.quantity());
     putNumber(s, r, F, row.price());
-    putNumber(s, r, G, row.sum());
+    putNumber(s, r, G, sum);
     s.range(r, F, r, G).setNumberFormat(moneyFormat);
     s.range(r, A, r, G).autoFit();
+}
+
+// Chain lines: the title over the name, the amount over unit and quantity,
+// the running total in the summary's amount cells.
+ChainColumns chainColumns()
+{
+    ChainColumns c;
+    c.titleFirst = A;
+    c.titleLast = C;
+    c.amountFirst = D;
+    c.amountLast = E;
+    c.totalFirst = F;
+    c.totalLast = G;
+    return c;
 }
 
 void resource(Worksheet &s, int r, const ExportResource &res, const QString &quantity)
@@ -100,11 +118,14 @@ LocalSheetRows fillLocalSheet(Worksheet &s, const ExportDocument &doc, const Tot
     header(s, doc);
     int r = tableStart;
     const QList<EstimateRow> rows = doc.pricedRows();
+    const QHash<int, double> sectionSums = sectionSumsByRow(totals);
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const EstimateRow &row = rows.at(i);
         ++r;
         s.insertRows(r);
-        position(s, r, int(i + 1), row);
+        const auto sum = sectionSums.constFind(int(i));
+        position(s, r, int(i + 1), row,
+                 sum != sectionSums.cend() ? formatGeneral(*sum) : row.sum());
         if (!doc.resources || !row.hasResourceKeys() || !isResourceTable(row.resourceTable()))
             continue;
         for (const ExportResource &res : doc.resources(row.resourceTable(), row.rateKey())) {
@@ -115,17 +136,63 @@ LocalSheetRows fillLocalSheet(Worksheet &s, const ExportDocument &doc, const Tot
     }
     ++r;
     s.deleteRows(r);
+    LocalSheetRows out;
+    out.summary = r;
     s.range(tableStart - 1, A, tableStart - 1, G).setBorders(Range::Continuous, Range::Thin);
-    s.range(tableStart, F, r + 8, G).setHorizontalAlignment(HAlign::Right);
     s.range(r, A, r, G).setInteriorColor(Color::fromBgr(14079702));
     s.range(r, A, r, E).merge();
     s.range(r, F, r, G).merge();
-    s.setNumber(r + 1, F, totals.works);
-    s.range(r + 1, F, r + 1, G).setBold().setFontColor(black);
-    s.range(r + 3, F, r + 3, G).setBold().setFontColor(black);
-    s.setNumber(r + 4, F, materials.total);
-    s.range(r + 6, F, r + 6, G).setBold();
-    return {r, r + 1, r + 4, r + 6};
+
+    // The summary rows of the template, with the lines of the totals chain
+    // inserted after the works and after the materials.
+    out.works = r + 1;
+    s.setNumber(out.works, F, totals.worksSum);
+    s.range(out.works, F, out.works, G).setBold().setFontColor(black);
+    int at = out.works + 1;
+    TotalsChain chain(s, doc, chainColumns(), [&s, &at] {
+        s.insertRows(at);
+        plainRow(s, at, A, G);
+        return at++;
+    });
+    chain.startWorks(ref(F, out.works));
+    chain.workCoefficients();
+    chain.parameterLines();
+    chain.remainderLine();
+    out.worksTotal = at + 1;
+    s.setFormula(out.worksTotal, F, QLatin1Char('=') + chain.last());
+    s.range(out.worksTotal, F, out.worksTotal, G).setBold().setFontColor(black);
+    chain.startWorks(ref(F, out.worksTotal));
+
+    out.materials = out.worksTotal + 1;
+    s.setNumber(out.materials, F, materials.base);
+    at = out.materials + 1;
+    if (doc.kind != DocumentKind::Act)
+        chain.startMaterials(ref(F, out.materials));
+    chain.materialCoefficients();
+    if (chain.hasTotalLines())
+        chain.totalWithMaterials();
+    chain.totalCoefficients();
+    chain.overheadsAndVat();
+
+    out.grandTotal = at + 1;
+    const QString grand = chain.hasTotalLines() || chain.materials().isEmpty()
+        ? chain.grandTotalFormula()
+        : QLatin1Char('=') + chain.works() + u'+' + chain.materials();
+    s.setFormula(out.grandTotal, F, grand);
+    s.range(out.grandTotal, F, out.grandTotal, G).setBold();
+    // The header's line shows the grand total; the template's own reference
+    // would keep the value it was saved with until a full recalculation.
+    if (trimLow(s.text(headerTotalRow, A)).startsWith(u"Сметная стоимость"))
+        s.setFormula(headerTotalRow, F, QStringLiteral("=F") + QString::number(out.grandTotal));
+    s.range(tableStart, F, out.grandTotal + 2, G).setHorizontalAlignment(HAlign::Right);
+    if (doc.totalInWords) {
+        s.insertRows(out.grandTotal + 1);
+        plainRow(s, out.grandTotal + 1, A, G);
+        amountInWordsLine(s, out.grandTotal + 1, A, G, totals.words);
+    }
+    // Every page of a long estimate shows the table's heading.
+    setPrintTitleRows(s, tableStart - 1, tableStart);
+    return out;
 }
 
 } // namespace ruvo

@@ -14,10 +14,11 @@ struct ExportDocument;
 
 struct LocalSheetRows
 {
-    int summary = 0; // the first summary row (R)
-    int works = 0; // F holds the works after the work steps (R + 1)
-    int materials = 0; // F holds the materials cost (R + 4)
-    int grandTotal = 0; // the template's total row (R + 6)
+    int summary = 0; // the first summary row
+    int works = 0; // F holds the plain cost of works
+    int worksTotal = 0; // "Итого по работам": F holds the works after the work steps
+    int materials = 0; // F holds the sum of the materials
+    int grandTotal = 0; // "ВСЕГО ПО СМЕТЕ": F holds the program's total
 };
 
 // Resource tables a position may name; anything else is never read.

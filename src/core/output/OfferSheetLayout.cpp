@@ -4,8 +4,11 @@
 #include "core/common/TextUtil.h"
 #include "core/output/ExportDocument.h"
 #include "core/output/SheetCells.h"
+#include "core/output/TotalsChain.h"
 #include "office/Range.h"
 #include "office/Worksheet.h"
+
+#include <QHash>
 
 namespace ruvo {
 
@@ -48,6 +51,41 @@ QString party(const QString &name, bool addLegal, const QString &legal)
     return addLegal ? name + QStringLiteral(", ") + legal : name;
 }
 
+// Chain lines: the title over the name and unit, the amount over quantity
+// and price, the running total in "Сумма".
+ChainColumns chainColumns()
+{
+    ChainColumns c;
+    c.titleFirst = B;
+    c.titleLast = D;
+    c.amountFirst = E;
+    c.amountLast = F;
+    c.totalFirst = G;
+    c.totalLast = G;
+    return c;
+}
+
+// A chain line's row: plain, in the table's borders.
+void chainRow(Worksheet &s, int row)
+{
+    plainRow(s, row, A, G);
+    s.range(row, A, row, G).setBorders(Range::Continuous, Range::Thin);
+}
+
+// The template's "ВСЕГО:" row; a template without it gets one.
+int grandTotalRow(Worksheet &s, int row)
+{
+    if (!trimLow(s.text(row, A)).startsWith(u"ВСЕГО")) {
+        s.insertRows(row);
+        plainRow(s, row, A, G);
+        s.setText(row, A, QStringLiteral("ВСЕГО:"));
+        s.range(row, A, row, F).merge().setHorizontalAlignment(HAlign::Right);
+        s.range(row, A, row, G).setBold();
+    }
+    s.range(row, G, row, G).setNumberFormat(moneyFormat);
+    return row;
+}
+
 } // namespace
 
 OfferSheetRows fillOfferSheet(Worksheet &s, const ExportDocument &doc, const MarkerScan &scan,
@@ -56,16 +94,44 @@ OfferSheetRows fillOfferSheet(Worksheet &s, const ExportDocument &doc, const Mar
     OfferSheetRows out;
     int next = scan.tableRow;
     const QList<EstimateRow> rows = doc.pricedRows();
+    const QHash<int, double> sectionSums = sectionSumsByRow(totals);
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const EstimateRow &row = rows.at(i);
         const int w = nextRow(s, next);
+        // A total row shows the grid's section sum, whatever the file held.
+        const auto sum = sectionSums.constFind(int(i));
         tableRow(s, w, int(i + 1), trimLow(row.name()), row.unit(), row.quantity(), row.price(),
-                 row.sum());
+                 sum != sectionSums.cend() ? formatGeneral(*sum) : row.sum());
         s.range(w, A, w, G).setBold(false).setItalic(false).setFontColor(black);
     }
+
+    // The chain lines of the works go above the spare row, like the positions.
+    TotalsChain chain(s, doc, chainColumns(), [&s, &next] {
+        const int w = nextRow(s, next);
+        chainRow(s, w);
+        return w;
+    });
+    const bool worksLines = chain.hasWorksLines();
+    if (worksLines) {
+        const int w = nextRow(s, next);
+        chainRow(s, w);
+        s.range(w, B, w, D).merge();
+        s.setText(w, B, QStringLiteral("Стоимость работ"));
+        s.range(w, A, w, G).setBold();
+        s.setNumber(w, G, totals.worksSum);
+        s.range(w, G, w, G).setNumberFormat(moneyFormat);
+        chain.startWorks(ref(G, w));
+        chain.workCoefficients();
+        chain.parameterLines();
+        chain.remainderLine();
+    }
     s.deleteRows(next);
-    // The cost of works: the positions listed above add up to it.
-    s.setNumber(next, G, totals.worksSum);
+    // The cost of works: the positions and the lines above add up to it.
+    if (worksLines)
+        s.setFormula(next, G, QLatin1Char('=') + chain.last());
+    else
+        s.setNumber(next, G, totals.worksSum);
+    chain.startWorks(ref(G, next));
     out.worksTotal = next;
     next += 2;
 
@@ -76,6 +142,7 @@ OfferSheetRows fillOfferSheet(Worksheet &s, const ExportDocument &doc, const Mar
             return QString();
         return i < materials.sums.size() ? formatGeneral(materials.sums.at(i).value) : m.sum;
     };
+    const int firstMaterial = next;
     int number = 0;
     for (qsizetype i = 0; i < doc.materials.size(); ++i) {
         const ExportMaterial &m = doc.materials.at(i);
@@ -106,16 +173,53 @@ OfferSheetRows fillOfferSheet(Worksheet &s, const ExportDocument &doc, const Mar
         s.range(w, A, w, G).setBold(false).setItalic().setFontColor(green);
     }
     s.deleteRows(next);
-    s.setNumber(next, G, materials.total);
+    // The sum of the rows listed; the coefficient lines below make it the
+    // materials cost.
+    if (next > firstMaterial)
+        s.setFormula(next, G, QStringLiteral("=СУММ(G%1:G%2)").arg(firstMaterial).arg(next - 1));
+    else
+        s.setNumber(next, G, 0);
     out.materialsTotal = next;
-    next += 6;
+
+    // The lines of the materials and the total steps follow, each inserted
+    // above the grand total.
+    int at = next + 1;
+    TotalsChain totalsChain(s, doc, chainColumns(), [&s, &at] {
+        s.insertRows(at);
+        chainRow(s, at);
+        return at++;
+    });
+    totalsChain.startWorks(chain.works());
+    if (doc.kind != DocumentKind::Act)
+        totalsChain.startMaterials(ref(G, out.materialsTotal));
+    totalsChain.materialCoefficients();
+    if (totalsChain.hasTotalLines())
+        totalsChain.totalWithMaterials();
+    totalsChain.totalCoefficients();
+    totalsChain.overheadsAndVat();
+
+    out.grandTotal = grandTotalRow(s, at);
+    const QString grand = totalsChain.hasTotalLines() || totalsChain.materials().isEmpty()
+        ? totalsChain.grandTotalFormula()
+        : QLatin1Char('=') + totalsChain.works() + u'+' + totalsChain.materials();
+    s.setFormula(out.grandTotal, G, grand);
+    next = out.grandTotal + 5;
+    if (doc.totalInWords) {
+        s.insertRows(out.grandTotal + 1);
+        plainRow(s, out.grandTotal + 1, A, G);
+        amountInWordsLine(s, out.grandTotal + 1, A, G, totals.words);
+        ++next;
+    }
 
     out.foot = next;
     const auto partyCell = [&s](int row, const QString &text, bool small) {
         s.setText(row, C, text);
         if (small)
             s.range(row, C, row, G).setFontSize(10).setBold(false);
-        s.range(row, C, row, C)
+        // Up to the signature caption: a name with its legal data wraps
+        // there, not in the narrow C.
+        s.range(row, C, row, E)
+            .merge()
             .setHorizontalAlignment(HAlign::Left)
             .setVerticalAlignment(VAlign::Top)
             .setWrapText();
@@ -129,6 +233,9 @@ OfferSheetRows fillOfferSheet(Worksheet &s, const ExportDocument &doc, const Mar
               party(trimLow(upToFirstComma(doc.customer)), doc.customerAddLegal, doc.customerLegal),
               doc.customerAddLegal);
     s.setPrintArea(office::CellRange(1, A, next + 5, G));
+    // Every page of a long offer shows the table's heading.
+    if (scan.tableRow > 2)
+        setPrintTitleRows(s, scan.tableRow - 2, scan.tableRow - 1);
     return out;
 }
 

@@ -1,7 +1,12 @@
 #include "core/output/SheetCells.h"
 
 #include "core/common/NumberText.h"
+#include "core/estimate/EstimateTotals.h"
 #include "office/CellRef.h"
+#include "office/FormulaLexer.h"
+#include "office/Range.h"
+#include "office/StyleTable.h"
+#include "office/Workbook.h"
 #include "office/Worksheet.h"
 
 namespace ruvo::SheetCells {
@@ -32,6 +37,14 @@ void putNumber(office::Worksheet &sheet, int row, int column, const QString &tex
         sheet.setText(row, column, text);
 }
 
+QHash<int, double> sectionSumsByRow(const TotalsResult &totals)
+{
+    QHash<int, double> out;
+    for (const SectionSum &sum : totals.sectionSums)
+        out.insert(sum.row, sum.value);
+    return out;
+}
+
 void a4PageSetup(office::Worksheet &s)
 {
     office::PageSetup &p = s.pageSetup();
@@ -47,7 +60,52 @@ void a4PageSetup(office::Worksheet &s)
     p.bottom = 0.6;
     p.headerMargin = 0.3;
     p.footerMargin = 0.3;
-    p.footer = QStringLiteral("&8&CСтраница &P из &N");
+    p.footer = pageFooter.toString();
+}
+
+void mendPageFooter(office::Worksheet &s)
+{
+    QString &footer = s.pageSetup().footer;
+    if (footer == u"&8&CСтраница &P из &N")
+        footer = pageFooter.toString();
+}
+
+void setPrintTitleRows(office::Worksheet &s, int first, int last)
+{
+    static const QString titles = QStringLiteral("_xlnm.Print_Titles");
+    office::Workbook *book = s.workbook();
+    const int index = book->indexOf(&s);
+    const QString formula = office::FormulaLexer::quoteSheet(s.name()) + QStringLiteral("!$")
+        + QString::number(first) + QStringLiteral(":$") + QString::number(last);
+    for (office::DefinedName &n : book->definedNames()) {
+        if (n.localSheet == index && n.name.compare(titles, Qt::CaseInsensitive) == 0) {
+            n.formula = formula;
+            return;
+        }
+    }
+    book->definedNames().append({titles, index, formula, {}});
+}
+
+void plainRow(office::Worksheet &s, int row, int firstColumn, int lastColumn)
+{
+    const office::CellStyle plain = s.workbook()->styles().style(0);
+    for (int c = firstColumn; c <= lastColumn; ++c)
+        s.setStyle(row, c, plain);
+    s.unmerge(office::CellRange(row, firstColumn, row, lastColumn));
+    s.setRowHeight(row, s.defaultRowHeight());
+}
+
+void amountInWordsLine(office::Worksheet &s, int row, int firstColumn, int lastColumn,
+                       const QString &words)
+{
+    s.range(row, firstColumn, row, lastColumn)
+        .merge()
+        .setItalic()
+        .setHorizontalAlignment(office::HAlign::Left)
+        .setVerticalAlignment(office::VAlign::Top)
+        .setWrapText();
+    s.setText(row, firstColumn, QStringLiteral("Сумма прописью: ") + words);
+    s.range(row, firstColumn, row, lastColumn).autoFit();
 }
 
 } // namespace ruvo::SheetCells

@@ -2,10 +2,15 @@
 
 #include "office/CellStyle.h"
 
+#include <QHash>
 #include <QString>
 
 namespace ruvo::office {
 class Worksheet;
+}
+
+namespace ruvo {
+struct TotalsResult;
 }
 
 namespace ruvo::SheetCells {
@@ -19,9 +24,24 @@ QString operand(const QString &numberText);
 // Writes a grid or table text as a number; a text that is not a number is
 // written as it stands, an empty one not at all.
 void putNumber(office::Worksheet &sheet, int row, int column, const QString &text);
+// The sums the totals wrote into the grid's total rows, by row index: every
+// document shows these, never a sum of its own.
+QHash<int, double> sectionSumsByRow(const TotalsResult &totals);
 // A4 upright, the table across one page width, as many pages down as needed,
 // the page number in the footer.
 void a4PageSetup(office::Worksheet &sheet);
+// The page number footer, its codes in the order spreadsheet programs read.
+inline const QStringView pageFooter = u"&C&8Страница &P из &N";
+// Older templates carry the footer with the font code first, which some
+// programs drop: it is written again in the readable order.
+void mendPageFooter(office::Worksheet &sheet);
+// Rows first..last are printed at the top of every page.
+void setPrintTitleRows(office::Worksheet &sheet, int first, int last);
+// A row inserted among others takes their format; it starts plain instead.
+void plainRow(office::Worksheet &sheet, int row, int firstColumn, int lastColumn);
+// "Сумма прописью: ..." merged over the columns, wrapped, its row fitted.
+void amountInWordsLine(office::Worksheet &sheet, int row, int firstColumn, int lastColumn,
+                       const QString &words);
 
 constexpr int A = 1, B = 2, C = 3, D = 4, E = 5, F = 6, G = 7, H = 8, I = 9, J = 10;
 
@@ -34,6 +54,5 @@ inline const office::Color white = office::Color::fromArgb(0xFFFFFFFF);
 inline const office::Color black = office::Color::fromArgb(0xFF000000);
 
 inline const QStringView moneyFormat = u"# ##0,00";
-inline const QStringView percentAmountFormat = u"0,00";
 
 } // namespace ruvo::SheetCells

@@ -60,6 +60,20 @@ void contractorBlock(office::Worksheet &s, int r, const ExportDocument &doc)
     s.range(r, A, r, J).autoFit();
 }
 
+// A long address wraps inside the table's width instead of running past J,
+// which would make every page print smaller.
+void objectBlock(office::Worksheet &s, int r, const ExportDocument &doc)
+{
+    s.range(r, C, r, J)
+        .merge()
+        .setWrapText()
+        .setHorizontalAlignment(HAlign::Left)
+        .setVerticalAlignment(VAlign::Top);
+    s.range(r, A, r, J).setVerticalAlignment(VAlign::Top);
+    s.setText(r, C, doc.object);
+    s.range(r, A, r, J).autoFit();
+}
+
 void nameOfWorksBlock(office::Worksheet &s, int r, const ExportDocument &doc)
 {
     s.range(r, C, r + 1, J).merge();
@@ -81,19 +95,24 @@ void titleBlock(office::Worksheet &s, int r, const ExportDocument &doc)
     s.setText(r + 3, E, doc.totalLabel);
 }
 
+// A heading line of the offer over the table's width, its row as high as the
+// text needs.
+void offerLine(office::Worksheet &s, int r, const QString &text)
+{
+    s.range(r, A, r, G).merge().setHorizontalAlignment(HAlign::Center).setWrapText();
+    s.setText(r, A, text);
+    s.range(r, A, r, G).autoFit();
+}
+
 void offerHeading(office::Worksheet &s, int r, const ExportDocument &doc)
 {
     s.setName(QStringLiteral("Коммерческое предложение"));
-    if (r > 1) {
-        s.setText(r - 1, A, doc.nameOfWorks);
-        s.range(r - 1, A, r - 1, G).setHorizontalAlignment(HAlign::Center);
-    }
+    if (r > 1)
+        offerLine(s, r - 1, doc.nameOfWorks);
     if (r > 2)
         s.setText(r - 2, A, QStringLiteral("Коммерческое предложение ") + doc.numberLine());
-    if (r > 4) {
-        s.setText(r - 4, A, doc.object);
-        s.range(r - 4, A, r - 4, G).setHorizontalAlignment(HAlign::Center);
-    }
+    if (r > 4)
+        offerLine(s, r - 4, doc.object);
 }
 
 } // namespace
@@ -118,7 +137,7 @@ MarkerScan scanMarkers(office::Worksheet &s, const ExportDocument &doc)
         if (marker == u"Заказчик:")
             customerBlock(s, r, doc);
         else if (marker == u"Объект:")
-            s.setText(r, C, doc.object);
+            objectBlock(s, r, doc);
         else if (marker == u"Подрядчик:")
             contractorBlock(s, r, doc);
         else if (marker == u"Наименование работ:")

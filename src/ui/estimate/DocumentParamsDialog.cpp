@@ -170,6 +170,9 @@ DocumentParamsDialog::DocumentParamsDialog(Databases &databases, DocumentCoeffic
     m_generalCommentEdit = textEdit("EditKomVse");
     grid->addWidget(m_generalCommentOnBox, row++, 0, 1, 4);
     grid->addWidget(m_generalCommentEdit, row++, 0, 1, 4);
+    m_totalInWordsBox = checkBox("CheckBoxSummaWord", QStringLiteral("Сумма прописью"));
+    m_totalInWordsBox->setChecked(true);
+    grid->addWidget(m_totalInWordsBox, row++, 0, 1, 4);
     column->addWidget(money);
 
     // The coefficient panel.
@@ -235,6 +238,7 @@ DocumentParamsDialog::DocumentParamsDialog(Databases &databases, DocumentCoeffic
         });
     }
     connect(m_generalCommentOnBox, &QCheckBox::clicked, this, [this] { userChange(); });
+    connect(m_totalInWordsBox, &QCheckBox::clicked, this, [this] { userChange(); });
     connect(m_balanceOnBox, &QCheckBox::clicked, this, [this] {
         userChange();
         emit recalcRequested();
@@ -388,6 +392,7 @@ void DocumentParamsDialog::setParams(const DocumentParams &p)
     m_purchaseAutoBox->setChecked(p.purchaseAuto);
     m_generalCommentEdit->setText(p.generalComment);
     m_generalCommentOnBox->setChecked(p.generalCommentOn);
+    m_totalInWordsBox->setChecked(p.totalInWords);
     setKind(p.kind);
     m_loading = false;
 }
@@ -425,6 +430,7 @@ DocumentParams DocumentParamsDialog::params(DocumentParams p) const
     p.purchaseAuto = m_purchaseAutoBox->isChecked();
     p.generalComment = m_generalCommentEdit->text();
     p.generalCommentOn = m_generalCommentOnBox->isChecked();
+    p.totalInWords = m_totalInWordsBox->isChecked();
     return p;
 }
 

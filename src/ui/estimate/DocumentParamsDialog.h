@@ -115,6 +115,7 @@ private:
     QSpinBox *m_purchasePercentBox = nullptr;
     QLabel *m_receiptsLabel = nullptr;
     QCheckBox *m_generalCommentOnBox = nullptr;
+    QCheckBox *m_totalInWordsBox = nullptr;
     QLineEdit *m_generalCommentEdit = nullptr;
     CoefficientPanel *m_coefficientPanel = nullptr;
 };

@@ -8,7 +8,7 @@ using namespace ruvo;
 
 namespace {
 
-TEST(DocumentParams, FortySevenRowsInFileOrder)
+TEST(DocumentParams, RowsInFileOrder)
 {
     DocumentParams p;
     p.date = QDate(2018, 3, 5);
@@ -18,7 +18,7 @@ TEST(DocumentParams, FortySevenRowsInFileOrder)
     p.balanceOn = true;
     p.amountWords = QStringLiteral("Сто рублей");
     const auto rows = p.rows();
-    ASSERT_EQ(rows.size(), 47);
+    ASSERT_EQ(rows.size(), 48);
     EXPECT_EQ(rows.at(0), std::make_pair(QStringLiteral("DateEdit"), QStringLiteral("05.03.2018")));
     EXPECT_EQ(rows.at(1).second, QStringLiteral("1"));
     EXPECT_EQ(rows.at(17),
@@ -30,6 +30,8 @@ TEST(DocumentParams, FortySevenRowsInFileOrder)
               std::make_pair(QStringLiteral("Label5"), QStringLiteral("Основная зарплата")));
     EXPECT_EQ(rows.at(46),
               std::make_pair(QStringLiteral("SummaWord"), QStringLiteral("Сто рублей")));
+    EXPECT_EQ(rows.at(47),
+              std::make_pair(QStringLiteral("Form2.CheckBoxSummaWord"), QStringLiteral("-1")));
 
     // Whatever the names, the values are read by position.
     QStringList values;
@@ -39,6 +41,27 @@ TEST(DocumentParams, FortySevenRowsInFileOrder)
     EXPECT_EQ(back.readRows(values), 39);
     back.amountWords = p.amountWords;
     EXPECT_EQ(back, p);
+}
+
+// The words option follows the export rows, so it is found by its key; a file
+// written before it existed shows the words.
+TEST(DocumentParams, TotalInWordsIsReadByItsKey)
+{
+    DocumentParams p;
+    p.totalInWords = false;
+    QList<std::pair<QString, QString>> rows = p.rows();
+    DocumentParams back;
+    back.readKeyedRows(rows);
+    EXPECT_FALSE(back.totalInWords);
+
+    // Moved behind an extra row, it is still found.
+    rows.insert(40, {QStringLiteral("Лишняя"), QStringLiteral("0")});
+    back.totalInWords = true;
+    back.readKeyedRows(rows);
+    EXPECT_FALSE(back.totalInWords);
+
+    back.readKeyedRows(rows.mid(0, 47));
+    EXPECT_TRUE(back.totalInWords);
 }
 
 TEST(DocumentParams, AmountsAreWrittenAsTheParametersWindowShowsThem)

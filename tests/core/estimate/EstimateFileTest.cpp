@@ -94,6 +94,7 @@ DocumentParams sampleParams()
     p.purchaseAuto = true;
     p.generalComment = QStringLiteral("Без учёта НДС");
     p.generalCommentOn = true;
+    p.totalInWords = false;
     return p;
 }
 
@@ -202,6 +203,7 @@ TEST_F(EstimateFileTest, SavedDocumentOpensBackIdenticalInBothVatModes)
         EXPECT_EQ(r->paramRows, DocumentParams::readRowCount);
         DocumentParams expected = sampleParams();
         EXPECT_EQ(r->params.rows().mid(0, 39), expected.rows().mid(0, 39));
+        EXPECT_EQ(r->params.totalInWords, expected.totalInWords);
         EXPECT_EQ(withoutKeys(r->smeta.rows), withoutKeys(rows));
         EXPECT_EQ(r->smeta.rows.first().cell(colidDoc), QStringLiteral("1"));
         EXPECT_EQ(CoefficientSet::readAll(smeta()), koef);
@@ -252,7 +254,7 @@ TEST_F(EstimateFileTest, NewDocumentWritesNoGridRowAndKeepsEditsBeforeTheFirstSa
     CoefficientSet::restoreDefault(people());
     newDocument();
     EXPECT_EQ(smeta().scalar("SELECT count(*) FROM smeta"), QStringLiteral("0"));
-    EXPECT_EQ(smeta().scalar("SELECT count(*) FROM parametrs"), QStringLiteral("47"));
+    EXPECT_EQ(smeta().scalar("SELECT count(*) FROM parametrs"), QStringLiteral("48"));
     EXPECT_EQ(smeta().query("SELECT name, shablon FROM Afiles").rows,
               QList<QStringList>({{QString(), paths.file("Sh/Шаблон Смета.xlsx")}}));
     EXPECT_EQ(CoefficientSet::readAll(smeta()), CoefficientSet::readAll(people()));
@@ -365,7 +367,7 @@ TEST_F(EstimateFileTest, WriteThatFailsHalfWayLeavesTheWorkingCopyWhole)
     smeta().exec("CREATE VIEW cash AS SELECT 1");
     doc.rows.clear();
     EXPECT_THROW(EstimateFile::writeDocument(*module, doc), Error);
-    EXPECT_EQ(smeta().scalar("SELECT count(*) FROM parametrs"), QStringLiteral("47"));
+    EXPECT_EQ(smeta().scalar("SELECT count(*) FROM parametrs"), QStringLiteral("48"));
     EXPECT_EQ(smeta().scalar("SELECT count(*) FROM smeta"), QString::number(sampleRows().size()));
 }
 
@@ -450,9 +452,12 @@ TEST_F(EstimateFileTest, ParameterRowsMissingOrBadAreSkippedAndTheRestRead)
     DocumentParams base;
     base.contractor = QStringLiteral("прежний");
     base.nameOfWorks = QStringLiteral("прежнее");
+    base.totalInWords = false;
     auto r = EstimateFile::open(*module, journal.get(), target(), base);
     ASSERT_TRUE(r.hasValue());
     EXPECT_EQ(r->paramRows, 10);
+    // A file without the words row gets the words, whatever was open before.
+    EXPECT_TRUE(r->params.totalInWords);
     EXPECT_EQ(r->params.object, sampleParams().object); // row 10
     EXPECT_EQ(r->params.contractor, QStringLiteral("прежний")); // row 11
     EXPECT_EQ(r->params.nameOfWorks, QStringLiteral("прежнее"));

@@ -129,17 +129,96 @@ const QList<TotalsCase> &totalsCases()
                     material("Обои заказчика", "8", "0", true), material("Клей", "2", "389,9")};
              d.koef = {percent(Materials, Increase, "Наценка", "10")};
          }},
-        {"act leaves the materials out",
+        {"works coefficient, overheads and VAT on materials",
          [](ExportDocument &d) {
-             d.kind = DocumentKind::Act;
-             d.totalLabel = QStringLiteral("Основная зарплата");
              d.materials = {material("Грунт", "4", "780")};
              d.koef = {percent(Works, Increase, "Сложность", "10"),
                        overheads("10", "Накладные расходы"),
                        vat("20", AddedOnTop, "НДС")};
          }},
+        {"works 9 800 and materials 23 100 with VAT added",
+         [](ExportDocument &d) {
+             d.rows = {pricedPosition(QStringLiteral("1"), QStringLiteral("Монтаж"),
+                                      QStringLiteral("м2"), QStringLiteral("28"),
+                                      QStringLiteral("350"))};
+             d.materials = {material("Ламинат", "42", "550")};
+             d.koef = {vat("20", AddedOnTop, "НДС, %")};
+         }},
+        {"subsections after a closed section, every step at once",
+         [](ExportDocument &d) {
+             d.rows = {sectionHeading(1, QStringLiteral("Подготовка")),
+                       pricedPosition(QStringLiteral("1-1"), QStringLiteral("Демонтаж"),
+                                      QStringLiteral("м2"), QStringLiteral("20"),
+                                      QStringLiteral("307,5")),
+                       sectionTotal(1),
+                       sectionHeading(2, QStringLiteral("Отделка")),
+                       subsectionHeading(QStringLiteral("2.1"), QStringLiteral("Стены")),
+                       pricedPosition(QStringLiteral("2-1"), QStringLiteral("Шпатлёвка"),
+                                      QStringLiteral("м2"), QStringLiteral("48,5"),
+                                      QStringLiteral("390")),
+                       subsectionTotal(QStringLiteral("2.1")),
+                       subsectionHeading(QStringLiteral("2.2"), QStringLiteral("Пол")),
+                       pricedPosition(QStringLiteral("2-2"), QStringLiteral("Ламинат"),
+                                      QStringLiteral("м2"), QStringLiteral("18,2"),
+                                      QStringLiteral("450")),
+                       subsectionTotal(QStringLiteral("2.2")),
+                       sectionTotal(2)};
+             d.materials = {material("Клей", "3", "890"), material("Краска", "2", "3450"),
+                            material("Ламинат заказчика", "19", "0", true)};
+             d.amounts.advance = 5000;
+             d.amounts.purchase = 1155;
+             d.purchaseAuto = true;
+             d.receiptsLabel = QStringLiteral("23100,00");
+             d.amounts.income = 30000;
+             d.amounts.wages = 12000;
+             d.amounts.deductBalance = true;
+             d.koef = {factor(Works, Increase, "Высота", "1,15"),
+                       percent(Works, Discount, "Скидка на работы", "5"),
+                       percent(Materials, Increase, "Доставка", "7"),
+                       percent(Materials, Discount, "Скидка на материалы", "3"),
+                       percent(Total, Discount, "Скидка постоянному клиенту", "2"),
+                       factor(Total, Increase, "Срочность", "1,1"),
+                       overheads("14", "Накладные расходы, %"),
+                       vat("20", Included, "НДС, %")};
+         }},
     };
     return cases;
+}
+
+// The four documents a grid becomes; each shows the program's total.
+struct Layout
+{
+    const char *name;
+    DocumentKind kind;
+    int templateIndex;
+};
+
+const QList<Layout> &layouts()
+{
+    static const QList<Layout> list = {{"estimate", DocumentKind::Estimate, 0},
+                                       {"act", DocumentKind::Act, 0},
+                                       {"commercial offer", DocumentKind::Estimate, 1},
+                                       {"local estimate", DocumentKind::Estimate, 2}};
+    return list;
+}
+
+struct Cell
+{
+    int row = 0;
+    int column = 0;
+};
+
+// The cells that must hold the grand total: "ВСЕГО" and the header's line.
+QList<Cell> grandTotalCells(const office::Worksheet &s, const ExportDocument &d)
+{
+    switch (d.templateIndex) {
+    case 1:
+        return {{findRow(s, 1, QStringLiteral("ВСЕГО:")), 7}};
+    case 2:
+        return {{findRow(s, 1, QStringLiteral("ВСЕГО ПО СМЕТЕ")), 6}, {9, 6}};
+    default:
+        return {{findRow(s, 2, QStringLiteral("ВСЕГО")), 9}, {findRow(s, 5, d.totalLabel), 9}};
+    }
 }
 
 class ExportTotals : public ::testing::Test
@@ -151,53 +230,48 @@ protected:
         DocumentTemplates::writeMissingTemplates(sh);
     }
 
-    ExportDocument document(const TotalsCase &c) const
+    static ExportDocument document(const TotalsCase &c, const Layout &l)
     {
         ExportDocument d = sampleDocument();
         c.setUp(d);
+        d.kind = l.kind;
+        d.templateIndex = l.templateIndex;
+        d.totalLabel = EstimateTotals::totalLabel(l.kind);
         return d;
+    }
+
+    ExportResult exportNew(const ExportDocument &d) const
+    {
+        return ExportExcel::run(d, {sh, dir.file(QStringLiteral("Sm")), {}, {}});
     }
 
     TempFolder dir;
     QString sh;
 };
 
-struct SheetTotals
-{
-    int grandRow = 0;
-    int headerRow = 0;
-};
-
-SheetTotals locate(const office::Worksheet &s, const ExportDocument &d)
-{
-    return {findRow(s, 2, QStringLiteral("ВСЕГО")), findRow(s, 5, d.totalLabel)};
-}
-
-TEST_F(ExportTotals, GrandTotalAndHeaderLineEqualTheProgramsTotal)
+TEST_F(ExportTotals, EveryDocumentShowsTheProgramsTotal)
 {
     for (const TotalsCase &c : totalsCases()) {
-        SCOPED_TRACE(c.name);
-        const ExportDocument d = document(c);
-        const ExportResult r = ExportExcel::run(d, {sh, dir.file(QStringLiteral("Sm")), {}, {}});
-        ASSERT_TRUE(r.ok()) << r.message.toStdString() << " " << r.details.toStdString();
+        for (const Layout &l : layouts()) {
+            SCOPED_TRACE(std::string(c.name) + " / " + l.name);
+            const ExportDocument d = document(c, l);
+            const ExportResult r = exportNew(d);
+            ASSERT_TRUE(r.ok()) << r.message.toStdString() << " " << r.details.toStdString();
 
-        // Cached values, as a reader that never recalculates sees them.
-        office::Workbook book;
-        book.load(r.outputPath);
-        const office::Worksheet &s = *book.sheet(0);
-        const SheetTotals at = locate(s, d);
-        ASSERT_GT(at.grandRow, 0);
-        ASSERT_GT(at.headerRow, 0);
-        EXPECT_EQ(kopecks(s.value(at.grandRow, 9).toDouble()), kopecks(r.totals.total));
-        EXPECT_EQ(kopecks(s.value(at.headerRow, 9).toDouble()), kopecks(r.totals.total));
-        // "Итого" is the plain cost of works.
-        const int itogo = findRow(s, 5, QStringLiteral("Итого"));
-        EXPECT_EQ(kopecks(s.value(itogo, 9).toDouble()), kopecks(r.totals.worksSum));
-        for (const SectionSum &sum : r.totals.sectionSums) {
-            if (!d.rows.at(sum.row).name().contains(u"разделу"))
+            // Cached values, as a reader that never recalculates sees them.
+            office::Workbook book;
+            book.load(r.outputPath);
+            const office::Worksheet &s = *book.sheet(0);
+            for (const Cell &at : grandTotalCells(s, d)) {
+                ASSERT_GT(at.row, 0);
+                EXPECT_EQ(kopecks(s.value(at.row, at.column).toDouble()), kopecks(r.totals.total))
+                    << "row " << at.row;
+            }
+            if (l.templateIndex != 0)
                 continue;
-            const int row = 14 + 1 + sum.row + (d.customerPhone.isEmpty() ? 0 : 1);
-            EXPECT_EQ(s.value(row, 10).toDouble(), sum.value) << "section total row " << row;
+            // "Итого" is the plain cost of works.
+            const int itogo = findRow(s, 5, QStringLiteral("Итого"));
+            EXPECT_EQ(kopecks(s.value(itogo, 9).toDouble()), kopecks(r.totals.worksSum));
         }
     }
 }
@@ -209,22 +283,31 @@ TEST_F(ExportTotals, LibreOfficeRecalculatesToTheSameTotals)
     // Files without cached values: LibreOffice has to compute every formula.
     QTemporaryDir bare;
     QStringList inputs;
-    QList<std::pair<SheetTotals, double>> expected;
+    struct Expected
+    {
+        std::string name;
+        QList<Cell> cells;
+        double total;
+    };
+    QList<Expected> expected;
     for (const TotalsCase &c : totalsCases()) {
-        const ExportDocument d = document(c);
-        TotalsResult totals;
-        MaterialsTotals materials;
-        ExportExcel::recalculate(d, &totals, &materials);
-        office::Workbook book;
-        book.load(ExportExcel::templatePath(d, sh));
-        ExportExcel::fill(book, d, totals, materials);
-        const QString path = bare.filePath(QStringLiteral("case%1.xlsx").arg(inputs.size()));
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(office::XlsxWriter::write(book));
-        f.close();
-        inputs.append(path);
-        expected.append({locate(*book.sheet(0), d), totals.total});
+        for (const Layout &l : layouts()) {
+            const ExportDocument d = document(c, l);
+            TotalsResult totals;
+            MaterialsTotals materials;
+            ExportExcel::recalculate(d, &totals, &materials);
+            office::Workbook book;
+            book.load(ExportExcel::templatePath(d, sh));
+            ExportExcel::fill(book, d, totals, materials);
+            const QString path = bare.filePath(QStringLiteral("case%1.xlsx").arg(inputs.size()));
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(office::XlsxWriter::write(book));
+            f.close();
+            inputs.append(path);
+            expected.append({std::string(c.name) + " / " + l.name,
+                             grandTotalCells(*book.sheet(0), d), totals.total});
+        }
     }
     QTemporaryDir profile;
     QTemporaryDir out;
@@ -236,60 +319,99 @@ TEST_F(ExportTotals, LibreOfficeRecalculatesToTheSameTotals)
                          QStringLiteral("--convert-to"), QStringLiteral("xlsx"),
                          QStringLiteral("--outdir"), out.path()}
                 + inputs);
-    ASSERT_TRUE(p.waitForFinished(300000));
+    ASSERT_TRUE(p.waitForFinished(600000));
     for (qsizetype i = 0; i < inputs.size(); ++i) {
-        SCOPED_TRACE(totalsCases().at(i).name);
+        const Expected &e = expected.at(i);
+        SCOPED_TRACE(e.name);
         office::Workbook book;
         book.load(QDir(out.path()).filePath(QFileInfo(inputs.at(i)).fileName()));
         const office::Worksheet &s = *book.sheet(0);
-        const auto &[at, total] = expected.at(i);
-        EXPECT_EQ(kopecks(s.value(at.grandRow, 9).toDouble()), kopecks(total));
-        EXPECT_EQ(kopecks(s.value(at.headerRow, 9).toDouble()), kopecks(total));
+        for (const Cell &at : e.cells)
+            EXPECT_EQ(kopecks(s.value(at.row, at.column).toDouble()), kopecks(e.total))
+                << "row " << at.row;
     }
 }
 
-// The offer and the local estimate carry the totals in the template's own rows.
-TEST_F(ExportTotals, OfferAndLocalEstimateTotals)
+// The offer and the local estimate show in each total row the sum the grid
+// shows (the estimate sheet sums its rows by formula).
+TEST_F(ExportTotals, SectionTotalsAreTheGridsSums)
+{
+    const TotalsCase &c = totalsCases().at(totalsCases().size() - 1);
+    for (const Layout &l : layouts()) {
+        if (l.templateIndex == 0)
+            continue;
+        SCOPED_TRACE(l.name);
+        const ExportDocument d = document(c, l);
+        const ExportResult r = exportNew(d);
+        ASSERT_TRUE(r.ok()) << r.details.toStdString();
+        office::Workbook book;
+        book.load(r.outputPath);
+        const office::Worksheet &s = *book.sheet(0);
+        const int nameColumn = 2;
+        const int sumColumn = 7;
+        ASSERT_FALSE(r.totals.sectionSums.isEmpty());
+        for (const SectionSum &sum : r.totals.sectionSums) {
+            const QString name = d.rows.at(sum.row).name().trimmed();
+            int row = 0;
+            for (int at = 1; at <= s.lastRow() && row == 0; ++at)
+                row = s.text(at, nameColumn).trimmed() == name ? at : 0;
+            ASSERT_GT(row, 0) << name.toStdString();
+            EXPECT_EQ(s.value(row, sumColumn).toDouble(), sum.value) << name.toStdString();
+        }
+    }
+}
+
+// The offer's works line is the cost of works after the work steps, its
+// materials line the sum of the materials it lists; the local estimate's
+// "Итого по работам" is the same works value.
+TEST_F(ExportTotals, OfferAndLocalEstimateSubtotals)
 {
     ExportDocument d = sampleDocument();
-    d.materials = {material("Шпатлёвка", "12", "455,5"), material("Обои", "8", "0", true)};
-    d.koef = {percent(Works, Increase, "Сложность", "10")};
+    d.materials = {material("Шпатлёвка", "12", "455,5"), material("Обои", "8", "0", true),
+                   material("Клей", "3", "389,9")};
+    d.koef = {percent(Works, Increase, "Сложность", "10"),
+              percent(Materials, Increase, "Наценка", "10"), vat("20", AddedOnTop)};
     for (int index : {1, 2}) {
         SCOPED_TRACE(index);
         d.templateIndex = index;
-        const ExportResult r = ExportExcel::run(d, {sh, dir.file(QStringLiteral("Sm")), {}, {}});
+        const ExportResult r = exportNew(d);
         ASSERT_TRUE(r.ok()) << r.details.toStdString();
         office::Workbook book;
         book.load(r.outputPath);
         const office::Worksheet &s = *book.sheet(0);
         if (index == 1) {
-            // The works line is the cost of works, not the total with materials.
             const int works = findRow(s, 1, QStringLiteral("Итого стоимость работ:"));
             const int mats = findRow(s, 1, QStringLiteral("Итого стоимость материалов:"));
-            const int all = findRow(s, 1, QStringLiteral("ВСЕГО:"));
-            EXPECT_EQ(s.value(works, 7).toDouble(), r.totals.worksSum);
-            EXPECT_EQ(kopecks(s.value(mats, 7).toDouble()), kopecks(r.materials.total));
-            EXPECT_EQ(kopecks(s.value(all, 7).toDouble()),
-                      kopecks(r.totals.worksSum + r.materials.total));
+            ASSERT_GT(works, 0);
+            ASSERT_GT(mats, 0);
+            EXPECT_EQ(kopecks(s.value(works, 7).toDouble()), kopecks(r.totals.works));
+            double listed = 0;
+            for (int row = works + 2; row < mats; ++row)
+                listed += s.value(row, 7).toDouble();
+            EXPECT_EQ(kopecks(s.value(mats, 7).toDouble()), kopecks(listed));
+            EXPECT_EQ(kopecks(listed), kopecks(r.materials.base));
             EXPECT_EQ(s.name(), QStringLiteral("Коммерческое предложение"));
             const int table = findRow(s, 1, QStringLiteral("№ п/п"));
             EXPECT_EQ(s.text(table - 2, 1),
                       QStringLiteral("Коммерческое предложение № 17  от  07.07.2019"));
             EXPECT_EQ(s.text(table - 4, 1), d.object);
             EXPECT_EQ(s.text(table + 2, 2), QStringLiteral("РАЗДЕЛ 1. Демонтаж"));
-            EXPECT_EQ(s.text(works - 1, 2), QStringLiteral("Итого по разделу 2"));
             EXPECT_EQ(s.text(mats - 2, 2), QStringLiteral("Материалы заказчика:"));
-            EXPECT_EQ(s.text(mats - 1, 1), QStringLiteral("2"));
-            EXPECT_EQ(s.text(mats + 6, 3), d.contractor);
-            EXPECT_EQ(s.text(mats + 9, 3), QStringLiteral("Иванов Пётр Сергеевич"));
+            // The parties sit five rows below the grand total and its words.
+            const int grand = findRow(s, 1, QStringLiteral("ВСЕГО:"));
+            EXPECT_EQ(s.text(grand + 6, 3), d.contractor);
+            EXPECT_EQ(s.text(grand + 9, 3), QStringLiteral("Иванов Пётр Сергеевич"));
             ASSERT_TRUE(s.printArea().has_value());
-            EXPECT_EQ(s.printArea()->last.row, mats + 11);
+            EXPECT_EQ(s.printArea()->last.row, grand + 11);
         } else {
-            const int total = findRow(s, 1, QStringLiteral("ВСЕГО ПО СМЕТЕ"));
-            ASSERT_GT(total, 0);
-            EXPECT_EQ(kopecks(s.value(total, 6).toDouble()), kopecks(r.totals.total));
-            EXPECT_EQ(kopecks(s.value(9, 6).toDouble()), kopecks(r.totals.total));
-            EXPECT_EQ(kopecks(s.value(total - 5, 6).toDouble()), kopecks(r.totals.works));
+            const int works = findRow(s, 1, QStringLiteral("Итого по работам"));
+            const int mats = findRow(s, 1, QStringLiteral("Стоимость материалов"));
+            ASSERT_GT(works, 0);
+            EXPECT_EQ(kopecks(s.value(works, 6).toDouble()), kopecks(r.totals.works));
+            EXPECT_EQ(kopecks(s.value(mats, 6).toDouble()), kopecks(r.materials.base));
+            EXPECT_EQ(kopecks(s.value(findRow(s, 1, QStringLiteral("Стоимость работ")), 6)
+                                  .toDouble()),
+                      kopecks(r.totals.worksSum));
         }
     }
 }

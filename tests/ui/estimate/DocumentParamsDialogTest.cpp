@@ -67,10 +67,18 @@ TEST(DocumentParamsDialog, LoadingIsQuietAndUserChangesMarkTheDocument)
     p.generalComment = QStringLiteral("итог");
     p.liftUnit = 1;
     p.kind = DocumentKind::Act;
+    p.totalInWords = false;
     w.form->setParams(p);
     EXPECT_EQ(w.modified, 0);
     EXPECT_EQ(w.recalcs, 0);
     EXPECT_EQ(w.form->params(p), p);
+    auto *words = w.child<QCheckBox>("CheckBoxSummaWord");
+    EXPECT_EQ(words->text(), QStringLiteral("Сумма прописью"));
+    EXPECT_FALSE(words->isChecked());
+    words->click();
+    EXPECT_TRUE(w.form->params(p).totalInWords);
+    EXPECT_EQ(w.modified, 1);
+    w.modified = 0;
     EXPECT_EQ(w.child<QCheckBox>("CheckBoxProveril")->text(), QStringLiteral("Принял"));
 
     test::typeText(w.child<QLineEdit>("EditKomVse"), QStringLiteral("!"));
