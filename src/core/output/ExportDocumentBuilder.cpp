@@ -2,13 +2,85 @@
 
 #include "core/coefficients/CoefficientSet.h"
 #include "core/common/NumberText.h"
+#include "core/common/TextUtil.h"
 #include "core/data/SqliteDatabase.h"
 #include "core/output/LocalSheetLayout.h"
 
 namespace ruvo {
 
+namespace {
+
+// The names a picker's text may stand for, in stored form: the whole text,
+// then the part before its first comma (the rest may be an address or the
+// legal data).
+QStringList storedNames(const QString &shown)
+{
+    QStringList names {storedName(trimLow(shown))};
+    const QString head = storedName(trimLow(upToFirstComma(shown)));
+    if (head != names.first())
+        names << head;
+    if (names.first().isEmpty())
+        names.clear();
+    return names;
+}
+
+// The first row of `sql` (with one name bound) that any of `names` finds.
+QueryResult firstFound(SqliteDatabase &db, const QString &sql, const QStringList &names)
+{
+    for (const QString &name : names) {
+        QueryResult r = db.query(sql, {name});
+        if (!r.isEmpty())
+            return r;
+    }
+    return {};
+}
+
+void fillCustomer(ExportDocument &d, SqliteDatabase &document, const PartyRegistry &registry)
+{
+    const QStringList names = storedNames(d.customer);
+    if (names.isEmpty())
+        return;
+    const QString sql = QStringLiteral("SELECT * FROM customer WHERE fio=?");
+    QueryResult c;
+    if (registry.people)
+        c = firstFound(*registry.people, sql, names);
+    if (c.isEmpty())
+        c = firstFound(document, sql, names);
+    if (c.isEmpty())
+        return;
+    d.customerPhone = c.value(0, QStringLiteral("phone"));
+    d.customerEmail = trimLow(c.value(0, QStringLiteral("email")));
+    d.customerLegal = c.value(0, QStringLiteral("note"));
+}
+
+void fillContractor(ExportDocument &d, SqliteDatabase &document, const PartyRegistry &registry)
+{
+    const QStringList names = storedNames(d.contractor);
+    if (names.isEmpty())
+        return;
+    if (registry.people) {
+        const QueryResult c = firstFound(
+            *registry.people, QStringLiteral("SELECT * FROM contractor WHERE shotname=?"), names);
+        if (!c.isEmpty()) {
+            if (registry.cash) {
+                const QueryResult q
+                    = registry.cash->query(QStringLiteral("SELECT * FROM requisite WHERE id=?"),
+                                           {c.value(0, QStringLiteral("id"))});
+                d.contractorLegal = q.value(0, QStringLiteral("note"));
+            }
+            return;
+        }
+    }
+    const QueryResult q = firstFound(
+        document, QStringLiteral("SELECT * FROM Requisite WHERE name=?"), names);
+    d.contractorLegal = q.value(0, QStringLiteral("note"));
+}
+
+} // namespace
+
 ExportDocument exportDocumentFrom(const DocumentParams &p, const QList<EstimateRow> &rows,
-                                  SqliteDatabase &db, const HeadingTexts &headings)
+                                  SqliteDatabase &db, const HeadingTexts &headings,
+                                  const PartyRegistry &registry)
 {
     ExportDocument d;
     d.kind = p.kind;
@@ -20,9 +92,12 @@ ExportDocument exportDocumentFrom(const DocumentParams &p, const QList<EstimateR
     d.totalLabel = EstimateTotals::totalLabel(d.kind);
     d.currency = AmountInWords::currencyAt(p.currency);
     d.customer = p.customer;
-    d.customerAddLegal = false; // the legal data live in the cash database
+    d.customerAddLegal = p.customerLegalData;
     d.object = p.object;
     d.contractor = p.contractor;
+    d.contractorAddLegal = p.contractorLegalData;
+    fillCustomer(d, db, registry);
+    fillContractor(d, db, registry);
     d.nameOfWorks = p.nameOfWorks;
     d.rows = rows;
     d.koef = CoefficientSet::readAll(db);
