@@ -7,6 +7,9 @@
 #include "core/output/ExportFixtures.h"
 #include "office/Workbook.h"
 
+#include <QFile>
+#include <QThread>
+
 using namespace ruvo;
 using namespace ruvo::test;
 
@@ -135,6 +138,40 @@ TEST_F(ExportParties, DetailsFollowTheOptionsFromTheRegistryOrTheFilesCopies)
                     .succeeded());
     for (const Case &c : cases)
         check(c, "file");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ExportParties, MailIsAddressedToTheCustomer)
+{
+    // A mail program that notes what it was handed.
+    TempFolder bin;
+    const QString noted = bin.file(QStringLiteral("handed.txt"));
+    {
+        QFile script(bin.file(QStringLiteral("xdg-email")));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + noted.toUtf8() + ".part\"\nmv \""
+                     + noted.toUtf8() + ".part\" \"" + noted.toUtf8() + "\"\n");
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toUtf8() + ':' + path);
+    const QString out = dir.file(QStringLiteral("out.xlsx"));
+    const ExportResult r = session.exportAs(settings(false, false), {paths.sh(), paths.sm(), {}, out},
+                                            ExportEnding::Mail);
+    qputenv("PATH", path);
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    QFile handed(noted);
+    for (int i = 0; i < 100 && !handed.exists(); ++i)
+        QThread::msleep(100);
+    ASSERT_TRUE(handed.open(QIODevice::ReadOnly));
+    const QStringList args = QString::fromUtf8(handed.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(args.isEmpty());
+    EXPECT_EQ(args.last(), customerEmail);
+    EXPECT_TRUE(args.contains(out)) << args.join(u' ').toStdString();
 }
 
 } // namespace
