@@ -35,17 +35,39 @@ QueryResult firstFound(SqliteDatabase &db, const QString &sql, const QStringList
     return {};
 }
 
+// The file's copy of a party: the row of `table` whose `column` holds one of
+// `names`. Files of older versions may lack the table or the column; their
+// parties are then simply unknown.
+QueryResult copyOf(SqliteDatabase &document, const QString &table, const QString &column,
+                   const QStringList &names)
+{
+    QueryResult found;
+    if (!document.tableExists(table))
+        return found;
+    const QueryResult all = document.query(QStringLiteral("SELECT * FROM ") + table);
+    found.columns = all.columns;
+    for (const QString &name : names) {
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            if (all.value(i, column) == name) {
+                found.rows << all.rows.at(i);
+                return found;
+            }
+        }
+    }
+    return found;
+}
+
 void fillCustomer(ExportDocument &d, SqliteDatabase &document, const PartyRegistry &registry)
 {
     const QStringList names = storedNames(d.customer);
     if (names.isEmpty())
         return;
-    const QString sql = QStringLiteral("SELECT * FROM customer WHERE fio=?");
     QueryResult c;
     if (registry.people)
-        c = firstFound(*registry.people, sql, names);
+        c = firstFound(*registry.people, QStringLiteral("SELECT * FROM customer WHERE fio=?"),
+                       names);
     if (c.isEmpty())
-        c = firstFound(document, sql, names);
+        c = copyOf(document, QStringLiteral("Customer"), QStringLiteral("fio"), names);
     if (c.isEmpty())
         return;
     d.customerPhone = c.value(0, QStringLiteral("phone"));
@@ -71,9 +93,8 @@ void fillContractor(ExportDocument &d, SqliteDatabase &document, const PartyRegi
             return;
         }
     }
-    const QueryResult q = firstFound(
-        document, QStringLiteral("SELECT * FROM Requisite WHERE name=?"), names);
-    d.contractorLegal = q.value(0, QStringLiteral("note"));
+    d.contractorLegal = copyOf(document, QStringLiteral("Requisite"), QStringLiteral("name"), names)
+                            .value(0, QStringLiteral("note"));
 }
 
 } // namespace

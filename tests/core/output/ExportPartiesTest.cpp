@@ -138,6 +138,15 @@ TEST_F(ExportParties, DetailsFollowTheOptionsFromTheRegistryOrTheFilesCopies)
                     .succeeded());
     for (const Case &c : cases)
         check(c, "file");
+
+    // A file of an older version without the copies exports without the details.
+    module.estimate().db().exec(QStringLiteral("DROP TABLE Customer"));
+    module.estimate().db().exec(QStringLiteral("DROP TABLE Requisite"));
+    const Expected<ExportDocument> old = session.exportDocument(settings(true, true));
+    ASSERT_TRUE(old) << old.outcome().message().toStdString();
+    EXPECT_TRUE(old->customerLegal.isEmpty());
+    EXPECT_TRUE(old->customerPhone.isEmpty());
+    EXPECT_TRUE(old->contractorLegal.isEmpty());
 }
 
 } // namespace
