@@ -11,6 +11,44 @@
 
 namespace ruvo::office {
 
+namespace {
+
+// The documents are Russian: numbers and dates in them read "118 239,00" and
+// "07.07.2019" on every machine, whatever its own locale is or whether a
+// Russian one is installed there. The converter's own profile says so.
+bool writeProfileLocale(const QString &profileDir, QString *error)
+{
+    const QString userDir = QDir(profileDir).filePath(QStringLiteral("user"));
+    if (!QDir().mkpath(userDir)) {
+        *error = QStringLiteral("Не удалось создать папку %1.").arg(userDir);
+        return false;
+    }
+    QFile f(QDir(userDir).filePath(QStringLiteral("registrymodifications.xcu")));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        *error = f.errorString();
+        return false;
+    }
+    const QByteArray xcu = QByteArrayLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+        "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+        "<item oor:path=\"/org.openoffice.Setup/L10N\"><prop oor:name=\"ooSetupSystemLocale\" "
+        "oor:op=\"fuse\"><value>ru-RU</value></prop></item>\n"
+        "<item oor:path=\"/org.openoffice.Setup/L10N\"><prop oor:name=\"ooLocale\" "
+        "oor:op=\"fuse\"><value>ru-RU</value></prop></item>\n"
+        "<item oor:path=\"/org.openoffice.Office.Linguistic/General\"><prop "
+        "oor:name=\"DefaultLocale\" oor:op=\"fuse\"><value>ru-RU</value></prop></item>\n"
+        "</oor:items>\n");
+    if (f.write(xcu) != xcu.size() || !f.flush()) {
+        *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QString DocumentConverter::program()
 {
     for (const char *name : {"soffice", "libreoffice"}) {
@@ -51,6 +89,11 @@ ConversionResult DocumentConverter::convert(const QString &input, const QString 
     QTemporaryDir work; // the converter writes here first: a failed run leaves no half file
     if (!profile.isValid() || !work.isValid()) {
         result.errorText = QStringLiteral("Не удалось создать временную папку.");
+        return result;
+    }
+    QString why;
+    if (!writeProfileLocale(profile.path(), &why)) {
+        result.errorText = QStringLiteral("Не удалось подготовить преобразование: %1").arg(why);
         return result;
     }
     QProcess process;

@@ -13,7 +13,9 @@ struct ConversionResult
 };
 
 // Conversions through LibreOffice in headless mode, each run with its own
-// temporary profile so that it works beside an open LibreOffice window.
+// temporary profile so that it works beside an open LibreOffice window. The
+// profile sets the Russian locale, so numbers and dates come out the same on
+// every machine.
 class DocumentConverter
 {
 public:

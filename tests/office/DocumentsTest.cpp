@@ -3,6 +3,7 @@
 #include "office/DocumentConverter.h"
 #include "office/DocxDocument.h"
 #include "office/Mailer.h"
+#include "office/Range.h"
 #include "office/Error.h"
 #include "office/TemplateFiller.h"
 #include "office/Workbook.h"
@@ -203,6 +204,59 @@ TEST(DocumentConverter, PdfOfAFilledContract)
     const QString text = pdfText(r.outputPath);
     EXPECT_TRUE(text.contains(u"Сто тысяч рублей 00 копеек")) << s(text);
     EXPECT_TRUE(text.contains(u"ООО «Ромашка» & <Ко>")) << s(text);
+}
+
+TEST(DocumentConverter, PdfNumbersAreRussianWhateverTheMachinesLocale)
+{
+    if (!hasLibreOffice())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    struct Locale
+    {
+        const char *name;
+        QByteArray saved = qgetenv(name);
+        ~Locale()
+        {
+            if (saved.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, saved);
+        }
+    };
+    // A machine without a Russian locale, as most servers and many desktops.
+    Locale all {"LC_ALL"}, lang {"LANG"}, numeric {"LC_NUMERIC"}, language {"LANGUAGE"};
+    qputenv("LC_ALL", "C.UTF-8");
+    qputenv("LANG", "C.UTF-8");
+    qputenv("LC_NUMERIC", "C.UTF-8");
+    qunsetenv("LANGUAGE");
+
+    struct Case
+    {
+        double value;
+        const char16_t *format; // local form; empty: general
+        const char16_t *shown;
+    };
+    const Case cases[] = {{118239, u"# ##0,00", u"118 239,00"},
+                          {1234.5, u"", u"1234,5"},
+                          {0.5, u"0,00", u"0,50"}};
+    QTemporaryDir dir;
+    Workbook book;
+    Worksheet &sheet = *book.sheet(0);
+    sheet.setColumnWidth(1, 20);
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        sheet.setNumber(i + 1, 1, cases[i].value);
+        if (*cases[i].format)
+            sheet.range(i + 1, 1, i + 1, 1).setNumberFormat(QStringView(cases[i].format));
+    }
+    const QString path = dir.filePath(QStringLiteral("числа.xlsx"));
+    book.save(path);
+    const ConversionResult r = DocumentConverter::toPdf(path);
+    ASSERT_EQ(r.status, ConversionResult::Status::Ok) << s(r.errorText);
+    // Grouping may come as a no-break or a narrow no-break space.
+    QString text = pdfText(r.outputPath);
+    text.replace(QChar(0x00A0), u' ').replace(QChar(0x202F), u' ');
+    for (const Case &c : cases)
+        EXPECT_TRUE(text.contains(QString::fromUtf16(c.shown)))
+            << s(QString::fromUtf16(c.shown)) << " in " << s(text);
 }
 
 TEST(DocumentConverter, ReportsMissingConverterFailureAndTimeout)

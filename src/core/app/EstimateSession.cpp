@@ -267,8 +267,13 @@ Expected<ExportDocument> EstimateSession::exportDocument(const StartupSettings &
         return Outcome::failed(QStringLiteral("Документ не связан с рабочей папкой"));
     try {
         const EstimateDocument doc = document();
-        ExportDocument d = exportDocumentFrom(doc.params, doc.rows,
-                                              m_databases->estimate().db(), settings.headings);
+        DocumentParams params = doc.params;
+        // "Добавлять к имени ... в смете" are the user's choices, not the file's.
+        params.customerLegalData = settings.customerLegal.legalData;
+        params.contractorLegalData = settings.contractorLegal.legalData;
+        ExportDocument d = exportDocumentFrom(
+            params, doc.rows, m_databases->estimate().db(), settings.headings,
+            {&m_databases->parties().db(), &m_databases->cashBook().db()});
         if (!m_wordListFolder.isEmpty())
             d.wordList = m_words.wordList();
         if (brigade) {

@@ -121,7 +121,10 @@ public:
 
     // The document as the export fills it. `brigade` fills the brigade
     // prices by the coefficient rule (the file's brigade coefficients, else
-    // the settings' default coefficient).
+    // the settings' default coefficient). The settings say whether the
+    // parties' legal data follow their names; the parties' details come from
+    // the registry, or from the file's copies when the registry does not
+    // know them (the command line's scratch folder has no registry).
     Expected<ExportDocument> exportDocument(const StartupSettings &settings,
                                             bool brigade = false) const;
     // Recalculates, builds the sheet of the document into `place` (its

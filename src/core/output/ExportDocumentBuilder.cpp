@@ -2,13 +2,106 @@
 
 #include "core/coefficients/CoefficientSet.h"
 #include "core/common/NumberText.h"
+#include "core/common/TextUtil.h"
 #include "core/data/SqliteDatabase.h"
 #include "core/output/LocalSheetLayout.h"
 
 namespace ruvo {
 
+namespace {
+
+// The names a picker's text may stand for, in stored form: the whole text,
+// then the part before its first comma (the rest may be an address or the
+// legal data).
+QStringList storedNames(const QString &shown)
+{
+    QStringList names {storedName(trimLow(shown))};
+    const QString head = storedName(trimLow(upToFirstComma(shown)));
+    if (head != names.first())
+        names << head;
+    if (names.first().isEmpty())
+        names.clear();
+    return names;
+}
+
+// The first row of `sql` (with one name bound) that any of `names` finds.
+QueryResult firstFound(SqliteDatabase &db, const QString &sql, const QStringList &names)
+{
+    for (const QString &name : names) {
+        QueryResult r = db.query(sql, {name});
+        if (!r.isEmpty())
+            return r;
+    }
+    return {};
+}
+
+// The file's copy of a party: the row of `table` whose `column` holds one of
+// `names`. Files of older versions may lack the table or the column; their
+// parties are then simply unknown.
+QueryResult copyOf(SqliteDatabase &document, const QString &table, const QString &column,
+                   const QStringList &names)
+{
+    QueryResult found;
+    if (!document.tableExists(table))
+        return found;
+    const QueryResult all = document.query(QStringLiteral("SELECT * FROM ") + table);
+    found.columns = all.columns;
+    for (const QString &name : names) {
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            if (all.value(i, column) == name) {
+                found.rows << all.rows.at(i);
+                return found;
+            }
+        }
+    }
+    return found;
+}
+
+void fillCustomer(ExportDocument &d, SqliteDatabase &document, const PartyRegistry &registry)
+{
+    const QStringList names = storedNames(d.customer);
+    if (names.isEmpty())
+        return;
+    QueryResult c;
+    if (registry.people)
+        c = firstFound(*registry.people, QStringLiteral("SELECT * FROM customer WHERE fio=?"),
+                       names);
+    if (c.isEmpty())
+        c = copyOf(document, QStringLiteral("Customer"), QStringLiteral("fio"), names);
+    if (c.isEmpty())
+        return;
+    d.customerPhone = c.value(0, QStringLiteral("phone"));
+    d.customerEmail = trimLow(c.value(0, QStringLiteral("email")));
+    d.customerLegal = c.value(0, QStringLiteral("note"));
+}
+
+void fillContractor(ExportDocument &d, SqliteDatabase &document, const PartyRegistry &registry)
+{
+    const QStringList names = storedNames(d.contractor);
+    if (names.isEmpty())
+        return;
+    if (registry.people) {
+        const QueryResult c = firstFound(
+            *registry.people, QStringLiteral("SELECT * FROM contractor WHERE shotname=?"), names);
+        if (!c.isEmpty()) {
+            if (registry.cash) {
+                const QueryResult q
+                    = registry.cash->query(QStringLiteral("SELECT * FROM requisite WHERE id=?"),
+                                           {c.value(0, QStringLiteral("id"))});
+                d.contractorLegal = q.value(0, QStringLiteral("note"));
+            }
+            return;
+        }
+    }
+    d.contractorLegal = copyOf(document, QStringLiteral("Requisite"), QStringLiteral("name"), names)
+                            .value(0, QStringLiteral("note"));
+}
+
+} // namespace
+
 ExportDocument exportDocumentFrom(const DocumentParams &p, const QList<EstimateRow> &rows,
-                                  SqliteDatabase &db, const HeadingTexts &headings)
+                                  SqliteDatabase &db, const HeadingTexts &headings,
+                                  const PartyRegistry &registry)
 {
     ExportDocument d;
     d.kind = p.kind;
@@ -20,9 +113,12 @@ ExportDocument exportDocumentFrom(const DocumentParams &p, const QList<EstimateR
     d.totalLabel = EstimateTotals::totalLabel(d.kind);
     d.currency = AmountInWords::currencyAt(p.currency);
     d.customer = p.customer;
-    d.customerAddLegal = false; // the legal data live in the cash database
+    d.customerAddLegal = p.customerLegalData;
     d.object = p.object;
     d.contractor = p.contractor;
+    d.contractorAddLegal = p.contractorLegalData;
+    fillCustomer(d, db, registry);
+    fillContractor(d, db, registry);
     d.nameOfWorks = p.nameOfWorks;
     d.rows = rows;
     d.koef = CoefficientSet::readAll(db);

@@ -109,7 +109,14 @@ QString outputPath(const ExportDocument &doc, const ExportPlace &place)
 {
     if (!place.outputFile.isEmpty())
         return place.outputFile;
-    const QString tail = doc.brigade ? QStringLiteral(". Бригада.xlsx") : QStringLiteral(".xlsx");
+    // The offer and the local estimate of a document sit beside its estimate
+    // instead of over it.
+    QString tail;
+    if (doc.kind != DocumentKind::Ks2Act && doc.templateIndex == 1)
+        tail = QStringLiteral(" КП");
+    else if (doc.kind != DocumentKind::Ks2Act && doc.templateIndex == 2)
+        tail = QStringLiteral(" Локальная");
+    tail += doc.brigade ? QStringLiteral(". Бригада.xlsx") : QStringLiteral(".xlsx");
     if (place.documentFile.isEmpty()) {
         // The title carries the user's number; a slash in it must not leave Sm.
         QString base = safePathComponent(doc.title());

@@ -71,6 +71,7 @@ ExportResult run(const ExportDocument &doc, const ExportPlace &place,
 bool sectionsBalanced(const QList<EstimateRow> &rows);
 QString templatePath(const ExportDocument &doc, const QString &shFolder);
 // Beside the document file, or in Sm under the title for a new document;
+// " КП" or " Локальная" after the name for the offer and the local estimate,
 // ". Бригада" before the extension on the brigade tab.
 QString outputPath(const ExportDocument &doc, const ExportPlace &place);
 

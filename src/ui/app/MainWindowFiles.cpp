@@ -300,6 +300,8 @@ DocumentParams MainWindow::collectParams() const
     p.contractor = m_contractorBox->currentText();
     p.currency = m_catalogue ? m_catalogue->currency() : p.currency;
     p.tabIndex = m_documentTabs->currentIndex();
+    p.customerLegalData = m_settings.customerLegal.legalData;
+    p.contractorLegalData = m_settings.contractorLegal.legalData;
     setDocumentHeadings(p, m_settings.headings);
     return p;
 }

@@ -156,6 +156,58 @@ TEST_F(ExportEngine, OutputPathFollowsTheDocument)
               dir.file(QStringLiteral("Иванов/Ремонт.v2. Бригада.xlsx")));
 }
 
+TEST_F(ExportEngine, EstimateOfferAndLocalEstimateOfOneDocumentAreThreeFiles)
+{
+    struct Case
+    {
+        DocumentKind kind;
+        int templateIndex;
+        QString saved; // name beside the document file
+        QString fresh; // name in Sm for a document never saved
+        QString mark; // a text only this document has
+    };
+    const Case cases[] = {
+        {DocumentKind::Estimate, 0, QStringLiteral("Ремонт.xlsx"),
+         QStringLiteral("СМЕТА № 17  от  07.07.2019.xlsx"), QStringLiteral("ВСЕГО")},
+        {DocumentKind::Estimate, 1, QStringLiteral("Ремонт КП.xlsx"),
+         QStringLiteral("СМЕТА № 17  от  07.07.2019 КП.xlsx"),
+         QStringLiteral("Коммерческое предложение № 17  от  07.07.2019")},
+        {DocumentKind::Estimate, 2, QStringLiteral("Ремонт Локальная.xlsx"),
+         QStringLiteral("СМЕТА № 17  от  07.07.2019 Локальная.xlsx"),
+         QStringLiteral("Наименование стройки (объекта): Квартира, ул. Лесная, д. 5, кв. 12")},
+        // The act keeps the document's own name.
+        {DocumentKind::Act, 0, QStringLiteral("Ремонт.xlsx"),
+         QStringLiteral("АКТ № 17  от  07.07.2019.xlsx"), QString()},
+    };
+    const QString file = dir.file(QStringLiteral("Иванов/Ремонт.sim"));
+    QStringList written;
+    for (const Case &c : cases) {
+        ExportDocument d = sampleDocument();
+        d.kind = c.kind;
+        d.templateIndex = c.templateIndex;
+        EXPECT_EQ(ExportExcel::outputPath(d, {sh, sm, {}, {}}), sm + u'/' + c.fresh);
+        if (c.kind != DocumentKind::Estimate)
+            continue;
+        const ExportResult r = ExportExcel::run(d, {sh, sm, file, {}});
+        ASSERT_TRUE(r.ok()) << r.details.toStdString();
+        EXPECT_EQ(r.outputPath, dir.file(QStringLiteral("Иванов/") + c.saved));
+        written << r.outputPath;
+    }
+    // Each file still holds its own document after the others were written.
+    ASSERT_EQ(written.size(), 3);
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        office::Workbook book;
+        book.load(written.at(i));
+        const office::Worksheet &s = *book.sheet(0);
+        int found = 0;
+        for (int row = 1; row <= s.lastRow() && !found; ++row)
+            for (int col = 1; col <= 10 && !found; ++col)
+                found = s.text(row, col) == cases[i].mark ? row : 0;
+        EXPECT_GT(found, 0) << written.at(i).toStdString();
+    }
+    EXPECT_EQ(QDir(dir.file(QStringLiteral("Иванов"))).entryList(QDir::Files).size(), 3);
+}
+
 TEST_F(ExportEngine, FailedFillLeavesTheOldOutputAlone)
 {
     // A template without the table marker, and an earlier export at the path.
