@@ -320,8 +320,9 @@ void StyleTable::read(const QByteArray &data)
     std::vector<CellStyle> cellXfs;
     if (!r.readNextStartElement() || r.name() != u"styleSheet")
         throw Error(ErrorCode::Document, QStringLiteral("Файл повреждён: таблица стилей не читается."));
-    m_rootAttributes = xml::rootAttributes(r);
-    xml::readChildren(r, source, [&](const QString &n, const auto &capture) {
+    const xml::Root root = xml::readRoot(r);
+    m_rootAttributes = root.attributes;
+    xml::readChildren(r, root.bindings, [&](const QString &n, const auto &capture) {
         if (n == u"numFmts") {
             while (r.readNextStartElement()) {
                 const auto a = r.attributes();

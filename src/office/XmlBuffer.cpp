@@ -11,6 +11,11 @@ XmlBuffer &XmlBuffer::raw(QStringView s)
     return *this;
 }
 
+static bool isHex(char16_t c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
 static void appendEscaped(QByteArray &out, QStringView s, bool attribute)
 {
     const qsizetype n = s.size();
@@ -45,7 +50,8 @@ static void appendEscaped(QByteArray &out, QStringView s, bool attribute)
                 break;
             case u'_':
                 // A literal "_x0041_" would read back as "A": escape the underscore.
-                if (i + 6 < n && p[i + 1] == u'x' && p[i + 6] == u'_')
+                if (i + 6 < n && p[i + 1] == u'x' && p[i + 6] == u'_' && isHex(p[i + 2])
+                    && isHex(p[i + 3]) && isHex(p[i + 4]) && isHex(p[i + 5]))
                     out.append("_x005F_", 7);
                 else
                     out.append('_');
