@@ -71,8 +71,8 @@ static void appendEscaped(QByteArray &out, QStringView s, bool attribute)
         qsizetype j = i;
         while (j < n && p[j] >= 0x80 && p[j] != 0xFFFE && p[j] != 0xFFFF)
             ++j;
-        if (j == i) { // U+FFFE/U+FFFF are not allowed in XML
-            ++i;
+        if (j == i) { // U+FFFE/U+FFFF are not allowed in XML: the escape form keeps them
+            out.append(c == 0xFFFE ? "_xFFFE_" : "_xFFFF_", 7);
             continue;
         }
         out.append(s.mid(i, j - i).toUtf8());

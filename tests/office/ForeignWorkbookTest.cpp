@@ -194,6 +194,7 @@ TEST(ForeignWorkbook, TextsComeBackAsTheyWere)
         {"A6", QStringLiteral("")},
         {"A7", QStringLiteral("_xlnm._FilterDatabase")},
         {"A8", QStringLiteral("строка\nвторая")},
+        {"A10", QString(QChar(0xFFFE)) + QChar(0xFFFF)}, // not XML characters
     };
     // Shared strings as a writer stores them: escapes for "_" and blanks preserved.
     const QByteArray sst = "<?xml version=\"1.0\"?><sst xmlns=\"" + mainNs
@@ -205,7 +206,7 @@ TEST(ForeignWorkbook, TextsComeBackAsTheyWere)
           "<si><t xml:space=\"preserve\">\tтабуляция</t></si>"
           "<si><t/></si>"
           "<si><t>_xlnm._FilterDatabase</t></si>"
-          "<si><t>строка\nвторая</t></si></sst>";
+          "<si><t>строка\nвторая</t></si><si><t>_xFFFE__xFFFF_</t></si></sst>";
     QByteArray rows;
     for (int i = 0; i < 8; ++i)
         rows += QStringLiteral("<row r=\"%1\"><c r=\"A%1\" t=\"s\"><v>%2</v></c></row>")
@@ -214,7 +215,8 @@ TEST(ForeignWorkbook, TextsComeBackAsTheyWere)
                     .toUtf8();
     rows += "<row r=\"9\"><c r=\"A9\" t=\"str\"><f>B9&amp;\"\"</f><v></v></c>"
             "<c r=\"C9\" t=\"d\"><v>12:30:00</v></c><c r=\"D9\" t=\"d\"><v>2024-03-01T06:00:00</v></c>"
-            "<c r=\"E9\" t=\"d\"><v>2024-03-01</v></c></row>";
+            "<c r=\"E9\" t=\"d\"><v>2024-03-01</v></c></row>"
+            "<row r=\"10\"><c r=\"A10\" t=\"s\"><v>8</v></c></row>";
     const QByteArray workbook = "<?xml version=\"1.0\"?><workbook xmlns=\"" + mainNs
         + "\" xmlns:r=\"" + relNs
         + "\"><sheets><sheet name=\"Лист1\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
