@@ -471,3 +471,41 @@ TEST(ForeignWorkbook, ACellAtTheBottomEdgeCostsOneRow)
     EXPECT_TRUE(std::is_sorted(ws->rows().begin(), ws->rows().end(),
                                [](const auto &a, const auto &b) { return a.number < b.number; }));
 }
+
+TEST(ForeignWorkbook, SuperscriptGradientsAndEastAsianDateFormatsAreCarriedOver)
+{
+    const QByteArray styles = "<?xml version=\"1.0\"?><styleSheet xmlns=\"" + mainNs + R"(">
+<fonts count="2"><font><sz val="11"/><name val="Calibri"/></font>
+<font><vertAlign val="superscript"/><sz val="11"/><name val="Calibri"/></font></fonts>
+<fills count="3"><fill><patternFill patternType="none"/></fill><fill><patternFill patternType="gray125"/></fill>
+<fill><gradientFill degree="90"><stop position="0"><color rgb="FFFFFFFF"/></stop><stop position="1"><color rgb="FF4F81BD"/></stop></gradientFill></fill></fills>
+<borders count="1"><border><left/><right/><top/><bottom/><diagonal/></border></borders>
+<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>
+<cellXfs count="4"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>
+<xf numFmtId="0" fontId="1" fillId="0" borderId="0" xfId="0" applyFont="1"/>
+<xf numFmtId="0" fontId="0" fillId="2" borderId="0" xfId="0" applyFill="1"/>
+<xf numFmtId="58" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1"/></cellXfs>
+</styleSheet>)";
+    const QByteArray rows = "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>2</v></c><c r=\"B1\" s=\"2\"><v>3</v></c>"
+                            "<c r=\"C1\" s=\"3\"><v>45352</v></c></row>";
+    RoundTrip t(makePackage({{"xl/workbook.xml", plainWorkbook()},
+                             {"xl/styles.xml", styles},
+                             {"xl/worksheets/sheet1.xml", sheetWith(rows)}}));
+    EXPECT_TRUE(t.problems.isEmpty()) << s(t.problems.join(u'\n'));
+    for (Workbook *book : {&t.original, &t.copy}) {
+        Worksheet *ws = book->sheet(0);
+        EXPECT_EQ(s(ws->style(1, 1).font.vertAlign), "superscript");
+        EXPECT_TRUE(ws->style(1, 2).fill.gradient.contains(u"<stop position=\"1\"><color rgb=\"FF4F81BD\"/>"));
+        EXPECT_NE(ws->style(1, 3).numberFormat, QStringLiteral("General"));
+    }
+    const QString written = t.part("xl/styles.xml");
+    EXPECT_TRUE(written.contains(u"<vertAlign val=\"superscript\"/>")) << s(written);
+    EXPECT_TRUE(written.contains(u"<fill><gradientFill degree=\"90\">")) << s(written);
+    // A built-in date format stays built in, not a custom code of our own.
+    static const QRegularExpression dateXf(QStringLiteral("<xf numFmtId=\"(\\d+)\""));
+    QList<int> ids;
+    for (auto it = dateXf.globalMatch(written); it.hasNext();)
+        ids << it.next().captured(1).toInt();
+    EXPECT_TRUE(std::any_of(ids.begin(), ids.end(), [](int id) { return id >= 27 && id <= 58; }))
+        << s(written);
+}
