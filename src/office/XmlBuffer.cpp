@@ -135,6 +135,13 @@ void XmlBuffer::appendNumber(QByteArray &out, double v)
         return;
     }
     char buf[32];
+    // Whole numbers as integers: the shortest form of 1e7 is "1e+07", which
+    // other readers take for a fraction.
+    if (std::fabs(v) < 1e15 && v == std::trunc(v)) {
+        auto r = std::to_chars(buf, buf + sizeof buf, qint64(v));
+        out.append(buf, r.ptr - buf);
+        return;
+    }
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     out.append(buf, r.ptr - buf);
 }

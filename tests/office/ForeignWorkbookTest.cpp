@@ -509,3 +509,14 @@ TEST(ForeignWorkbook, SuperscriptGradientsAndEastAsianDateFormatsAreCarriedOver)
     EXPECT_TRUE(std::any_of(ids.begin(), ids.end(), [](int id) { return id >= 27 && id <= 58; }))
         << s(written);
 }
+
+TEST(ForeignWorkbook, WholeNumbersAreWrittenAsIntegers)
+{
+    Workbook book;
+    const double values[] = {10000000, -2e14, 120, 0.5, 1e20};
+    for (int i = 0; i < 5; ++i)
+        book.sheet(0)->setNumber(i + 1, 1, values[i]);
+    const QString sheet = QString::fromUtf8(unpack(book.toXlsx()).value("xl/worksheets/sheet1.xml"));
+    for (const char *v : {"<v>10000000</v>", "<v>-200000000000000</v>", "<v>120</v>", "<v>0.5</v>", "<v>1e+20</v>"})
+        EXPECT_TRUE(sheet.contains(QString::fromLatin1(v))) << v << "\n" << s(sheet);
+}
