@@ -7,6 +7,7 @@ int runInit(CliContext &ctx);
 int runWords(CliContext &ctx);
 int runRates(CliContext &ctx);
 int runTotals(CliContext &ctx);
+int runSheetRecalc(CliContext &ctx);
 
 const QList<CliCommand> &commands()
 {
@@ -23,6 +24,11 @@ const QList<CliCommand> &commands()
          "the totals of an estimate file as JSON: works, materials, total, VAT, the total in "
          "words and the rows",
          runTotals},
+        {"sheet-recalc", "sheet-recalc IN --out OUT.xlsx",
+         "read a workbook (.xlsx, .xlsm, .xls), recalculate what can be and write it as the "
+         "export does; JSON with the sheets, cells, formulas, formulas left without a value and "
+         "the time",
+         runSheetRecalc},
         {"words", "words AMOUNT [--currency CODE]",
          "the amount in words; CODE is rub (default), dol, grn, br or tenge", runWords},
     };

@@ -19,13 +19,13 @@ void CellStyle::setFillColor(const Color &c)
 
 size_t qHash(const CellStyle::Font &f, size_t seed)
 {
-    return qHashMulti(seed, f.name, f.size, f.bold, f.italic, f.strike, int(f.underline), f.color,
+    return qHashMulti(seed, f.name, f.size, f.bold, f.italic, f.strike, int(f.underline), f.color, f.vertAlign,
                       f.family, f.charset);
 }
 
 size_t qHash(const CellStyle::Fill &f, size_t seed)
 {
-    return qHashMulti(seed, f.pattern, f.fg, f.bg);
+    return qHashMulti(seed, f.pattern, f.fg, f.bg, f.gradient);
 }
 
 static size_t hashEdge(const CellStyle::Edge &e, size_t seed)

@@ -51,6 +51,7 @@ struct CellStyle
         int family = 0; // 0: not written
         int charset = -1; // -1: not written
         QString scheme;
+        QString vertAlign; // "superscript", "subscript" or empty
 
         friend bool operator==(const Font &, const Font &) = default;
     };
@@ -59,6 +60,7 @@ struct CellStyle
         QString pattern = QStringLiteral("none");
         Color fg;
         Color bg;
+        QString gradient; // a <gradientFill> as read, written back in place of the pattern
 
         friend bool operator==(const Fill &, const Fill &) = default;
     };

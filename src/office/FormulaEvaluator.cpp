@@ -87,9 +87,10 @@ struct FormulaEvaluator::Context
     // Value of one cell, computing it first when it is a formula.
     Value cellValue(Worksheet *ws, int row, int column)
     {
-        if (row < 1 || size_t(row) > ws->rows().size())
+        Worksheet::Row *stored = ws->findRow(row);
+        if (!stored)
             return {};
-        auto &cells = ws->rows()[row - 1].cells;
+        auto &cells = stored->cells;
         auto it = std::lower_bound(cells.begin(), cells.end(), column,
                                    [](const Cell &c, int col) { return c.column < col; });
         if (it == cells.end() || it->column != column)
@@ -342,9 +343,15 @@ struct FormulaEvaluator::Context
             if (a.kind == Value::Area) {
                 const CellRange &r = a.range;
                 auto &rows = a.sheet->rows();
-                const int lastRow = std::min<int>(r.last.row, int(rows.size()));
-                for (int row = r.first.row; row <= lastRow; ++row) {
-                    const auto &cells = rows[row - 1].cells;
+                // By index: computing a cell never adds rows, but keep clear of iterators.
+                size_t i = std::lower_bound(rows.begin(), rows.end(), r.first.row,
+                                            [](const Worksheet::Row &x, int n) {
+                                                return x.number < n;
+                                            })
+                    - rows.begin();
+                for (; i < rows.size() && rows[i].number <= r.last.row; ++i) {
+                    const int row = rows[i].number;
+                    const auto &cells = rows[i].cells;
                     auto it
                         = std::lower_bound(cells.begin(), cells.end(), r.first.column,
                                            [](const Cell &c, int col) { return c.column < col; });
@@ -570,6 +577,9 @@ void FormulaEvaluator::evaluateCell(Worksheet *sheet, int row, Cell &cell, int d
     QString reason;
     if (depth > maxDepth) {
         reason = QStringLiteral("слишком длинная цепочка ссылок");
+    } else if (!cell.arrayRange.isEmpty()) {
+        // Computed cell by cell it could give a wrong value rather than none.
+        reason = QStringLiteral("формула массива");
     } else {
         Context ctx {this, sheet, depth, {}, cell.formula};
         const auto all = FormulaLexer::tokenize(cell.formula, FormulaForm::File);
@@ -609,7 +619,7 @@ QList<FormulaIssue> FormulaEvaluator::run()
         for (size_t r = 0; r < rows.size(); ++r) {
             for (Cell &c : rows[r].cells) {
                 if (c.hasFormula() && c.evalState == Pending)
-                    evaluateCell(ws, int(r + 1), c, 0);
+                    evaluateCell(ws, rows[r].number, c, 0);
             }
         }
     }

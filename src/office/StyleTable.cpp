@@ -45,6 +45,27 @@ const BuiltinFormat builtinFormats[] = {
     {47, u"mmss.0"},
     {48, u"##0.0E+0"},
     {49, u"@"},
+    // Dates and times of the East Asian locales: each program shows them in its
+    // own local form; the code is that of the Japanese one.
+    {27, u"[$-411]ge.m.d"},
+    {28, u"[$-411]ggge\"年\"m\"月\"d\"日\""},
+    {30, u"m/d/yy"},
+    {31, u"yyyy\"年\"m\"月\"d\"日\""},
+    {32, u"h\"時\"mm\"分\""},
+    {33, u"h\"時\"mm\"分\"ss\"秒\""},
+    {34, u"yyyy\"年\"m\"月\""},
+    {35, u"m\"月\"d\"日\""},
+    {29, u"[$-411]ggge\"年\"m\"月\"d\"日\""},
+    {36, u"[$-411]ge.m.d"},
+    {50, u"[$-411]ge.m.d"},
+    {51, u"[$-411]ggge\"年\"m\"月\"d\"日\""},
+    {52, u"yyyy\"年\"m\"月\""},
+    {53, u"m\"月\"d\"日\""},
+    {54, u"[$-411]ggge\"年\"m\"月\"d\"日\""},
+    {55, u"yyyy\"年\"m\"月\""},
+    {56, u"m\"月\"d\"日\""},
+    {57, u"[$-411]ge.m.d"},
+    {58, u"[$-411]ggge\"年\"m\"月\"d\"日\""},
 };
 
 const char *const borderNames[] = {"none",
@@ -164,6 +185,8 @@ CellStyle::Font readFont(QXmlStreamReader &r)
             f.charset = val.toInt();
         else if (n == u"scheme")
             f.scheme = val.toString();
+        else if (n == u"vertAlign")
+            f.vertAlign = val.toString();
         r.skipCurrentElement();
     }
     return f;
@@ -185,8 +208,11 @@ CellStyle::Fill readFill(QXmlStreamReader &r)
                     f.bg = readColor(r.attributes());
                 r.skipCurrentElement();
             }
+        } else if (r.name() == u"gradientFill") {
+            // Not drawn by us, but carried over.
+            static const xml::Bindings main {{QString(), QString::fromUtf16(xml::MainNamespace)}};
+            f.gradient = xml::captureElement(r, main);
         } else {
-            // Gradient fills are not modelled; show them as no fill.
             r.skipCurrentElement();
         }
     }
@@ -320,8 +346,9 @@ void StyleTable::read(const QByteArray &data)
     std::vector<CellStyle> cellXfs;
     if (!r.readNextStartElement() || r.name() != u"styleSheet")
         throw Error(ErrorCode::Document, QStringLiteral("Файл повреждён: таблица стилей не читается."));
-    m_rootAttributes = xml::rootAttributes(r);
-    xml::readChildren(r, source, [&](const QString &n, const auto &capture) {
+    const xml::Root root = xml::readRoot(r);
+    m_rootAttributes = root.attributes;
+    xml::readChildren(r, root.bindings, [&](const QString &n, const auto &capture) {
         if (n == u"numFmts") {
             while (r.readNextStartElement()) {
                 const auto a = r.attributes();
@@ -383,8 +410,11 @@ QByteArray StyleTable::write() const
     QHash<CellStyle::Borders, int> borderIds;
     std::vector<CellStyle::Borders> borders;
 
-    for (const auto &f : builtinFormats)
-        numFmtIds.insert(QString::fromUtf16(f.code), f.id);
+    // The first of the ids sharing a code is written.
+    for (const auto &f : builtinFormats) {
+        if (!numFmtIds.contains(QString::fromUtf16(f.code)))
+            numFmtIds.insert(QString::fromUtf16(f.code), f.id);
+    }
 
     auto numFmtId = [&](const QString &code) {
         const auto it = numFmtIds.constFind(code);
@@ -480,6 +510,8 @@ QByteArray StyleTable::write() const
             x.raw("<family").attr("val", f->family).raw("/>");
         if (f->charset >= 0)
             x.raw("<charset").attr("val", f->charset).raw("/>");
+        if (!f->vertAlign.isEmpty())
+            x.raw("<vertAlign").attr("val", f->vertAlign).raw("/>");
         if (!f->scheme.isEmpty())
             x.raw("<scheme").attr("val", f->scheme).raw("/>");
         x.raw("</font>");
@@ -488,6 +520,10 @@ QByteArray StyleTable::write() const
 
     x.raw("<fills").attr("count", int(fills.size())).ch('>');
     for (const auto &f : fills) {
+        if (!f.gradient.isEmpty()) {
+            x.raw("<fill>").raw(QStringView(f.gradient)).raw("</fill>");
+            continue;
+        }
         x.raw("<fill><patternFill").attr("patternType", f.pattern);
         if (!f.fg.isSet() && !f.bg.isSet()) {
             x.raw("/></fill>");

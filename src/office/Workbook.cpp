@@ -35,6 +35,7 @@ void Workbook::clear()
     m_contentOverrides.clear();
     m_workbookRels.clear();
     m_workbookRaw.clear();
+    m_otherSheets.clear();
     workbookPath = QStringLiteral("xl/workbook.xml");
     workbookRootAttributes.clear();
 }
@@ -50,6 +51,10 @@ void Workbook::load(const QString &path)
             QStringLiteral("Файл «%1» слишком велик.").arg(QFileInfo(path).fileName()));
     const QByteArray head = file.peek(8);
     if (head.startsWith("\xD0\xCF\x11\xE0")) {
+        if (XlsxReader::isEncrypted(file.readAll()))
+            throw Error(ErrorCode::Document, QStringLiteral("Файл «%1» не читается. %2")
+                                                 .arg(QFileInfo(path).fileName(),
+                                                      XlsxReader::passwordMessage()));
         file.close();
         clear();
         XlsReader::read(path, *this);
@@ -150,6 +155,8 @@ void Workbook::rowsMoved(Worksheet *moved, int at, int count)
                 if (c.formula.isEmpty() || (!same && !c.formula.contains(u'!')))
                     continue;
                 FormulaRewriter::shiftRows(c.formula, sheetName, target, at, count);
+                if (same && !c.arrayRange.isEmpty())
+                    FormulaRewriter::shiftRows(c.arrayRange, sheetName, target, at, count);
             }
         }
     }

@@ -30,6 +30,16 @@ struct DefinedName
     QString otherAttributes;
 };
 
+// A sheet without cells (chart, dialog), kept to be written back in its place.
+struct OtherSheet
+{
+    QString name;
+    QString relId;
+    QString state;
+    int sheetId = 0;
+    int before = 0; // number of worksheets that precede it
+};
+
 struct PackageRelationship
 {
     QString id;
@@ -86,6 +96,7 @@ public:
     QMap<QString, QString> &contentOverrides() { return m_contentOverrides; }
     QList<PackageRelationship> &workbookRelationships() { return m_workbookRels; }
     QList<QPair<QString, QString>> &workbookRawElements() { return m_workbookRaw; }
+    QList<OtherSheet> &otherSheets() { return m_otherSheets; }
     QString workbookPath = QStringLiteral("xl/workbook.xml");
     QString workbookRootAttributes;
 
@@ -107,6 +118,7 @@ private:
     QMap<QString, QString> m_contentOverrides;
     QList<PackageRelationship> m_workbookRels;
     QList<QPair<QString, QString>> m_workbookRaw;
+    QList<OtherSheet> m_otherSheets;
 };
 
 } // namespace ruvo::office

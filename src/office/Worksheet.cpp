@@ -84,9 +84,10 @@ void Worksheet::setName(const QString &name)
 
 const Cell *Worksheet::cell(int row, int column) const
 {
-    if (row < 1 || size_t(row) > m_rows.size())
+    const Row *r = findRow(row);
+    if (!r)
         return nullptr;
-    const auto &cells = m_rows[row - 1].cells;
+    const auto &cells = r->cells;
     if (cells.empty() || cells.back().column < column)
         return nullptr;
     auto it = std::lower_bound(cells.begin(), cells.end(), column,
@@ -100,17 +101,48 @@ const Cell *Worksheet::cell(QStringView a1) const
     return r.isValid() ? cell(r.row, r.column) : nullptr;
 }
 
+namespace {
+
+bool rowBefore(const Worksheet::Row &r, int number)
+{
+    return r.number < number;
+}
+
+} // namespace
+
+const Worksheet::Row *Worksheet::findRow(int row) const
+{
+    if (m_rows.empty() || row > m_rows.back().number)
+        return nullptr;
+    auto it = std::lower_bound(m_rows.begin(), m_rows.end(), row, rowBefore);
+    return it != m_rows.end() && it->number == row ? &*it : nullptr;
+}
+
+Worksheet::Row *Worksheet::findRow(int row)
+{
+    return const_cast<Row *>(std::as_const(*this).findRow(row));
+}
+
 Worksheet::Row &Worksheet::rowAt(int row)
 {
-    if (size_t(row) > m_rows.size())
-        m_rows.resize(row);
-    return m_rows[row - 1];
+    if (m_rows.empty() || m_rows.back().number < row) {
+        Row &r = m_rows.emplace_back();
+        r.number = row;
+        return r;
+    }
+    auto it = std::lower_bound(m_rows.begin(), m_rows.end(), row, rowBefore);
+    if (it == m_rows.end() || it->number != row) {
+        it = m_rows.insert(it, Row());
+        it->number = row;
+    }
+    return *it;
 }
 
 quint32 Worksheet::newCellStyle(int row, int column) const
 {
-    if (size_t(row) <= m_rows.size() && m_rows[row - 1].style >= 0)
-        return quint32(m_rows[row - 1].style);
+    const Row *r = findRow(row);
+    if (r && r->style >= 0)
+        return quint32(r->style);
     if (size_t(column) <= m_columns.size() && m_columns[column - 1].style >= 0)
         return quint32(m_columns[column - 1].style);
     return 0;
@@ -212,6 +244,8 @@ void Worksheet::setValue(int row, int column, const QVariant &value)
     case QMetaType::Bool: {
         Cell &c = cellAt(row, column);
         c.formula.clear();
+        c.arrayRange.clear();
+        c.metadata = 0;
         c.text.clear();
         c.type = Cell::Type::Boolean;
         c.number = value.toBool() ? 1 : 0;
@@ -244,6 +278,8 @@ void Worksheet::setNumber(int row, int column, double value)
 {
     Cell &c = cellAt(row, column);
     c.formula.clear();
+    c.arrayRange.clear();
+    c.metadata = 0;
     c.text.clear();
     if (std::isfinite(value)) {
         c.type = Cell::Type::Number;
@@ -258,6 +294,8 @@ void Worksheet::setText(int row, int column, const QString &text)
 {
     Cell &c = cellAt(row, column);
     c.formula.clear();
+    c.arrayRange.clear();
+    c.metadata = 0;
     c.type = text.isEmpty() ? Cell::Type::Empty : Cell::Type::Text;
     c.text = text;
 }
@@ -276,6 +314,8 @@ void Worksheet::setStoredFormula(int row, int column, const QString &fileFormula
     }
     Cell &c = cellAt(row, column);
     c.formula = std::move(f);
+    c.arrayRange.clear();
+    c.metadata = 0;
     c.type = Cell::Type::Empty;
     c.text.clear();
     c.hasCachedValue = false;
@@ -287,6 +327,8 @@ void Worksheet::clearContents(int row, int column)
         return;
     Cell &c = cellAt(row, column);
     c.formula.clear();
+    c.arrayRange.clear();
+    c.metadata = 0;
     c.text.clear();
     c.type = Cell::Type::Empty;
     c.hasCachedValue = false;
@@ -351,14 +393,16 @@ Range Worksheet::range(QStringView a1)
 
 double Worksheet::rowHeight(int row) const
 {
-    if (row >= 1 && size_t(row) <= m_rows.size() && m_rows[row - 1].height >= 0)
-        return m_rows[row - 1].height;
+    const Row *r = findRow(row);
+    if (r && r->height >= 0)
+        return r->height;
     return m_defaultRowHeight;
 }
 
 bool Worksheet::hasCustomHeight(int row) const
 {
-    return row >= 1 && size_t(row) <= m_rows.size() && m_rows[row - 1].customHeight;
+    const Row *r = findRow(row);
+    return r && r->customHeight;
 }
 
 void Worksheet::setRowHeight(int row, double points)
@@ -395,16 +439,16 @@ void Worksheet::setColumnWidth(int column, double width)
 
 void Worksheet::moveRows(int at, int count)
 {
-    if (size_t(at) > m_rows.size())
-        return;
-    if (count > 0) {
-        m_rows.insert(m_rows.begin() + (at - 1), size_t(count), Row());
-        if (m_rows.size() > size_t(CellRef::MaxRow))
-            m_rows.resize(CellRef::MaxRow);
-    } else {
-        const size_t end = std::min(m_rows.size(), size_t(at - 1 - count));
-        m_rows.erase(m_rows.begin() + (at - 1), m_rows.begin() + end);
+    auto from = std::lower_bound(m_rows.begin(), m_rows.end(), at, rowBefore);
+    if (count < 0) {
+        const auto end = std::lower_bound(from, m_rows.end(), at - count, rowBefore);
+        from = m_rows.erase(from, end);
     }
+    for (auto it = from; it != m_rows.end(); ++it)
+        it->number += count;
+    // Rows pushed past the edge of the sheet are lost, as in the spreadsheet.
+    while (!m_rows.empty() && m_rows.back().number > CellRef::MaxRow)
+        m_rows.pop_back();
 }
 
 void Worksheet::insertRows(int row, int count)
@@ -416,12 +460,21 @@ void Worksheet::insertRows(int row, int count)
         throw Error(ErrorCode::Document, QStringLiteral("Нельзя вставить строки: данные выйдут за край листа."));
     moveRows(row, count);
     // An inserted row takes the format of the row above, as in the spreadsheet.
-    if (row > 1 && size_t(row - 1) <= m_rows.size()) {
-        if (m_rows.size() < size_t(row - 1 + count))
-            m_rows.resize(row - 1 + count);
-        const Row &above = m_rows[row - 2];
-        for (int i = 0; i < count && size_t(row - 1 + i) < m_rows.size(); ++i) {
-            Row &r = m_rows[row - 1 + i];
+    if (const Row *found = row > 1 ? findRow(row - 1) : nullptr) {
+        Row above; // a copy: creating rows below moves the stored ones
+        above.height = found->height;
+        above.customHeight = found->customHeight;
+        above.style = found->style;
+        for (const Cell &c : found->cells) {
+            if (c.style != 0) {
+                Cell &n = above.cells.emplace_back();
+                n.column = c.column;
+                n.style = c.style;
+            }
+        }
+        const bool anything = above.customHeight || above.style >= 0 || !above.cells.empty();
+        for (int i = 0; anything && i < count; ++i) {
+            Row &r = rowAt(row + i);
             r.height = above.customHeight ? above.height : -1;
             r.customHeight = above.customHeight;
             r.style = above.style;
@@ -499,11 +552,11 @@ std::optional<CellRange> Worksheet::mergedAreaAt(int row, int column) const
 
 int Worksheet::lastRow() const
 {
-    for (size_t i = m_rows.size(); i > 0; --i) {
-        const auto &cells = m_rows[i - 1].cells;
+    for (auto it = m_rows.rbegin(); it != m_rows.rend(); ++it) {
+        const auto &cells = it->cells;
         if (std::any_of(cells.begin(), cells.end(),
                         [](const Cell &c) { return !c.isBlank() || c.style != 0; }))
-            return int(i);
+            return it->number;
     }
     return 0;
 }
@@ -602,10 +655,10 @@ double Worksheet::requiredHeight(int row, int column, double widthChars) const
 
 void Worksheet::autoFitRows(int first, int last)
 {
-    first = std::max(first, 1);
-    last = std::min(last, int(m_rows.size()));
-    for (int r = first; r <= last; ++r) {
-        Row &row = m_rows[r - 1];
+    for (auto it = std::lower_bound(m_rows.begin(), m_rows.end(), first, rowBefore);
+         it != m_rows.end() && it->number <= last; ++it) {
+        Row &row = *it;
+        const int r = row.number;
         double height = 0;
         bool any = false;
         for (const Cell &c : row.cells) {

@@ -23,8 +23,11 @@ class Workbook;
 class Worksheet
 {
 public:
+    // Only rows that hold something are stored, in order: one cell at the
+    // bottom edge of the sheet costs one row, not a million.
     struct Row
     {
+        int number = 0; // 1-based
         double height = -1; // -1: default height
         bool customHeight = false;
         bool hidden = false;
@@ -127,7 +130,10 @@ public:
     // Applies `change` to the format of every cell of the area (cells are created).
     void changeStyle(const CellRange &area, const std::function<void(CellStyle &)> &change);
 
-    // Internal storage, for the reader, writer and evaluator.
+    // Internal storage, for the reader, writer and evaluator: rows sorted by number.
+    Row *findRow(int row);
+    const Row *findRow(int row) const;
+    Row &rowAt(int row); // created when missing; references to other rows may move
     std::vector<Row> &rows() { return m_rows; }
     const std::vector<Row> &rows() const { return m_rows; }
     std::vector<Column> &columns() { return m_columns; }
@@ -148,7 +154,6 @@ public:
     double baseColumnWidth = 8;
 
 private:
-    Row &rowAt(int row);
     quint32 newCellStyle(int row, int column) const;
     void moveRows(int at, int count);
 

@@ -13,6 +13,12 @@
 
 namespace ruvo::office {
 
+QString XlsxReader::passwordMessage()
+{
+    return QStringLiteral("Книга защищена паролем: снимите пароль в программе, в которой она "
+                          "сделана, сохраните её и откройте снова.");
+}
+
 namespace {
 
 Error damaged(const QString &part, const QString &detail)
@@ -51,11 +57,23 @@ QString relsPathOf(const QString &part)
         + QStringLiteral(".rels");
 }
 
+// Part names are case-insensitive in a package; writers differ in how they spell them.
+QString actualName(const QMap<QString, QByteArray> &parts, const QString &path)
+{
+    if (path.isEmpty() || parts.contains(path))
+        return path;
+    for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
+        if (it.key().compare(path, Qt::CaseInsensitive) == 0)
+            return it.key();
+    }
+    return path;
+}
+
 QList<PackageRelationship> readRelationships(const QMap<QString, QByteArray> &parts,
                                              const QString &path)
 {
     QList<PackageRelationship> rels;
-    const auto it = parts.constFind(path);
+    const auto it = parts.constFind(actualName(parts, path));
     if (it == parts.constEnd())
         return rels;
     QXmlStreamReader r(*it);
@@ -87,6 +105,19 @@ QString relIdAttribute(const QXmlStreamAttributes &attrs)
     return {};
 }
 
+// Serial day number of an ISO date, date and time, or time of day.
+double isoSerial(const QString &text)
+{
+    const QTime time = QTime::fromString(text.startsWith(u'T') ? text.mid(1) : text, Qt::ISODate);
+    if (time.isValid())
+        return time.msecsSinceStartOfDay() / 86400000.0;
+    QDateTime dt = QDateTime::fromString(text, Qt::ISODate);
+    if (!dt.isValid())
+        return 0;
+    dt.setTimeSpec(Qt::UTC);
+    return QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC).msecsTo(dt) / 86400000.0;
+}
+
 bool boolValue(QStringView v)
 {
     return v == u"1" || v == u"true";
@@ -105,8 +136,10 @@ public:
         QXmlStreamReader r(m_source);
         if (!r.readNextStartElement())
             throw damaged(m_part, r.hasError() ? r.errorString() : QStringLiteral("пустая часть"));
-        m_ws.rootAttributes = xml::rootAttributes(r);
-        xml::readChildren(r, m_source, [&](const QString &name, const auto &capture) {
+        const xml::Root root = xml::readRoot(r);
+        m_ws.rootAttributes = root.attributes;
+        m_bindings = root.bindings;
+        xml::readChildren(r, m_bindings, [&](const QString &name, const auto &capture) {
             if (name == u"sheetPr")
                 readSheetPr(r);
             else if (name == u"dimension")
@@ -139,7 +172,7 @@ private:
             m_ws.sheetPrAttributes
                 += QStringLiteral(" %1=\"%2\"")
                        .arg(a.qualifiedName(), a.value().toString().toHtmlEscaped());
-        xml::readChildren(r, m_source, [&](const QString &name, const auto &capture) {
+        xml::readChildren(r, m_bindings, [&](const QString &name, const auto &capture) {
             if (name == u"pageSetUpPr") {
                 m_ws.pageSetup().fitToPage
                     = boolValue(r.attributes().value(QLatin1StringView("fitToPage")));
@@ -210,6 +243,7 @@ private:
             throw damaged(m_part, QStringLiteral("ячейка за краем листа"));
         lastColumn = c.column;
         c.style = a.value(QLatin1StringView("s")).toUInt();
+        c.metadata = a.value(QLatin1StringView("cm")).toUInt();
         const QStringView type = a.value(QLatin1StringView("t"));
         const bool isString = type == u"s";
         const bool isInline = type == u"inlineStr";
@@ -224,6 +258,11 @@ private:
                 const auto fa = r.attributes();
                 const QString ft = fa.value(QLatin1StringView("t")).toString();
                 const QString si = fa.value(QLatin1StringView("si")).toString();
+                if (ft == u"array") {
+                    c.arrayRange = fa.value(QLatin1StringView("ref")).toString();
+                    if (c.arrayRange.isEmpty())
+                        c.arrayRange = CellRef {rowNo, c.column}.name();
+                }
                 QString text = r.readElementText();
                 if (ft == u"shared") {
                     if (!text.isEmpty()) {
@@ -244,7 +283,9 @@ private:
             }
         }
         if (hasValue) {
-            if (isString) {
+            if (isString && valueText.isEmpty()) {
+                // An empty index, as some writers leave: no value rather than a broken file.
+            } else if (isString) {
                 bool ok = false;
                 const qulonglong index = valueText.toULongLong(&ok);
                 if (!ok || index >= m_strings.size())
@@ -261,19 +302,13 @@ private:
                 c.type = Cell::Type::Error;
                 c.text = valueText;
             } else if (type == u"d") {
-                const QDateTime dt = QDateTime::fromString(valueText, Qt::ISODate);
                 c.type = Cell::Type::Number;
-                c.number = dt.isValid()
-                    ? QDateTime(QDate(1899, 12, 30), QTime(0, 0), dt.timeSpec()).msecsTo(dt)
-                        / 86400000.0
-                    : 0;
+                c.number = isoSerial(valueText);
             } else if (!valueText.isEmpty()) {
                 bool ok = false;
                 c.number = valueText.toDouble(&ok);
                 c.type = ok ? Cell::Type::Number : Cell::Type::Empty;
             }
-            if (c.type == Cell::Type::Text && c.text.isEmpty() && c.formula.isEmpty())
-                c.type = Cell::Type::Empty;
         }
         c.hasCachedValue = !c.formula.isEmpty() && hasValue;
         if (!row.cells.empty() && row.cells.back().column >= c.column)
@@ -304,7 +339,6 @@ private:
 
     void readData(QXmlStreamReader &r)
     {
-        auto &rows = m_ws.rows();
         int rowNo = 0;
         while (r.readNextStartElement()) {
             if (r.name() != u"row") {
@@ -317,9 +351,7 @@ private:
             if (number < 1 || number > CellRef::MaxRow)
                 throw damaged(m_part, QStringLiteral("неверный номер строки"));
             rowNo = number;
-            if (rows.size() < size_t(rowNo))
-                rows.resize(rowNo);
-            Worksheet::Row &row = rows[rowNo - 1];
+            Worksheet::Row &row = m_ws.rowAt(rowNo);
             if (a.hasAttribute(QLatin1StringView("ht"))) {
                 row.height = std::clamp(a.value(QLatin1StringView("ht")).toDouble(), 0.0, 409.0);
                 row.customHeight = boolValue(a.value(QLatin1StringView("customHeight")));
@@ -415,7 +447,7 @@ private:
             p.headerFooterAttributes
                 += QStringLiteral(" %1=\"%2\"")
                        .arg(a.qualifiedName(), a.value().toString().toHtmlEscaped());
-        xml::readChildren(r, m_source, [&](const QString &name, const auto &capture) {
+        xml::readChildren(r, m_bindings, [&](const QString &name, const auto &capture) {
             if (name == u"oddHeader")
                 p.header = r.readElementText();
             else if (name == u"oddFooter")
@@ -436,6 +468,7 @@ private:
     const std::vector<QString> &m_strings;
     QString m_part;
     QString m_source;
+    xml::Bindings m_bindings;
     QHash<QString, SharedFormula> m_shared;
     bool m_unsorted = false;
 };
@@ -480,8 +513,18 @@ std::vector<QString> readSharedStrings(const QByteArray &data, const QString &pa
 
 } // namespace
 
+bool XlsxReader::isEncrypted(const QByteArray &data)
+{
+    // An encrypted package is a compound file holding an "EncryptedPackage" stream.
+    static const QByteArray stream = QByteArray::fromRawData(
+        reinterpret_cast<const char *>(u"EncryptedPackage"), 16 * 2);
+    return data.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") && data.contains(stream);
+}
+
 void XlsxReader::read(const QByteArray &data, Workbook &book)
 {
+    if (isEncrypted(data))
+        throw Error(ErrorCode::Document, passwordMessage());
     QMap<QString, QByteArray> parts
         = ZipPackage::read(data, Workbook::MaxPartSize, Workbook::MaxPackageSize);
     const QString ctName = QStringLiteral("[Content_Types].xml");
@@ -509,7 +552,7 @@ void XlsxReader::read(const QByteArray &data, Workbook &book)
     QString wbPath;
     for (const auto &rel : readRelationships(parts, QStringLiteral("_rels/.rels"))) {
         if (relKind(rel) == u"officeDocument")
-            wbPath = resolveTarget(QString(), rel.target);
+            wbPath = actualName(parts, resolveTarget(QString(), rel.target));
     }
     if (wbPath.isEmpty() && parts.contains(QStringLiteral("xl/workbook.xml")))
         wbPath = QStringLiteral("xl/workbook.xml");
@@ -523,7 +566,7 @@ void XlsxReader::read(const QByteArray &data, Workbook &book)
     QHash<QString, QString> kindById;
     QString stylesPath, stringsPath;
     for (const auto &rel : wbRels) {
-        const QString target = resolveTarget(wbPath, rel.target);
+        const QString target = actualName(parts, resolveTarget(wbPath, rel.target));
         targetById.insert(rel.id, target);
         kindById.insert(rel.id, relKind(rel));
         if (relKind(rel) == u"styles")
@@ -556,8 +599,9 @@ void XlsxReader::read(const QByteArray &data, Workbook &book)
         QXmlStreamReader r(source);
         if (!r.readNextStartElement() || r.name() != u"workbook")
             throw damaged(wbPath, r.hasError() ? r.errorString() : QStringLiteral("нет книги"));
-        book.workbookRootAttributes = xml::rootAttributes(r);
-        xml::readChildren(r, source, [&](const QString &name, const auto &capture) {
+        const xml::Root root = xml::readRoot(r);
+        book.workbookRootAttributes = root.attributes;
+        xml::readChildren(r, root.bindings, [&](const QString &name, const auto &capture) {
             if (name == u"sheets") {
                 while (r.readNextStartElement()) {
                     if (r.name() == u"sheet") {
@@ -614,10 +658,12 @@ void XlsxReader::read(const QByteArray &data, Workbook &book)
         const QString path = targetById.value(entry.relId);
         if (path.isEmpty() || !parts.contains(path))
             throw Error(ErrorCode::Document, QStringLiteral("В книге нет листа «%1».").arg(entry.name));
-        if (kindById.value(entry.relId) != u"worksheet")
-            throw Error(ErrorCode::Document, QStringLiteral("Лист «%1» не является таблицей (диаграмма или "
-                                             "диалог); такие книги не поддерживаются.")
-                                  .arg(entry.name));
+        if (kindById.value(entry.relId) != u"worksheet") {
+            // A chart or dialog sheet has no cells: it goes back as it came.
+            book.otherSheets().append(
+                {entry.name, entry.relId, entry.state, entry.sheetId, book.sheetCount()});
+            continue;
+        }
         Worksheet *ws = book.addSheet(entry.name);
         ws->partPath = path;
         ws->relId = entry.relId;
@@ -633,11 +679,30 @@ void XlsxReader::read(const QByteArray &data, Workbook &book)
         }
         parts.remove(path);
     }
-    book.setActiveSheetIndex(active);
-    // A name of a sheet that does not exist would be written back broken.
-    book.definedNames().removeIf(
-        [&](const DefinedName &n) { return n.localSheet >= book.sheetCount(); });
-    for (const QString &p : {ctName, wbPath, wbRelsPath, stylesPath, stringsPath})
+    if (book.sheetCount() == 0)
+        throw Error(ErrorCode::Document, QStringLiteral("В книге нет ни одного листа с ячейками."));
+    // Positions in the workbook count chart sheets too; worksheet indexes do not.
+    const auto worksheetIndex = [&](int position) {
+        if (position < 0 || position >= sheets.size())
+            return -1;
+        int index = 0;
+        for (int i = 0; i < position; ++i) {
+            if (kindById.value(sheets[i].relId) == u"worksheet")
+                ++index;
+        }
+        return kindById.value(sheets[position].relId) == u"worksheet" ? index : -1;
+    };
+    const int activeIndex = worksheetIndex(active);
+    book.setActiveSheetIndex(activeIndex >= 0 ? activeIndex : 0);
+    // A name of a sheet that does not exist, or of a chart sheet, would be written back broken.
+    book.definedNames().removeIf([&](const DefinedName &n) {
+        return n.localSheet >= 0 && worksheetIndex(n.localSheet) < 0;
+    });
+    for (DefinedName &n : book.definedNames()) {
+        if (n.localSheet >= 0)
+            n.localSheet = worksheetIndex(n.localSheet);
+    }
+    for (const QString &p : {ctName, wbPath, actualName(parts, wbRelsPath), stylesPath, stringsPath})
         parts.remove(p);
     book.parts() = std::move(parts);
 }

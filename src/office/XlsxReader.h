@@ -11,6 +11,9 @@ class XlsxReader
 {
 public:
     static void read(const QByteArray &data, Workbook &book);
+    // A password-protected workbook (an encrypted compound file).
+    static bool isEncrypted(const QByteArray &data);
+    static QString passwordMessage();
 };
 
 } // namespace ruvo::office

@@ -166,7 +166,7 @@ void writeCells(XmlBuffer &x, const Worksheet &ws, SharedStrings &sst)
         const bool props = row.customHeight || row.hidden || row.style >= 0 || row.outlineLevel;
         if (row.cells.empty() && !props)
             continue;
-        const int r = int(i + 1);
+        const int r = row.number;
         out.append("<row r=\"");
         x.integer(r);
         out.append('"');
@@ -198,6 +198,11 @@ void writeCells(XmlBuffer &x, const Worksheet &ws, SharedStrings &sst)
                 x.integer(c.style);
                 out.append('"');
             }
+            if (c.metadata) {
+                out.append(" cm=\"");
+                x.integer(c.metadata);
+                out.append('"');
+            }
             if (c.hasFormula()) {
                 const bool cached = c.hasCachedValue;
                 if (cached) {
@@ -215,7 +220,13 @@ void writeCells(XmlBuffer &x, const Worksheet &ws, SharedStrings &sst)
                         break;
                     }
                 }
-                out.append("><f>");
+                if (c.arrayRange.isEmpty()) {
+                    out.append("><f>");
+                } else {
+                    out.append("><f t=\"array\"");
+                    x.attr("ref", c.arrayRange);
+                    out.append('>');
+                }
                 x.text(c.formula);
                 out.append("</f>");
                 if (cached) {
@@ -501,6 +512,18 @@ QByteArray XlsxWriter::write(Workbook &book, int compressionLevel)
     int sheetIdMax = 0;
     for (int i = 0; i < book.sheetCount(); ++i)
         sheetIdMax = std::max(sheetIdMax, book.sheet(i)->sheetId);
+    const QList<OtherSheet> &others = book.otherSheets();
+    for (const OtherSheet &o : others)
+        sheetIdMax = std::max(sheetIdMax, o.sheetId);
+    // Position in <sheets> of worksheet `index`, chart sheets counted.
+    const auto position = [&](int index) {
+        int p = index;
+        for (const OtherSheet &o : others) {
+            if (o.before <= index)
+                ++p;
+        }
+        return p;
+    };
     for (int i = 0; i < book.sheetCount(); ++i) {
         Worksheet *ws = book.sheet(i);
         if (ws->sheetId <= 0)
@@ -526,17 +549,29 @@ QByteArray XlsxWriter::write(Workbook &book, int compressionLevel)
         } else if (name == u"bookViews") {
             wb.raw("<bookViews><workbookView xWindow=\"0\" yWindow=\"0\" windowWidth=\"16384\" "
                    "windowHeight=\"8192\"")
-                .attr("activeTab", book.activeSheetIndex())
+                .attr("activeTab", position(book.activeSheetIndex()))
                 .raw("/></bookViews>");
         } else if (name == u"sheets") {
             wb.raw("<sheets>");
+            const auto writeOthers = [&](int before, bool andLater) {
+                for (const OtherSheet &o : others) {
+                    if (o.before != before && !(andLater && o.before > before))
+                        continue;
+                    wb.raw("<sheet").attr("name", o.name).attr("sheetId", o.sheetId);
+                    if (!o.state.isEmpty())
+                        wb.attr("state", o.state);
+                    wb.attr("r:id", o.relId).raw("/>");
+                }
+            };
             for (int i = 0; i < book.sheetCount(); ++i) {
+                writeOthers(i, false);
                 const Worksheet *ws = book.sheet(i);
                 wb.raw("<sheet").attr("name", ws->name()).attr("sheetId", ws->sheetId);
                 if (!ws->state.isEmpty())
                     wb.attr("state", ws->state);
                 wb.attr("r:id", ws->relId).raw("/>");
             }
+            writeOthers(book.sheetCount(), true);
             wb.raw("</sheets>");
         } else if (name == u"definedNames") {
             if (book.definedNames().isEmpty())
@@ -545,7 +580,7 @@ QByteArray XlsxWriter::write(Workbook &book, int compressionLevel)
             for (const DefinedName &n : book.definedNames()) {
                 wb.raw("<definedName").attr("name", n.name);
                 if (n.localSheet >= 0)
-                    wb.attr("localSheetId", n.localSheet);
+                    wb.attr("localSheetId", position(n.localSheet));
                 wb.raw(QStringView(n.otherAttributes))
                     .ch('>')
                     .text(n.formula)

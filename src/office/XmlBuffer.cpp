@@ -11,6 +11,11 @@ XmlBuffer &XmlBuffer::raw(QStringView s)
     return *this;
 }
 
+static bool isHex(char16_t c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
 static void appendEscaped(QByteArray &out, QStringView s, bool attribute)
 {
     const qsizetype n = s.size();
@@ -45,7 +50,8 @@ static void appendEscaped(QByteArray &out, QStringView s, bool attribute)
                 break;
             case u'_':
                 // A literal "_x0041_" would read back as "A": escape the underscore.
-                if (i + 6 < n && p[i + 1] == u'x' && p[i + 6] == u'_')
+                if (i + 6 < n && p[i + 1] == u'x' && p[i + 6] == u'_' && isHex(p[i + 2])
+                    && isHex(p[i + 3]) && isHex(p[i + 4]) && isHex(p[i + 5]))
                     out.append("_x005F_", 7);
                 else
                     out.append('_');
@@ -65,8 +71,8 @@ static void appendEscaped(QByteArray &out, QStringView s, bool attribute)
         qsizetype j = i;
         while (j < n && p[j] >= 0x80 && p[j] != 0xFFFE && p[j] != 0xFFFF)
             ++j;
-        if (j == i) { // U+FFFE/U+FFFF are not allowed in XML
-            ++i;
+        if (j == i) { // U+FFFE/U+FFFF are not allowed in XML: the escape form keeps them
+            out.append(c == 0xFFFE ? "_xFFFE_" : "_xFFFF_", 7);
             continue;
         }
         out.append(s.mid(i, j - i).toUtf8());
@@ -129,6 +135,13 @@ void XmlBuffer::appendNumber(QByteArray &out, double v)
         return;
     }
     char buf[32];
+    // Whole numbers as integers: the shortest form of 1e7 is "1e+07", which
+    // other readers take for a fraction.
+    if (std::fabs(v) < 1e15 && v == std::trunc(v)) {
+        auto r = std::to_chars(buf, buf + sizeof buf, qint64(v));
+        out.append(buf, r.ptr - buf);
+        return;
+    }
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     out.append(buf, r.ptr - buf);
 }

@@ -1,24 +1,43 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QXmlStreamReader>
 
 namespace ruvo::office::xml {
 
-// The reader must have been fed the QString `source`; `start` is the offset at
-// which the current start element begins. Leaves the reader after its end tag.
-QString captureElement(QXmlStreamReader &reader, const QString &source, qsizetype start);
+inline constexpr const char16_t *MainNamespace
+    = u"http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+inline constexpr const char16_t *RelationshipNamespace
+    = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+// Prefix -> namespace the root element of a written part declares.
+using Bindings = QHash<QString, QString>;
+
+// Root of a part as it will be written back: the main namespace is the default
+// one and "r" the relationships one, whatever prefixes the original used;
+// other declarations and attributes stay as written.
+struct Root
+{
+    QString attributes; // " xmlns=... xmlns:r=... other", ready for the start tag
+    Bindings bindings;
+};
+Root readRoot(const QXmlStreamReader &reader);
+
+// Re-serialises the current element and its content, then leaves the reader on
+// its end tag. A prefix the element uses but inherits from outside it is declared
+// on it, unless the written root binds it alike.
+QString captureElement(QXmlStreamReader &reader, const Bindings &root);
 
 // Calls `child(name, capture)` for each child element of the current element,
 // which must read or skip the child; `capture()` does so and returns the
-// child's markup as written, for parts kept without being understood. Leaves
-// the reader on the end tag of the current element.
+// child's markup, for parts kept without being understood. Leaves the reader on
+// the end tag of the current element.
 template<typename Child>
-void readChildren(QXmlStreamReader &reader, const QString &source, Child child)
+void readChildren(QXmlStreamReader &reader, const Bindings &root, Child child)
 {
-    qsizetype start = reader.characterOffset();
     const auto capture = [&] {
-        return captureElement(reader, source, start);
+        return captureElement(reader, root);
     };
     while (!reader.atEnd()) {
         const auto token = reader.readNext();
@@ -26,7 +45,6 @@ void readChildren(QXmlStreamReader &reader, const QString &source, Child child)
             break;
         if (token == QXmlStreamReader::StartElement)
             child(reader.name().toString(), capture);
-        start = reader.characterOffset();
     }
 }
 
@@ -36,10 +54,11 @@ QString decodeEscapes(QString text);
 // Text of an element and all its descendants; the reader ends on its end tag.
 QString readAllText(QXmlStreamReader &reader);
 
-// Decodes a part as XML text, refusing what is not UTF-8/UTF-16.
+// Decodes a part as XML text (UTF-8, or UTF-16 by its byte order mark or
+// its first bytes).
 QString partText(const QByteArray &data);
 
-// Root element's attributes and namespace declarations as they were written.
-QString rootAttributes(const QXmlStreamReader &reader);
+// Attribute or element text escaped for XML.
+QString escaped(QStringView text, bool attribute);
 
 } // namespace ruvo::office::xml

@@ -21,11 +21,6 @@ std::string s(const QString &q)
     return q.toStdString();
 }
 
-QMap<QString, QByteArray> unpack(const QByteArray &xlsx)
-{
-    return ZipPackage::read(xlsx, Workbook::MaxPartSize, Workbook::MaxPackageSize);
-}
-
 QList<int> anchorRows(const QByteArray &drawing)
 {
     QList<int> rows;

@@ -1,0 +1,95 @@
+#include "cli/CliContext.h"
+
+#include "office/Error.h"
+#include "office/Workbook.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace ruvo::cli {
+
+// Reads a workbook, recalculates it and writes it back the way every export
+// does: a user can check a template edited elsewhere before it is used.
+int runSheetRecalc(CliContext &ctx)
+{
+    QString in, out;
+    for (int i = 0; i < ctx.args.size(); ++i) {
+        const QString &a = ctx.args.at(i);
+        if (a == QLatin1String("--out")) {
+            if (i + 1 >= ctx.args.size()) {
+                ctx.err << "sheet-recalc: --out needs a file name\n";
+                return Usage;
+            }
+            out = ctx.args.at(++i);
+        } else if (in.isNull()) {
+            in = a;
+        } else {
+            ctx.err << "sheet-recalc: unexpected argument " << a << "\n";
+            return Usage;
+        }
+    }
+    if (in.isNull() || out.isNull()) {
+        ctx.err << "sheet-recalc: usage: sheet-recalc IN --out OUT.xlsx\n";
+        return Usage;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    office::Workbook book;
+    try {
+        book.load(in);
+    } catch (const Error &e) {
+        ctx.err << e.message() << "\n";
+        return BadInput;
+    }
+    const qint64 readMs = timer.elapsed();
+    QList<office::FormulaIssue> issues;
+    try {
+        issues = book.save(out);
+    } catch (const Error &e) {
+        ctx.err << e.message() << "\n";
+        return BadInput;
+    }
+    const qint64 totalMs = timer.elapsed();
+
+    QJsonArray sheets;
+    qint64 cells = 0, formulas = 0;
+    for (int s = 0; s < book.sheetCount(); ++s) {
+        const office::Worksheet *ws = book.sheet(s);
+        qint64 sheetCells = 0, sheetFormulas = 0;
+        for (const auto &row : ws->rows()) {
+            for (const office::Cell &c : row.cells) {
+                if (c.isBlank())
+                    continue;
+                ++sheetCells;
+                if (c.hasFormula())
+                    ++sheetFormulas;
+            }
+        }
+        cells += sheetCells;
+        formulas += sheetFormulas;
+        sheets.append(QJsonObject {{QStringLiteral("name"), ws->name()},
+                                   {QStringLiteral("cells"), sheetCells},
+                                   {QStringLiteral("formulas"), sheetFormulas}});
+    }
+    QJsonArray uncached;
+    for (const office::FormulaIssue &issue : std::as_const(issues))
+        uncached.append(QJsonObject {{QStringLiteral("sheet"), issue.sheet},
+                                     {QStringLiteral("cell"), issue.cell.name()},
+                                     {QStringLiteral("formula"), issue.formula},
+                                     {QStringLiteral("reason"), issue.reason}});
+    const QJsonObject o {{QStringLiteral("file"), in},
+                         {QStringLiteral("out"), out},
+                         {QStringLiteral("sheets"), sheets},
+                         {QStringLiteral("cells"), cells},
+                         {QStringLiteral("formulas"), formulas},
+                         {QStringLiteral("uncached"), uncached},
+                         {QStringLiteral("read_ms"), readMs},
+                         {QStringLiteral("write_ms"), totalMs - readMs},
+                         {QStringLiteral("ms"), totalMs}};
+    ctx.out << QJsonDocument(o).toJson(QJsonDocument::Compact) << "\n";
+    return Ok;
+}
+
+} // namespace ruvo::cli

@@ -1,0 +1,82 @@
+#include "core/CliSupport.h"
+#include "core/TestSupport.h"
+
+#include "office/Workbook.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+
+using namespace ruvo;
+using test::CliRun;
+using test::runCli;
+
+namespace {
+
+TEST(CliSheetRecalc, RecalculatesWritesAndReportsWhatItLeft)
+{
+    test::TempFolder dir;
+    const QString in = dir.path() + QStringLiteral("/шаблон.xlsx");
+    const QString out = dir.path() + QStringLiteral("/копия.xlsx");
+    {
+        office::Workbook book;
+        office::Worksheet *ws = book.sheet(0);
+        ws->setNumber(1, 1, 2);
+        ws->setNumber(2, 1, 3);
+        ws->setStoredFormula(3, 1, QStringLiteral("SUM(A1:A2)*10"));
+        ws->setStoredFormula(4, 1, QStringLiteral("NOW()"));
+        book.addSheet(QStringLiteral("Второй"))->setText(1, 1, QStringLiteral("текст"));
+        book.save(in);
+    }
+    const CliRun r = runCli({QStringLiteral("sheet-recalc"), in, QStringLiteral("--out"), out});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonObject o = r.json();
+    EXPECT_EQ(o.value(QStringLiteral("cells")).toInt(), 5);
+    EXPECT_EQ(o.value(QStringLiteral("formulas")).toInt(), 2);
+    const QJsonArray sheets = o.value(QStringLiteral("sheets")).toArray();
+    ASSERT_EQ(sheets.size(), 2);
+    EXPECT_EQ(sheets[1].toObject().value(QStringLiteral("name")).toString(), QStringLiteral("Второй"));
+    EXPECT_EQ(sheets[0].toObject().value(QStringLiteral("formulas")).toInt(), 2);
+    const QJsonArray uncached = o.value(QStringLiteral("uncached")).toArray();
+    ASSERT_EQ(uncached.size(), 1);
+    EXPECT_EQ(uncached[0].toObject().value(QStringLiteral("cell")).toString(), QStringLiteral("A4"));
+    EXPECT_TRUE(o.contains(QStringLiteral("ms")));
+
+    office::Workbook copy;
+    copy.load(out);
+    EXPECT_EQ(copy.sheet(0)->value(3, 1).toDouble(), 50);
+    EXPECT_FALSE(copy.sheet(0)->value(4, 1).isValid());
+}
+
+TEST(CliSheetRecalc, AnUnreadableFileGivesItsReason)
+{
+    test::TempFolder dir;
+    struct Case
+    {
+        const char *name;
+        QByteArray data;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"текст.xlsx", "не книга", "не читается"},
+        {"пароль.xlsx",
+         QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0')
+             + QByteArray(reinterpret_cast<const char *>(u"EncryptedPackage"), 32),
+         "защищена паролем"},
+    };
+    for (const Case &c : cases) {
+        const QString path = dir.path() + u'/' + QString::fromUtf8(c.name);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.data);
+        f.close();
+        const CliRun r = runCli({QStringLiteral("sheet-recalc"), path, QStringLiteral("--out"),
+                                 dir.path() + QStringLiteral("/out.xlsx")});
+        EXPECT_EQ(r.code, 1) << c.name;
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.reason))) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/out.xlsx")));
+    }
+}
+
+} // namespace

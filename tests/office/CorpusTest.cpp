@@ -1,0 +1,316 @@
+// Real workbooks saved by the spreadsheet program: each is read, recalculated,
+// written and read back. The folder lives outside the repository; without it
+// the test is skipped.
+#include "OfficeTestTools.h"
+
+#include "office/Error.h"
+#include "office/Workbook.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace ruvo::office;
+using ruvo::Error;
+using namespace ruvo::office::test;
+
+namespace {
+
+QString corpusFolder()
+{
+    const QString set = QProcessEnvironment::systemEnvironment().value(QStringLiteral("RUVO_XLSX_CORPUS"));
+    if (!set.isEmpty())
+        return set;
+    // ../shared beside the repository, or beside the folder of worktrees.
+    QDir dir(QStringLiteral(RUVO_SOURCE_DIR));
+    while (dir.cdUp()) {
+        const QString candidate = dir.filePath(QStringLiteral("shared/corpus/xlsx-excel"));
+        if (QFileInfo(candidate).isDir())
+            return candidate;
+    }
+    return {};
+}
+
+bool sameNumber(double a, double b)
+{
+    return a == b || std::fabs(a - b) <= 1e-9 * std::max(std::fabs(a), std::fabs(b));
+}
+
+// Differences of the copy from the original, by kind ("value", "formula", ...).
+QMap<QString, QStringList> compare(Workbook &original, Workbook &copy, int *uncached)
+{
+    QMap<QString, QStringList> diff;
+    if (original.sheetCount() != copy.sheetCount()) {
+        diff[QStringLiteral("sheets")] << QStringLiteral("%1 -> %2")
+                                              .arg(original.sheetCount())
+                                              .arg(copy.sheetCount());
+        return diff;
+    }
+    for (int i = 0; i < original.sheetCount(); ++i) {
+        Worksheet *a = original.sheet(i);
+        Worksheet *b = copy.sheet(i);
+        if (a->name() != b->name())
+            diff[QStringLiteral("sheet name")] << a->name() + QStringLiteral(" -> ") + b->name();
+        if (a->mergedRanges() != b->mergedRanges())
+            diff[QStringLiteral("merges")] << a->name();
+        const auto where = [&](int row, const Cell &c) {
+            return a->name() + u'!' + CellRef {row, c.column}.name();
+        };
+        for (const auto &row : a->rows()) {
+            for (const Cell &c : row.cells) {
+                const Cell *d = b->cell(row.number, c.column);
+                if (c.isBlank()) {
+                    if (d && !d->isBlank())
+                        diff[QStringLiteral("value")] << where(row.number, c);
+                    continue;
+                }
+                if (!d) {
+                    diff[QStringLiteral("cell lost")] << where(row.number, c);
+                    continue;
+                }
+                if (c.formula != d->formula || c.arrayRange != d->arrayRange) {
+                    diff[QStringLiteral("formula")]
+                        << where(row.number, c) + u' ' + c.formula + QStringLiteral(" -> ")
+                            + d->formula;
+                    continue;
+                }
+                if (c.hasFormula() && !d->hasCachedValue) {
+                    ++*uncached;
+                    continue;
+                }
+                if (c.hasFormula() && !c.hasCachedValue)
+                    continue; // computed by us where the original had nothing to compare
+                const bool same = c.type == d->type
+                    && (c.type == Cell::Type::Text || c.type == Cell::Type::Error
+                            ? c.text == d->text
+                            : sameNumber(c.number, d->number));
+                if (!same)
+                    diff[c.hasFormula() ? QStringLiteral("computed value") : QStringLiteral("value")]
+                        << where(row.number, c);
+            }
+        }
+        for (const auto &row : b->rows()) {
+            for (const Cell &d : row.cells) {
+                const Cell *c = a->cell(row.number, d.column);
+                if (!d.isBlank() && (!c || c->isBlank()))
+                    diff[QStringLiteral("cell added")] << where(row.number, d);
+            }
+        }
+    }
+    return diff;
+}
+
+} // namespace
+
+TEST(Corpus, ExcelWorkbooksSurviveReadRecalculateWrite)
+{
+    const QString folder = corpusFolder();
+    if (folder.isEmpty())
+        GTEST_SKIP() << "no corpus folder shared/corpus/xlsx-excel";
+    const QFileInfoList files = QDir(folder).entryInfoList(
+        {QStringLiteral("*.xlsx"), QStringLiteral("*.xlsm")}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(files.isEmpty());
+
+    int read = 0, written = 0, identical = 0, uncachedFiles = 0, uncachedFormulas = 0;
+    QStringList refused, broken;
+    QMap<QString, QStringList> differing; // kind -> files
+    qint64 readMs = 0, writeMs = 0;
+    QElapsedTimer timer;
+    for (const QFileInfo &file : files) {
+        const QString name = file.fileName();
+        Workbook original;
+        timer.start();
+        try {
+            original.load(file.filePath());
+        } catch (const Error &e) {
+            refused << name + QStringLiteral(": ") + e.message();
+            continue;
+        }
+        readMs += timer.elapsed();
+        ++read;
+        timer.start();
+        const QByteArray data = original.toXlsx();
+        writeMs += timer.elapsed();
+        ++written;
+        const QStringList problems = xmlProblems(unpack(data));
+        if (!problems.isEmpty()) {
+            broken << name + QStringLiteral(": ") + problems.join(QStringLiteral("; "));
+            continue;
+        }
+        Workbook copy;
+        try {
+            copy.loadXlsx(data);
+        } catch (const Error &e) {
+            broken << name + QStringLiteral(": the copy does not read: ") + e.message();
+            continue;
+        }
+        // The original as it was read, not as recalculated, is the reference.
+        Workbook reference;
+        reference.load(file.filePath());
+        int uncached = 0;
+        const auto diff = compare(reference, copy, &uncached);
+        if (uncached) {
+            ++uncachedFiles;
+            uncachedFormulas += uncached;
+        }
+        if (diff.isEmpty())
+            ++identical;
+        for (auto it = diff.cbegin(); it != diff.cend(); ++it)
+            differing[it.key()] << name + QStringLiteral(": ")
+                    + it.value().mid(0, 3).join(QStringLiteral(", "));
+    }
+    QString report = QStringLiteral("files %1, read %2, written %3, identical %4; formulas left "
+                                    "without a cached value: %5 in %6 files; read %7 ms, write %8 ms")
+                         .arg(files.size())
+                         .arg(read)
+                         .arg(written)
+                         .arg(identical)
+                         .arg(uncachedFormulas)
+                         .arg(uncachedFiles)
+                         .arg(readMs)
+                         .arg(writeMs);
+    for (auto it = differing.cbegin(); it != differing.cend(); ++it)
+        report += QStringLiteral("\ndiffering by %1: %2 files, e.g. %3")
+                      .arg(it.key())
+                      .arg(it.value().size())
+                      .arg(it.value().mid(0, 3).join(QStringLiteral(" | ")));
+    std::cout << report.toStdString() << std::endl;
+    EXPECT_TRUE(refused.isEmpty()) << refused.join(u'\n').toStdString();
+    EXPECT_TRUE(broken.isEmpty()) << broken.join(u'\n').toStdString();
+    EXPECT_TRUE(differing.isEmpty()) << report.toStdString();
+}
+
+namespace {
+
+// Compares workbooks pairwise (original, copy, original, copy...) as openpyxl
+// reads them: sheets, cell values and formulas (array ones with their area),
+// merges. Prints one JSON line per pair that differs.
+const char *const openpyxlCompare = R"PY(
+import sys, json, openpyxl
+try:
+    from openpyxl.worksheet.formula import ArrayFormula
+except ImportError:  # older openpyxl reads array formulas as plain ones
+    ArrayFormula = ()
+
+def content(path):
+    wb = openpyxl.load_workbook(path)
+    sheets = {}
+    for ws in wb.worksheets:
+        cells = {}
+        for row in ws.iter_rows():
+            for c in row:
+                v = c.value
+                if v is None:
+                    continue
+                if isinstance(v, ArrayFormula):
+                    v = 'array %s %s' % (v.ref, v.text)
+                elif hasattr(v, 'isoformat'):
+                    v = 'date ' + v.isoformat()
+                else:
+                    v = type(v).__name__ + ' ' + repr(v)
+                cells[c.coordinate] = v
+        sheets[ws.title] = (cells, sorted(str(m) for m in ws.merged_cells.ranges))
+    return wb.sheetnames, sheets
+
+args = sys.argv[1:]
+for original, copy in zip(args[0::2], args[1::2]):
+    try:
+        a_names, a = content(original)
+    except Exception as e:
+        continue  # openpyxl cannot read the original itself: nothing to compare
+    try:
+        b_names, b = content(copy)
+    except Exception as e:
+        print(json.dumps({'file': original, 'kind': 'copy unreadable', 'what': str(e)[:200]}))
+        continue
+    if a_names != b_names:
+        print(json.dumps({'file': original, 'kind': 'sheets', 'what': '%s -> %s' % (a_names, b_names)}))
+        continue
+    for name in a:
+        ca, ma = a[name]
+        cb, mb = b[name]
+        if ma != mb:
+            print(json.dumps({'file': original, 'kind': 'merges', 'what': name}))
+        keys = sorted(set(ca) | set(cb))
+        bad = [k for k in keys if ca.get(k) != cb.get(k)]
+        if bad:
+            k = bad[0]
+            print(json.dumps({'file': original, 'kind': 'cells',
+                              'what': '%s!%s %s -> %s (%d cells)' % (name, k, ca.get(k), cb.get(k), len(bad))}))
+)PY";
+
+} // namespace
+
+// A sample of the copies as other programs see them: openpyxl reads the same
+// cells, formulas and merges as in the original, and LibreOffice opens each
+// with the same sheets.
+TEST(Corpus, SampleCopiesReadTheSameInOtherPrograms)
+{
+    const QString folder = corpusFolder();
+    if (folder.isEmpty())
+        GTEST_SKIP() << "no corpus folder shared/corpus/xlsx-excel";
+    const bool python = !openpyxlPython().isEmpty();
+    const bool office = hasLibreOffice();
+    if (!python && !office)
+        GTEST_SKIP() << "neither openpyxl nor LibreOffice is installed";
+    const QFileInfoList files = QDir(folder).entryInfoList(
+        {QStringLiteral("*.xlsx"), QStringLiteral("*.xlsm")}, QDir::Files, QDir::Name);
+    QTemporaryDir out;
+    QStringList pairs, copies;
+    QMap<QString, QStringList> sheetNames; // copy -> sheets
+    for (qsizetype i = 0; i < files.size(); i += 33) {
+        Workbook book;
+        book.load(files[i].filePath());
+        const QString copy = out.filePath(QStringLiteral("%1.xlsx").arg(i));
+        book.save(copy);
+        pairs << files[i].filePath() << copy;
+        copies << copy;
+        for (int s = 0; s < book.sheetCount(); ++s)
+            sheetNames[copy] << book.sheet(s)->name();
+    }
+    if (python) {
+        QString error;
+        const QString result = runPython(QString::fromLatin1(openpyxlCompare), pairs, &error);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_TRUE(result.trimmed().isEmpty()) << result.toStdString();
+        std::cout << "openpyxl compared " << pairs.size() / 2 << " copies" << std::endl;
+    }
+    if (office) {
+        const QString converted = out.filePath(QStringLiteral("lo"));
+        QDir().mkpath(converted);
+        QTemporaryDir profile;
+        QProcess p;
+        p.start(QStringLiteral("soffice"),
+                QStringList {QStringLiteral("-env:UserInstallation=")
+                                 + QUrl::fromLocalFile(profile.path()).toString(),
+                             QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                             QStringLiteral("--convert-to"), QStringLiteral("xlsx"),
+                             QStringLiteral("--outdir"), converted}
+                    + copies);
+        ASSERT_TRUE(p.waitForFinished(600000));
+        for (const QString &copy : std::as_const(copies)) {
+            const QString result = QDir(converted).filePath(QFileInfo(copy).fileName());
+            Workbook reopened;
+            try {
+                reopened.load(result);
+            } catch (const Error &e) {
+                ADD_FAILURE() << "LibreOffice did not open " << copy.toStdString() << ": "
+                              << e.message().toStdString();
+                continue;
+            }
+            QStringList names;
+            for (int s = 0; s < reopened.sheetCount(); ++s)
+                names << reopened.sheet(s)->name();
+            EXPECT_EQ(names, sheetNames.value(copy)) << copy.toStdString();
+        }
+        std::cout << "LibreOffice opened " << copies.size() << " copies" << std::endl;
+    }
+}
