@@ -2,6 +2,7 @@
 // write the same sheets.
 #include "core/CliSupport.h"
 #include "core/catalogue/RateCatalogue.h"
+#include "core/coefficients/CoefficientSet.h"
 #include "core/data/IniFile.h"
 #include "core/data/SettingsKeys.h"
 #include "core/data/SqliteDatabase.h"
@@ -13,6 +14,9 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
 #include <QUrl>
 
 using namespace ruvo;
@@ -180,6 +184,61 @@ TEST(DocumentExport, WindowAndCommandLineWriteTheSameSheets)
                                            QStringLiteral("-1")}));
     EXPECT_EQ(p.rows.at(43), (QStringList {QStringLiteral("PodryadList.CheckBoxUridDan"),
                                            QStringLiteral("-1")}));
+}
+
+// The total and its words in the window are the command line's for the same
+// file, whatever coefficients the document carries.
+TEST(DocumentExport, WindowAndCommandLineShowTheSameTotals)
+{
+    Exporting w;
+    struct Case
+    {
+        const char *what;
+        QList<std::pair<const char *, const char *>> checked; // check box, value
+        Coefficient::VatMode vat;
+    };
+    const Case cases[] = {
+        {"plain", {}, Coefficient::VatMode::Included},
+        {"increase and overheads, VAT added",
+         {{"1", "1,15"}, {"7", "10"}, {"8", "20"}},
+         Coefficient::VatMode::AddedOnTop},
+        {"discounts on works and materials, VAT included",
+         {{"5", "7,5"}, {"6", "3"}, {"8", "22"}},
+         Coefficient::VatMode::Included},
+        {"every ready coefficient, VAT added",
+         {{"1", "1,1"}, {"2", "1,05"}, {"3", "1,2"}, {"4", "0,9"}, {"5", "5"}, {"6", "10"},
+          {"7", "14"}, {"8", "22"}},
+         Coefficient::VatMode::AddedOnTop},
+    };
+    const QString file = w.dir.filePath(QStringLiteral("Sm/итоги.sim"));
+    auto *total = w.window->findChild<QLineEdit *>(QStringLiteral("Edit5"));
+    auto *words = w.window->findChild<QLabel *>(QStringLiteral("LabelInWord"));
+    ASSERT_TRUE(total && words);
+    QStringList seen;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SqliteDatabase &db = w.databases->estimate().db();
+        CoefficientSet::restoreDefault(db);
+        for (const auto &[box, value] : c.checked) {
+            CoefficientSet::setChecked(db, QStringLiteral("CheckBox") + QLatin1String(box), true);
+            CoefficientSet::setValue(db, QStringLiteral("SpinBox") + QLatin1String(box),
+                                     QString::fromUtf8(value));
+        }
+        CoefficientSet::setVatMode(db, c.vat);
+        w.window->computeTotals();
+        w.prompts.answerFileName(file);
+        ASSERT_TRUE(w.window->saveDocumentAs().succeeded());
+
+        const test::CliRun r = test::runCli(
+            {QStringLiteral("--workdir"), w.dir.path(), QStringLiteral("totals"), file});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        const QJsonObject json = r.json();
+        EXPECT_EQ(json.value(QStringLiteral("total_text")).toString(), total->text());
+        EXPECT_EQ(json.value(QStringLiteral("words")).toString(), words->text());
+        EXPECT_EQ(json.value(QStringLiteral("total")).toDouble(), w.session->totals().total);
+        EXPECT_FALSE(seen.contains(total->text())) << "the coefficients did not reach the total";
+        seen << total->text();
+    }
 }
 
 } // namespace
