@@ -109,7 +109,11 @@ void EstimateSheetFiller::positions(int tableRow)
         if (RowText::hasSectionTotalText(name)) {
             sectionTotals.append(r);
             if (!sectionStarts.isEmpty()) {
-                const int start = sectionStarts.last();
+                // As the grid counts: every position since the previous
+                // section total, also one put before this section's heading.
+                const int start = sectionTotals.size() > 1
+                    ? sectionTotals.at(sectionTotals.size() - 2) + 1
+                    : out.firstPosition;
                 QString f = QStringLiteral("=СУММ(J%1:J%2)").arg(start).arg(r - 1);
                 // Subsection totals are compared by row number, not by text.
                 for (int t : std::as_const(subsectionTotals)) {

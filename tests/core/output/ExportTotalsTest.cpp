@@ -181,6 +181,23 @@ const QList<TotalsCase> &totalsCases()
                        overheads("14", "Накладные расходы, %"),
                        vat("20", Included, "НДС, %")};
          }},
+        {"a position between a section total and the next heading",
+         [](ExportDocument &d) {
+             d.rows = {sectionHeading(1, QStringLiteral("Подготовка")),
+                       pricedPosition(QStringLiteral("1-1"), QStringLiteral("Демонтаж"),
+                                      QStringLiteral("м2"), QStringLiteral("20"),
+                                      QStringLiteral("300")),
+                       sectionTotal(1),
+                       pricedPosition(QStringLiteral("1-2"), QStringLiteral("Вывоз мусора"),
+                                      QStringLiteral("т"), QStringLiteral("2"),
+                                      QStringLiteral("1500")),
+                       sectionHeading(2, QStringLiteral("Отделка")),
+                       pricedPosition(QStringLiteral("2-1"), QStringLiteral("Шпатлёвка"),
+                                      QStringLiteral("м2"), QStringLiteral("10"),
+                                      QStringLiteral("400")),
+                       sectionTotal(2)};
+             d.koef = {vat("22", AddedOnTop, "НДС, %")};
+         }},
     };
     return cases;
 }
@@ -332,15 +349,14 @@ TEST_F(ExportTotals, LibreOfficeRecalculatesToTheSameTotals)
     }
 }
 
-// The offer and the local estimate show in each total row the sum the grid
-// shows (the estimate sheet sums its rows by formula).
+// Every document shows in each total row the sum the grid shows (the
+// estimate sheet by formula, the offer and the local estimate as values).
 TEST_F(ExportTotals, SectionTotalsAreTheGridsSums)
 {
-    const TotalsCase &c = totalsCases().at(totalsCases().size() - 1);
+    for (qsizetype i = totalsCases().size() - 2; i < totalsCases().size(); ++i)
     for (const Layout &l : layouts()) {
-        if (l.templateIndex == 0)
-            continue;
-        SCOPED_TRACE(l.name);
+        const TotalsCase &c = totalsCases().at(i);
+        SCOPED_TRACE(std::string(c.name) + " / " + l.name);
         const ExportDocument d = document(c, l);
         const ExportResult r = exportNew(d);
         ASSERT_TRUE(r.ok()) << r.details.toStdString();
@@ -348,7 +364,7 @@ TEST_F(ExportTotals, SectionTotalsAreTheGridsSums)
         book.load(r.outputPath);
         const office::Worksheet &s = *book.sheet(0);
         const int nameColumn = 2;
-        const int sumColumn = 7;
+        const int sumColumn = l.templateIndex == 0 ? 10 : 7;
         ASSERT_FALSE(r.totals.sectionSums.isEmpty());
         for (const SectionSum &sum : r.totals.sectionSums) {
             const QString name = d.rows.at(sum.row).name().trimmed();
