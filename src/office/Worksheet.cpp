@@ -495,6 +495,7 @@ void Worksheet::insertRows(int row, int count)
             m.last.row += count;
         }
     }
+    m_mergeIndexValid = false;
     m_book->rowsMoved(this, row, count);
 }
 
@@ -519,10 +520,34 @@ void Worksheet::deleteRows(int row, int count)
         kept.append(m);
     }
     m_merges = std::move(kept);
+    m_mergeIndexValid = false;
     m_book->rowsMoved(this, row, -count);
 }
 
 // --- merges
+
+void Worksheet::buildMergeIndex() const
+{
+    m_mergesByFirstRow.clear();
+    m_tallestMerge = 1;
+    for (int i = 0; i < int(m_merges.size()); ++i) {
+        const CellRange &m = m_merges.at(i);
+        m_mergesByFirstRow[m.first.row].append(i);
+        m_tallestMerge = std::max(m_tallestMerge, m.last.row - m.first.row + 1);
+    }
+    m_mergeIndexValid = true;
+}
+
+QList<int> Worksheet::mergesNear(int first, int last) const
+{
+    if (!m_mergeIndexValid)
+        buildMergeIndex();
+    QList<int> out;
+    for (auto it = m_mergesByFirstRow.lower_bound(first - m_tallestMerge + 1);
+         it != m_mergesByFirstRow.end() && it->first <= last; ++it)
+        out.append(it->second);
+    return out;
+}
 
 void Worksheet::merge(const CellRange &area)
 {
@@ -532,20 +557,38 @@ void Worksheet::merge(const CellRange &area)
     if (area.first == area.last)
         return;
     m_merges.append(area);
+    if (m_mergeIndexValid) {
+        m_mergesByFirstRow[area.first.row].append(int(m_merges.size()) - 1);
+        m_tallestMerge = std::max(m_tallestMerge, area.last.row - area.first.row + 1);
+    }
 }
 
 void Worksheet::unmerge(const CellRange &area)
 {
-    m_merges.removeIf([&](const CellRange &m) { return m.intersects(area); });
+    QList<int> hits;
+    for (int i : mergesNear(area.first.row, area.last.row)) {
+        if (m_merges.at(i).intersects(area))
+            hits.append(i);
+    }
+    if (hits.isEmpty())
+        return;
+    std::sort(hits.begin(), hits.end(), std::greater<int>());
+    for (int i : hits)
+        m_merges.removeAt(i);
+    m_mergeIndexValid = false;
 }
 
 std::optional<CellRange> Worksheet::mergedAreaAt(int row, int column) const
 {
-    for (const CellRange &m : m_merges) {
-        if (m.contains({row, column}))
-            return m;
+    // The earliest merge holding the cell, as a walk over the list finds it.
+    int found = -1;
+    for (int i : mergesNear(row, row)) {
+        if (m_merges.at(i).contains({row, column}) && (found < 0 || i < found))
+            found = i;
     }
-    return std::nullopt;
+    if (found < 0)
+        return std::nullopt;
+    return m_merges.at(found);
 }
 
 // --- used range

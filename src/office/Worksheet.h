@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -138,7 +139,11 @@ public:
     const std::vector<Row> &rows() const { return m_rows; }
     std::vector<Column> &columns() { return m_columns; }
     const std::vector<Column> &columns() const { return m_columns; }
-    QList<CellRange> &merges() { return m_merges; }
+    QList<CellRange> &merges()
+    {
+        m_mergeIndexValid = false;
+        return m_merges;
+    }
 
     // Elements of the sheet part kept as read (name, XML text), written back in place.
     QList<QPair<QString, QString>> &rawElements() { return m_raw; }
@@ -156,12 +161,20 @@ public:
 private:
     quint32 newCellStyle(int row, int column) const;
     void moveRows(int at, int count);
+    void buildMergeIndex() const;
+    // Indexes into m_merges of the merges that may meet rows first..last.
+    QList<int> mergesNear(int first, int last) const;
 
     Workbook *m_book;
     QString m_name;
     std::vector<Row> m_rows;
     std::vector<Column> m_columns;
     QList<CellRange> m_merges;
+    // Merges by their first row, so that finding the merge of a cell does not
+    // walk every merge of the sheet (exports merge on every row).
+    mutable std::map<int, QList<int>> m_mergesByFirstRow;
+    mutable int m_tallestMerge = 1;
+    mutable bool m_mergeIndexValid = false;
     QList<QPair<QString, QString>> m_raw;
     PageSetup m_page;
     double m_defaultRowHeight = 12.75;

@@ -46,6 +46,39 @@ struct Fixture
 
 } // namespace
 
+// Finding a cell's merge goes through an index by row: it must see every
+// change of the merges (new, replaced, moved by rows, added by a reader).
+TEST(WorksheetMerges, LookupFollowsEveryChangeOfTheMerges)
+{
+    Workbook book;
+    Worksheet &s = *book.addSheet(QStringLiteral("Смета"));
+    const auto at = [&s](int row, int column) {
+        const auto m = s.mergedAreaAt(row, column);
+        return m ? m->name() : QString();
+    };
+    s.merge(CellRange(2, 2, 2, 6)); // B2:F2
+    s.merge(CellRange(4, 1, 30, 1)); // A4:A30, a tall one
+    EXPECT_EQ(at(2, 4), QStringLiteral("B2:F2"));
+    EXPECT_EQ(at(29, 1), QStringLiteral("A4:A30"));
+    EXPECT_EQ(at(29, 2), QString());
+
+    s.merge(CellRange(2, 5, 3, 8)); // overlaps B2:F2 and replaces it
+    EXPECT_EQ(at(2, 3), QString());
+    EXPECT_EQ(at(3, 8), QStringLiteral("E2:H3"));
+
+    s.insertRows(1, 2);
+    EXPECT_EQ(at(5, 6), QStringLiteral("E4:H5"));
+    EXPECT_EQ(at(32, 1), QStringLiteral("A6:A32"));
+    s.deleteRows(6, 20);
+    EXPECT_EQ(at(12, 1), QStringLiteral("A6:A12"));
+
+    s.merges().append(CellRange(40, 1, 41, 2));
+    EXPECT_EQ(at(41, 2), QStringLiteral("A40:B41"));
+    s.unmerge(CellRange(12, 1, 12, 1));
+    EXPECT_EQ(at(8, 1), QString());
+    EXPECT_EQ(s.mergedRanges().size(), 2);
+}
+
 TEST(WorksheetRows, InsertionMovesCellsMergesHeightsFormulasAndPrintArea)
 {
     Fixture f;
