@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RequiredTools.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
@@ -31,11 +33,11 @@ private:
 };
 
 // Runs the sqlcipher command-line tool with `script` on standard input.
-// Returns false when the tool is missing.
+// Returns false when the tool is missing (RUVO_REQUIRE_TOOL says so first).
 inline bool runSqlcipher(const QString &dbFile, const QString &script, QString *out,
                          QString *err = nullptr)
 {
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
+    const QString tool = toolPath(Tool::Sqlcipher);
     if (tool.isEmpty())
         return false;
     QProcess p;

@@ -2,6 +2,7 @@
 // written and read back. The folder lives outside the repository; without it
 // the test is skipped.
 #include "OfficeTestTools.h"
+#include "RequiredTools.h"
 
 #include "office/Error.h"
 #include "office/Workbook.h"
@@ -257,10 +258,8 @@ TEST(Corpus, SampleCopiesReadTheSameInOtherPrograms)
     const QString folder = corpusFolder();
     if (folder.isEmpty())
         GTEST_SKIP() << "no corpus folder shared/corpus/xlsx-excel";
-    const bool python = !openpyxlPython().isEmpty();
-    const bool office = hasLibreOffice();
-    if (!python && !office)
-        GTEST_SKIP() << "neither openpyxl nor LibreOffice is installed";
+    RUVO_REQUIRE_TOOL(::ruvo::test::Tool::Openpyxl);
+    RUVO_REQUIRE_TOOL(::ruvo::test::Tool::LibreOffice);
     const QFileInfoList files = QDir(folder).entryInfoList(
         {QStringLiteral("*.xlsx"), QStringLiteral("*.xlsm")}, QDir::Files, QDir::Name);
     QTemporaryDir out;
@@ -276,19 +275,19 @@ TEST(Corpus, SampleCopiesReadTheSameInOtherPrograms)
         for (int s = 0; s < book.sheetCount(); ++s)
             sheetNames[copy] << book.sheet(s)->name();
     }
-    if (python) {
+    {
         QString error;
         const QString result = runPython(QString::fromLatin1(openpyxlCompare), pairs, &error);
         EXPECT_TRUE(error.isEmpty()) << error.toStdString();
         EXPECT_TRUE(result.trimmed().isEmpty()) << result.toStdString();
         std::cout << "openpyxl compared " << pairs.size() / 2 << " copies" << std::endl;
     }
-    if (office) {
+    {
         const QString converted = out.filePath(QStringLiteral("lo"));
         QDir().mkpath(converted);
         QTemporaryDir profile;
         QProcess p;
-        p.start(QStringLiteral("soffice"),
+        p.start(::ruvo::test::toolPath(::ruvo::test::Tool::LibreOffice),
                 QStringList {QStringLiteral("-env:UserInstallation=")
                                  + QUrl::fromLocalFile(profile.path()).toString(),
                              QStringLiteral("--headless"), QStringLiteral("--norestore"),

@@ -1,4 +1,5 @@
 #include "OfficeTestTools.h"
+#include "RequiredTools.h"
 
 #include "office/DocumentConverter.h"
 #include "office/DocxDocument.h"
@@ -175,8 +176,7 @@ TEST(TemplateFiller, RtfTemplateThroughLibreOffice)
             EXPECT_TRUE(e.message().contains(u"LibreOffice")) << s(e.message());
         }
     }
-    if (!hasLibreOffice())
-        GTEST_SKIP() << "LibreOffice is not installed";
+    RUVO_REQUIRE_TOOL(::ruvo::test::Tool::LibreOffice);
     const ConversionResult rtf
         = DocumentConverter::convert(docx, dir.path(), QStringLiteral("rtf"));
     ASSERT_EQ(rtf.status, ConversionResult::Status::Ok) << s(rtf.errorText);
@@ -190,8 +190,8 @@ TEST(TemplateFiller, RtfTemplateThroughLibreOffice)
 
 TEST(DocumentConverter, PdfOfAFilledContract)
 {
-    if (!hasLibreOffice())
-        GTEST_SKIP() << "LibreOffice is not installed";
+    RUVO_REQUIRE_TOOL(::ruvo::test::Tool::LibreOffice);
+    RUVO_REQUIRE_TOOL(::ruvo::test::Tool::Pdftotext);
     QTemporaryDir dir;
     DocxDocument doc;
     doc.loadData(contractTemplate());
@@ -208,8 +208,8 @@ TEST(DocumentConverter, PdfOfAFilledContract)
 
 TEST(DocumentConverter, PdfNumbersAreRussianWhateverTheMachinesLocale)
 {
-    if (!hasLibreOffice())
-        GTEST_SKIP() << "LibreOffice is not installed";
+    RUVO_REQUIRE_TOOL(::ruvo::test::Tool::LibreOffice);
+    RUVO_REQUIRE_TOOL(::ruvo::test::Tool::Pdftotext);
     struct Locale
     {
         const char *name;
@@ -259,6 +259,28 @@ TEST(DocumentConverter, PdfNumbersAreRussianWhateverTheMachinesLocale)
             << s(QString::fromUtf16(c.shown)) << " in " << s(text);
 }
 
+// LibreOffice installs its program as "soffice", some systems only as
+// "libreoffice": either is the converter; "soffice" first.
+TEST(DocumentConverter, FindsTheConverterByEitherName)
+{
+    NoPrograms none;
+    const QDir bin(none.empty.path());
+    const auto install = [&bin](const char *name) {
+        const QString path = bin.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nexit 0\n");
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return path;
+    };
+    EXPECT_EQ(DocumentConverter::program(), QString());
+    const QString libreoffice = install("libreoffice");
+    EXPECT_EQ(DocumentConverter::program(), libreoffice);
+    const QString soffice = install("soffice");
+    EXPECT_EQ(DocumentConverter::program(), soffice);
+}
+
 TEST(DocumentConverter, ReportsMissingConverterFailureAndTimeout)
 {
     QTemporaryDir dir;
@@ -271,8 +293,7 @@ TEST(DocumentConverter, ReportsMissingConverterFailureAndTimeout)
         NoPrograms none;
         EXPECT_EQ(DocumentConverter::toPdf(junk).status, ConversionResult::Status::NotInstalled);
     }
-    if (!hasLibreOffice())
-        GTEST_SKIP() << "LibreOffice is not installed";
+    RUVO_REQUIRE_TOOL(::ruvo::test::Tool::LibreOffice);
     const ConversionResult missing
         = DocumentConverter::toPdf(dir.filePath(QStringLiteral("нет.xlsx")));
     EXPECT_EQ(missing.status, ConversionResult::Status::Failed);

@@ -1,5 +1,7 @@
 #include "OfficeTestTools.h"
 
+#include "RequiredTools.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -14,18 +16,7 @@ namespace ruvo::office::test {
 
 QString openpyxlPython()
 {
-    static const QString found = [] {
-        for (const QString &candidate :
-             {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
-            QProcess p;
-            p.start(candidate, {QStringLiteral("-c"), QStringLiteral("import openpyxl")});
-            if (p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit
-                && p.exitCode() == 0)
-                return candidate;
-        }
-        return QString();
-    }();
-    return found;
+    return ::ruvo::test::toolPath(::ruvo::test::Tool::Openpyxl);
 }
 
 QString runPython(const QString &script, const QStringList &args, QString *error)
@@ -40,18 +31,13 @@ QString runPython(const QString &script, const QStringList &args, QString *error
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-bool hasLibreOffice()
-{
-    return !QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty();
-}
-
 QString libreOfficeConvert(const QString &input, const QString &format, const QString &outDir,
                            QString *error)
 {
     QTemporaryDir profile;
     QProcess p;
     p.start(
-        QStringLiteral("soffice"),
+        ::ruvo::test::toolPath(::ruvo::test::Tool::LibreOffice),
         {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
          QStringLiteral("--headless"), QStringLiteral("--norestore"),
          QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), outDir, input});
@@ -74,7 +60,7 @@ QString libreOfficeConvert(const QString &input, const QString &format, const QS
 QString pdfText(const QString &pdf)
 {
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.start(::ruvo::test::toolPath(::ruvo::test::Tool::Pdftotext), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     p.waitForFinished(60000);
     return QString::fromUtf8(p.readAllStandardOutput());
 }

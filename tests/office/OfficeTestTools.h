@@ -8,12 +8,11 @@
 
 namespace ruvo::office::test {
 
-// A python interpreter that has openpyxl, or empty.
+// A python interpreter that has openpyxl, or empty (RequiredTools.h finds it).
 QString openpyxlPython();
 // Runs a python script with arguments; returns standard output, fills error on failure.
 QString runPython(const QString &script, const QStringList &args, QString *error);
 
-bool hasLibreOffice();
 // Converts with LibreOffice into outDir (own profile); returns the produced file or empty.
 QString libreOfficeConvert(const QString &input, const QString &format, const QString &outDir,
                            QString *error);

@@ -1,4 +1,5 @@
 #include "OfficeTestTools.h"
+#include "RequiredTools.h"
 
 #include "office/Error.h"
 #include "office/Range.h"
@@ -98,8 +99,8 @@ TEST(WorkbookRead, TemplateWrittenBackKeepsItsPictureAndMovesItWithRows)
     EXPECT_EQ(s(w2->printArea()->name()), "A1:D22");
     EXPECT_NEAR(w2->rowHeight(6), 28.35, 1e-9);
 
-    if (!hasLibreOffice())
-        return;
+    RUVO_REQUIRE_TOOL(::ruvo::test::Tool::LibreOffice);
+    RUVO_REQUIRE_TOOL(::ruvo::test::Tool::Pdftotext);
     QString error;
     const QString pdf = libreOfficeConvert(path, QStringLiteral("pdf"), dir.path(), &error);
     ASSERT_FALSE(pdf.isEmpty()) << s(error);

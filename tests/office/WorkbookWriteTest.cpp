@@ -1,4 +1,5 @@
 #include "OfficeTestTools.h"
+#include "RequiredTools.h"
 
 #include "office/Range.h"
 #include "office/Workbook.h"
@@ -145,8 +146,7 @@ TEST(WorkbookWrite, ReportsFormulasItCannotCompute)
 
 TEST(WorkbookWrite, OpenpyxlReadsValuesFormulasMergesAndFormats)
 {
-    if (openpyxlPython().isEmpty())
-        GTEST_SKIP() << "python3-openpyxl is not installed";
+    RUVO_REQUIRE_TOOL(::ruvo::test::Tool::Openpyxl);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("смета.xlsx"));
     Workbook book;
@@ -201,10 +201,9 @@ TEST(WorkbookWrite, OpenpyxlReadsValuesFormulasMergesAndFormats)
 
 TEST(WorkbookWrite, LibreOfficeShowsTheSheetAndAgreesOnEveryValue)
 {
-    if (!hasLibreOffice())
-        GTEST_SKIP() << "LibreOffice is not installed";
-    if (openpyxlPython().isEmpty())
-        GTEST_SKIP() << "python3-openpyxl is not installed";
+    RUVO_REQUIRE_TOOL(::ruvo::test::Tool::LibreOffice);
+    RUVO_REQUIRE_TOOL(::ruvo::test::Tool::Openpyxl);
+    RUVO_REQUIRE_TOOL(::ruvo::test::Tool::Pdftotext);
     QTemporaryDir dir;
     Workbook book;
     buildEstimate(book);

@@ -1,9 +1,14 @@
 #include "ui/UiTestSupport.h"
 
-#include <QApplication>
-#include <QKeyEvent>
+#include "ui/office/PdfPreviewWindow.h"
 
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
+#include <QFile>
+#include <QKeyEvent>
+#include <QPdfDocument>
+#include <QThread>
 
 namespace ruvo::test {
 
@@ -182,6 +187,90 @@ void typeText(QWidget *w, const QString &text)
         QApplication::sendEvent(w, &press);
         QApplication::sendEvent(w, &release);
     }
+}
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+PreviewWatch::PreviewWatch(RecordingPrompts &prompts)
+    : m_prompts(prompts), m_promptsBefore(prompts.prompts().size()),
+      m_pages(std::make_shared<int>(-1))
+{
+    // A copy of the pointer only: the script may run after this watch is gone.
+    m_prompts.answerDialog([pages = m_pages](QDialog &d) {
+        auto *preview = qobject_cast<ui::PdfPreviewWindow *>(&d);
+        if (!preview) {
+            ADD_FAILURE() << "a dialog came instead of the preview: "
+                          << d.objectName().toStdString() << " \""
+                          << d.windowTitle().toStdString() << '"';
+            return int(QDialog::Rejected);
+        }
+        *pages = preview->document()->pageCount();
+        return int(QDialog::Rejected);
+    });
+}
+
+int PreviewWatch::waitForPages(int timeoutMs)
+{
+    const auto shownAlone = [this] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *preview = qobject_cast<ui::PdfPreviewWindow *>(w);
+            if (preview && preview->isVisible()) {
+                *m_pages = preview->document()->pageCount();
+                preview->reject();
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto messageCame = [this] {
+        const QList<RecordingPrompts::Prompt> &all = m_prompts.prompts();
+        for (qsizetype i = m_promptsBefore; i < all.size(); ++i) {
+            const RecordingPrompts::Kind k = all.at(i).kind;
+            if (k == RecordingPrompts::Kind::Warn || k == RecordingPrompts::Kind::Error
+                || k == RecordingPrompts::Kind::Inform)
+                return true;
+        }
+        return false;
+    };
+    waitUntil([&] { return *m_pages >= 0 || shownAlone() || messageCame(); }, timeoutMs);
+    if (*m_pages < 0) {
+        QStringList said;
+        const QList<RecordingPrompts::Prompt> &all = m_prompts.prompts();
+        for (qsizetype i = m_promptsBefore; i < all.size(); ++i)
+            said << kindName(all.at(i).kind) + QStringLiteral(": ") + all.at(i).text;
+        ADD_FAILURE() << "no preview came; instead: " << said.join(QStringLiteral(" | ")).toStdString();
+        return 0;
+    }
+    return *m_pages;
+}
+
+FailingConverter::FailingConverter() : m_path(qgetenv("PATH"))
+{
+    const QString program = m_dir.filePath(QStringLiteral("soffice"));
+    QFile f(program);
+    if (!f.open(QIODevice::WriteOnly)) {
+        ADD_FAILURE() << "cannot write " << program.toStdString();
+        return;
+    }
+    f.write("#!/bin/sh\necho 'Error: source file could not be loaded'\nexit 1\n");
+    f.close();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("PATH", m_dir.path().toLocal8Bit());
+}
+
+FailingConverter::~FailingConverter()
+{
+    qputenv("PATH", m_path);
 }
 
 } // namespace ruvo::test

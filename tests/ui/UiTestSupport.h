@@ -126,6 +126,44 @@ QString kindName(RecordingPrompts::Kind kind);
 // Keys pressed and released one by one, as a user types `text` into `w`.
 void typeText(QWidget *w, const QString &text);
 
+// Runs the event loop until `done` holds; false when `timeoutMs` passed first.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs);
+
+// The print preview a command opens, whether the window runs it through the
+// prompts at once or shows it later, once a conversion in the background is
+// done. Answers the next dialog prompt: a dialog that is not the preview
+// fails the test.
+class PreviewWatch
+{
+public:
+    explicit PreviewWatch(RecordingPrompts &prompts);
+
+    // Waits for the preview, or for a message instead of it, at most
+    // `timeoutMs`; closes the preview and returns the pages it showed, 0 when
+    // none came (the messages that came instead go into the test's failure).
+    int waitForPages(int timeoutMs = 180000);
+
+private:
+    RecordingPrompts &m_prompts;
+    qsizetype m_promptsBefore;
+    std::shared_ptr<int> m_pages; // -1 until a preview is seen
+};
+
+// PATH holds only a converter that fails, for its lifetime: the conversions
+// run and report the failure.
+class FailingConverter
+{
+public:
+    FailingConverter();
+    ~FailingConverter();
+    FailingConverter(const FailingConverter &) = delete;
+    FailingConverter &operator=(const FailingConverter &) = delete;
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_path;
+};
+
 // A started main window on a fresh working folder, built as the program
 // builds it: data module, session, window; torn down the other way round.
 struct MainWindowFixture

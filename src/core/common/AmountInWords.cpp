@@ -377,7 +377,9 @@ void AmountInWords::applyList(const QStringList &lines)
     if (GetWordForm(u"One", 9).isEmpty())
         failLoad(NotWordList);
     const QString male = trimBlanks(GetWordForm(u"CurrencyMale", 1)).toString().toUpper();
-    m_male = !male.isEmpty() && QStringLiteral("YES,Y,T,TRUE,ДА,Д,М,M,1").contains(male);
+    // Whole words only: a fragment such as "ES" or "," is no yes.
+    static const QStringList yes = QStringLiteral("YES,Y,T,TRUE,ДА,Д,М,M,1").split(u',');
+    m_male = yes.contains(male);
     m_comma = trimBlanks(GetWordForm(u"Comma", 1)).left(255).toString();
     composeText();
 }

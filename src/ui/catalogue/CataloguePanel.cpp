@@ -911,6 +911,9 @@ void CataloguePanel::exportRateList(RateListOutput output)
         return;
     }
     if (pdf.status != office::ConversionResult::Status::Ok) {
+        // The sheet was made only for the PDF: without it, it goes again.
+        if (!preview && !r.outputExisted && !QFile::remove(r.outputPath))
+            qWarning().noquote() << "rate list sheet not removed:" << r.outputPath;
         Prompts::instance().error(this,
                                   QStringLiteral("Не удалось создать PDF: %1").arg(pdf.errorText));
         return;

@@ -35,33 +35,54 @@ protected:
     Databases module;
 };
 
+// The eight ready coefficients, switched off, with the VAT rate in force;
+// restoring twice gives them once.
 TEST_F(KoefSetTest, DefaultSetInBothDatabases)
 {
+    const QString vat = QString::number(VatRate::defaultPercent());
+    const QList<QStringList> expected = {
+        {"0", "0", "Коэффициент удорожания", "1", "0", "inc", "", "CheckBox1", "SpinBox1",
+         "ComboBox1", "Edit1", "CornerButton1", "", "num"},
+        {"1", "0", "Стеснённые условия", "1", "0", "inc", "", "CheckBox2", "SpinBox2", "ComboBox2",
+         "Edit2", "CornerButton2", "", "num"},
+        {"2", "0", "Удалённость объекта", "1", "0", "inc", "", "CheckBox3", "SpinBox3", "ComboBox3",
+         "Edit3", "CornerButton3", "", "num"},
+        {"3", "0", "Сроки", "1", "0", "inc", "", "CheckBox4", "SpinBox4", "ComboBox4", "Edit4",
+         "CornerButton4", "", "num"},
+        {"4", "0", "Скидка на работы, %", "10", "0", "dec", "", "CheckBox5", "SpinBox5",
+         "ComboBox5", "Edit5", "CornerButton5", "", "proc"},
+        {"5", "0", "Скидка на материалы, %", "10", "2", "dec", "", "CheckBox6", "SpinBox6",
+         "ComboBox6", "Edit6", "CornerButton6", "", "proc"},
+        {"6", "0", "Накладные расходы, %", "14", "1", "inc", "", "CheckBox7", "SpinBox7",
+         "ComboBox7", "Edit7", "CornerButton7", "", "proc"},
+        {"7", "0", "НДС, %", vat, "1", "inc", "1", "CheckBox8", "SpinBox8", "ComboBox8",
+         "RadioButton", "CornerButton8", "", "proc"},
+    };
     for (SqliteDatabase *db : {&smeta(), &people()}) {
         CoefficientSet::restoreDefault(*db);
         CoefficientSet::restoreDefault(*db);
+        EXPECT_EQ(db->query("SELECT rows, checked, title, value, type, actionn, "
+                            "ifnull(radio, ''), CheckBox, SpinBox, ComboBox, EditComment, "
+                            "CornerButton, ifnull(comment, ''), NumOrProc FROM koef")
+                      .rows,
+                  expected);
+        // Read back as the totals see them.
         const QList<Coefficient> set = CoefficientSet::readAll(*db);
         ASSERT_EQ(set.size(), 8);
-        EXPECT_EQ(set, CoefficientSet::defaultEntries());
-        const Coefficient &vat = set.at(7);
-        EXPECT_EQ(vat.title, QStringLiteral("НДС, %"));
-        EXPECT_EQ(vat.value, QString::number(VatRate::defaultPercent()));
-        EXPECT_TRUE(vat.isVatRow());
-        EXPECT_EQ(vat.vatMode, Included);
-        EXPECT_EQ(vat.checkBox, QStringLiteral("CheckBox8"));
-        EXPECT_EQ(set.at(4).editComment, QStringLiteral("Edit5"));
+        EXPECT_TRUE(set.at(7).isVatRow());
+        EXPECT_EQ(set.at(7).vatMode, Included);
+        EXPECT_TRUE(set.at(6).isOverheads());
         EXPECT_EQ(set.at(5).target, Materials);
-        EXPECT_EQ(set.at(6).value, QStringLiteral("14"));
-        EXPECT_EQ(db->query("SELECT rows, checked, type, actionn, radio, NumOrProc, EditComment "
-                            "FROM koef WHERE rows IN ('0', '4', '7') ORDER BY rows")
-                      .rows,
-                  QList<QStringList>({{"0", "0", "0", "inc", "", "num", "Edit1"},
-                                      {"4", "0", "0", "dec", "", "proc", "Edit5"},
-                                      {"7", "0", "1", "inc", "1", "proc", "RadioButton"}}));
+        EXPECT_EQ(set.at(5).form, Percent);
+        EXPECT_EQ(set.at(5).direction, Discount);
+        EXPECT_EQ(set.at(0).form, Factor);
         for (const Coefficient &e : set)
             EXPECT_FALSE(e.checked);
     }
-    EXPECT_EQ(CoefficientSet::readyTitles().size(), 8);
+    QStringList titles;
+    for (const QStringList &row : expected)
+        titles << row.at(2);
+    EXPECT_EQ(CoefficientSet::readyTitles(), titles);
 }
 
 TEST_F(KoefSetTest, AddingUserAndReadyCoefficients)

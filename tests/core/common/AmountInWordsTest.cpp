@@ -351,10 +351,14 @@ INSTANTIATE_TEST_SUITE_P(InWordFlags, InWordGender,
                          testing::Values(GenderCase {"1", true}, GenderCase {"Да", true},
                                          GenderCase {"д", true}, GenderCase {"м", true},
                                          GenderCase {"M", true}, GenderCase {" true ", true},
-                                         GenderCase {"yes", true}, GenderCase {"ES", true},
+                                         GenderCase {"yes", true}, GenderCase {"t", true},
                                          GenderCase {"0", false}, GenderCase {"нет", false},
                                          GenderCase {"", false}, GenderCase {"no", false},
-                                         GenderCase {"false", false}));
+                                         GenderCase {"false", false},
+                                         // fragments of the yes words are no yes
+                                         GenderCase {"ES", false}, GenderCase {"RUE", false},
+                                         GenderCase {",", false}, GenderCase {"S,Y", false},
+                                         GenderCase {"YES,Y", false}));
 
 TEST(InWordState, MissingFractionAndCommaLines)
 {

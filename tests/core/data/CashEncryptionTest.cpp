@@ -1,4 +1,5 @@
 #include "core/data/CashEncryption.h"
+#include "RequiredTools.h"
 #include "core/TestSupport.h"
 #include "core/data/SqliteDatabase.h"
 #include "core/data/Databases.h"
@@ -128,6 +129,7 @@ TEST(CashEncryption, OpeningTheCashBookDecryptsIt)
 
 TEST(CashEncryption, CommandLineToolReadsOursAndWeReadItsFiles)
 {
+    RUVO_REQUIRE_TOOL(test::Tool::Sqlcipher);
     test::TempFolder dir;
     const QString ours = dir.file(QStringLiteral("ours.db"));
     makeCash(ours, 42);
@@ -135,10 +137,9 @@ TEST(CashEncryption, CommandLineToolReadsOursAndWeReadItsFiles)
     crypt.setFile(ours);
     crypt.encrypt();
     QString out, err;
-    if (!test::runSqlcipher(
-            ours, QStringLiteral("PRAGMA key = '%1';\nSELECT count(*) FROM cash;\n").arg(kPassword),
-            &out, &err))
-        GTEST_SKIP() << "sqlcipher tool not installed";
+    ASSERT_TRUE(test::runSqlcipher(
+        ours, QStringLiteral("PRAGMA key = '%1';\nSELECT count(*) FROM cash;\n").arg(kPassword),
+        &out, &err));
     EXPECT_TRUE(out.endsWith(QStringLiteral("42"))) << out.toStdString() << err.toStdString();
 
     const QString theirs = dir.file(QStringLiteral("theirs.db"));

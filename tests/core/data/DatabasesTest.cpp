@@ -8,16 +8,6 @@ using namespace ruvo;
 
 namespace {
 
-// sqlite_master keeps a statement without "IF NOT EXISTS" and the final ";".
-QString stored(QString statement)
-{
-    statement.replace(QStringLiteral("CREATE TABLE IF NOT EXISTS "),
-                      QStringLiteral("CREATE TABLE "));
-    while (statement.endsWith(QLatin1Char(';')))
-        statement.chop(1);
-    return statement;
-}
-
 QMap<QString, QString> schemaOf(SqliteDatabase &db)
 {
     QMap<QString, QString> m;
@@ -28,38 +18,11 @@ QMap<QString, QString> schemaOf(SqliteDatabase &db)
     return m;
 }
 
-// The statements as the file format fixes them, typed out independently of the
-// code that runs them.
-const char *const kCustomer
-    = "CREATE TABLE Customer (_id INTEGER PRIMARY KEY AUTOINCREMENT, fio TEXT, email  TEXT, phone  "
-      "TEXT, Object TEXT, note TEXT, address TEXT, fax TEXT, okpo TEXT, function TEXT, numroom "
-      "TEXT, Region TEXT, City TEXT, Area TEXT, Street TEXT, House TEXT)";
-const char *const kRequisiteSmeta
-    = "CREATE TABLE Requisite (ik INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT, name TEXT, "
-      "certificate TEXT, pasport TEXT, adres TEXT, inn TEXT, kpp TEXT, boss TEXT, glavbuh TEXT, "
-      "account TEXT, bank TEXT, bik TEXT, koraccount  TEXT, fax TEXT, okpo TEXT, note TEXT)";
-const char *const kRequisiteCash
-    = "CREATE TABLE Requisite (ik INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT, name TEXT, "
-      "certificate TEXT, pasport TEXT, adres TEXT, inn TEXT, kpp TEXT, boss TEXT, glavbuh TEXT, "
-      "account TEXT, bank TEXT, bik TEXT, koraccount TEXT, fax TEXT, okpo TEXT, note TEXT)";
-const char *const kRequisiteMobail
-    = "CREATE TABLE Requisite (ik INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT, name TEXT, "
-      "certificate TEXT, pasport TEXT, adres TEXT, inn TEXT, kpp TEXT, boss TEXT, glavbuh TEXT, "
-      "account TEXT, bank TEXT, bik TEXT, koraccount  TEXT, fax TEXT, okpo TEXT)";
-const char *const kList1 = "CREATE TABLE list1 (id INTEGER PRIMARY KEY AUTOINCREMENT, namemat "
-                           "TEXT, edizm TEXT, price TEXT, nummat TEXT, idmat TEXT, numpos INTEGER)";
-const char *const kStorageCash
-    = "CREATE TABLE storage (id INTEGER PRIMARY KEY AUTOINCREMENT, data DATE, namemat TEXT, edizm "
-      "TEXT, kolvo TEXT, price TEXT, summa TEXT, minlimit TEXT, client TEXT, note TEXT, dataoffs "
-      "DATE, customer TEXT, object TEXT, month TEXT, year TEXT, date_compare TEXT)";
-const char *const kChecks = "CREATE TABLE checks (id INTEGER PRIMARY KEY AUTOINCREMENT, date TEXT, "
-                            "name TEXT, edizm TEXT, kolvo TEXT, price TEXT, sum TEXT, val TEXT )";
-const char *const kSmeta = "CREATE TABLE smeta (_id INTEGER PRIMARY KEY AUTOINCREMENT, numpos "
-                           "TEXT, edras TEXT, nameras TEXT, edizm TEXT, kolvo TEXT, price TEXT, "
-                           "summa TEXT, idRas TEXT, NamePrice TEXT, KoefBrig TEXT)";
-const char *const kNumDoc = "CREATE TABLE NumDoc (id INTEGER PRIMARY KEY AUTOINCREMENT, Client "
-                            "TEXT, Object TEXT, Smeta INTEGER, Act INTEGER)";
-
+// Every table of every file as the file format fixes it, blank for blank
+// (older files and the mobile peer depend on the texts: "email  TEXT" with two
+// blanks in Customer, "koraccount  TEXT" in the estimate's and the mobile
+// file's Requisite but not the cash book's). sqlite_master keeps a statement
+// without "IF NOT EXISTS" and the final ";".
 TEST(ModuleSQL, EachConnectionCreatesExactlyItsTables)
 {
     test::TempFolder dir;
@@ -68,55 +31,219 @@ TEST(ModuleSQL, EachConnectionCreatesExactlyItsTables)
     Databases m(paths);
     struct Case
     {
-        LocalConnection *conn;
-        QStringList tables;
-        QStringList statements;
+        LocalConnection &conn;
+        QMap<QString, QString> tables;
     };
-    const QStringList smetaTables
-        = {"Afiles",   "parametrs", "Koef",         "materials", "smeta",   "shema", "Object",
-           "Customer", "Requisite", "RequisiteZak", "ks2",       "Account", "cash"};
-    const QStringList cashTables
-        = {"cash", "Object", "customer", "checks", "Requisite", "RequisiteZak", "storage"};
+    // clang-format off
     const Case cases[] = {
-        {&m.estimate(), smetaTables, DatabaseSchema::estimate()},
-        {&m.catalogue(),
-         {"price1", "price2", "brigade", "resurs1", "resurs2", "resurs_s"},
-         DatabaseSchema::catalogue()},
-        {&m.parties(),
-         {"Contractor", "Customer", "NumDoc", "Object", "People", "PeopleMAT", "PeopleOS",
-          "LastDoc", "Koef"},
-         DatabaseSchema::parties()},
-        {&m.cashBook(), cashTables, DatabaseSchema::cashBook()},
-        {&m.mobileCashBook(), cashTables, DatabaseSchema::mobileCashBook()},
-        {&m.materialLists(), {"list1", "list2", "list3", "storage"}, DatabaseSchema::materialLists()},
-        {&m.roomSchemes(), {"shema"}, DatabaseSchema::roomSchemes()},
+        {m.estimate(),
+         {
+             {"Afiles",
+              "CREATE TABLE Afiles (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, "
+              "type TEXT, actionn TEXT, shablon TEXT, note TEXT)"},
+             {"parametrs",
+              "CREATE TABLE parametrs (_id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, "
+              "value TEXT, note TEXT)"},
+             {"Koef",
+              "CREATE TABLE Koef (rows TEXT, checked TEXT, title TEXT, value TEXT, type TEXT, "
+              "actionn TEXT, radio TEXT, CheckBox TEXT, SpinBox TEXT, ComboBox TEXT, "
+              "EditComment TEXT, CornerButton TEXT, comment TEXT, NumOrProc TEXT)"},
+             {"materials",
+              "CREATE TABLE materials (_id INTEGER PRIMARY KEY AUTOINCREMENT, edras TEXT, "
+              "namemat TEXT, edizm TEXT, kolvo TEXT, price TEXT, summa TEXT, note TEXT, "
+              "reserve TEXT)"},
+             {"smeta",
+              "CREATE TABLE smeta (_id INTEGER PRIMARY KEY AUTOINCREMENT, numpos TEXT, "
+              "edras TEXT, nameras TEXT, edizm TEXT, kolvo TEXT, price TEXT, summa TEXT, "
+              "idRas TEXT, NamePrice TEXT, KoefBrig TEXT)"},
+             {"shema",
+              "CREATE TABLE shema (number TEXT, name TEXT, stena TEXT, type TEXT, width TEXT, "
+              "height TEXT, otkos TEXT, sill TEXT, bblock TEXT)"},
+             {"Object",
+              "CREATE TABLE Object (_id INTEGER PRIMARY KEY AUTOINCREMENT, object TEXT, "
+              "fio TEXT, namebuild TEXT, addressbuild TEXT, note TEXT)"},
+             {"Customer",
+              "CREATE TABLE Customer (_id INTEGER PRIMARY KEY AUTOINCREMENT, fio TEXT, "
+              "email  TEXT, phone  TEXT, Object TEXT, note TEXT, address TEXT, fax TEXT, "
+              "okpo TEXT, function TEXT, numroom TEXT, Region TEXT, City TEXT, Area TEXT, "
+              "Street TEXT, House TEXT)"},
+             {"Requisite",
+              "CREATE TABLE Requisite (ik INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT, "
+              "name TEXT, certificate TEXT, pasport TEXT, adres TEXT, inn TEXT, kpp TEXT, "
+              "boss TEXT, glavbuh TEXT, account TEXT, bank TEXT, bik TEXT, koraccount  TEXT, "
+              "fax TEXT, okpo TEXT, note TEXT)"},
+             {"RequisiteZak",
+              "CREATE TABLE RequisiteZak (ik INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT, "
+              "name TEXT, certificate TEXT, pasport TEXT, adres TEXT, inn TEXT, kpp TEXT, "
+              "boss TEXT, glavbuh TEXT, account TEXT, bank TEXT, bik TEXT, koraccount  TEXT, "
+              "fax TEXT, okpo TEXT, note TEXT)"},
+             {"ks2",
+              "CREATE TABLE ks2 (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, value TEXT)"},
+             {"Account",
+              "CREATE TABLE Account (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, "
+              "value TEXT, note TEXT)"},
+             {"cash",
+              "CREATE TABLE cash (id INTEGER PRIMARY KEY AUTOINCREMENT, data TEXT, "
+              "prihod TEXT, myzp TEXT, material TEXT, transport TEXT, workzp TEXT, "
+              "prochee TEXT, note TEXT)"},
+         }},
+        {m.catalogue(),
+         {
+             {"price1",
+              "CREATE TABLE price1 (id INTEGER PRIMARY KEY AUTOINCREMENT, edras TEXT, "
+              "nameras TEXT, edizm TEXT, rub TEXT, dol TEXT, grn TEXT, br TEXT, tenge TEXT, "
+              "rec TEXT, link TEXT, mat TEXT, koef TEXT)"},
+             {"price2",
+              "CREATE TABLE price2 (id INTEGER PRIMARY KEY AUTOINCREMENT, edras TEXT, "
+              "nameras TEXT, edizm TEXT, rub TEXT, dol TEXT, grn TEXT, br TEXT, tenge TEXT, "
+              "rec TEXT, link TEXT, mat TEXT, koef TEXT)"},
+             {"brigade",
+              "CREATE TABLE brigade (id INTEGER PRIMARY KEY AUTOINCREMENT, edras TEXT, "
+              "nameras TEXT, edizm TEXT, rub TEXT, dol TEXT, grn TEXT, br TEXT, tenge TEXT, "
+              "rec TEXT, link TEXT, mat TEXT, koef TEXT)"},
+             {"resurs1",
+              "CREATE TABLE resurs1 (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, "
+              "edizm TEXT, cena TEXT, ras TEXT, val TEXT, koef TEXT, norma TEXT)"},
+             {"resurs2",
+              "CREATE TABLE resurs2 (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, "
+              "edizm TEXT, cena TEXT, ras TEXT, val TEXT, koef TEXT, norma TEXT)"},
+             {"resurs_s",
+              "CREATE TABLE resurs_s (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, "
+              "edizm TEXT, cena TEXT, ras TEXT, val TEXT, koef TEXT, norma TEXT)"},
+         }},
+        {m.parties(),
+         {
+             {"Contractor",
+              "CREATE TABLE Contractor (id INTEGER PRIMARY KEY AUTOINCREMENT, shotname TEXT, "
+              "longname TEXT, phone TEXT)"},
+             {"Customer",
+              "CREATE TABLE Customer (_id INTEGER PRIMARY KEY AUTOINCREMENT, fio TEXT, "
+              "email  TEXT, phone  TEXT, Object TEXT, note TEXT, address TEXT, fax TEXT, "
+              "okpo TEXT, function TEXT, numroom TEXT, Region TEXT, City TEXT, Area TEXT, "
+              "Street TEXT, House TEXT)"},
+             {"NumDoc",
+              "CREATE TABLE NumDoc (id INTEGER PRIMARY KEY AUTOINCREMENT, Client TEXT, "
+              "Object TEXT, Smeta INTEGER, Act INTEGER)"},
+             {"Object",
+              "CREATE TABLE Object (_id INTEGER PRIMARY KEY AUTOINCREMENT, object TEXT, "
+              "fio TEXT, namebuild TEXT, addressbuild TEXT, note TEXT)"},
+             {"People",
+              "CREATE TABLE People (ID INTEGER PRIMARY KEY AUTOINCREMENT, NAME TEXT, "
+              "SITUATION TEXT)"},
+             {"PeopleMAT",
+              "CREATE TABLE PeopleMAT (ID INTEGER PRIMARY KEY AUTOINCREMENT, FIO TEXT, "
+              "NAME TEXT, EDIZM TEXT, KOLVO TEXT, PRICE TEXT, SUMMA TEXT, BEGIN TEXT, "
+              "END TEXT, SMETA TEXT)"},
+             {"PeopleOS",
+              "CREATE TABLE PeopleOS (ID INTEGER PRIMARY KEY AUTOINCREMENT, FIO TEXT, "
+              "NAME TEXT, NumberIN TEXT, PRICE TEXT, BEGIN TEXT, END TEXT)"},
+             {"LastDoc",
+              "CREATE TABLE LastDoc (id INTEGER PRIMARY KEY AUTOINCREMENT, value TEXT)"},
+             {"Koef",
+              "CREATE TABLE Koef (id INTEGER PRIMARY KEY AUTOINCREMENT, rows TEXT, "
+              "checked TEXT, title TEXT, value TEXT, type TEXT, actionn TEXT, radio TEXT, "
+              "CheckBox TEXT, SpinBox TEXT, ComboBox TEXT, EditComment TEXT, "
+              "CornerButton TEXT, comment TEXT, NumOrProc TEXT)"},
+         }},
+        {m.cashBook(),
+         {
+             {"cash",
+              "CREATE TABLE cash (_id INTEGER PRIMARY KEY AUTOINCREMENT, date TEXT, "
+              "incoming TEXT, my_salary TEXT, material TEXT, transport TEXT, "
+              "salary_workers TEXT, other TEXT, note TEXT, customer TEXT, object TEXT, "
+              "month TEXT, year TEXT, date_compare TEXT, cheki TEXT )"},
+             {"Object",
+              "CREATE TABLE Object (_id INTEGER PRIMARY KEY AUTOINCREMENT, object TEXT, "
+              "fio TEXT, namebuild TEXT, addressbuild TEXT, note TEXT)"},
+             {"customer",
+              "CREATE TABLE customer (_id INTEGER PRIMARY KEY AUTOINCREMENT, fio TEXT, "
+              "email TEXT, phone TEXT, object TEXT, note TEXT, address TEXT, fax TEXT, "
+              "okpo TEXT, function TEXT, numroom TEXT, Region TEXT, City TEXT, Area TEXT, "
+              "Street TEXT, House TEXT)"},
+             {"checks",
+              "CREATE TABLE checks (id INTEGER PRIMARY KEY AUTOINCREMENT, date TEXT, "
+              "name TEXT, edizm TEXT, kolvo TEXT, price TEXT, sum TEXT, val TEXT )"},
+             {"Requisite",
+              "CREATE TABLE Requisite (ik INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT, "
+              "name TEXT, certificate TEXT, pasport TEXT, adres TEXT, inn TEXT, kpp TEXT, "
+              "boss TEXT, glavbuh TEXT, account TEXT, bank TEXT, bik TEXT, koraccount TEXT, "
+              "fax TEXT, okpo TEXT, note TEXT)"},
+             {"RequisiteZak",
+              "CREATE TABLE RequisiteZak (ik INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT, "
+              "name TEXT, certificate TEXT, pasport TEXT, adres TEXT, inn TEXT, kpp TEXT, "
+              "boss TEXT, glavbuh TEXT, account TEXT, bank TEXT, bik TEXT, koraccount TEXT, "
+              "fax TEXT, okpo TEXT, note TEXT)"},
+             {"storage",
+              "CREATE TABLE storage (id INTEGER PRIMARY KEY AUTOINCREMENT, data DATE, "
+              "namemat TEXT, edizm TEXT, kolvo TEXT, price TEXT, summa TEXT, minlimit TEXT, "
+              "client TEXT, note TEXT, dataoffs DATE, customer TEXT, object TEXT, month TEXT, "
+              "year TEXT, date_compare TEXT)"},
+         }},
+        {m.mobileCashBook(),
+         {
+             {"cash",
+              "CREATE TABLE cash (_id INTEGER PRIMARY KEY AUTOINCREMENT, date TEXT, "
+              "incoming TEXT, my_salary TEXT, material TEXT, transport TEXT, "
+              "salary_workers TEXT, other TEXT, note TEXT, customer TEXT, object TEXT, "
+              "month TEXT, year TEXT, date_compare TEXT, cheki TEXT )"},
+             {"Object",
+              "CREATE TABLE Object (_id INTEGER PRIMARY KEY AUTOINCREMENT, object TEXT, "
+              "fio TEXT, namebuild TEXT, addressbuild TEXT, note TEXT)"},
+             {"customer",
+              "CREATE TABLE customer (_id INTEGER PRIMARY KEY AUTOINCREMENT, fio TEXT, "
+              "email TEXT, phone TEXT, object TEXT, note TEXT, address TEXT, fax TEXT, "
+              "okpo TEXT, function TEXT, numroom TEXT, Region TEXT, City TEXT, Area TEXT, "
+              "Street TEXT, House TEXT)"},
+             {"checks",
+              "CREATE TABLE checks (id INTEGER PRIMARY KEY AUTOINCREMENT, date TEXT, "
+              "name TEXT, edizm TEXT, kolvo TEXT, price TEXT, sum TEXT, val TEXT )"},
+             {"Requisite",
+              "CREATE TABLE Requisite (ik INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT, "
+              "name TEXT, certificate TEXT, pasport TEXT, adres TEXT, inn TEXT, kpp TEXT, "
+              "boss TEXT, glavbuh TEXT, account TEXT, bank TEXT, bik TEXT, koraccount  TEXT, "
+              "fax TEXT, okpo TEXT)"},
+             {"RequisiteZak",
+              "CREATE TABLE RequisiteZak (ik INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT, "
+              "name TEXT, certificate TEXT, pasport TEXT, adres TEXT, inn TEXT, kpp TEXT, "
+              "boss TEXT, glavbuh TEXT, account TEXT, bank TEXT, bik TEXT, koraccount  TEXT, "
+              "fax TEXT, okpo TEXT)"},
+             {"storage",
+              "CREATE TABLE storage (id INTEGER PRIMARY KEY AUTOINCREMENT, data DATE, "
+              "namemat TEXT, edizm TEXT, kolvo TEXT, price TEXT, summa TEXT, minlimit TEXT, "
+              "client TEXT, note TEXT, dataoffs DATE, customer TEXT, object TEXT, month TEXT, "
+              "year TEXT, date_compare TEXT)"},
+         }},
+        {m.materialLists(),
+         {
+             {"list1",
+              "CREATE TABLE list1 (id INTEGER PRIMARY KEY AUTOINCREMENT, namemat TEXT, "
+              "edizm TEXT, price TEXT, nummat TEXT, idmat TEXT, numpos INTEGER)"},
+             {"list2",
+              "CREATE TABLE list2 (id INTEGER PRIMARY KEY AUTOINCREMENT, namemat TEXT, "
+              "edizm TEXT, price TEXT, nummat TEXT, idmat TEXT, numpos INTEGER)"},
+             {"list3",
+              "CREATE TABLE list3 (id INTEGER PRIMARY KEY AUTOINCREMENT, namemat TEXT, "
+              "edizm TEXT, price TEXT, nummat TEXT, idmat TEXT, numpos INTEGER)"},
+             {"storage",
+              "CREATE TABLE storage (id INTEGER PRIMARY KEY AUTOINCREMENT, data DATE, "
+              "namemat TEXT, edizm TEXT, kolvo TEXT, price TEXT, summa TEXT, minlimit TEXT, "
+              "client TEXT, note TEXT)"},
+         }},
+        {m.roomSchemes(),
+         {
+             {"shema",
+              "CREATE TABLE shema (number TEXT, name TEXT, stena TEXT, type TEXT, width TEXT, "
+              "height TEXT, otkos TEXT, sill TEXT, bblock TEXT)"},
+         }},
     };
+    // clang-format on
     for (const Case &c : cases) {
-        const auto schema = schemaOf(c.conn->db());
-        QStringList names = schema.keys();
-        QStringList expected = c.tables;
-        names.sort();
-        expected.sort();
-        EXPECT_EQ(names, expected) << c.conn->name().toStdString();
-        ASSERT_EQ(c.statements.size(), c.tables.size());
-        for (int i = 0; i < c.tables.size(); ++i)
-            EXPECT_EQ(schema.value(c.tables.at(i)), stored(c.statements.at(i)))
-                << c.conn->name().toStdString() << " " << c.tables.at(i).toStdString();
+        SCOPED_TRACE(c.conn.name().toStdString());
+        const QMap<QString, QString> schema = schemaOf(c.conn.db());
+        EXPECT_EQ(schema.keys(), c.tables.keys());
+        for (auto it = c.tables.cbegin(); it != c.tables.cend(); ++it)
+            EXPECT_EQ(schema.value(it.key()), it.value()) << it.key().toStdString();
     }
-    // The texts that older files and the mobile peer depend on, blank for blank.
-    EXPECT_EQ(schemaOf(m.estimate().db()).value("Customer"), QString::fromUtf8(kCustomer));
-    EXPECT_EQ(schemaOf(m.parties().db()).value("Customer"), QString::fromUtf8(kCustomer));
-    EXPECT_EQ(schemaOf(m.estimate().db()).value("Requisite"),
-              QString::fromUtf8(kRequisiteSmeta));
-    EXPECT_EQ(schemaOf(m.cashBook().db()).value("Requisite"),
-              QString::fromUtf8(kRequisiteCash));
-    EXPECT_EQ(schemaOf(m.mobileCashBook().db()).value("Requisite"),
-              QString::fromUtf8(kRequisiteMobail));
-    EXPECT_EQ(schemaOf(m.materialLists().db()).value("list1"), QString::fromUtf8(kList1));
-    EXPECT_EQ(schemaOf(m.cashBook().db()).value("storage"), QString::fromUtf8(kStorageCash));
-    EXPECT_EQ(schemaOf(m.cashBook().db()).value("checks"), QString::fromUtf8(kChecks));
-    EXPECT_EQ(schemaOf(m.estimate().db()).value("smeta"), QString::fromUtf8(kSmeta));
-    EXPECT_EQ(schemaOf(m.parties().db()).value("NumDoc"), QString::fromUtf8(kNumDoc));
     EXPECT_TRUE(schemaOf(m.undoJournal().db()).isEmpty());
 }
 

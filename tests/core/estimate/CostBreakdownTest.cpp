@@ -1,6 +1,7 @@
 #include "core/estimate/CostBreakdown.h"
 #include "core/TestSupport.h"
 #include "core/estimate/EstimateTestRows.h"
+#include "core/TotalsScenarios.h"
 
 namespace ruvo {
 // Failures name the lines rather than their bytes.
@@ -95,6 +96,43 @@ TEST(CostBreakdown, MaterialsLinesEndOnTheWindowsTotal)
     const TotalsResult totals = EstimateTotals::computeTotals(
         {sectionHeading(1, "А"), position("Работа", "1000"), sectionTotal(1)}, in);
     EXPECT_EQ(lines.last().sum, plain({{"", "", totals.totalText}}).first().sum);
+}
+
+} // namespace
+
+namespace {
+
+// Every document of the table, step by step: each step's line with its
+// change and the running sum, in order, and the last sum is the total.
+TEST(CostBreakdown, EveryScenarioStepByStep)
+{
+    for (const TotalsScenario &s : totalsScenarios()) {
+        SCOPED_TRACE(s.name);
+        const TotalsExpected &e = s.expected;
+        const QList<CostBreakdownLine> lines
+            = costBreakdown(e.worksSum, s.koef, s.amounts, s.kind, materialLines(s));
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines.first().title, QStringLiteral("Сумма работ"));
+        EXPECT_NEAR(shownNumber(lines.first().sum), e.worksSum, 0.0051);
+        qsizetype at = 1;
+        for (const TotalsStep &step : e.steps) {
+            while (at < lines.size() && lines.at(at).title != step.title)
+                ++at;
+            if (at == lines.size()) {
+                ADD_FAILURE() << "no line " << step.title.toStdString();
+                break;
+            }
+            EXPECT_NEAR(shownNumber(lines.at(at).value), step.amount, 0.0051)
+                << step.title.toStdString();
+            EXPECT_NEAR(shownNumber(lines.at(at).sum), step.total, 0.0051)
+                << step.title.toStdString();
+            ++at;
+        }
+        QString last;
+        for (const CostBreakdownLine &l : lines)
+            last = l.sum.isEmpty() ? last : l.sum;
+        EXPECT_NEAR(shownNumber(last), e.total, 0.0051) << last.toStdString();
+    }
 }
 
 } // namespace

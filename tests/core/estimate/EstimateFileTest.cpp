@@ -220,6 +220,7 @@ TEST_F(EstimateFileTest, SavedDocumentOpensBackIdenticalInBothVatModes)
 
 TEST_F(EstimateFileTest, FileWrittenByHandWithTheToolOpens)
 {
+    RUVO_REQUIRE_TOOL(test::Tool::Sqlcipher);
     const QString file = dir.file(QStringLiteral("hand.sim"));
     QString script;
     for (QString statement : DatabaseSchema::estimate()) {
@@ -234,8 +235,7 @@ TEST_F(EstimateFileTest, FileWrittenByHandWithTheToolOpens)
               "NamePrice) VALUES ('1', '2-1', 'Шпатлёвка стен', 'м2', '10', '150', '1500', '5', "
               "'resurs1');\n";
     QString out, err;
-    if (!test::runSqlcipher(file, script, &out, &err))
-        GTEST_SKIP() << "the sqlcipher tool is not installed";
+    ASSERT_TRUE(test::runSqlcipher(file, script, &out, &err));
     ASSERT_TRUE(err.isEmpty()) << err.toStdString();
 
     auto r = EstimateFile::open(*module, journal.get(), file, DocumentParams());

@@ -4,6 +4,7 @@
 #include "core/common/NumberText.h"
 #include "core/data/Databases.h"
 #include "core/estimate/EstimateTestRows.h"
+#include "core/TotalsScenarios.h"
 
 #include <cmath>
 
@@ -62,72 +63,49 @@ TEST(Totals, SectionAndSubsectionSums)
     EXPECT_EQ(grid.row(15).sum(), "1032");
 }
 
-TEST(Totals, CoefficientStepsInTheirOrder)
+// Every document of the table comes to its numbers: the materials cost with
+// each of its steps, the works, the overheads, the VAT and the total.
+TEST(Totals, EveryScenarioComesToItsNumbers)
 {
-    const struct
-    {
-        const char *what;
-        double works;
-        double materials;
-        DocumentKind kind;
-        QList<Coefficient> koef;
-        double total;
-        double vat;
-        double overheads;
-        bool emphasis;
-    } cases[] = {
-        // clang-format off
-        {"works only", 1000, 0, DocumentKind::Estimate, {}, 1000, 0, 0, false},
-        {"works and materials", 1000, 500, DocumentKind::Estimate, {}, 1500, 0, 0, false},
-        {"work factor 1.2 then 10 % off", 1000, 0, DocumentKind::Estimate,
-         {percent(Works, Discount, "Скидка", "10"), factor(Works, Increase, "Сроки", "1.2")},
-         1080, 0, 0, true},
-        {"work increases compound", 1000, 0, DocumentKind::Estimate,
-         {percent(Works, Increase, "a", "10"), percent(Works, Increase, "b", "10")},
-         1210, 0, 0, true},
-        {"work discount by a factor", 1000, 0, DocumentKind::Estimate,
-         {factor(Works, Discount, "a", "1,1")}, 900, 0, 0, true},
-        {"overheads on works only, VAT on top", 1000, 500, DocumentKind::Estimate,
-         {overheads10, vat("20", AddedOnTop)}, 1920, 320, 100, false},
-        {"VAT included", 1000, 500, DocumentKind::Estimate,
-         {overheads10, vat("20", Included)}, 1600, 1600 - 1600 / 1.2, 100, false},
-        {"act leaves the materials out", 1000, 500, DocumentKind::Act,
-         {overheads10, vat("20", AddedOnTop)}, 1320, 220, 100, false},
-        {"KS-2 act keeps them", 1000, 500, DocumentKind::Ks2Act, {}, 1500, 0, 0, false},
-        {"overheads 14 and VAT 18 on top", 1000, 0, DocumentKind::Estimate,
-         {overheads("14"), vat("18", AddedOnTop)},
-         1345.2, 205.2, 140, false},
-        {"VAT 18 included", 1000, 0, DocumentKind::Estimate,
-         {overheads("14"), vat("18", Included)},
-         1140, 1140 - 1140 / 1.18, 140, false},
-        {"total discount then increase", 1000, 500, DocumentKind::Estimate,
-         {factor(Total, Increase, "Надбавка", "1,1"), percent(Total, Discount, "Скидка", "10")},
-         1485, 0, 0, true},
-        {"only the first overheads row counts", 1000, 0, DocumentKind::Estimate,
-         {overheads10, overheads("20", "Накладные расходы 2")},
-         1100, 0, 100, false},
-        {"\"ндс\" inside a word is no VAT", 1000, 0, DocumentKind::Estimate,
-         {percent(Total, Increase, "Голландская кладка, %", "10")},
-         1100, 0, 0, true},
-        {"switched-off rows take no part", 1000, 500, DocumentKind::Estimate,
-         {switchedOff(factor(Works, Increase, "a", "2")),
-          switchedOff(vat("20", AddedOnTop))},
-         1500, 0, 0, false},
-        // clang-format on
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
+    for (const TotalsScenario &s : totalsScenarios()) {
+        SCOPED_TRACE(s.name);
+        const TotalsExpected &e = s.expected;
+        const MaterialsTotals m = EstimateTotals::computeMaterialsTotals(materialLines(s), s.koef);
+        EXPECT_NEAR(m.base, e.materialsBase, 1e-6);
+        EXPECT_NEAR(m.total, e.materials, 1e-6);
+        EXPECT_TRUE(m.warning.isEmpty()) << m.warning.toStdString();
+        if (s.kind != DocumentKind::Act) {
+            // The act lists no materials steps; every other kind does, in order.
+            QList<TotalsStep> expectedSteps;
+            for (const TotalsStep &step : e.steps) {
+                for (const Coefficient &k : s.koef) {
+                    if (k.checked && k.target == Materials && k.title == step.title)
+                        expectedSteps.append(step);
+                }
+            }
+            ASSERT_EQ(m.steps.size(), expectedSteps.size());
+            for (qsizetype i = 0; i < m.steps.size(); ++i) {
+                EXPECT_EQ(m.steps.at(i).title, expectedSteps.at(i).title);
+                EXPECT_NEAR(m.steps.at(i).amount, expectedSteps.at(i).amount, 1e-6)
+                    << m.steps.at(i).title.toStdString();
+            }
+        }
+
         TotalsInput in;
-        in.koef = c.koef;
-        in.kind = c.kind;
-        in.materials = c.materials;
-        const TotalsResult r = EstimateTotals::computeTotals(worksOf(c.works), in);
-        EXPECT_EQ(r.worksSum, c.works);
-        EXPECT_DOUBLE_EQ(r.total, c.total);
-        EXPECT_DOUBLE_EQ(r.vat, c.vat);
-        EXPECT_DOUBLE_EQ(r.overheads, c.overheads);
-        EXPECT_EQ(r.totalEmphasis, c.emphasis);
-        EXPECT_EQ(r.totalText, format2n(c.total));
+        in.koef = s.koef;
+        in.amounts = s.amounts;
+        in.kind = s.kind;
+        in.materials = m.total;
+        const TotalsResult r = EstimateTotals::computeTotals(s.rows, in);
+        EXPECT_NEAR(r.worksSum, e.worksSum, 1e-6);
+        EXPECT_NEAR(r.works, e.works, 1e-6);
+        EXPECT_NEAR(r.materials, e.materials, 1e-6);
+        EXPECT_NEAR(r.overheads, e.overheads, 1e-6);
+        EXPECT_NEAR(r.vat, e.vat, 1e-6);
+        EXPECT_NEAR(r.total, e.total, 1e-6);
+        EXPECT_EQ(r.totalEmphasis, e.emphasis);
+        EXPECT_NEAR(shownNumber(r.totalText), e.total, 0.0051) << r.totalText.toStdString();
+        EXPECT_TRUE(r.warning.isEmpty()) << r.warning.toStdString();
     }
 }
 
@@ -173,9 +151,9 @@ TEST(Totals, ParameterAmountsEnterTheWorks)
     EXPECT_EQ(r.total, 680);
 }
 
-// A factor v moves the materials by (v - 1) of the base, as it does the works
-// and the exported sheet; increases act on M, discounts on M + I.
-TEST(Totals, MaterialsCostWithItsCoefficients)
+// The box's label shows every part of its figure; each material's sum is
+// written back as a full-precision text.
+TEST(Totals, MaterialsLabelAndSums)
 {
     const QList<MaterialLine> lines = {
         {"1", "Цемент", "5", "100"},
@@ -183,42 +161,6 @@ TEST(Totals, MaterialsCostWithItsCoefficients)
         {"3", "Без количества", "", "40"},
         {"4", "Гвозди", "0,5", "1,5"},
     };
-    const struct
-    {
-        const char *what;
-        QList<Coefficient> koef;
-        double total;
-        double decrease;
-    } cases[] = {
-        {"no coefficients", {}, 500.75, 0},
-        {"increase by a factor 1.2", {factor(Materials, Increase, "a", "1,2")}, 600.9, 0},
-        {"increase by 10 %", {percent(Materials, Increase, "a", "10")}, 550.825, 0},
-        {"two increases on the base",
-         {factor(Materials, Increase, "a", "1,2"), percent(Materials, Increase, "b", "10")},
-         500.75 * 1.3,
-         0},
-        {"discount by a factor after an increase",
-         {factor(Materials, Increase, "a", "1,2"), factor(Materials, Discount, "b", "1,1")},
-         600.9 - 60.09,
-         60.09},
-        {"discount of 10 % after an increase",
-         {percent(Materials, Discount, "b", "10"), factor(Materials, Increase, "a", "1,2")},
-         600.9 - 60.09,
-         60.09},
-        {"discount by a factor alone", {factor(Materials, Discount, "b", "1,1")}, 450.675, 50.075},
-        {"a factor of 1 changes nothing", {factor(Materials, Increase, "a", "1")}, 500.75, 0},
-        {"work rows do not touch materials", {factor(Works, Increase, "a", "2")}, 500.75, 0},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        const MaterialsTotals m = EstimateTotals::computeMaterialsTotals(lines, c.koef);
-        EXPECT_DOUBLE_EQ(m.base, 500.75);
-        EXPECT_NEAR(m.total, c.total, 1e-9);
-        EXPECT_NEAR(m.decrease, c.decrease, 1e-9);
-        EXPECT_TRUE(m.show);
-        EXPECT_TRUE(m.warning.isEmpty());
-    }
-
     // The label shows every part of the figure in the box.
     const struct
     {
@@ -275,8 +217,7 @@ TEST(Totals, TotalInWordsInTheDocumentCurrency)
     TotalsInput in;
     in.currency = AmountInWords::Dollar;
     const TotalsResult r = EstimateTotals::computeTotals(worksOf(21), in);
-    EXPECT_EQ(r.words, AmountInWords::amountInWords(21, AmountInWords::Dollar));
-    EXPECT_TRUE(r.words.contains(QStringLiteral("доллар")));
+    EXPECT_EQ(r.words, QStringLiteral("Двадцать один доллар США, 00 центов"));
 
     // The window's own component gets the total, and its label with it.
     AmountInWords words;
@@ -285,7 +226,8 @@ TEST(Totals, TotalInWordsInTheDocumentCurrency)
     in.inWord = &words;
     const TotalsResult r2 = EstimateTotals::computeTotals(worksOf(1000), in);
     EXPECT_EQ(words.value(), 1000);
-    EXPECT_EQ(r2.words, words.text());
+    EXPECT_EQ(r2.words, QStringLiteral("Одна тысяча рублей, 00 копеек"));
+    EXPECT_EQ(words.text(), r2.words);
     EXPECT_EQ(label.property("text").toString(), words.text());
 }
 

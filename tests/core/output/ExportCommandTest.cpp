@@ -8,15 +8,18 @@
 #include "office/Workbook.h"
 
 #include <QJsonObject>
+#include <QLocale>
+#include <QProcess>
 
 using namespace ruvo;
 using namespace ruvo::test;
 
 namespace {
 
-TEST(ExportCommand, ExportsTheFileAsTheWindowDoes)
+// A saved estimate with the default coefficients, VAT included, materials
+// and an advance.
+QString writeEstimate(const TempFolder &dir)
 {
-    TempFolder dir;
     WorkPaths paths(dir.path());
     paths.ensureFolders();
     const QString file = dir.file(QStringLiteral("Sm/смета.sim"));
@@ -32,8 +35,15 @@ TEST(ExportCommand, ExportsTheFileAsTheWindowDoes)
         doc.rows = sampleRows();
         doc.params.number = QStringLiteral("4");
         doc.params.advance = 1000;
-        ASSERT_TRUE(EstimateFile::save(module, doc, file).succeeded());
+        EXPECT_TRUE(EstimateFile::save(module, doc, file).succeeded());
     }
+    return file;
+}
+
+TEST(ExportCommand, ExportsTheFileAsTheWindowDoes)
+{
+    TempFolder dir;
+    const QString file = writeEstimate(dir);
     const QString out = dir.file(QStringLiteral("out/смета.xlsx"));
     const CliRun r = runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("export"),
                              file, QStringLiteral("--out"), out});
@@ -57,14 +67,34 @@ TEST(ExportCommand, ExportsTheFileAsTheWindowDoes)
     EXPECT_EQ(kopecks(s.value(grand, 9).toDouble()), kopecks(total));
     // The templates were written on the way, as at a first start.
     EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("Sh/Шаблон Смета.xlsx"))));
+}
 
-    if (!office::DocumentConverter::program().isEmpty()) {
-        const QString pdf = dir.file(QStringLiteral("out/смета.pdf"));
-        const CliRun p = runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("export"),
-                                 file, QStringLiteral("--out"), out, QStringLiteral("--pdf"), pdf});
-        ASSERT_EQ(p.code, 0) << p.err.toStdString();
-        EXPECT_GT(QFileInfo(pdf).size(), 1000);
-    }
+TEST(ExportCommand, PdfBesideTheSheet)
+{
+    RUVO_REQUIRE_TOOL(Tool::LibreOffice);
+    RUVO_REQUIRE_TOOL(Tool::Pdftotext);
+    TempFolder dir;
+    const QString file = writeEstimate(dir);
+    const QString out = dir.file(QStringLiteral("out/смета.xlsx"));
+    const QString pdf = dir.file(QStringLiteral("out/смета.pdf"));
+    const CliRun p = runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("export"), file,
+                             QStringLiteral("--out"), out, QStringLiteral("--pdf"), pdf});
+    ASSERT_EQ(p.code, 0) << p.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(out));
+    QProcess text;
+    text.start(toolPath(Tool::Pdftotext), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    QString shown = QString::fromUtf8(text.readAllStandardOutput());
+    shown.replace(QChar(0xA0), u' ').replace(QChar(0x202F), u' ');
+    EXPECT_TRUE(shown.contains(QStringLiteral("№ 4 от 15.01.2024"))) << shown.toStdString();
+    // The grand total as the program computes it, as Russian documents write it.
+    const CliRun t = runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("totals"), file});
+    ASSERT_EQ(t.code, 0) << t.err.toStdString();
+    const QString total = QLocale(QLocale::Russian)
+                              .toString(t.json().value(u"total").toDouble(), 'f', 2)
+                              .replace(QChar(0xA0), u' ');
+    EXPECT_TRUE(shown.contains(QStringLiteral("ВСЕГО"))) << shown.toStdString();
+    EXPECT_GE(shown.count(total), 2) << total.toStdString() << "\n" << shown.toStdString();
 }
 
 TEST(ExportCommand, FailuresAreReportedInRussian)

@@ -2,6 +2,8 @@
 #include "core/output/DocumentTemplates.h"
 #include "core/output/ExportExcel.h"
 #include "core/output/ExportFixtures.h"
+#include "core/TotalsScenarios.h"
+#include "RequiredTools.h"
 #include "office/DocumentConverter.h"
 #include "office/Workbook.h"
 #include "office/XlsxWriter.h"
@@ -29,180 +31,9 @@ int findRow(const office::Worksheet &s, int column, const QString &text)
     return 0;
 }
 
-struct TotalsCase
-{
-    const char *name;
-    std::function<void(ExportDocument &)> setUp;
-};
-
-const QList<TotalsCase> &totalsCases()
-{
-    static const QList<TotalsCase> cases = {
-        {"no coefficients",
-         [](ExportDocument &) {
-         }},
-        {"work increase percent, discount factor",
-         [](ExportDocument &d) {
-             d.koef = {percent(Works, Increase, "Сложность", "12,5"),
-                       factor(Works, Discount, "Скидка", "1,1")};
-         }},
-        {"work increase factor, discount percent",
-         [](ExportDocument &d) {
-             d.koef = {factor(Works, Increase, "Высота", "1,2"),
-                       percent(Works, Increase, "Стеснённость", "7"),
-                       percent(Works, Discount, "Скидка", "10")};
-         }},
-        {"several materials coefficients of each kind",
-         [](ExportDocument &d) {
-             d.materials
-                 = {material("Шпатлёвка", "12", "455,5"), material("Краска", "3,5", "1890")};
-             d.koef = {percent(Materials, Increase, "Наценка", "10"),
-                       factor(Materials, Increase, "Транспорт", "1,05"),
-                       percent(Materials, Discount, "Скидка поставщика", "3"),
-                       factor(Materials, Discount, "Скидка объёмная", "1,02")};
-         }},
-        {"overheads on works with materials",
-         [](ExportDocument &d) {
-             d.materials = {material("Грунт", "4", "780")};
-             d.koef = {overheads("15", "Накладные расходы")};
-         }},
-        {"VAT added with overheads",
-         [](ExportDocument &d) {
-             d.materials = {material("Грунт", "4", "780")};
-             d.koef = {overheads("10", "Накладные расходы"),
-                       vat("20", AddedOnTop, "НДС")};
-         }},
-        {"VAT included with overheads",
-         [](ExportDocument &d) {
-             d.materials = {material("Грунт", "4", "780")};
-             d.koef = {overheads("10", "Накладные расходы"),
-                       vat("20", Included, "НДС")};
-         }},
-        {"total coefficients of both kinds and value forms",
-         [](ExportDocument &d) {
-             d.materials = {material("Грунт", "4", "780")};
-             d.koef = {percent(Total, Discount, "Скидка постоянному клиенту", "5"),
-                       factor(Total, Discount, "Скидка сезонная", "1,03"),
-                       factor(Total, Increase, "Срочность", "1,15"),
-                       percent(Total, Increase, "Зимнее удорожание", "4,5")};
-         }},
-        {"advance, lifting and purchase",
-         [](ExportDocument &d) {
-             d.amounts.advance = 15000;
-             d.advanceComment = QStringLiteral("получен 01.07.2019");
-             d.amounts.lifting = 2400;
-             d.liftPrice = 120;
-             d.liftQuantity = 5;
-             d.liftFloors = 4;
-             d.amounts.purchase = 1234.56;
-             d.purchaseAuto = true;
-         }},
-        {"income and expenses with a negative remainder",
-         [](ExportDocument &d) {
-             d.amounts.income = 10000;
-             d.amounts.wages = 8000;
-             d.amounts.receipts = 3000;
-             d.amounts.other = 500;
-             d.amounts.transport = 700;
-         }},
-        {"remainder deducted with total coefficients and VAT",
-         [](ExportDocument &d) {
-             d.materials = {material("Грунт", "4", "780")};
-             d.amounts.income = 20000;
-             d.amounts.wages = 6000;
-             d.amounts.other = 1500;
-             d.amounts.deductBalance = true;
-             d.koef = {percent(Total, Discount, "Скидка", "5"),
-                       factor(Total, Increase, "Срочность", "1,1"),
-                       overheads("12", "Накладные расходы"),
-                       vat("20", AddedOnTop, "НДС")};
-         }},
-        {"remainder deducted without expenses",
-         [](ExportDocument &d) {
-             d.amounts.income = 5000;
-             d.amounts.deductBalance = true;
-         }},
-        {"materials and customer's materials",
-         [](ExportDocument &d) {
-             d.materials
-                 = {material("Шпатлёвка", "12", "455,5"),
-                    material("Обои заказчика", "8", "0", true), material("Клей", "2", "389,9")};
-             d.koef = {percent(Materials, Increase, "Наценка", "10")};
-         }},
-        {"works coefficient, overheads and VAT on materials",
-         [](ExportDocument &d) {
-             d.materials = {material("Грунт", "4", "780")};
-             d.koef = {percent(Works, Increase, "Сложность", "10"),
-                       overheads("10", "Накладные расходы"),
-                       vat("20", AddedOnTop, "НДС")};
-         }},
-        {"works 9 800 and materials 23 100 with VAT added",
-         [](ExportDocument &d) {
-             d.rows = {pricedPosition(QStringLiteral("1"), QStringLiteral("Монтаж"),
-                                      QStringLiteral("м2"), QStringLiteral("28"),
-                                      QStringLiteral("350"))};
-             d.materials = {material("Ламинат", "42", "550")};
-             d.koef = {vat("20", AddedOnTop, "НДС, %")};
-         }},
-        {"subsections after a closed section, every step at once",
-         [](ExportDocument &d) {
-             d.rows = {sectionHeading(1, QStringLiteral("Подготовка")),
-                       pricedPosition(QStringLiteral("1-1"), QStringLiteral("Демонтаж"),
-                                      QStringLiteral("м2"), QStringLiteral("20"),
-                                      QStringLiteral("307,5")),
-                       sectionTotal(1),
-                       sectionHeading(2, QStringLiteral("Отделка")),
-                       subsectionHeading(QStringLiteral("2.1"), QStringLiteral("Стены")),
-                       pricedPosition(QStringLiteral("2-1"), QStringLiteral("Шпатлёвка"),
-                                      QStringLiteral("м2"), QStringLiteral("48,5"),
-                                      QStringLiteral("390")),
-                       subsectionTotal(QStringLiteral("2.1")),
-                       subsectionHeading(QStringLiteral("2.2"), QStringLiteral("Пол")),
-                       pricedPosition(QStringLiteral("2-2"), QStringLiteral("Ламинат"),
-                                      QStringLiteral("м2"), QStringLiteral("18,2"),
-                                      QStringLiteral("450")),
-                       subsectionTotal(QStringLiteral("2.2")),
-                       sectionTotal(2)};
-             d.materials = {material("Клей", "3", "890"), material("Краска", "2", "3450"),
-                            material("Ламинат заказчика", "19", "0", true)};
-             d.amounts.advance = 5000;
-             d.amounts.purchase = 1155;
-             d.purchaseAuto = true;
-             d.receiptsLabel = QStringLiteral("23100,00");
-             d.amounts.income = 30000;
-             d.amounts.wages = 12000;
-             d.amounts.deductBalance = true;
-             d.koef = {factor(Works, Increase, "Высота", "1,15"),
-                       percent(Works, Discount, "Скидка на работы", "5"),
-                       percent(Materials, Increase, "Доставка", "7"),
-                       percent(Materials, Discount, "Скидка на материалы", "3"),
-                       percent(Total, Discount, "Скидка постоянному клиенту", "2"),
-                       factor(Total, Increase, "Срочность", "1,1"),
-                       overheads("14", "Накладные расходы, %"),
-                       vat("20", Included, "НДС, %")};
-         }},
-        {"a position between a section total and the next heading",
-         [](ExportDocument &d) {
-             d.rows = {sectionHeading(1, QStringLiteral("Подготовка")),
-                       pricedPosition(QStringLiteral("1-1"), QStringLiteral("Демонтаж"),
-                                      QStringLiteral("м2"), QStringLiteral("20"),
-                                      QStringLiteral("300")),
-                       sectionTotal(1),
-                       pricedPosition(QStringLiteral("1-2"), QStringLiteral("Вывоз мусора"),
-                                      QStringLiteral("т"), QStringLiteral("2"),
-                                      QStringLiteral("1500")),
-                       sectionHeading(2, QStringLiteral("Отделка")),
-                       pricedPosition(QStringLiteral("2-1"), QStringLiteral("Шпатлёвка"),
-                                      QStringLiteral("м2"), QStringLiteral("10"),
-                                      QStringLiteral("400")),
-                       sectionTotal(2)};
-             d.koef = {vat("22", AddedOnTop, "НДС, %")};
-         }},
-    };
-    return cases;
-}
-
-// The four documents a grid becomes; each shows the program's total.
+// The documents a scenario becomes: an estimate in each of the three
+// layouts, an act in the estimate's. An estimate without materials comes to
+// the same numbers as an act, so it is exported as one too.
 struct Layout
 {
     const char *name;
@@ -210,13 +41,28 @@ struct Layout
     int templateIndex;
 };
 
-const QList<Layout> &layouts()
+QList<Layout> layoutsOf(const TotalsScenario &s)
 {
-    static const QList<Layout> list = {{"estimate", DocumentKind::Estimate, 0},
-                                       {"act", DocumentKind::Act, 0},
-                                       {"commercial offer", DocumentKind::Estimate, 1},
-                                       {"local estimate", DocumentKind::Estimate, 2}};
-    return list;
+    switch (s.kind) {
+    case DocumentKind::Estimate:
+        if (s.materials.isEmpty())
+            return {{"estimate", s.kind, 0}, {"commercial offer", s.kind, 1},
+                    {"local estimate", s.kind, 2}, {"act", DocumentKind::Act, 0}};
+        return {{"estimate", s.kind, 0}, {"commercial offer", s.kind, 1},
+                {"local estimate", s.kind, 2}};
+    case DocumentKind::Act:
+        return {{"act", s.kind, 0}};
+    case DocumentKind::Ks2Act:
+        break; // its own sheet is not made by this export
+    }
+    return {};
+}
+
+ExportDocument documentOf(const TotalsScenario &s, const Layout &l)
+{
+    TotalsScenario as = s;
+    as.kind = l.kind;
+    return exportDocument(as, l.templateIndex);
 }
 
 struct Cell
@@ -238,6 +84,71 @@ QList<Cell> grandTotalCells(const office::Worksheet &s, const ExportDocument &d)
     }
 }
 
+// Where a layout writes a chain line's title, its amount and the running total.
+struct LineColumns
+{
+    int title;
+    int amount;
+    int total;
+};
+
+LineColumns lineColumns(int templateIndex)
+{
+    switch (templateIndex) {
+    case 1:
+        return {2, 5, 7};
+    case 2:
+        return {1, 4, 6};
+    default:
+        return {2, 7, 9};
+    }
+}
+
+// The first row from `from` on whose title is `title`, or starts with it and
+// a note ("Аванс, получен ...").
+int findLine(const office::Worksheet &s, int column, const QString &title, int from)
+{
+    for (int r = from; r <= s.lastRow(); ++r) {
+        const QString text = s.text(r, column).trimmed();
+        if (text == title || text.startsWith(title + QStringLiteral(", ")))
+            return r;
+    }
+    return 0;
+}
+
+// Every step has its line, in order, with the step's amount and the running
+// sum after it; the grand total cells hold the total.
+void expectTheChain(const office::Worksheet &s, const ExportDocument &d, const TotalsExpected &e)
+{
+    for (const Cell &at : grandTotalCells(s, d)) {
+        ASSERT_GT(at.row, 0);
+        EXPECT_NEAR(s.value(at.row, at.column).toDouble(), e.total, 1e-5) << "row " << at.row;
+    }
+    int from = 1;
+    for (const TotalsStep &step : e.steps) {
+        SCOPED_TRACE(step.sheetTitle.toStdString());
+        LineColumns c = lineColumns(d.templateIndex);
+        QString title = step.sheetTitle;
+        // The estimate sheet deducts the remainder on its "Остаток" line:
+        // the balance beside the title, the running total at the right.
+        if (d.templateIndex == 0 && title == QStringLiteral("Вычет остатка из зарплаты")) {
+            title = QStringLiteral("Остаток");
+            c = {1, 3, 9};
+        }
+        const int row = findLine(s, c.title, title, from);
+        if (row == 0) {
+            ADD_FAILURE() << "no line " << title.toStdString();
+            continue;
+        }
+        if (step.amountInSheet)
+            EXPECT_NEAR(s.value(row, c.amount).toDouble(), step.amount, 1e-5) << "row " << row;
+        else
+            EXPECT_FALSE(s.value(row, c.amount).isValid()) << "row " << row;
+        EXPECT_NEAR(s.value(row, c.total).toDouble(), step.total, 1e-5) << "row " << row;
+        from = row + 1;
+    }
+}
+
 class ExportTotals : public ::testing::Test
 {
 protected:
@@ -245,16 +156,6 @@ protected:
     {
         sh = dir.file(QStringLiteral("Sh"));
         DocumentTemplates::writeMissingTemplates(sh);
-    }
-
-    static ExportDocument document(const TotalsCase &c, const Layout &l)
-    {
-        ExportDocument d = sampleDocument();
-        c.setUp(d);
-        d.kind = l.kind;
-        d.templateIndex = l.templateIndex;
-        d.totalLabel = EstimateTotals::totalLabel(l.kind);
-        return d;
     }
 
     ExportResult exportNew(const ExportDocument &d) const
@@ -266,50 +167,47 @@ protected:
     QString sh;
 };
 
-TEST_F(ExportTotals, EveryDocumentShowsTheProgramsTotal)
+// The cached values, as a reader that never recalculates sees them.
+TEST_F(ExportTotals, EveryDocumentShowsEachStepAndTheTotal)
 {
-    for (const TotalsCase &c : totalsCases()) {
-        for (const Layout &l : layouts()) {
+    for (const TotalsScenario &c : totalsScenarios()) {
+        for (const Layout &l : layoutsOf(c)) {
             SCOPED_TRACE(std::string(c.name) + " / " + l.name);
-            const ExportDocument d = document(c, l);
+            const ExportDocument d = documentOf(c, l);
             const ExportResult r = exportNew(d);
             ASSERT_TRUE(r.ok()) << r.message.toStdString() << " " << r.details.toStdString();
+            EXPECT_NEAR(r.totals.total, c.expected.total, 1e-6);
 
-            // Cached values, as a reader that never recalculates sees them.
             office::Workbook book;
             book.load(r.outputPath);
             const office::Worksheet &s = *book.sheet(0);
-            for (const Cell &at : grandTotalCells(s, d)) {
-                ASSERT_GT(at.row, 0);
-                EXPECT_EQ(kopecks(s.value(at.row, at.column).toDouble()), kopecks(r.totals.total))
-                    << "row " << at.row;
-            }
+            expectTheChain(s, d, c.expected);
             if (l.templateIndex != 0)
                 continue;
             // "Итого" is the plain cost of works.
             const int itogo = findRow(s, 5, QStringLiteral("Итого"));
-            EXPECT_EQ(kopecks(s.value(itogo, 9).toDouble()), kopecks(r.totals.worksSum));
+            EXPECT_NEAR(s.value(itogo, 9).toDouble(), c.expected.worksSum, 1e-6);
         }
     }
 }
 
-TEST_F(ExportTotals, LibreOfficeRecalculatesToTheSameTotals)
+// Files without cached values: LibreOffice has to compute every formula, and
+// comes to the same steps and totals.
+TEST_F(ExportTotals, LibreOfficeRecalculatesToTheSameSteps)
 {
-    if (office::DocumentConverter::program().isEmpty())
-        GTEST_SKIP() << "LibreOffice is not installed";
-    // Files without cached values: LibreOffice has to compute every formula.
+    RUVO_REQUIRE_TOOL(Tool::LibreOffice);
     QTemporaryDir bare;
     QStringList inputs;
     struct Expected
     {
         std::string name;
-        QList<Cell> cells;
-        double total;
+        ExportDocument document;
+        const TotalsExpected *expected;
     };
     QList<Expected> expected;
-    for (const TotalsCase &c : totalsCases()) {
-        for (const Layout &l : layouts()) {
-            const ExportDocument d = document(c, l);
+    for (const TotalsScenario &c : totalsScenarios()) {
+        for (const Layout &l : layoutsOf(c)) {
+            const ExportDocument d = documentOf(c, l);
             TotalsResult totals;
             MaterialsTotals materials;
             ExportExcel::recalculate(d, &totals, &materials);
@@ -322,30 +220,26 @@ TEST_F(ExportTotals, LibreOfficeRecalculatesToTheSameTotals)
             f.write(office::XlsxWriter::write(book));
             f.close();
             inputs.append(path);
-            expected.append({std::string(c.name) + " / " + l.name,
-                             grandTotalCells(*book.sheet(0), d), totals.total});
+            expected.append({std::string(c.name) + " / " + l.name, d, &c.expected});
         }
     }
     QTemporaryDir profile;
     QTemporaryDir out;
     QProcess p;
-    p.start(office::DocumentConverter::program(),
+    p.start(toolPath(Tool::LibreOffice),
             QStringList {QStringLiteral("-env:UserInstallation=")
                              + QUrl::fromLocalFile(profile.path()).toString(),
                          QStringLiteral("--headless"), QStringLiteral("--norestore"),
                          QStringLiteral("--convert-to"), QStringLiteral("xlsx"),
                          QStringLiteral("--outdir"), out.path()}
                 + inputs);
-    ASSERT_TRUE(p.waitForFinished(600000));
+    ASSERT_TRUE(p.waitForFinished(900000));
     for (qsizetype i = 0; i < inputs.size(); ++i) {
         const Expected &e = expected.at(i);
         SCOPED_TRACE(e.name);
         office::Workbook book;
         book.load(QDir(out.path()).filePath(QFileInfo(inputs.at(i)).fileName()));
-        const office::Worksheet &s = *book.sheet(0);
-        for (const Cell &at : e.cells)
-            EXPECT_EQ(kopecks(s.value(at.row, at.column).toDouble()), kopecks(e.total))
-                << "row " << at.row;
+        expectTheChain(*book.sheet(0), e.document, *e.expected);
     }
 }
 
@@ -353,26 +247,54 @@ TEST_F(ExportTotals, LibreOfficeRecalculatesToTheSameTotals)
 // estimate sheet by formula, the offer and the local estimate as values).
 TEST_F(ExportTotals, SectionTotalsAreTheGridsSums)
 {
-    for (qsizetype i = totalsCases().size() - 2; i < totalsCases().size(); ++i)
-    for (const Layout &l : layouts()) {
-        const TotalsCase &c = totalsCases().at(i);
-        SCOPED_TRACE(std::string(c.name) + " / " + l.name);
-        const ExportDocument d = document(c, l);
+    const TotalsScenario &c
+        = totalsScenario("subsections after a closed section, every step at once");
+    // The grid's sums written out, and the same rows with a position put
+    // between the first section's total and the next heading: the grid counts
+    // it into section 2.
+    QList<EstimateRow> stray = c.rows;
+    int afterFirstTotal = 0;
+    while (!stray.at(afterFirstTotal).name().contains(QStringLiteral("Итого по разделу 1")))
+        ++afterFirstTotal;
+    stray.insert(afterFirstTotal + 1,
+                 pricedPosition(QStringLiteral("1-9"), QStringLiteral("Вывоз мусора"),
+                                QStringLiteral("т"), QStringLiteral("2"), QStringLiteral("1500")));
+    struct Variant
+    {
+        const char *what;
+        QList<EstimateRow> rows;
+        QList<std::pair<QString, double>> sums;
+    };
+    const Variant variants[] = {
+        {"as the scenario", c.rows,
+         {{QStringLiteral("Итого по разделу 1"), 6150},
+          {QStringLiteral("Итого по § 2.1"), 18915},
+          {QStringLiteral("Итого по § 2.2"), 8190},
+          {QStringLiteral("Итого по разделу 2"), 27105}}},
+        {"a position before the second heading", stray,
+         {{QStringLiteral("Итого по разделу 1"), 6150},
+          {QStringLiteral("Итого по § 2.1"), 18915},
+          {QStringLiteral("Итого по § 2.2"), 8190},
+          {QStringLiteral("Итого по разделу 2"), 30105}}},
+    };
+    for (const Variant &v : variants)
+    for (const Layout &l : layoutsOf(c)) {
+        SCOPED_TRACE(std::string(v.what) + " / " + l.name);
+        ExportDocument d = documentOf(c, l);
+        d.rows = v.rows;
         const ExportResult r = exportNew(d);
         ASSERT_TRUE(r.ok()) << r.details.toStdString();
         office::Workbook book;
         book.load(r.outputPath);
         const office::Worksheet &s = *book.sheet(0);
         const int nameColumn = 2;
-        const int sumColumn = l.templateIndex == 0 ? 10 : 7;
-        ASSERT_FALSE(r.totals.sectionSums.isEmpty());
-        for (const SectionSum &sum : r.totals.sectionSums) {
-            const QString name = d.rows.at(sum.row).name().trimmed();
+        const int sumColumn = l.templateIndex == 0 ? 10 : 7; // J, or G
+        for (const auto &[name, sum] : v.sums) {
             int row = 0;
             for (int at = 1; at <= s.lastRow() && row == 0; ++at)
                 row = s.text(at, nameColumn).trimmed() == name ? at : 0;
             ASSERT_GT(row, 0) << name.toStdString();
-            EXPECT_EQ(s.value(row, sumColumn).toDouble(), sum.value) << name.toStdString();
+            EXPECT_EQ(s.value(row, sumColumn).toDouble(), sum) << name.toStdString();
         }
     }
 }

@@ -1,3 +1,4 @@
+#include "RequiredTools.h"
 #include "core/TestSupport.h"
 #include "core/app/AppSettings.h"
 #include "core/catalogue/RateCatalogue.h"
@@ -15,10 +16,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTimer>
 
 using namespace ruvo;
 
@@ -148,20 +147,20 @@ TEST(DocumentFlow, CompanionModeHandsTheExportOver)
     w.form->setExportRoute(0);
 }
 
-TEST(DocumentFlow, PreviewLeavesNoSheetBehindAndTheUsersExportsAlone)
+TEST(DocumentFlow, PreviewShowsThePagesAndLeavesNoSheetBehind)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
-        GTEST_SKIP() << "LibreOffice not installed";
+    RUVO_REQUIRE_TOOL(test::Tool::LibreOffice);
     Window w;
     w.addRate(QStringLiteral("1-1-1"), QStringLiteral("4"));
-    bool shown = false;
-    w.prompts.answerDialog([&](QDialog &preview) {
-        shown = qobject_cast<ui::PdfPreviewWindow *>(&preview) != nullptr;
-        return int(QDialog::Rejected);
-    });
-    w.form->exportDocument(MainWindow::ExportAction::Preview);
-    EXPECT_TRUE(shown);
-    EXPECT_TRUE(QDir(w.paths.sm()).entryList(QDir::Files).isEmpty());
+    const auto smIsEmpty = [&w] { return QDir(w.paths.sm()).entryList(QDir::Files).isEmpty(); };
+    {
+        test::PreviewWatch preview(w.prompts);
+        w.form->exportDocument(MainWindow::ExportAction::Preview);
+        EXPECT_GT(preview.waitForPages(), 0);
+    }
+    EXPECT_TRUE(w.prompts.messages().isEmpty()) << w.prompts.messages().join('|').toStdString();
+    EXPECT_TRUE(test::waitUntil(smIsEmpty, 10000))
+        << QDir(w.paths.sm()).entryList(QDir::Files).join('|').toStdString();
 
     // The user exported the sheet and its PDF earlier and edited the sheet by
     // hand: a preview rewrites neither and removes neither.
@@ -175,13 +174,35 @@ TEST(DocumentFlow, PreviewLeavesNoSheetBehindAndTheUsersExportsAlone)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("edited by hand");
     }
-    w.prompts.answerDialog(int(QDialog::Rejected));
-    w.form->exportDocument(MainWindow::ExportAction::Preview);
+    {
+        test::PreviewWatch preview(w.prompts);
+        w.form->exportDocument(MainWindow::ExportAction::Preview);
+        EXPECT_GT(preview.waitForPages(), 0);
+    }
     for (const QString &path : {exported.outputPath, pdfPath}) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
         EXPECT_EQ(f.readAll(), QByteArray("edited by hand")) << path.toStdString();
     }
+    EXPECT_EQ(QDir(w.paths.sm()).entryList(QDir::Files).size(), 2);
+}
+
+// A conversion that fails is told, and leaves nothing behind.
+TEST(DocumentFlow, PreviewWhoseConversionFailsIsToldAndLeavesNothing)
+{
+    Window w;
+    w.addRate(QStringLiteral("1-1-1"), QStringLiteral("4"));
+    {
+        test::FailingConverter failing;
+        w.form->exportDocument(MainWindow::ExportAction::Preview);
+        EXPECT_TRUE(test::waitUntil([&w] { return !w.prompts.messages().isEmpty(); }, 60000));
+    }
+    ASSERT_EQ(w.prompts.messages().size(), 1);
+    EXPECT_TRUE(w.prompts.messages().first().startsWith(
+        QStringLiteral("Не удалось подготовить документ к печати: ")))
+        << w.prompts.messages().first().toStdString();
+    EXPECT_TRUE(w.prompts.texts(test::RecordingPrompts::Kind::Dialog).isEmpty());
+    EXPECT_TRUE(QDir(w.paths.sm()).entryList(QDir::Files).isEmpty());
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
@@ -178,31 +179,52 @@ TEST(MainWindow, CompanionModeOpensTheListenerAndDisablesMail)
 {
     Started s;
     EXPECT_FALSE(s.form->listener().isListening());
+    // A free port stands in for the fixed one, which this machine may have
+    // given to another program: an open listener stays on its port.
+    ASSERT_TRUE(s.form->listener().open(0));
+    const quint16 port = s.form->listener().port();
     s.form->setExportRoute(1);
+    ASSERT_TRUE(s.form->listener().isListening());
+    EXPECT_EQ(s.form->listener().port(), port);
     auto *mail = s.form->findChild<QAction *>(QStringLiteral("spdMail"));
     ASSERT_TRUE(mail);
     EXPECT_FALSE(mail->isEnabled());
-    if (s.form->listener().isListening()) {
-        QList<ListenerCommand> got;
-        QObject::connect(s.form, &MainWindow::listenerCommand,
-                         [&](ListenerCommand c) { got << c; });
-        QTcpSocket client;
-        client.connectToHost(QHostAddress::LocalHost, LocalListener::kPort);
-        ASSERT_TRUE(client.waitForConnected(2000));
-        client.write("BeforeExport");
-        client.waitForBytesWritten(1000);
-        client.disconnectFromHost();
-        for (int i = 0; i < 50 && got.isEmpty(); ++i) {
-            QApplication::processEvents();
-            QThread::msleep(10);
-        }
-        EXPECT_EQ(got, QList<ListenerCommand> {ListenerCommand::BeforeExport});
-    } else {
-        // Port taken by something else on this machine: told once, no crash.
-        EXPECT_TRUE(s.form->statusLabel()->text().contains(QStringLiteral("7777")));
-    }
+
+    QList<ListenerCommand> got;
+    QObject::connect(s.form, &MainWindow::listenerCommand, [&](ListenerCommand c) { got << c; });
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(client.waitForConnected(2000));
+    client.write("BeforeExport");
+    client.waitForBytesWritten(1000);
+    client.disconnectFromHost();
+    EXPECT_TRUE(test::waitUntil([&got] { return !got.isEmpty(); }, 5000));
+    EXPECT_EQ(got, QList<ListenerCommand> {ListenerCommand::BeforeExport});
+
     s.form->setExportRoute(0);
     EXPECT_FALSE(s.form->listener().isListening());
+    EXPECT_TRUE(mail->isEnabled());
+}
+
+// The fixed port taken by another program: told once in the status line.
+TEST(MainWindow, CompanionModeWithItsPortTakenTellsOnce)
+{
+    // Whether this test gets the port or another program on the machine holds
+    // it, it is taken for the window.
+    QTcpServer other;
+    other.listen(QHostAddress::LocalHost, LocalListener::kPort);
+    Started s;
+    s.form->setExportRoute(1);
+    EXPECT_FALSE(s.form->listener().isListening());
+    EXPECT_TRUE(s.form->statusLabel()->text().startsWith(
+        QStringLiteral("Порт 7777 занят: команды Руво-менеджера не будут приниматься")))
+        << s.form->statusLabel()->text().toStdString();
+    s.form->statusLabel()->clear();
+    s.form->setExportRoute(0);
+    s.form->setExportRoute(1);
+    EXPECT_TRUE(s.form->statusLabel()->text().isEmpty())
+        << s.form->statusLabel()->text().toStdString();
+    s.form->setExportRoute(0);
 }
 
 } // namespace

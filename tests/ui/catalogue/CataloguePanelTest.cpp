@@ -1,8 +1,10 @@
 #include "ui/catalogue/CataloguePanel.h"
+#include "RequiredTools.h"
 #include "core/app/Startup.h"
 #include "core/data/Databases.h"
 #include "core/output/CompanionJob.h"
 #include "ui/catalogue/CatalogueModel.h"
+#include "core/output/RateListExport.h"
 #include "ui/catalogue/RateSearchDialog.h"
 #include "ui/office/PdfPreviewWindow.h"
 
@@ -231,22 +233,45 @@ TEST(CataloguePanel, SearchWindowWalksTheMatches)
 
 namespace {
 
-TEST(CataloguePanel, RateListPreviewLeavesNoSheetBehind)
+TEST(CataloguePanel, RateListPreviewShowsThePagesAndLeavesNoSheetBehind)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
-        GTEST_SKIP() << "LibreOffice not installed";
+    RUVO_REQUIRE_TOOL(test::Tool::LibreOffice);
     Panel p;
-    bool shown = false;
-    p.prompts.answerDialog([&](QDialog &d) {
-        auto *preview = qobject_cast<ui::PdfPreviewWindow *>(&d);
-        EXPECT_TRUE(preview);
-        shown = preview && preview->document()->pageCount() > 0;
-        return int(QDialog::Rejected);
-    });
-    p.panel->exportRateList(CataloguePanel::RateListOutput::Preview);
-    EXPECT_TRUE(shown);
-    EXPECT_TRUE(QDir(p.paths.sm()).entryList(QDir::Files).isEmpty());
+    {
+        test::PreviewWatch preview(p.prompts);
+        p.panel->exportRateList(CataloguePanel::RateListOutput::Preview);
+        EXPECT_GT(preview.waitForPages(), 0);
+    }
+    EXPECT_TRUE(p.prompts.messages().isEmpty()) << p.prompts.messages().join('|').toStdString();
+    EXPECT_TRUE(test::waitUntil(
+        [&p] { return QDir(p.paths.sm()).entryList(QDir::Files).isEmpty(); }, 10000));
     EXPECT_TRUE(QFileInfo::exists(p.paths.file(QStringLiteral("Sh/Шаблон Расценки.xlsx"))));
+}
+
+// A PDF that cannot be made is told; the sheet made for it goes, and a list
+// exported earlier today stays.
+TEST(CataloguePanel, RateListPdfThatFailsLeavesNoSheetOfItsOwn)
+{
+    for (const bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier ? "a list of today was there" : "nothing was there");
+        Panel p;
+        const QString list = RateListExport::outputPath(p.paths.sm(), QDate::currentDate());
+        if (earlier) {
+            QFile f(list);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("exported earlier");
+        }
+        {
+            test::FailingConverter failing;
+            p.panel->exportRateList(CataloguePanel::RateListOutput::Pdf);
+            EXPECT_TRUE(test::waitUntil([&p] { return !p.prompts.messages().isEmpty(); }, 60000));
+        }
+        ASSERT_EQ(p.prompts.texts(Kind::Error).size(), 1);
+        EXPECT_TRUE(p.prompts.texts(Kind::Error).first().startsWith(
+            QStringLiteral("Не удалось создать PDF: ")));
+        EXPECT_EQ(QFileInfo::exists(list), earlier);
+        EXPECT_EQ(QDir(p.paths.sm()).entryList(QDir::Files).size(), earlier ? 1 : 0);
+    }
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfWriter>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QToolButton>
 #include <QTemporaryDir>
 
 using ruvo::ui::PdfPreviewWindow;
@@ -27,9 +29,34 @@ QString makePdf(const QString &path, int pages)
             writer.newPage();
         p.drawText(QRect(0, 0, writer.width(), writer.height() / 2), Qt::AlignCenter,
                    QStringLiteral("Страница %1").arg(i + 1));
+        // A black band at the left, one page's height share lower on each page.
+        p.fillRect(QRect(0, writer.height() * i / pages, writer.width() / 4, writer.height() / pages),
+                   Qt::black);
     }
     p.end();
     return path;
+}
+
+// A rendered page as paper shows it: what the page leaves transparent is white.
+QImage onWhite(const QImage &rendered)
+{
+    QImage paper(rendered.size(), QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter p(&paper);
+    p.drawImage(0, 0, rendered);
+    p.end();
+    return paper;
+}
+
+// Which of `bands` heights of the page holds the black band of makePdf.
+int bandOf(QPdfDocument &document, int page, int bands)
+{
+    const QImage image = onWhite(document.render(page, QSize(120, 170)));
+    QList<int> dark(bands, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width() / 4; ++x)
+            dark[y * bands / image.height()] += qGray(image.pixel(x, y)) < 128;
+    return int(std::max_element(dark.cbegin(), dark.cend()) - dark.cbegin());
 }
 
 } // namespace
@@ -68,22 +95,79 @@ TEST(PdfPreviewWindow, PrintsEveryPageToAPdfPrinter)
 
     QPdfDocument printed;
     ASSERT_EQ(printed.load(out), QPdfDocument::Error::None);
-    EXPECT_EQ(printed.pageCount(), 3);
-    // The printed pages are not blank.
-    const QImage page = printed.render(1, QSize(200, 283));
-    int dark = 0;
-    for (int y = 0; y < page.height(); ++y)
-        for (int x = 0; x < page.width(); ++x)
-            dark += qGray(page.pixel(x, y)) < 128;
-    EXPECT_GT(dark, 50);
+    ASSERT_EQ(printed.pageCount(), 3);
+    // Each printed page shows its page, in order.
+    for (int page = 0; page < 3; ++page)
+        EXPECT_EQ(bandOf(printed, page, 3), page) << "printed page " << page;
 }
 
-TEST(PdfPreviewWindow, RefusesAFileThatIsNotAPdf)
+// Printing without preview refuses, with a message, a file it cannot read.
+TEST(PdfPreviewWindow, PrintingRefusesAMissingFileAndOneThatIsNotAPdf)
 {
     QTemporaryDir dir;
-    QString error;
-    EXPECT_FALSE(PdfPreviewWindow::printFile(dir.filePath(QStringLiteral("none.pdf")), &error));
-    EXPECT_FALSE(error.isEmpty());
+    const QString notPdf = dir.filePath(QStringLiteral("text.pdf"));
+    QFile f(notPdf);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("%PDF-1.4 only the first line of a PDF, then plain text");
+    f.close();
+    for (const QString &path : {dir.filePath(QStringLiteral("none.pdf")), notPdf}) {
+        SCOPED_TRACE(path.toStdString());
+        QString error;
+        EXPECT_FALSE(PdfPreviewWindow::printFile(path, &error));
+        EXPECT_EQ(error, QStringLiteral("Не удалось открыть файл «%1».").arg(path));
+    }
+}
+
+// "Печать": the print dialog offers every page; the pages chosen in it are
+// printed on the printer chosen in it; a cancelled dialog prints nothing.
+TEST(PdfPreviewWindow, PrintButtonPrintsTheChosenPagesOnTheChosenPrinter)
+{
+    QTemporaryDir dir;
+    const QString source = makePdf(dir.filePath(QStringLiteral("doc.pdf")), 3);
+    struct Case
+    {
+        int result;
+        int from;
+        int to;
+    };
+    for (const Case c : {Case {QDialog::Accepted, 2, 3}, Case {QDialog::Rejected, 1, 3}}) {
+        SCOPED_TRACE(c.result);
+        PdfPreviewWindow w;
+        ASSERT_TRUE(w.openFile(source));
+        const QString out = dir.filePath(QStringLiteral("printed%1.pdf").arg(c.result));
+        ruvo::test::RecordingPrompts prompts;
+        prompts.answerDialog([&](QDialog &d) {
+            auto *dialog = qobject_cast<QPrintDialog *>(&d);
+            if (!dialog) {
+                ADD_FAILURE() << "not the print dialog: " << d.objectName().toStdString();
+                return int(QDialog::Rejected);
+            }
+            QPrinter *printer = dialog->printer();
+            EXPECT_EQ(printer->fromPage(), 1);
+            EXPECT_EQ(printer->toPage(), 3);
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(out);
+            printer->setFromTo(c.from, c.to);
+            return c.result;
+        });
+        QToolButton *print = nullptr;
+        for (QToolButton *b : w.findChildren<QToolButton *>())
+            print = b->text() == QStringLiteral("Печать") ? b : print;
+        ASSERT_TRUE(print);
+        print->click();
+        EXPECT_EQ(prompts.unanswered(), 0);
+        EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join('|').toStdString();
+        if (c.result == QDialog::Rejected) {
+            EXPECT_FALSE(QFile::exists(out));
+            continue;
+        }
+        QPdfDocument printed;
+        ASSERT_EQ(printed.load(out), QPdfDocument::Error::None);
+        ASSERT_EQ(printed.pageCount(), c.to - c.from + 1);
+        // Each printed page is its page of the document.
+        for (int page = 0; page < printed.pageCount(); ++page)
+            EXPECT_EQ(bandOf(printed, page, 3), c.from - 1 + page) << "printed page " << page;
+    }
 }
 
 TEST(PdfPreviewWindow, PreviewShowsThePagesOrWarnsAndRemovesTheFileEitherWay)
