@@ -1,5 +1,7 @@
+#include "office/DocumentConverter.h"
 #include "office/Error.h"
 #include "office/FileWrite.h"
+#include "office/Workbook.h"
 
 #include <QDir>
 #include <QFile>
@@ -152,4 +154,31 @@ TEST(FileWrite, WriteProblemOfAFolder)
         EXPECT_EQ(writeProblemIn(dir.path()), QStringLiteral("на диске нет места"));
         EXPECT_EQ(filesIn(dir.path()), QStringList());
     }
+}
+
+// A converted document replaces the one of the last conversion only once it
+// is whole: one that cannot be written leaves the last one in place.
+TEST(FileWrite, ConversionKeepsThePreviousOutput)
+{
+    if (office::DocumentConverter::program().isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("смета.xlsx"));
+    office::Workbook book;
+    book.addSheet(QStringLiteral("Смета"))->setText(1, 1, QStringLiteral("Итого"));
+    book.save(input);
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    const QString pdf = out + QStringLiteral("/смета.pdf");
+    put(pdf, "%PDF-1.4 the previous one");
+
+    office::ConversionResult r;
+    {
+        FaultScope fault({WriteStep::Write, ENOSPC, 100});
+        r = office::DocumentConverter::convert(input, out, QStringLiteral("pdf"));
+    }
+    EXPECT_NE(r.status, office::ConversionResult::Status::Ok);
+    EXPECT_TRUE(r.errorText.endsWith(QStringLiteral("на диске нет места"))) << r.errorText.toStdString();
+    EXPECT_EQ(bytes(pdf), QByteArray("%PDF-1.4 the previous one"));
+    EXPECT_EQ(filesIn(out), QStringList({QStringLiteral("смета.pdf")}));
 }
