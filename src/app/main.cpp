@@ -1,5 +1,6 @@
 #include "Version.h"
 #include "core/app/InstanceLock.h"
+#include "core/common/ScratchFolder.h"
 #include "core/data/Databases.h"
 #include "core/data/WorkPaths.h"
 #include "core/app/EstimateSession.h"
@@ -63,6 +64,8 @@ int main(int argc, char **argv)
         ruvo::Prompts::instance().warn(nullptr, lock.refusalText());
         return 1;
     }
+    // What runs killed on the way left behind.
+    ruvo::ScratchFolder::removeAbandoned();
 
     // The data module opens nothing when it is made; the session outlives
     // the window that shows it, and the data module outlives both.

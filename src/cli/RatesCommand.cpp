@@ -2,7 +2,8 @@
 
 #include "core/catalogue/CatalogueFilter.h"
 #include "core/catalogue/RateCatalogue.h"
-#include "core/data/Databases.h"
+#include "core/data/SqliteDatabase.h"
+#include "core/data/WorkPaths.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -62,10 +63,18 @@ int runRates(CliContext &ctx)
         ctx.err << "Нет базы расценок в " << paths.sp() << " (сначала: ruvo-smeta-cli init)\n";
         return BadInput;
     }
-    Databases module(paths);
     try {
+        // Read-only: the window may be working on the same catalogue, and
+        // listing it must change nothing, not even create a missing table.
+        SqliteDatabase db;
+        db.openReadOnly(paths.catalogueDb());
+        if (db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' "
+                                     "AND name=?"),
+                      {cat.table()})
+            == QLatin1String("0"))
+            return Ok;
         cat.rebuild = false;
-        const CatalogueRead read = cat.read(module.catalogue().db());
+        const CatalogueRead read = cat.read(db);
         for (const CatalogueRow &row : read.rows) {
             const QJsonObject o {{QStringLiteral("number"), row.edras},
                                  {QStringLiteral("name"), row.nameras},

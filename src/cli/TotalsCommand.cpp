@@ -1,6 +1,7 @@
 #include "cli/CliContext.h"
 
 #include "core/app/EstimateSession.h"
+#include "core/common/ScratchFolder.h"
 #include "core/data/Databases.h"
 #include "core/estimate/EstimateFile.h"
 #include "core/estimate/EstimateGrid.h"
@@ -11,7 +12,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 
 namespace ruvo::cli {
 
@@ -25,7 +25,7 @@ int runTotals(CliContext &ctx)
         return Usage;
     }
     const QString file = QFileInfo(ctx.args.first()).absoluteFilePath();
-    QTemporaryDir work;
+    ScratchFolder work;
     if (!work.isValid()) {
         ctx.err << "Не удалось создать временную папку: " << work.errorString() << "\n";
         return BadInput;
@@ -47,6 +47,10 @@ int runTotals(CliContext &ctx)
     }
     const DocumentParams &p = session.params();
     const TotalsResult &t = session.totals();
+    if (t.tooLarge()) {
+        ctx.err << QString::fromUtf16(TotalsResult::tooLargeText) << "\n";
+        return BadInput;
+    }
     const MaterialsTotals &materials = session.materialsTotals();
     const EstimateGrid &grid = session.grid();
 

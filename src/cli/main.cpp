@@ -3,6 +3,7 @@
 #include "Version.h"
 
 #include "core/common/CoreResources.h"
+#include "core/common/ScratchFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -73,6 +74,8 @@ int main(int argc, char **argv)
                 err << "Папка не найдена: " << workdir << "\n";
                 return BadInput;
             }
+            // What runs killed on the way left behind.
+            ruvo::ScratchFolder::removeAbandoned();
             CliContext ctx {wd.absoluteFilePath(), args, out, err};
             return c.run(ctx);
         }

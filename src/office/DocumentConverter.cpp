@@ -1,5 +1,8 @@
 #include "office/DocumentConverter.h"
 
+#include "office/Error.h"
+#include "office/FileWrite.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -124,10 +127,11 @@ ConversionResult DocumentConverter::convert(const QString &input, const QString 
         return result;
     }
     const QString target = QDir(outputDir).filePath(in.completeBaseName() + u'.' + ext);
-    // An older output of the same name gives way; one that cannot is reported.
-    if ((QFileInfo::exists(target) && !QFile::remove(target))
-        || (!QFile::rename(produced, target) && !QFile::copy(produced, target))) {
-        result.errorText = QStringLiteral("Не удалось записать файл «%1».").arg(target);
+    // An older output of the same name stays until the new one is whole.
+    try {
+        copyFileAtomically(produced, target);
+    } catch (const Error &e) {
+        result.errorText = e.message();
         return result;
     }
     result.status = ConversionResult::Status::Ok;

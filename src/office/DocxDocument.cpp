@@ -1,12 +1,12 @@
 #include "office/DocxDocument.h"
 
 #include "office/Error.h"
+#include "office/FileWrite.h"
 #include "office/XmlUtil.h"
 #include "office/ZipPackage.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <algorithm>
 
@@ -257,11 +257,7 @@ QByteArray DocxDocument::toData() const
 
 void DocxDocument::save(const QString &path) const
 {
-    const QByteArray data = toData();
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
-        throw Error(ErrorCode::Document, QStringLiteral("Не удалось записать файл «%1»: %2.")
-                              .arg(QFileInfo(path).fileName(), f.errorString()));
+    writeFileAtomically(path, toData());
 }
 
 } // namespace ruvo::office

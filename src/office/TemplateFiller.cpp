@@ -3,10 +3,10 @@
 #include "office/DocumentConverter.h"
 #include "office/DocxDocument.h"
 #include "office/Error.h"
+#include "office/FileWrite.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
@@ -32,11 +32,7 @@ QString TemplateFiller::fill(const QString &templatePath, const QString &output,
         }
         for (const auto &[key, value] : values)
             text.replace(key, value);
-        QSaveFile out(output);
-        const QByteArray data = text.toUtf8();
-        if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
-            throw Error(ErrorCode::Document, QStringLiteral("Не удалось записать файл «%1»: %2.")
-                                  .arg(QFileInfo(output).fileName(), out.errorString()));
+        writeFileAtomically(output, text.toUtf8());
         return output;
     }
     QString source = templatePath;

@@ -1,5 +1,6 @@
 #include "office/Workbook.h"
 
+#include "office/FileWrite.h"
 #include "office/FormulaEvaluator.h"
 #include "office/FormulaRewriter.h"
 #include "office/Error.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QScopeGuard>
 
 namespace ruvo::office {
@@ -98,10 +98,7 @@ QList<FormulaIssue> Workbook::save(const QString &path)
 {
     QList<FormulaIssue> issues;
     const QByteArray data = toXlsx(&issues);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        throw Error(ErrorCode::Document, QStringLiteral("Не удалось записать файл «%1»: %2.")
-                              .arg(QFileInfo(path).fileName(), file.errorString()));
+    writeFileAtomically(path, data);
     return issues;
 }
 

@@ -17,11 +17,14 @@ public:
     ~InstanceLock();
 
     bool tryLock();
-    // The Russian message for a refused start.
+    // The Russian message for a refused start: another program holds the
+    // folder, or the lock file cannot be made, and why.
     QString refusalText() const;
 
 private:
     QString m_folder;
+    QString m_sp;
+    QString m_cause; // why the lock file cannot be made; empty when held by another
     std::unique_ptr<QLockFile> m_lock;
 };
 

@@ -1,7 +1,8 @@
 #include "core/catalogue/FilterHistory.h"
 
+#include "office/FileWrite.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 namespace ruvo::FilterHistory {
 
@@ -37,12 +38,10 @@ bool add(QStringList &entries, const QString &text)
 
 bool save(const QString &path, const QStringList &entries)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
+    QByteArray data;
     for (const QString &e : entries)
-        f.write(e.toUtf8() + '\n');
-    return f.commit();
+        data += e.toUtf8() + '\n';
+    return tryWriteFileAtomically(path, data);
 }
 
 } // namespace ruvo::FilterHistory

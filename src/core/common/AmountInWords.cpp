@@ -4,11 +4,11 @@
 
 #include "core/common/NumberText.h"
 #include "office/Error.h"
+#include "office/FileWrite.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <cmath>
 
@@ -254,14 +254,13 @@ QStringList AmountInWords::defaultWordList(Currency currency)
 
 void AmountInWords::writeWordListFile(Currency currency, const QString &filePath)
 {
-    QSaveFile file(filePath);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(
+    try {
+        writeFileAtomically(
+            filePath,
             (defaultWordList(currency).join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-        if (file.commit())
-            return;
+    } catch (const Error &e) {
+        throw Error(ErrorCode::WordList, e.message(), e.details());
     }
-    throw Error(ErrorCode::WordList, QStringLiteral("Не удалось записать файл %1").arg(filePath));
 }
 
 void AmountInWords::writeMissingWordListFiles(const QString &folder)
@@ -270,7 +269,11 @@ void AmountInWords::writeMissingWordListFiles(const QString &folder)
     for (int i = 0; i < CurrencyCount; ++i) {
         const auto currency = static_cast<Currency>(i);
         const QString path = dir.filePath(currencyFileName(currency));
-        if (!QFileInfo::exists(path))
+        // An empty or unreadable list is what a full disk or a lost right
+        // leaves; it spells nothing, so it is written anew.
+        QFile file(path);
+        char first = 0;
+        if (!file.exists() || !file.open(QIODevice::ReadOnly) || file.read(&first, 1) != 1)
             writeWordListFile(currency, path);
     }
 }

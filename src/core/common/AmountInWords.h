@@ -77,10 +77,11 @@ public:
     // The codes of the catalogue price columns: "rub", "dol", "grn", "br", "tenge".
     static std::optional<Currency> currencyFromCode(const QString &code);
     static QStringList defaultWordList(Currency currency);
-    // Written as UTF-8 through a temporary file.
+    // Written as UTF-8, all or nothing.
     static void writeWordListFile(Currency currency, const QString &filePath);
-    // Writes the file of each currency that the folder lacks; files that are
-    // there (maybe edited by the user) are kept.
+    // Writes the file of each currency that the folder lacks or that is
+    // empty or unreadable; files that are there (maybe edited by the user)
+    // are kept.
     static void writeMissingWordListFiles(const QString &folder);
     // The amount spelled with the built-in list of the currency.
     static QString amountInWords(double value, Currency currency);

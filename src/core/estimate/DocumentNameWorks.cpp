@@ -1,9 +1,9 @@
 #include "core/estimate/DocumentNameWorks.h"
 
 #include "core/common/TextUtil.h"
+#include "office/FileWrite.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace ruvo::DocumentNameWorks {
 
@@ -34,17 +34,15 @@ bool add(QStringList &list, const QString &name)
 
 bool save(const QString &path, const QStringList &list, QString *error)
 {
-    QSaveFile f(path);
-    if (f.open(QIODevice::WriteOnly)) {
-        QByteArray data;
-        for (const QString &name : list)
-            data += name.toUtf8() + '\n';
-        if (f.write(data) == data.size() && f.commit())
-            return true;
-    }
+    QByteArray data;
+    for (const QString &name : list)
+        data += name.toUtf8() + '\n';
+    QString cause;
+    if (tryWriteFileAtomically(path, data, &cause))
+        return true;
     if (error)
         *error = QStringLiteral("Не удалось записать список наименований работ в %1: %2")
-                     .arg(path, f.errorString());
+                     .arg(path, cause);
     return false;
 }
 

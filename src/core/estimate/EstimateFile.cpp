@@ -2,7 +2,7 @@
 
 #include "core/coefficients/CoefficientSet.h"
 #include "core/common/DateText.h"
-#include "core/common/FileReplace.h"
+#include "core/common/ScratchFolder.h"
 #include "core/common/SafePath.h"
 #include "core/common/SqlText.h"
 #include "core/common/TextUtil.h"
@@ -10,19 +10,25 @@
 #include "core/data/Databases.h"
 #include "core/estimate/UndoJournal.h"
 #include "core/parties/DocumentNumbers.h"
+#include "office/FileWrite.h"
 
 #include <QDir>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <memory>
 
 namespace ruvo {
 
 namespace {
 
-// An estimate file opened read-only, so that checking it never changes it
-// (a hot journal beside it is not rolled back, nothing is created).
+// An estimate file read so that reading never changes it nor leaves a file
+// beside it. A file with a journal or a write-ahead log beside it, or in WAL
+// mode, needs both written to: such a file is copied with them into a
+// scratch folder and read there, where the journal is rolled back or the log
+// taken in. Any other file is opened read-only where it is, so that another
+// program writing it is noticed.
 class ReadOnlyFile
 {
 public:
@@ -39,7 +45,13 @@ public:
         if (info.size() == 0)
             return QStringLiteral("Файл %1 пуст").arg(m_path);
         try {
-            m_db.openReadOnly(m_path);
+            if (needsCopy()) {
+                const QString error = openCopy();
+                if (!error.isEmpty())
+                    return error;
+            } else {
+                m_db.openReadOnly(m_path);
+            }
             const QString ok = m_db.scalar(QStringLiteral("PRAGMA quick_check"));
             if (ok != QLatin1String("ok"))
                 return QStringLiteral("Файл %1 повреждён (%2)").arg(m_path, ok);
@@ -69,6 +81,42 @@ public:
     }
 
 private:
+    bool needsCopy() const
+    {
+        if (QFileInfo::exists(m_path + QStringLiteral("-wal"))
+            || QFileInfo::exists(m_path + QStringLiteral("-journal")))
+            return true;
+        QFile file(m_path);
+        if (!file.open(QIODevice::ReadOnly))
+            return false; // opening says why
+        // Bytes 18 and 19 of the header are 2 for a database in WAL mode.
+        const QByteArray head = file.read(20);
+        return head.size() == 20 && head.startsWith(QByteArrayLiteral("SQLite format 3\0"))
+            && (head.at(18) == 2 || head.at(19) == 2);
+    }
+
+    QString openCopy()
+    {
+        m_scratch = std::make_unique<ScratchFolder>();
+        if (!m_scratch->isValid())
+            return QStringLiteral("Не удалось открыть файл %1: нет временной папки (%2)")
+                .arg(m_path, m_scratch->errorString());
+        const QString copy = m_scratch->filePath(QStringLiteral("file.sim"));
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-journal")}) {
+            QFile part(m_path + suffix);
+            if (!suffix.isEmpty() && !part.exists())
+                continue;
+            if (!part.copy(copy + suffix))
+                return QStringLiteral("Не удалось скопировать файл %1 (%2)")
+                    .arg(part.fileName(), part.errorString());
+        }
+        m_db.open(copy, LockingMode::DriverDefault, {}, true);
+        // The working copy made from it is never in WAL mode: its log would
+        // follow it into the next saved file.
+        m_db.query(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        return {};
+    }
+
     QString failure() const
     {
         const SqliteFailure f = m_db.lastFailure();
@@ -85,6 +133,7 @@ private:
     }
 
     QString m_path;
+    std::unique_ptr<ScratchFolder> m_scratch; // outlives the connection below
     SqliteDatabase m_db;
 };
 
@@ -520,17 +569,24 @@ void copyAtomically(SqliteDatabase &source, const QString &target, const FileRen
     const auto fail = [&target](const QString &why) {
         return Error(ErrorCode::Storage, QStringLiteral("Не удалось сохранить файл %1: %2").arg(target, why));
     };
+    // The engine's texts do not say which of them it was.
+    const auto cause = [&folder](const QString &otherwise) {
+        const QString problem = writeProblemIn(folder);
+        return problem.isEmpty() ? otherwise : problem;
+    };
     if (!QFileInfo(folder).isDir())
         throw fail(QStringLiteral("папка %1 не существует").arg(folder));
     QString error;
     const QString tmp = temporaryIn(folder, info.fileName(), &error);
     if (tmp.isEmpty())
-        throw fail(QStringLiteral("нет доступа к папке %1 (%2)").arg(folder, error));
+        throw fail(cause(QStringLiteral("нет доступа к папке %1 (%2)").arg(folder, error)));
     try {
         source.backupTo(tmp);
     } catch (const Error &e) {
+        // Asked while the partial copy still takes the space it took.
+        const QString why = cause(e.message());
         removeLeftover(tmp);
-        throw fail(e.message());
+        throw fail(why);
     }
     error = ReadOnlyFile(tmp).check();
     if (error.isEmpty()) {

@@ -270,9 +270,18 @@ TotalsResult EstimateTotals::computeTotals(const QList<EstimateRow> &rows, const
     out.warning = reader.message();
     if (out.warning.isEmpty())
         out.warning = wordsProblem;
-    if (!std::isfinite(t))
-        out.warning = QStringLiteral("Сметная стоимость вне допустимых пределов");
+    if (out.tooLarge()) {
+        // Spelling it as zero would pass an overflow off as a real figure.
+        out.warning = QString::fromUtf16(TotalsResult::tooLargeText);
+        out.words = out.warning;
+    }
     return out;
+}
+
+bool TotalsResult::tooLarge() const
+{
+    return !std::isfinite(total) || !std::isfinite(works) || !std::isfinite(worksSum)
+        || !std::isfinite(materials);
 }
 
 void EstimateTotals::writeMaterialSums(SqliteDatabase &db, const MaterialsTotals &totals)

@@ -101,6 +101,11 @@ struct TotalsResult
     QString words; // the total in words
     QString warning; // a value that did not parse; empty when all did
 
+    // Works, materials or total beyond what a double holds (values near
+    // 1e308): no figure or words can be given.
+    bool tooLarge() const;
+    static constexpr const char16_t *tooLargeText = u"Сметная стоимость слишком велика";
+
     static constexpr quint32 emphasisColor = 0xFF00008B;
     static constexpr quint32 plainColor = 0xFF000000;
 };

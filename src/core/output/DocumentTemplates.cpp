@@ -4,12 +4,13 @@
 #include "core/output/SheetCells.h"
 
 #include "office/Error.h"
+#include "office/FileWrite.h"
 #include "office/Range.h"
 #include "office/Workbook.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <functional>
 
 namespace ruvo::DocumentTemplates {
@@ -298,13 +299,30 @@ QStringList defaultNote()
                            "стоимости материала.")};
 }
 
+namespace {
+
+bool isReadable(const QString &path, EmptyFile empty)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    if (empty == EmptyFile::Kept)
+        return true;
+    char first = 0;
+    return f.read(&first, 1) == 1;
+}
+
+} // namespace
+
 QString writeIfMissing(const QString &shFolder, const QString &name,
-                       const std::function<QByteArray()> &content, bool *written)
+                       const std::function<QByteArray()> &content, bool *written,
+                       EmptyFile empty)
 {
     if (written)
         *written = false;
     const QString path = QDir(shFolder).filePath(name);
-    if (QFile::exists(path))
+    const QFileInfo info(path);
+    if (info.exists() && (!info.isFile() || isReadable(path, empty)))
         return QString();
     QByteArray data;
     try {
@@ -313,22 +331,24 @@ QString writeIfMissing(const QString &shFolder, const QString &name,
         return name + QStringLiteral(": ") + e.message();
     }
     QDir().mkpath(shFolder);
-    QSaveFile f(path);
-    if (f.open(QIODevice::WriteOnly) && f.write(data) == data.size() && f.commit()) {
-        if (written)
-            *written = true;
-        return QString();
+    try {
+        writeFileAtomically(path, data);
+    } catch (const Error &e) {
+        return e.message(); // it names the file
     }
-    return name + QStringLiteral(": ") + f.errorString();
+    if (written)
+        *written = true;
+    return QString();
 }
 
 QStringList writeMissingTemplates(const QString &shFolder, QString *error)
 {
     QStringList written;
     QStringList failed;
-    const auto write = [&](const QString &name, const std::function<QByteArray()> &content) {
+    const auto write = [&](const QString &name, const std::function<QByteArray()> &content,
+                           EmptyFile empty = EmptyFile::Missing) {
         bool done = false;
-        const QString cause = writeIfMissing(shFolder, name, content, &done);
+        const QString cause = writeIfMissing(shFolder, name, content, &done, empty);
         if (done)
             written.append(name);
         if (!cause.isEmpty())
@@ -337,8 +357,9 @@ QStringList writeMissingTemplates(const QString &shFolder, QString *error)
     for (Kind k : {Kind::Estimate, Kind::Offer, Kind::Local})
         write(fileName(k), [k] { return xlsx(k); });
     write(RateListTemplate::fileName(), [] { return RateListTemplate::xlsx(); });
-    write(QStringLiteral("prim.txt"),
-          [] { return defaultNote().join(QLatin1Char('\n')).toUtf8() + '\n'; });
+    write(
+        QStringLiteral("prim.txt"),
+        [] { return defaultNote().join(QLatin1Char('\n')).toUtf8() + '\n'; }, EmptyFile::Kept);
     if (error)
         *error = failed.isEmpty()
             ? QString()

@@ -188,6 +188,9 @@ ExportResult run(const ExportDocument &doc, const ExportPlace &place, ExportEndi
         QDir().mkpath(QFileInfo(r.outputPath).absolutePath());
         book.save(r.outputPath);
     } catch (const Error &e) {
+        // A file that cannot be written has a cause the user can act on.
+        if (e.code() == ErrorCode::File)
+            return refuse(r, Status::Failed, e.message());
         r.details = e.message();
     } catch (const std::exception &e) {
         r.details = QString::fromUtf8(e.what());

@@ -194,6 +194,12 @@ ExportResult run(const RateList &list, const ExportPlace &place)
         QDir().mkpath(QFileInfo(result.outputPath).absolutePath());
         book.save(result.outputPath);
     } catch (const Error &e) {
+        // A file that cannot be written has a cause the user can act on.
+        if (e.code() == ErrorCode::File) {
+            result.status = Status::Failed;
+            result.message = e.message();
+            return result;
+        }
         result.details = e.message();
     } catch (const std::exception &e) {
         result.details = QString::fromUtf8(e.what());

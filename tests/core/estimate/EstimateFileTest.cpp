@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <sys/stat.h>
 
 namespace ruvo {
@@ -629,3 +630,74 @@ TEST(EstimateFileNames, ProposedNameAndTitle)
 }
 
 } // namespace
+
+// A file whose last changes sit in a write-ahead log, or whose interrupted
+// write left a hot journal, opens as the database engine would read it; the
+// user's folder is left exactly as it was, and the working copy is not left
+// in WAL mode.
+TEST_F(EstimateFileTest, FileWithALogOrAHotJournalOpensAndNothingAppearsBesideIt)
+{
+    fillDocument(QStringLiteral("0"));
+    const QString saved = target();
+    ASSERT_TRUE(EstimateFile::save(*module, doc, saved).succeeded());
+    const QString firstName = sampleRows().at(1).name();
+
+    struct Case
+    {
+        const char *what;
+        const char *journal; // the file beside the database
+        std::function<void(SqliteDatabase &)> change; // left unfinished
+        QString expectedName; // of the first position once opened
+    };
+    const Case cases[] = {
+        {"write-ahead log", "-wal",
+         [](SqliteDatabase &db) {
+             db.query(QStringLiteral("PRAGMA journal_mode=WAL"));
+             db.exec(QStringLiteral("UPDATE smeta SET nameras='из журнала' WHERE _id=(SELECT _id FROM smeta ORDER BY _id LIMIT 1 OFFSET 1)"));
+         },
+         QStringLiteral("из журнала")},
+        {"hot journal", "-journal",
+         [](SqliteDatabase &db) {
+             // A small cache makes the engine write into the file before
+             // the commit, which the journal then has to undo.
+             db.exec(QStringLiteral("PRAGMA cache_size=2"));
+             db.exec(QStringLiteral("BEGIN"));
+             db.exec(QStringLiteral("UPDATE smeta SET nameras='недописано'"));
+             for (int i = 0; i < 400; ++i)
+                 db.exec(QStringLiteral("INSERT INTO smeta (nameras) VALUES (?)"),
+                         {QString(500, u'я')});
+         },
+         firstName},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = dir.file(QString::fromUtf8(c.what));
+        QDir().mkpath(folder);
+        const QString file = folder + QStringLiteral("/смета.sim");
+        {
+            const QString live = dir.file(QStringLiteral("live.sim"));
+            QFile::remove(live);
+            ASSERT_TRUE(QFile::copy(saved, live));
+            SqliteDatabase db;
+            db.open(live);
+            c.change(db);
+            // What a killed program leaves: the file and its journal as they
+            // are at this moment.
+            ASSERT_TRUE(QFile::copy(live, file));
+            ASSERT_TRUE(QFile::copy(live + QString::fromUtf8(c.journal),
+                                    file + QString::fromUtf8(c.journal)));
+        }
+        const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        const QByteArray fileBytes = bytes(file);
+        const QByteArray journalBytes = bytes(file + QString::fromUtf8(c.journal));
+
+        auto r = EstimateFile::open(*module, journal.get(), file, doc.params);
+        ASSERT_TRUE(r.hasValue()) << r.outcome().message().toStdString();
+        ASSERT_EQ(r->smeta.rows.size(), sampleRows().size());
+        EXPECT_EQ(r->smeta.rows.at(1).name(), c.expectedName);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), before);
+        EXPECT_EQ(bytes(file), fileBytes);
+        EXPECT_EQ(bytes(file + QString::fromUtf8(c.journal)), journalBytes);
+        EXPECT_EQ(smeta().scalar(QStringLiteral("PRAGMA journal_mode")), QStringLiteral("delete"));
+    }
+}

@@ -44,6 +44,20 @@ inline QList<EstimateRow> sampleRows()
             sectionTotal(2)};
 }
 
+// Two positions whose sums each fit a number and together do not.
+inline QList<EstimateRow> hugeRows()
+{
+    QList<EstimateRow> rows;
+    for (const char *rate : {"1-1", "1-2"}) {
+        EstimateRow row = pricedPosition(QString::fromLatin1(rate), QStringLiteral("Стяжка"),
+                                         QStringLiteral("м2"), QStringLiteral("1e308"),
+                                         QStringLiteral("1"));
+        row.cell(colSumDoc) = QStringLiteral("1e308");
+        rows << row;
+    }
+    return rows;
+}
+
 inline ExportDocument sampleDocument()
 {
     ExportDocument d;
