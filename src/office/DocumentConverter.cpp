@@ -5,6 +5,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -75,7 +76,8 @@ QString DocumentConverter::program()
 }
 
 ConversionResult DocumentConverter::convert(const QString &input, const QString &outputDir,
-                                            const QString &format, int timeoutMs)
+                                            const QString &format, int timeoutMs,
+                                            const std::atomic_bool *cancelled)
 {
     ConversionResult result;
     const QString exe = program();
@@ -111,12 +113,23 @@ ConversionResult DocumentConverter::convert(const QString &input, const QString 
         result.errorText = process.errorString();
         return result;
     }
-    if (!process.waitForFinished(timeoutMs)) {
+    QElapsedTimer running;
+    running.start();
+    // Short waits, so that a cancel is heard while the converter works.
+    while (process.state() != QProcess::NotRunning && !process.waitForFinished(100)) {
+        const bool stop = cancelled && cancelled->load();
+        if (!stop && running.elapsed() < timeoutMs)
+            continue;
         process.kill();
         process.waitForFinished(5000);
-        result.status = ConversionResult::Status::TimedOut;
-        result.errorText
-            = QStringLiteral("Преобразование не закончилось за %1 с.").arg(timeoutMs / 1000);
+        if (stop) {
+            result.status = ConversionResult::Status::Cancelled;
+            result.errorText = QStringLiteral("Преобразование прервано.");
+        } else {
+            result.status = ConversionResult::Status::TimedOut;
+            result.errorText
+                = QStringLiteral("Преобразование не закончилось за %1 с.").arg(timeoutMs / 1000);
+        }
         return result;
     }
     const QString output = QString::fromLocal8Bit(process.readAll()).trimmed();
@@ -139,9 +152,11 @@ ConversionResult DocumentConverter::convert(const QString &input, const QString 
     return result;
 }
 
-ConversionResult DocumentConverter::toPdf(const QString &input, int timeoutMs)
+ConversionResult DocumentConverter::toPdf(const QString &input, int timeoutMs,
+                                          const std::atomic_bool *cancelled)
 {
-    return convert(input, QFileInfo(input).absolutePath(), QStringLiteral("pdf"), timeoutMs);
+    return convert(input, QFileInfo(input).absolutePath(), QStringLiteral("pdf"), timeoutMs,
+                   cancelled);
 }
 
 bool DocumentConverter::openInSystemViewer(const QString &path)

@@ -2,11 +2,13 @@
 
 #include <QString>
 
+#include <atomic>
+
 namespace ruvo::office {
 
 struct ConversionResult
 {
-    enum class Status { Ok, NotInstalled, Failed, TimedOut };
+    enum class Status { Ok, NotInstalled, Failed, TimedOut, Cancelled };
     Status status = Status::Failed;
     QString outputPath;
     QString errorText; // what the converter said, for the user
@@ -23,11 +25,15 @@ public:
     static QString program();
 
     // `format` as LibreOffice names it: "pdf", "docx", "xlsx". The output is
-    // written into outputDir under the input's base name.
+    // written into outputDir under the input's base name. It blocks until the
+    // converter is done, so a window runs it on a thread of its own; setting
+    // `cancelled` from another thread stops the converter within a moment.
     static ConversionResult convert(const QString &input, const QString &outputDir,
-                                    const QString &format, int timeoutMs = 120000);
+                                    const QString &format, int timeoutMs = 120000,
+                                    const std::atomic_bool *cancelled = nullptr);
     // PDF beside the input (same base name).
-    static ConversionResult toPdf(const QString &input, int timeoutMs = 120000);
+    static ConversionResult toPdf(const QString &input, int timeoutMs = 120000,
+                                  const std::atomic_bool *cancelled = nullptr);
 
     // Opens a file with the desktop's default application.
     static bool openInSystemViewer(const QString &path);

@@ -181,6 +181,21 @@ Outcome EstimateSession::saveAs(const QString &path)
     return saved;
 }
 
+Outcome EstimateSession::writeWorkingCopy()
+{
+    if (!m_databases)
+        return Outcome::failed(QStringLiteral("Нет рабочей папки"));
+    QStringList warnings;
+    try {
+        EstimateFile::writeDocument(*m_databases, document(), &warnings);
+    } catch (const Error &e) {
+        return Outcome::failed(e.message(), e.details());
+    }
+    if (!warnings.isEmpty())
+        return Outcome::warning(warnings.join(QStringLiteral("; ")));
+    return Outcome::ok();
+}
+
 QString EstimateSession::saveQuestion()
 {
     return QStringLiteral("Сохранить изменения?");

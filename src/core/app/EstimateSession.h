@@ -86,6 +86,10 @@ public:
     // document's file becomes `path`.
     Outcome saveAs(const QString &path);
 
+    // Writes the document into the working copy as a save does, without
+    // copying it out or marking it clean: what the companion manager reads.
+    Outcome writeWorkingCopy();
+
     // The answer to "Сохранить изменения?".
     enum class SaveAnswer { Yes, No, Cancel };
     static QString saveQuestion();

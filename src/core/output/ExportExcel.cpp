@@ -64,25 +64,28 @@ void finish(ExportResult &r, const ExportDocument &doc, ExportEnding ending)
             r.message = QStringLiteral("Не удалось открыть почтовую программу");
         }
         return;
-    case ExportEnding::Pdf: {
-        const office::ConversionResult c = office::DocumentConverter::toPdf(r.outputPath);
-        if (c.status == office::ConversionResult::Status::NotInstalled) {
-            r.status = Status::ConverterMissing;
-            r.message = QString::fromUtf16(converterMissing);
-        } else if (c.status != office::ConversionResult::Status::Ok) {
-            r.status = Status::Failed;
-            r.message = QStringLiteral("Не удалось создать PDF");
-            r.details = c.errorText;
-        } else {
-            r.pdfPath = c.outputPath;
-            office::DocumentConverter::openInSystemViewer(r.pdfPath);
-        }
+    case ExportEnding::Pdf:
+        finishPdf(r, office::DocumentConverter::toPdf(r.outputPath));
         return;
-    }
     }
 }
 
 } // namespace
+
+void finishPdf(ExportResult &r, const office::ConversionResult &pdf)
+{
+    if (pdf.status == office::ConversionResult::Status::NotInstalled) {
+        r.status = Status::ConverterMissing;
+        r.message = QString::fromUtf16(converterMissing);
+    } else if (pdf.status != office::ConversionResult::Status::Ok) {
+        r.status = Status::Failed;
+        r.message = QStringLiteral("Не удалось создать PDF");
+        r.details = pdf.errorText;
+    } else {
+        r.pdfPath = pdf.outputPath;
+        office::DocumentConverter::openInSystemViewer(r.pdfPath);
+    }
+}
 
 bool sectionsBalanced(const QList<EstimateRow> &rows)
 {

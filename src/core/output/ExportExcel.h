@@ -9,6 +9,7 @@
 
 namespace ruvo::office {
 class Workbook;
+struct ConversionResult;
 }
 
 namespace ruvo {
@@ -65,6 +66,10 @@ namespace ExportExcel {
 
 ExportResult run(const ExportDocument &doc, const ExportPlace &place,
                  ExportEnding ending = ExportEnding::Keep);
+
+// The end of a PDF export once the converter is done with the sheet: the
+// PDF opened in the viewer, or in `r` why there is none.
+void finishPdf(ExportResult &r, const office::ConversionResult &pdf);
 
 // Same counts as the grid's: sections against their totals, subsections
 // against theirs.

@@ -20,6 +20,7 @@
 #include "ui/coefficients/CostBreakdownDrawer.h"
 #include "ui/estimate/EstimateTab.h"
 #include "ui/estimate/DocumentParamsDialog.h"
+#include "ui/office/BackgroundTask.h"
 #include "ui/output/HeadingTextsDialog.h"
 
 #include <QDebug>
@@ -151,6 +152,7 @@ MainWindow::MainWindow(const WorkPaths &paths, EstimateSession &session, QWidget
     // 3. The three folders (failures are not reported; start-up goes on).
     m_paths.ensureFolders();
 
+    m_officeTask = new ui::BackgroundTask(this);
     buildActions();
     buildMenus();
     buildToolBar();
@@ -161,6 +163,15 @@ MainWindow::MainWindow(const WorkPaths &paths, EstimateSession &session, QWidget
     m_statusLabel->setObjectName(QStringLiteral("StatusLabel"));
     m_statusLabel->setAlignment(Qt::AlignCenter);
     statusBar()->addWidget(m_statusLabel, 1);
+
+    m_officeTask->setCommands({m_previewAction, m_printAction, m_pdfAction, m_excelAction,
+                               m_mailAction, m_mailMenuAction});
+    connect(m_officeTask, &ui::BackgroundTask::busyChanged, this,
+            [this](bool busy, const QString &name) {
+                showStatus(busy ? name + QStringLiteral("…") : QString());
+                if (!busy)
+                    enableMailByRoute();
+            });
 
     // 9. The listener exists from now on, opened only in companion mode.
     connect(&m_listener, &LocalListener::commandReceived, this, &MainWindow::onListenerCommand);
@@ -180,6 +191,7 @@ MainWindow::MainWindow(const WorkPaths &paths, EstimateSession &session, QWidget
 
 MainWindow::~MainWindow()
 {
+    m_officeTask->cancel();
     // Children are deleted by QWidget's destructor, after this window's own
     // members: no focus-out of a dying editor may reach a handler then.
     for (QObject *child : findChildren<QObject *>())
@@ -909,6 +921,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
             return;
         }
         m_closing = true;
+        // A conversion still running is stopped; its result has no window
+        // left to go to.
+        m_officeTask->cancel();
         finishClose();
     }
     event->accept();
@@ -979,6 +994,23 @@ void MainWindow::setExportRoute(int index)
 void MainWindow::onListenerCommand(ListenerCommand command)
 {
     emit listenerCommand(command);
+    switch (command) {
+    case ListenerCommand::ImportPriceEnd:
+        m_catalogue->reloadAfterImport();
+        return;
+    case ListenerCommand::ImportMatEnd:
+        m_catalogue->showMaterialsList();
+        return;
+    case ListenerCommand::BeforeExport:
+        exportDocument(ExportAction::Preview);
+        return;
+    case ListenerCommand::Contract:
+        // Does nothing while the contract command is disabled.
+        m_contractAction->trigger();
+        return;
+    case ListenerCommand::None:
+        return;
+    }
 }
 
 void MainWindow::mailSupport()

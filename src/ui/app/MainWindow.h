@@ -26,6 +26,14 @@ class QToolButton;
 class QTreeWidget;
 class QWidget;
 
+namespace ruvo::office {
+struct ConversionResult;
+}
+
+namespace ruvo::ui {
+class BackgroundTask;
+}
+
 namespace ruvo {
 
 class HelpWindow;
@@ -74,7 +82,11 @@ public:
     // Export of the document: Excel shows the sheet, Pdf writes and shows a
     // PDF, Preview and Print go through a PDF, Mail attaches the sheet.
     enum class ExportAction { Excel, Pdf, Preview, Print, Mail };
+    // PDF, preview and print return while the converter works; the result
+    // comes when it is done. Nothing starts while one is running.
     void exportDocument(ExportAction action);
+    bool isBusy() const;
+    ui::BackgroundTask *officeTask() const { return m_officeTask; }
 
     // The document commands.
     void createDocument();
@@ -153,6 +165,7 @@ private:
     void rebuildRecentMenu(const QStringList &paths);
     CloseSettings collectCloseSettings() const;
     void onListenerCommand(ListenerCommand command);
+    void finishPrint(const office::ConversionResult &pdf, bool printed, const QString &printError);
     void enableMailByRoute();
     void mailSupport();
     void openWebPage();
@@ -178,6 +191,7 @@ private:
     int m_viewMode = 0;
     bool m_listenerErrorShown = false;
     HelpWindow *m_helpWindow = nullptr;
+    ui::BackgroundTask *m_officeTask = nullptr;
     QString m_documentDialogFolder; // where the last opened or saved document lies
 
     // Commands.

@@ -11,105 +11,166 @@
 #include "core/output/ExportExcel.h"
 #include "office/DocumentConverter.h"
 #include "ui/estimate/EstimateTab.h"
+#include "ui/office/BackgroundTask.h"
 #include "ui/office/PdfPreviewWindow.h"
 
+#include <QAction>
 #include <QComboBox>
-#include <QDebug>
-#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTabWidget>
+#include <memory>
 
 namespace ruvo {
 
 namespace {
+
 const QString kNoConverter = QStringLiteral(
     "Программа LibreOffice не установлена. Предварительный просмотр и печать недоступны.");
+
+// What the converter's thread hands back.
+struct PdfWork
+{
+    office::ConversionResult pdf;
+    bool printed = false;
+    QString printError;
+};
+
+} // namespace
+
+bool MainWindow::isBusy() const
+{
+    return m_officeTask && m_officeTask->isRunning();
 }
 
 void MainWindow::exportDocument(ExportAction action)
 {
-    if (!m_databases)
+    if (!m_databases || isBusy())
         return;
     m_documentTabs->setCurrentIndex(0);
     computeTotals();
     const ExportPlace place {m_paths.sh(), m_paths.sm(), QString(), QString()};
 
-    // The companion manager takes the job instead of this program.
+    // The companion manager takes the job instead of this program. It reads
+    // the document from the working copy: written first, as a save writes
+    // it, with the file's path and the template in the job's row.
     if (m_exportRouteBox->currentIndex() == 1) {
-        const Expected<ExportDocument> doc = m_session.exportDocument(m_settings);
-        if (!doc) {
-            showOutcome(this, doc.outcome());
-            return;
-        }
         static const char *const codes[]
             = {CompanionJob::kExportEstimate, CompanionJob::kPdfEstimate,
                CompanionJob::kPreviewEstimate, CompanionJob::kPrintEstimate,
                CompanionJob::kExportEstimate};
-        const QString code = QString::fromLatin1(codes[int(action)]);
-        ExportPlace companionPlace = place;
-        companionPlace.documentFile = m_session.filePath();
-        handToCompanion(this, *m_databases,
-                        {ExportExcel::outputPath(*doc, companionPlace), QString(), code,
-                         ExportExcel::templatePath(*doc, m_paths.sh()), QString()});
+        syncParams();
+        const Outcome written = m_session.writeWorkingCopy();
+        if (written.isFailed()) {
+            showOutcome(this, written);
+            return;
+        }
+        if (written.status() == Outcome::Status::Warning)
+            showStatus(written.message());
+        handPreparedToCompanion(this, *m_databases, QString::fromLatin1(codes[int(action)]));
         return;
     }
 
-    const bool throughPdf = action == ExportAction::Preview || action == ExportAction::Print;
-    if (!throughPdf) {
-        const ExportEnding ending = action == ExportAction::Excel ? ExportEnding::Show
-            : action == ExportAction::Pdf                         ? ExportEnding::Pdf
-                                                                  : ExportEnding::Mail;
-        const ExportResult r = m_session.exportAs(m_settings, place, ending);
+    if (action == ExportAction::Excel || action == ExportAction::Mail) {
+        const ExportResult r = m_session.exportAs(
+            m_settings, place, action == ExportAction::Excel ? ExportEnding::Show : ExportEnding::Mail);
         if (!r.ok()) {
             showOutcome(this, r.outcome());
             return;
         }
-        showStatus(QStringLiteral("Документ сохранён: %1")
-                       .arg(r.pdfPath.isEmpty() ? r.outputPath : r.pdfPath));
+        showStatus(QStringLiteral("Документ сохранён: %1").arg(r.outputPath));
         return;
     }
 
     // Preview and print work on a sheet and a PDF of their own, named as the
     // document's, in a folder that goes when they are done: the user's
     // exported files are never rewritten or removed.
-    QTemporaryDir scratch;
-    if (!scratch.isValid()) {
-        showError(QStringLiteral("Не удалось подготовить документ к печати: %1")
-                      .arg(scratch.errorString()));
+    const bool throughPdf = action == ExportAction::Preview || action == ExportAction::Print;
+    std::shared_ptr<QTemporaryDir> scratch;
+    ExportPlace sheetPlace = place;
+    if (throughPdf) {
+        scratch = std::make_shared<QTemporaryDir>();
+        if (!scratch->isValid()) {
+            showError(QStringLiteral("Не удалось подготовить документ к печати: %1")
+                          .arg(scratch->errorString()));
+            return;
+        }
+        const Expected<ExportDocument> doc = m_session.exportDocument(m_settings);
+        if (!doc) {
+            showOutcome(this, doc.outcome());
+            return;
+        }
+        sheetPlace.documentFile = m_session.filePath();
+        sheetPlace.outputFile = scratch->filePath(
+            QFileInfo(ExportExcel::outputPath(*doc, sheetPlace)).fileName());
+    }
+    // The sheet is quick; the converter and the printer are not, and run on
+    // a thread of their own while the window stays usable.
+    const ExportResult sheet = m_session.exportAs(m_settings, sheetPlace, ExportEnding::Keep);
+    if (!sheet.ok()) {
+        showOutcome(this, sheet.outcome());
         return;
     }
-    const Expected<ExportDocument> doc = m_session.exportDocument(m_settings);
-    if (!doc) {
-        showOutcome(this, doc.outcome());
+    auto work = std::make_shared<PdfWork>();
+    const QString sheetPath = sheet.outputPath;
+    const bool print = action == ExportAction::Print;
+    const QString name = action == ExportAction::Pdf ? m_pdfAction->text()
+        : print                                       ? m_printAction->text()
+                                                      : m_previewAction->text();
+    m_officeTask->start(
+        name,
+        [work, sheetPath, print](const std::atomic_bool &cancelled) {
+            work->pdf = office::DocumentConverter::toPdf(sheetPath, 120000, &cancelled);
+            if (print && work->pdf.status == office::ConversionResult::Status::Ok)
+                work->printed = ui::PdfPreviewWindow::printFile(work->pdf.outputPath,
+                                                                &work->printError);
+        },
+        [this, action, work, sheet, scratch] {
+            switch (action) {
+            case ExportAction::Pdf: {
+                ExportResult r = sheet;
+                ExportExcel::finishPdf(r, work->pdf);
+                if (!r.ok()) {
+                    showOutcome(this, r.outcome());
+                    return;
+                }
+                showStatus(QStringLiteral("Документ сохранён: %1").arg(r.pdfPath));
+                return;
+            }
+            case ExportAction::Print:
+                finishPrint(work->pdf, work->printed, work->printError);
+                return;
+            default:
+                break;
+            }
+            if (work->pdf.status == office::ConversionResult::Status::NotInstalled) {
+                Prompts::instance().warn(this, kNoConverter);
+                return;
+            }
+            if (work->pdf.status != office::ConversionResult::Status::Ok) {
+                showError(QStringLiteral("Не удалось подготовить документ к печати: %1")
+                              .arg(work->pdf.errorText));
+                return;
+            }
+            ui::PdfPreviewWindow::previewAndRemove(this, work->pdf.outputPath);
+        });
+}
+
+void MainWindow::finishPrint(const office::ConversionResult &pdf, bool printed,
+                             const QString &printError)
+{
+    QString cause;
+    if (pdf.status == office::ConversionResult::Status::NotInstalled)
+        cause = QStringLiteral("Программа LibreOffice не установлена.");
+    else if (pdf.status != office::ConversionResult::Status::Ok)
+        cause = QStringLiteral("Не удалось создать PDF: %1").arg(pdf.errorText);
+    else if (!printed)
+        cause = printError;
+    if (!cause.isNull()) {
+        Prompts::instance().warn(this, ui::PdfPreviewWindow::notPrinted(cause));
         return;
     }
-    ExportPlace scratchPlace = place;
-    scratchPlace.documentFile = m_session.filePath();
-    scratchPlace.outputFile
-        = scratch.filePath(QFileInfo(ExportExcel::outputPath(*doc, scratchPlace)).fileName());
-    const ExportResult r = m_session.exportAs(m_settings, scratchPlace, ExportEnding::Keep);
-    if (!r.ok()) {
-        showOutcome(this, r.outcome());
-        return;
-    }
-    const office::ConversionResult pdf = office::DocumentConverter::toPdf(r.outputPath);
-    if (pdf.status == office::ConversionResult::Status::NotInstalled) {
-        Prompts::instance().warn(this, kNoConverter);
-        return;
-    }
-    if (pdf.status != office::ConversionResult::Status::Ok) {
-        showError(
-            QStringLiteral("Не удалось подготовить документ к печати: %1").arg(pdf.errorText));
-        return;
-    }
-    if (action == ExportAction::Print) {
-        QString error;
-        if (!ui::PdfPreviewWindow::printFile(pdf.outputPath, &error))
-            showError(error);
-        return;
-    }
-    ui::PdfPreviewWindow::previewAndRemove(this, pdf.outputPath);
+    showStatus(QStringLiteral("Документ отправлен на печать"));
 }
 
 } // namespace ruvo

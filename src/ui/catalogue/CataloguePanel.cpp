@@ -13,6 +13,7 @@
 #include "ui/catalogue/CatalogueModel.h"
 #include "ui/catalogue/RateSearchDialog.h"
 #include "ui/common/Prompts.h"
+#include "ui/office/BackgroundTask.h"
 #include "ui/office/PdfPreviewWindow.h"
 #include "ui/output/CompanionHandover.h"
 
@@ -42,6 +43,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace ruvo {
 
@@ -70,9 +72,13 @@ QAction *action(QObject *parent, const char *name, const QString &hint,
 } // namespace
 
 CataloguePanel::CataloguePanel(const WorkPaths &paths, QWidget *parent)
-    : QWidget(parent), m_paths(paths)
+    : QWidget(parent), m_paths(paths), m_task(new ui::BackgroundTask(this))
 {
     setObjectName(QStringLiteral("LayoutRas"));
+    connect(m_task, &ui::BackgroundTask::busyChanged, this, [this](bool busy, const QString &name) {
+        if (busy)
+            emit statusText(name + QStringLiteral("…"));
+    });
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(2, 2, 2, 2);
     buildTabs(outer);
@@ -202,6 +208,7 @@ void CataloguePanel::buildToolBar(QLayout *outer)
     connect(xls, &QAction::triggered, this, [this] { exportRateList(RateListOutput::Sheet); });
     connect(pdf, &QAction::triggered, this, [this] { exportRateList(RateListOutput::Pdf); });
     connect(print, &QAction::triggered, this, [this] { exportRateList(RateListOutput::Preview); });
+    m_task->setCommands({xls, pdf, print});
     for (QAction *a : {importRas, m_editAction, resurse, server, m_brigadeAction, copy, calc, prim,
                        xls, pdf, print, sklad})
         m_toolBar->addAction(a);
@@ -863,7 +870,7 @@ void CataloguePanel::handToCompanion(RateListOutput output)
 
 void CataloguePanel::exportRateList(RateListOutput output)
 {
-    if (!m_databases)
+    if (!m_databases || m_task->isRunning())
         return;
     if (m_companionMode) {
         handToCompanion(output);
@@ -880,16 +887,16 @@ void CataloguePanel::exportRateList(RateListOutput output)
     list.note = RateListExport::noteLines(m_paths.sh(), {});
     // The preview works on a sheet and a PDF of its own in a folder that goes
     // when it is done: the user's exported rate list is never touched.
-    QTemporaryDir scratch;
+    auto scratch = std::make_shared<QTemporaryDir>();
     const bool preview = output == RateListOutput::Preview;
-    if (preview && !scratch.isValid()) {
+    if (preview && !scratch->isValid()) {
         Prompts::instance().error(
-            this, QStringLiteral("Не удалось создать PDF: %1").arg(scratch.errorString()));
+            this, QStringLiteral("Не удалось создать PDF: %1").arg(scratch->errorString()));
         return;
     }
     QString out = RateListExport::outputPath(m_paths.sm(), list.date);
     if (preview)
-        out = scratch.filePath(QFileInfo(out).fileName());
+        out = scratch->filePath(QFileInfo(out).fileName());
     const ExportResult r
         = RateListExport::run(list, ExportPlace {m_paths.sh(), m_paths.sm(), QString(), out});
     if (!r.ok()) {
@@ -901,13 +908,29 @@ void CataloguePanel::exportRateList(RateListOutput output)
             emit statusText(QStringLiteral("Список расценок сохранён: %1").arg(r.outputPath));
         return;
     }
-    const office::ConversionResult pdf = office::DocumentConverter::toPdf(r.outputPath);
+    // The converter works on a thread of its own; the preview's scratch
+    // folder lives until the preview is over.
+    auto pdf = std::make_shared<office::ConversionResult>();
+    const QString sheet = r.outputPath;
+    const QString name = output == RateListOutput::Pdf ? QStringLiteral("Экспорт расценок в PDF")
+                                                       : QStringLiteral("Печать");
+    m_task->start(
+        name,
+        [sheet, pdf](const std::atomic_bool &cancelled) {
+            *pdf = office::DocumentConverter::toPdf(sheet, 120000, &cancelled);
+        },
+        [this, output, sheet, pdf, scratch] { finishRateList(output, sheet, *pdf); });
+}
+
+void CataloguePanel::finishRateList(RateListOutput output, const QString &sheet,
+                                    const office::ConversionResult &pdf)
+{
     if (pdf.status == office::ConversionResult::Status::NotInstalled) {
         Prompts::instance().warn(
             this,
             QStringLiteral("Программа LibreOffice не установлена. Список расценок сохранён в "
                            "формате xlsx: %1")
-                .arg(r.outputPath));
+                .arg(sheet));
         return;
     }
     if (pdf.status != office::ConversionResult::Status::Ok) {
@@ -924,6 +947,24 @@ void CataloguePanel::exportRateList(RateListOutput output)
         return;
     }
     ui::PdfPreviewWindow::previewAndRemove(this, pdf.outputPath);
+}
+
+void CataloguePanel::reloadAfterImport()
+{
+    if (m_editMode || !(m_myPricesTab->isChecked() || m_prices2Tab->isChecked()))
+        return;
+    restoreFilterPlaceholder();
+    m_numberEdit->clear();
+    m_catalogue.filter = CatalogueFilter::all();
+    m_catalogue.rebuild = true;
+    reloadRates();
+}
+
+void CataloguePanel::showMaterialsList()
+{
+    // The lists themselves are read by the materials list's own part.
+    m_listMatButton->hide();
+    m_listMatPanel->show();
 }
 
 bool CataloguePanel::eventFilter(QObject *watched, QEvent *event)

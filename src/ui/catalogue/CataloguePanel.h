@@ -2,6 +2,7 @@
 
 #include "core/catalogue/RateCatalogue.h"
 #include "core/data/WorkPaths.h"
+#include "office/DocumentConverter.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -21,6 +22,9 @@ namespace ruvo {
 
 class CatalogueModel;
 class RateSearchDialog;
+namespace ui {
+class BackgroundTask;
+}
 class Databases;
 
 // The lower half of the main window: the rate catalogues with their tab row,
@@ -89,6 +93,15 @@ public:
     // A double click: the current rate or sub-kind goes to the estimate.
     void transferCurrentRate();
     void exportRateList(RateListOutput output);
+    // The converter's work of the rate list's PDF and preview.
+    ui::BackgroundTask *task() const { return m_task; }
+
+    // The companion manager imported into the catalogue: on a local
+    // catalogue tab the filter goes back to all rows and the rates are read
+    // again.
+    void reloadAfterImport();
+    // The companion manager imported into the materials lists.
+    void showMaterialsList();
 
 signals:
     void statusText(const QString &text);
@@ -114,6 +127,8 @@ private:
     void filterPicked(int index);
     void restoreFilterPlaceholder();
     void reopenCatalogue();
+    void finishRateList(RateListOutput output, const QString &sheet,
+                        const office::ConversionResult &pdf);
 
     WorkPaths m_paths;
     Databases *m_databases = nullptr;
@@ -125,6 +140,7 @@ private:
     QString m_rememberedKey;
     int m_currentRow = 0;
     RateSearchDialog *m_search = nullptr;
+    ui::BackgroundTask *m_task = nullptr;
 
     QButtonGroup *m_tabs = nullptr;
     QToolButton *m_myPricesTab = nullptr;

@@ -140,8 +140,9 @@ void PdfPreviewWindow::printDocument()
     dialog.setMinMax(1, m_document->pageCount());
     if (Prompts::instance().runDialog(dialog) != QDialog::Accepted)
         return;
-    if (!print(m_document, &printer))
-        Prompts::instance().warn(this, QStringLiteral("Документ не напечатан."), windowTitle());
+    QString why;
+    if (!print(m_document, &printer, &why))
+        Prompts::instance().warn(this, notPrinted(why), windowTitle());
 }
 
 void PdfPreviewWindow::previewAndRemove(QWidget *parent, const QString &pdfPath)
@@ -156,18 +157,33 @@ void PdfPreviewWindow::previewAndRemove(QWidget *parent, const QString &pdfPath)
         qWarning().noquote() << "preview file not removed:" << pdfPath << "|" << file.errorString();
 }
 
-bool PdfPreviewWindow::print(QPdfDocument *document, QPrinter *printer)
+QString PdfPreviewWindow::notPrinted(const QString &cause)
 {
+    const QString text = QStringLiteral("Документ не напечатан.");
+    return cause.isEmpty() ? text : text + u' ' + cause;
+}
+
+bool PdfPreviewWindow::print(QPdfDocument *document, QPrinter *printer, QString *why)
+{
+    auto fail = [why](const QString &cause) {
+        if (why)
+            *why = cause;
+        return false;
+    };
     const int pages = document->pageCount();
     if (pages == 0)
-        return false;
+        return fail(QStringLiteral("В документе нет страниц."));
     int from = printer->fromPage() > 0 ? printer->fromPage() - 1 : 0;
     int to = printer->toPage() > 0 ? std::min(printer->toPage(), pages) - 1 : pages - 1;
     if (from > to)
-        return false;
+        return fail(QStringLiteral("Выбранных страниц нет в документе."));
     QPainter painter;
-    if (!painter.begin(printer))
-        return false;
+    if (!painter.begin(printer)) {
+        const QString name = printer->outputFormat() == QPrinter::PdfFormat
+            ? printer->outputFileName()
+            : printer->printerName();
+        return fail(QStringLiteral("Принтер «%1» не принял задание.").arg(name));
+    }
     const int dpi = printer->resolution();
     for (int page = from; page <= to; ++page) {
         if (page > from)
@@ -180,12 +196,15 @@ bool PdfPreviewWindow::print(QPdfDocument *document, QPrinter *printer)
         const QImage image = document->render(page, (points * scale).toSize());
         if (image.isNull()) {
             painter.end();
-            return false;
+            return fail(QStringLiteral("Не удалось подготовить страницу %1: не хватает памяти.")
+                            .arg(page + 1));
         }
         const QSize fitted = image.size().scaled(target.size(), Qt::KeepAspectRatio);
         painter.drawImage(QRect(target.topLeft(), fitted), image);
     }
-    return painter.end();
+    if (!painter.end())
+        return fail(QStringLiteral("Принтер прервал печать."));
+    return true;
 }
 
 bool PdfPreviewWindow::printFile(const QString &path, QString *error)
@@ -197,15 +216,14 @@ bool PdfPreviewWindow::printFile(const QString &path, QString *error)
         return false;
     }
     QPrinter printer(QPrinter::HighResolution);
-    if (!printer.isValid()) {
+    // Without a printer in the system the default one is a PDF writer with
+    // no file to write.
+    if (printer.outputFormat() != QPrinter::NativeFormat || !printer.isValid()) {
         if (error)
             *error = QStringLiteral("Принтер не найден.");
         return false;
     }
-    const bool ok = print(&document, &printer);
-    if (!ok && error)
-        *error = QStringLiteral("Документ не напечатан.");
-    return ok;
+    return print(&document, &printer, error);
 }
 
 } // namespace ruvo::ui

@@ -35,10 +35,13 @@ public:
     static void previewAndRemove(QWidget *parent, const QString &pdfPath);
 
     // Every page, or the printer's chosen range, rendered at the printer's
-    // resolution. Returns false when nothing could be printed.
-    static bool print(QPdfDocument *document, QPrinter *printer);
-    // Printing without preview, on the default printer.
+    // resolution. Returns false, and why in `why`, when it was not printed.
+    static bool print(QPdfDocument *document, QPrinter *printer, QString *why = nullptr);
+    // Printing without preview, on the default printer. Widgets are not
+    // touched: it may run on a thread of its own.
     static bool printFile(const QString &path, QString *error = nullptr);
+    // "Документ не напечатан." followed by the cause.
+    static QString notPrinted(const QString &cause);
 
     // "Печать": the print dialog, then every chosen page.
     void printDocument();

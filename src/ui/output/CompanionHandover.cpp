@@ -6,17 +6,22 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <functional>
 
 namespace ruvo {
 
-void handToCompanion(QWidget *parent, Databases &databases, const CompanionJobRow &job)
+namespace {
+
+// `submit` writes the job and starts the companion.
+void hand(QWidget *parent, Databases &databases,
+          const std::function<CompanionLauncher::Outcome(const CompanionLauncher &)> &submit)
 {
     // The companion sits beside the program; its updater in the working folder.
     const CompanionLauncher launcher(QCoreApplication::applicationDirPath(),
                                      databases.paths().root());
     CompanionLauncher::Outcome started;
     try {
-        started = CompanionJob::submit(databases, job, launcher);
+        started = submit(launcher);
     } catch (const Error &e) {
         showOutcome(parent, Outcome::fromError(e));
         return;
@@ -41,6 +46,23 @@ void handToCompanion(QWidget *parent, Databases &databases, const CompanionJobRo
                           .arg(QDir::toNativeSeparators(launcher.companionPath())));
         return;
     }
+}
+
+} // namespace
+
+void handToCompanion(QWidget *parent, Databases &databases, const CompanionJobRow &job)
+{
+    hand(parent, databases, [&](const CompanionLauncher &launcher) {
+        return CompanionJob::submit(databases, job, launcher);
+    });
+}
+
+void handPreparedToCompanion(QWidget *parent, Databases &databases, const QString &actionn)
+{
+    hand(parent, databases, [&](const CompanionLauncher &launcher) {
+        CompanionJob::setAction(databases, actionn);
+        return launcher.start(actionn);
+    });
 }
 
 } // namespace ruvo

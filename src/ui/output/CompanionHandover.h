@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QWidget;
 
 namespace ruvo {
@@ -11,5 +13,8 @@ struct CompanionJobRow;
 // window: a job that cannot be written is shown, a missing or old companion
 // may be fetched on the user's word, one that does not start is reported.
 void handToCompanion(QWidget *parent, Databases &databases, const CompanionJobRow &job);
+// The same for a job whose row the preparation has written already: only
+// the action code is set.
+void handPreparedToCompanion(QWidget *parent, Databases &databases, const QString &actionn);
 
 } // namespace ruvo

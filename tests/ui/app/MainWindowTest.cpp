@@ -2,6 +2,9 @@
 #include "core/data/IniFile.h"
 #include "core/data/Databases.h"
 #include "ui/UiTestSupport.h"
+#include "core/output/CompanionJob.h"
+#include "ui/catalogue/CatalogueModel.h"
+#include "ui/catalogue/CataloguePanel.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -224,6 +227,60 @@ TEST(MainWindow, CompanionModeWithItsPortTakenTellsOnce)
     s.form->setExportRoute(1);
     EXPECT_TRUE(s.form->statusLabel()->text().isEmpty())
         << s.form->statusLabel()->text().toStdString();
+    s.form->setExportRoute(0);
+}
+
+TEST(MainWindow, ListenerCommandsReachTheirOperations)
+{
+    Started s;
+    CataloguePanel *catalogue = s.form->cataloguePanel();
+    auto names = [&] {
+        QStringList n;
+        for (const CatalogueRow &r : catalogue->model()->rows())
+            n << r.nameras;
+        return n;
+    };
+    // The companion imported a rate while the panel shows a word filter.
+    const int all = int(catalogue->model()->rows().size());
+    catalogue->wordFilter()->setEditText(QStringLiteral("штукатурка"));
+    catalogue->applyFilter();
+    ASSERT_LT(catalogue->model()->rows().size(), all);
+    s.module->catalogue().db().exec(
+        QStringLiteral("INSERT INTO price1 (edras, nameras, edizm, rub) VALUES "
+                       "('99-1', 'Монтаж импортированный', 'шт', '10')"));
+    emit s.form->listener().commandReceived(ListenerCommand::ImportPriceEnd);
+    EXPECT_EQ(catalogue->model()->rows().size(), all + 1);
+    EXPECT_TRUE(names().contains(QStringLiteral("Монтаж импортированный")));
+
+    catalogue->listMatPanel()->hide();
+    emit s.form->listener().commandReceived(ListenerCommand::ImportMatEnd);
+    EXPECT_TRUE(catalogue->listMatPanel()->isVisible());
+
+    // "BeforeExport" runs the preview; in companion mode the companion gets
+    // the document as the window holds it now, not as last saved.
+    const QString file = s.dir.filePath(QStringLiteral("Sm/Ванная.sim"));
+    s.prompts.answerFileName(file);
+    ASSERT_TRUE(s.form->saveDocumentAs().succeeded());
+    EstimateRow row;
+    row.cell(colNameRabDoc) = QStringLiteral("Укладка плитки после сохранения");
+    row.cell(colKolvoDoc) = QStringLiteral("4");
+    row.cell(colPriceDoc) = QStringLiteral("900");
+    s.session->grid().setRows({row});
+    s.form->setExportRoute(1);
+    s.prompts.clear();
+    s.prompts.answerConfirm(false); // no companion here: not fetched
+    emit s.form->listener().commandReceived(ListenerCommand::BeforeExport);
+    EXPECT_EQ(s.prompts.texts(test::RecordingPrompts::Kind::Confirm),
+              QStringList {QStringLiteral("Руво-менеджер не установлен. Загрузить приложение?")});
+    const CompanionJobRow job = CompanionJob::read(*s.module);
+    EXPECT_EQ(job.name, file);
+    EXPECT_EQ(job.actionn, QStringLiteral("previewsmeta"));
+    EXPECT_EQ(job.templateIndex, s.paths.file(QStringLiteral("Sh/Шаблон Смета.xlsx")));
+    const QueryResult rows = s.module->estimate().db().query(
+        QStringLiteral("SELECT nameras, kolvo FROM smeta"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.value(0, QStringLiteral("nameras")),
+              QStringLiteral("Укладка плитки после сохранения"));
     s.form->setExportRoute(0);
 }
 
