@@ -912,6 +912,8 @@ void CataloguePanel::exportRateList(RateListOutput output)
     // folder lives until the preview is over.
     auto pdf = std::make_shared<office::ConversionResult>();
     const QString sheet = r.outputPath;
+    // A sheet made only for the PDF goes again when the PDF fails.
+    const bool sheetOnlyForPdf = !preview && !r.outputExisted;
     const QString name = output == RateListOutput::Pdf ? QStringLiteral("Экспорт расценок в PDF")
                                                        : QStringLiteral("Печать");
     m_task->start(
@@ -919,11 +921,13 @@ void CataloguePanel::exportRateList(RateListOutput output)
         [sheet, pdf](const std::atomic_bool &cancelled) {
             *pdf = office::DocumentConverter::toPdf(sheet, 120000, &cancelled);
         },
-        [this, output, sheet, pdf, scratch] { finishRateList(output, sheet, *pdf); });
+        [this, output, sheet, pdf, scratch, sheetOnlyForPdf] {
+            finishRateList(output, sheet, *pdf, sheetOnlyForPdf);
+        });
 }
 
 void CataloguePanel::finishRateList(RateListOutput output, const QString &sheet,
-                                    const office::ConversionResult &pdf)
+                                    const office::ConversionResult &pdf, bool sheetOnlyForPdf)
 {
     if (pdf.status == office::ConversionResult::Status::NotInstalled) {
         Prompts::instance().warn(
@@ -934,9 +938,8 @@ void CataloguePanel::finishRateList(RateListOutput output, const QString &sheet,
         return;
     }
     if (pdf.status != office::ConversionResult::Status::Ok) {
-        // The sheet was made only for the PDF: without it, it goes again.
-        if (!preview && !r.outputExisted && !QFile::remove(r.outputPath))
-            qWarning().noquote() << "rate list sheet not removed:" << r.outputPath;
+        if (sheetOnlyForPdf && !QFile::remove(sheet))
+            qWarning().noquote() << "rate list sheet not removed:" << sheet;
         Prompts::instance().error(this,
                                   QStringLiteral("Не удалось создать PDF: %1").arg(pdf.errorText));
         return;

@@ -128,7 +128,7 @@ private:
     void restoreFilterPlaceholder();
     void reopenCatalogue();
     void finishRateList(RateListOutput output, const QString &sheet,
-                        const office::ConversionResult &pdf);
+                        const office::ConversionResult &pdf, bool sheetOnlyForPdf);
 
     WorkPaths m_paths;
     Databases *m_databases = nullptr;
