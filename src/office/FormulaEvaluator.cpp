@@ -379,7 +379,7 @@ std::optional<QString> formatPlain(double v, QStringView section)
                    && (c == group || (group.isNull() && (c == u' ' || c == u'\u00A0')))) {
             grouped = true;
             if (group.isNull())
-                group = c;
+                group = QChar(0x00A0); // as the Russian settings group digits
             continue;
         } else if (c == u',' || c == u'.') {
             return std::nullopt; // scaling by thousands
@@ -486,8 +486,12 @@ private:
             if (v.kind == Value::Number)
                 n = v.num;
             else if (op == Eq || op == Ne) {
-                if (v.kind != Value::Text || parseNumberText(v.text, n) != Parsed::Number)
-                    return false;
+                // A number written as text: the spreadsheet programs disagree on it.
+                if (v.kind == Value::Text && parseNumberText(v.text, n) == Parsed::Number
+                    && n == operand.num)
+                    throw Unsupported {QStringLiteral("число текстом «%1» в диапазоне условия")
+                                           .arg(v.text)};
+                return false;
             } else {
                 return false;
             }

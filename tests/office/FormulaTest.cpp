@@ -169,10 +169,13 @@ TEST_F(FormulaEvaluation, RefusesWhatItCannotCompute)
     Worksheet *ws = book.sheet(0);
     FormulaEvaluator eval(book);
     // Volatile functions are left to the program that opens the file; a text
-    // that may be a date in the Russian settings is not guessed at.
+    // that may be a date in the Russian settings is not guessed at, nor a number
+    // written as text matched against a number, where the programs differ.
+    ws->setText(6, 1, QStringLiteral("7"));
     for (const char16_t *f : {u"\"1.5\"*2", u"SIN(1)", u"Итого+1", u"SUM(A1", u"A1:A3+1",
                               u"RAND()", u"NOW()+1", u"TODAY()", u"RANDBETWEEN(1,9)",
-                              u"VLOOKUP(10,A1:A3,1)", u"TEXT(A1,\"0.0E+0\")"}) {
+                              u"VLOOKUP(10,A1:A3,1)", u"TEXT(A1,\"0.0E+0\")",
+                              u"COUNTIF(A1:A6,7)"}) {
         Cell out;
         QString reason;
         EXPECT_FALSE(eval.evaluate(ws, QString::fromUtf16(f), out, &reason))
@@ -287,7 +290,7 @@ TEST_F(FormulaEvaluation, ComputesWhatTemplatesUse)
         // Joining and formatting.
         {u"CONCATENATE(\"№ \",A3,\"-\",A2)", "\"№ 3-20,5\""},
         {u"_xlfn.CONCAT(A1:A3,\"!\")", "\"1020,53!\""},
-        {u"TEXT(1234.5,\"# ##0,00\")", "\"1 234,50\""},
+        {u"TEXT(1234.5,\"# ##0,00\")", "\"1\u00A0234,50\""},
         {u"TEXT(1234.5,\"#,##0.00\")", "\"1,234.50\""},
         {u"TEXT(1234567,\"#,##0\")", "\"1,234,567\""},
         {u"TEXT(A2,\"0\")", "\"21\""},
