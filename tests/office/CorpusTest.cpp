@@ -45,7 +45,8 @@ bool sameNumber(double a, double b)
 }
 
 // Differences of the copy from the original, by kind ("value", "formula", ...).
-QMap<QString, QStringList> compare(Workbook &original, Workbook &copy, int *uncached, int *checked)
+QMap<QString, QStringList> compare(Workbook &original, Workbook &copy, int *uncached, int *checked,
+                                    int *formatted)
 {
     QMap<QString, QStringList> diff;
     if (original.sheetCount() != copy.sheetCount()) {
@@ -97,6 +98,10 @@ QMap<QString, QStringList> compare(Workbook &original, Workbook &copy, int *unca
                 if (!same)
                     diff[c.hasFormula() ? QStringLiteral("computed value") : QStringLiteral("value")]
                         << where(row.number, c);
+                else if (bool(c.runs) != bool(d->runs) || (c.runs && *c.runs != *d->runs))
+                    diff[QStringLiteral("text runs")] << where(row.number, c);
+                if (c.runs)
+                    ++*formatted;
             }
         }
         for (const auto &row : b->rows()) {
@@ -122,7 +127,7 @@ TEST(Corpus, ExcelWorkbooksSurviveReadRecalculateWrite)
     ASSERT_FALSE(files.isEmpty());
 
     int read = 0, written = 0, identical = 0, uncachedFiles = 0, uncachedFormulas = 0;
-    int checkedFormulas = 0;
+    int checkedFormulas = 0, formattedTexts = 0;
     QMap<QString, int> reasons; // why formulas were left without a value
     QStringList refused, broken;
     QMap<QString, QStringList> differing; // kind -> files
@@ -163,7 +168,7 @@ TEST(Corpus, ExcelWorkbooksSurviveReadRecalculateWrite)
         Workbook reference;
         reference.load(file.filePath());
         int uncached = 0;
-        const auto diff = compare(reference, copy, &uncached, &checkedFormulas);
+        const auto diff = compare(reference, copy, &uncached, &checkedFormulas, &formattedTexts);
         if (uncached) {
             ++uncachedFiles;
             uncachedFormulas += uncached;
@@ -176,7 +181,8 @@ TEST(Corpus, ExcelWorkbooksSurviveReadRecalculateWrite)
     }
     QString report = QStringLiteral("files %1, read %2, written %3, identical %4; formulas left "
                                     "without a cached value: %5 in %6 files; computed values "
-                                    "checked against the original's: %9; read %7 ms, write %8 ms")
+                                    "checked against the original's: %9; texts in several fonts: "
+                                    "%10; read %7 ms, write %8 ms")
                          .arg(files.size())
                          .arg(read)
                          .arg(written)
@@ -185,7 +191,8 @@ TEST(Corpus, ExcelWorkbooksSurviveReadRecalculateWrite)
                          .arg(uncachedFiles)
                          .arg(readMs)
                          .arg(writeMs)
-                         .arg(checkedFormulas);
+                         .arg(checkedFormulas)
+                         .arg(formattedTexts);
     for (auto it = reasons.cbegin(); it != reasons.cend(); ++it)
         report += QStringLiteral("\nleft without a value %1 times: %2").arg(it.value()).arg(it.key());
     for (auto it = differing.cbegin(); it != differing.cend(); ++it)
