@@ -4,10 +4,14 @@
 
 namespace ruvo::office {
 
-// Computes the cached values of stored formulas: arithmetic, unary minus,
-// percent, comparison, parentheses, cell references and ranges of any sheet of
-// the workbook, and SUM, MIN, MAX, AVERAGE, COUNT, PRODUCT, ROUND, ROUNDUP,
-// ROUNDDOWN, INT, ABS, IF. Anything else is left without a value and reported.
+// Computes the cached values of stored formulas: arithmetic, percent, text
+// joining, comparison, references and ranges of any sheet, the range (":") and
+// intersection (" ") operators, defined names, and the functions templates use
+// (sums and counts with conditions, subtotals, lookups, logic, TEXT, rounding).
+// Texts and numbers turn into each other as the Russian settings of the
+// spreadsheet program do (decimal comma, ИСТИНА/ЛОЖЬ). Anything else, and what
+// changes on every recalculation (RAND, NOW...), is left without a value and
+// reported; a value is never guessed.
 class FormulaEvaluator
 {
 public:

@@ -36,6 +36,19 @@ const FunctionName functionNames[] = {
     {u"СЕГОДНЯ", u"TODAY"},
     {u"ТЕКСТ", u"TEXT"},
     {u"ВПР", u"VLOOKUP"},
+    {u"ГПР", u"HLOOKUP"},
+    {u"ИНДЕКС", u"INDEX"},
+    {u"ПОИСКПОЗ", u"MATCH"},
+    {u"ЕСЛИОШИБКА", u"IFERROR"},
+    {u"СЦЕП", u"_xlfn.CONCAT"},
+    {u"СЧЁТЕСЛИ", u"COUNTIF"},
+    {u"СЧЕТЕСЛИ", u"COUNTIF"},
+    {u"СЧЁТЗ", u"COUNTA"},
+    {u"СЧЕТЗ", u"COUNTA"},
+    {u"ПРОМЕЖУТОЧНЫЕ.ИТОГИ", u"SUBTOTAL"},
+    {u"СЛЧИС", u"RAND"},
+    {u"СЛУЧМЕЖДУ", u"RANDBETWEEN"},
+    {u"ТДАТА", u"NOW"},
 };
 
 const QHash<QString, QString> &localToFile()
@@ -54,7 +67,7 @@ const QHash<QString, QString> &fileToLocal()
     static const QHash<QString, QString> map = [] {
         QHash<QString, QString> m;
         for (const auto &f : functionNames) {
-            const QString file = QString::fromUtf16(f.file);
+            const QString file = QString::fromUtf16(f.file).toUpper();
             if (!m.contains(file))
                 m.insert(file, QString::fromUtf16(f.local));
         }

@@ -16,6 +16,7 @@ struct PageSetup
     bool fitToPage = false;
     int fitToWidth = 1; // pages across when fitToPage
     int fitToHeight = 1; // pages down when fitToPage; 0 = as many as needed
+    QString fitOtherAttributes; // of the sheet's fit-to-page element, as read
 
     // Inches, as the file stores them.
     bool hasMargins = false;

@@ -50,14 +50,22 @@ void Workbook::load(const QString &path)
         throw Error(ErrorCode::Document, 
             QStringLiteral("Файл «%1» слишком велик.").arg(QFileInfo(path).fileName()));
     const QByteArray head = file.peek(8);
-    if (head.startsWith("\xD0\xCF\x11\xE0")) {
+    // Old workbooks, and what other programs save under their name (web pages,
+    // older formats without a container), go to the reader of old workbooks.
+    if (head.startsWith("\xD0\xCF\x11\xE0")
+        || (!head.startsWith("PK") && path.endsWith(u".xls", Qt::CaseInsensitive))) {
         if (XlsxReader::isEncrypted(file.readAll()))
             throw Error(ErrorCode::Document, QStringLiteral("Файл «%1» не читается. %2")
                                                  .arg(QFileInfo(path).fileName(),
                                                       XlsxReader::passwordMessage()));
         file.close();
         clear();
-        XlsReader::read(path, *this);
+        auto emptyBook = qScopeGuard([this] {
+            clear();
+            addSheet(QStringLiteral("Лист1"));
+        });
+        XlsReader::load(path, *this);
+        emptyBook.dismiss();
         return;
     }
     const QByteArray data = file.readAll();

@@ -246,6 +246,7 @@ void Worksheet::setValue(int row, int column, const QVariant &value)
         c.formula.clear();
         c.arrayRange.clear();
         c.metadata = 0;
+        c.runs.reset();
         c.text.clear();
         c.type = Cell::Type::Boolean;
         c.number = value.toBool() ? 1 : 0;
@@ -280,6 +281,7 @@ void Worksheet::setNumber(int row, int column, double value)
     c.formula.clear();
     c.arrayRange.clear();
     c.metadata = 0;
+    c.runs.reset();
     c.text.clear();
     if (std::isfinite(value)) {
         c.type = Cell::Type::Number;
@@ -296,6 +298,7 @@ void Worksheet::setText(int row, int column, const QString &text)
     c.formula.clear();
     c.arrayRange.clear();
     c.metadata = 0;
+    c.runs.reset();
     c.type = text.isEmpty() ? Cell::Type::Empty : Cell::Type::Text;
     c.text = text;
 }
@@ -316,6 +319,7 @@ void Worksheet::setStoredFormula(int row, int column, const QString &fileFormula
     c.formula = std::move(f);
     c.arrayRange.clear();
     c.metadata = 0;
+    c.runs.reset();
     c.type = Cell::Type::Empty;
     c.text.clear();
     c.hasCachedValue = false;
@@ -329,6 +333,7 @@ void Worksheet::clearContents(int row, int column)
     c.formula.clear();
     c.arrayRange.clear();
     c.metadata = 0;
+    c.runs.reset();
     c.text.clear();
     c.type = Cell::Type::Empty;
     c.hasCachedValue = false;

@@ -123,10 +123,114 @@ bool boolValue(QStringView v)
     return v == u"1" || v == u"true";
 }
 
+// A run's font re-serialised for the shared strings, whose root has the main
+// namespace as its default one: elements of it lose any prefix the original
+// gave them; anything else keeps its prefix, declared where it is used.
+QString runProperties(QXmlStreamReader &r)
+{
+    const QString main = QString::fromUtf16(xml::MainNamespace);
+    QString out;
+    bool open = false;
+    int depth = 0;
+    const auto name = [&](QStringView local, QStringView prefix, QStringView uri, QString &declare) {
+        if (uri == main || uri.isEmpty())
+            return local.toString();
+        declare += QStringLiteral(" xmlns:%1=\"%2\"").arg(prefix, xml::escaped(uri, true));
+        return prefix.toString() + u':' + local.toString();
+    };
+    do {
+        switch (r.tokenType()) {
+        case QXmlStreamReader::StartElement: {
+            if (open)
+                out += u'>';
+            QString declare, attributes;
+            const QString tag = name(r.name(), r.prefix(), r.namespaceUri(), declare);
+            for (const auto &a : r.attributes())
+                attributes += u' ' + name(a.name(), a.prefix(), a.namespaceUri(), declare)
+                    + QStringLiteral("=\"") + xml::escaped(a.value(), true) + u'"';
+            out += u'<' + tag + declare + attributes;
+            open = true;
+            ++depth;
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            --depth;
+            if (open)
+                out += QStringLiteral("/>");
+            else
+                out += QStringLiteral("</")
+                    + (r.namespaceUri() == main ? r.name().toString() : r.qualifiedName().toString())
+                    + u'>';
+            open = false;
+            break;
+        case QXmlStreamReader::Characters:
+            if (r.isWhitespace())
+                break;
+            if (open)
+                out += u'>';
+            open = false;
+            out += xml::escaped(r.text(), false);
+            break;
+        default:
+            break;
+        }
+        if (depth == 0)
+            break;
+        r.readNext();
+    } while (!r.atEnd());
+    return out;
+}
+
+// Text of an <si> or <is> element, and its runs when it has any; the reader
+// ends on the element's end tag. Phonetic guides are left out.
+QString readStringItem(QXmlStreamReader &r, TextRuns *runs)
+{
+    QString text;
+    QList<TextRun> pieces;
+    bool rich = false;
+    while (!r.atEnd()) {
+        const auto tt = r.readNext();
+        if (tt == QXmlStreamReader::EndElement)
+            break;
+        if (tt != QXmlStreamReader::StartElement)
+            continue;
+        if (r.name() == u"t") {
+            const QString t = xml::decodeEscapes(r.readElementText());
+            text += t;
+            pieces.append({t, {}});
+        } else if (r.name() == u"r") {
+            rich = true;
+            TextRun run;
+            while (r.readNextStartElement()) {
+                if (r.name() == u"rPr")
+                    run.properties = runProperties(r);
+                else if (r.name() == u"t")
+                    run.text += r.readElementText();
+                else
+                    r.skipCurrentElement();
+            }
+            run.text = xml::decodeEscapes(std::move(run.text));
+            text += run.text;
+            pieces.append(std::move(run));
+        } else {
+            r.skipCurrentElement();
+        }
+    }
+    if (rich && runs)
+        *runs = std::make_shared<const QList<TextRun>>(std::move(pieces));
+    return text;
+}
+
+struct SharedStrings
+{
+    std::vector<QString> texts;
+    std::vector<TextRuns> runs; // by index; empty when no string has runs
+};
+
 class SheetParser
 {
 public:
-    SheetParser(Worksheet &ws, const std::vector<QString> &strings, const QString &partName)
+    SheetParser(Worksheet &ws, const SharedStrings &strings, const QString &partName)
         : m_ws(ws), m_strings(strings), m_part(partName)
     { }
 
@@ -174,8 +278,14 @@ private:
                        .arg(a.qualifiedName(), a.value().toString().toHtmlEscaped());
         xml::readChildren(r, m_bindings, [&](const QString &name, const auto &capture) {
             if (name == u"pageSetUpPr") {
-                m_ws.pageSetup().fitToPage
-                    = boolValue(r.attributes().value(QLatin1StringView("fitToPage")));
+                PageSetup &p = m_ws.pageSetup();
+                for (const auto &a : r.attributes()) {
+                    if (a.qualifiedName() == u"fitToPage")
+                        p.fitToPage = boolValue(a.value());
+                    else
+                        p.fitOtherAttributes += QStringLiteral(" %1=\"%2\"").arg(
+                            a.qualifiedName(), a.value().toString().toHtmlEscaped());
+                }
                 r.skipCurrentElement();
             } else {
                 m_ws.sheetPrChildren += capture();
@@ -248,6 +358,7 @@ private:
         const bool isString = type == u"s";
         const bool isInline = type == u"inlineStr";
         QString valueText;
+        TextRuns runs;
         bool hasValue = false;
         while (r.readNextStartElement()) {
             const auto n = r.name();
@@ -276,7 +387,7 @@ private:
                 }
                 c.formula = text;
             } else if (n == u"is") {
-                valueText = readRichText(r);
+                valueText = readStringItem(r, &runs);
                 hasValue = true;
             } else {
                 r.skipCurrentElement();
@@ -288,11 +399,17 @@ private:
             } else if (isString) {
                 bool ok = false;
                 const qulonglong index = valueText.toULongLong(&ok);
-                if (!ok || index >= m_strings.size())
+                if (!ok || index >= m_strings.texts.size())
                     throw damaged(m_part, QStringLiteral("ссылка на несуществующую строку"));
                 c.type = Cell::Type::Text;
-                c.text = m_strings[index];
-            } else if (isInline || type == u"str") {
+                c.text = m_strings.texts[index];
+                if (index < m_strings.runs.size())
+                    c.runs = m_strings.runs[index];
+            } else if (isInline) {
+                c.type = Cell::Type::Text;
+                c.text = valueText;
+                c.runs = std::move(runs);
+            } else if (type == u"str") {
                 c.type = Cell::Type::Text;
                 c.text = xml::decodeEscapes(valueText);
             } else if (type == u"b") {
@@ -314,27 +431,6 @@ private:
         if (!row.cells.empty() && row.cells.back().column >= c.column)
             m_unsorted = true;
         row.cells.push_back(std::move(c));
-    }
-
-    QString readRichText(QXmlStreamReader &r)
-    {
-        QString text;
-        int depth = 1;
-        while (depth > 0 && !r.atEnd()) {
-            const auto tt = r.readNext();
-            if (tt == QXmlStreamReader::StartElement) {
-                if (r.name() == u"t") {
-                    text += r.readElementText();
-                } else if (r.name() == u"rPh") {
-                    r.skipCurrentElement();
-                } else {
-                    ++depth;
-                }
-            } else if (tt == QXmlStreamReader::EndElement) {
-                --depth;
-            }
-        }
-        return xml::decodeEscapes(text);
     }
 
     void readData(QXmlStreamReader &r)
@@ -465,7 +561,7 @@ private:
     };
 
     Worksheet &m_ws;
-    const std::vector<QString> &m_strings;
+    const SharedStrings &m_strings;
     QString m_part;
     QString m_source;
     xml::Bindings m_bindings;
@@ -473,9 +569,9 @@ private:
     bool m_unsorted = false;
 };
 
-std::vector<QString> readSharedStrings(const QByteArray &data, const QString &part)
+SharedStrings readSharedStrings(const QByteArray &data, const QString &part)
 {
-    std::vector<QString> strings;
+    SharedStrings strings;
     QXmlStreamReader r(data);
     while (!r.atEnd()) {
         if (r.readNext() != QXmlStreamReader::StartElement)
@@ -484,27 +580,17 @@ std::vector<QString> readSharedStrings(const QByteArray &data, const QString &pa
             const qint64 count
                 = r.attributes().value(QLatin1StringView("uniqueCount")).toLongLong();
             if (count > 0)
-                strings.reserve(size_t(std::min<qint64>(count, data.size() / 8 + 1)));
+                strings.texts.reserve(size_t(std::min<qint64>(count, data.size() / 8 + 1)));
             continue;
         }
         if (r.name() != u"si")
             continue;
-        QString text;
-        int depth = 1;
-        while (depth > 0 && !r.atEnd()) {
-            const auto tt = r.readNext();
-            if (tt == QXmlStreamReader::StartElement) {
-                if (r.name() == u"t")
-                    text += r.readElementText();
-                else if (r.name() == u"rPh")
-                    r.skipCurrentElement();
-                else
-                    ++depth;
-            } else if (tt == QXmlStreamReader::EndElement) {
-                --depth;
-            }
+        TextRuns runs;
+        strings.texts.push_back(readStringItem(r, &runs));
+        if (runs) {
+            strings.runs.resize(strings.texts.size());
+            strings.runs.back() = std::move(runs);
         }
-        strings.push_back(xml::decodeEscapes(std::move(text)));
     }
     if (r.hasError())
         throw damaged(part, r.errorString());
@@ -582,7 +668,7 @@ void XlsxReader::read(const QByteArray &data, Workbook &book)
             throw damaged(stylesPath, e.message());
         }
     }
-    std::vector<QString> strings;
+    SharedStrings strings;
     if (!stringsPath.isEmpty() && parts.contains(stringsPath))
         strings = readSharedStrings(parts.value(stringsPath), stringsPath);
 

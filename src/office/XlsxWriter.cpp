@@ -85,15 +85,25 @@ const char *const workbookOrder[] = {"fileVersion",    "fileSharing",
 class SharedStrings
 {
 public:
-    int index(const QString &s)
+    int index(const Cell &c)
     {
         ++m_uses;
-        const auto it = m_index.constFind(s);
+        if (c.runs) {
+            // Runs shared by cells come from one string of the original.
+            const auto it = m_richIndex.constFind(c.runs.get());
+            if (it != m_richIndex.constEnd())
+                return *it;
+            const int id = int(m_list.size());
+            m_list.append({c.text, c.runs});
+            m_richIndex.insert(c.runs.get(), id);
+            return id;
+        }
+        const auto it = m_index.constFind(c.text);
         if (it != m_index.constEnd())
             return *it;
         const int id = int(m_list.size());
-        m_list.append(s);
-        m_index.insert(s, id);
+        m_list.append({c.text, {}});
+        m_index.insert(c.text, id);
         return id;
     }
     QByteArray xml() const
@@ -105,19 +115,38 @@ public:
             .attr("count", m_uses)
             .attr("uniqueCount", int(m_list.size()))
             .ch('>');
-        for (const QString &s : m_list) {
-            x.raw("<si><t");
+        const auto text = [&x](const QString &s) {
+            x.raw("<t");
             if (!s.isEmpty() && (s.front().isSpace() || s.back().isSpace()))
                 x.raw(" xml:space=\"preserve\"");
-            x.ch('>').text(s).raw("</t></si>");
+            x.ch('>').text(s).raw("</t>");
+        };
+        for (const Entry &e : m_list) {
+            x.raw("<si>");
+            if (e.runs) {
+                for (const TextRun &run : *e.runs) {
+                    x.raw("<r>").raw(QStringView(run.properties));
+                    text(run.text);
+                    x.raw("</r>");
+                }
+            } else {
+                text(e.text);
+            }
+            x.raw("</si>");
         }
         x.raw("</sst>");
         return x.take();
     }
 
 private:
+    struct Entry
+    {
+        QString text;
+        TextRuns runs;
+    };
     QHash<QString, int> m_index;
-    QList<QString> m_list;
+    QHash<const void *, int> m_richIndex;
+    QList<Entry> m_list;
     int m_uses = 0;
 };
 
@@ -251,7 +280,7 @@ void writeCells(XmlBuffer &x, const Worksheet &ws, SharedStrings &sst)
                 break;
             case Cell::Type::Text:
                 out.append(" t=\"s\"><v>");
-                x.integer(sst.index(c.text));
+                x.integer(sst.index(c));
                 out.append("</v></c>");
                 break;
             case Cell::Type::Boolean:
@@ -286,12 +315,15 @@ QByteArray sheetXml(const Worksheet &ws, bool active, SharedStrings &sst)
     for (const char *element : sheetOrder) {
         const QLatin1StringView name(element);
         if (name == u"sheetPr") {
-            if (ws.sheetPrAttributes.isEmpty() && ws.sheetPrChildren.isEmpty() && !page.fitToPage)
+            const bool fit = page.fitToPage || !page.fitOtherAttributes.isEmpty();
+            if (ws.sheetPrAttributes.isEmpty() && ws.sheetPrChildren.isEmpty() && !fit)
                 continue;
             x.raw("<sheetPr").raw(QStringView(ws.sheetPrAttributes)).ch('>');
             x.raw(QStringView(ws.sheetPrChildren));
-            if (page.fitToPage)
-                x.raw("<pageSetUpPr fitToPage=\"1\"/>");
+            if (fit) {
+                x.raw("<pageSetUpPr").raw(QStringView(page.fitOtherAttributes));
+                x.raw(page.fitToPage ? " fitToPage=\"1\"/>" : "/>");
+            }
             x.raw("</sheetPr>");
         } else if (name == u"dimension") {
             x.raw("<dimension").attr("ref", ws.usedRange().name()).raw("/>");
@@ -357,7 +389,10 @@ QByteArray sheetXml(const Worksheet &ws, bool active, SharedStrings &sst)
                 .attrNumber("footer", page.footerMargin)
                 .raw("/>");
         } else if (name == u"pageSetup") {
-            const bool any = page.paperSize || page.scale || page.fitToPage
+            // Pages across and down count only when fitting, but are kept as set.
+            const bool width = page.fitToPage || page.fitToWidth != 1;
+            const bool height = page.fitToPage || page.fitToHeight != 1;
+            const bool any = page.paperSize || page.scale || width || height
                 || page.orientation != PageSetup::Orientation::Default
                 || !page.otherAttributes.isEmpty();
             if (!any)
@@ -367,10 +402,10 @@ QByteArray sheetXml(const Worksheet &ws, bool active, SharedStrings &sst)
                 x.attr("paperSize", page.paperSize);
             if (page.scale)
                 x.attr("scale", page.scale);
-            if (page.fitToPage) {
+            if (width)
                 x.attr("fitToWidth", page.fitToWidth);
+            if (height)
                 x.attr("fitToHeight", page.fitToHeight);
-            }
             if (page.orientation != PageSetup::Orientation::Default)
                 x.raw(page.orientation == PageSetup::Orientation::Landscape
                           ? " orientation=\"landscape\""

@@ -46,7 +46,8 @@ bool sameNumber(double a, double b)
 }
 
 // Differences of the copy from the original, by kind ("value", "formula", ...).
-QMap<QString, QStringList> compare(Workbook &original, Workbook &copy, int *uncached)
+QMap<QString, QStringList> compare(Workbook &original, Workbook &copy, int *uncached, int *checked,
+                                    int *formatted)
 {
     QMap<QString, QStringList> diff;
     if (original.sheetCount() != copy.sheetCount()) {
@@ -89,6 +90,8 @@ QMap<QString, QStringList> compare(Workbook &original, Workbook &copy, int *unca
                 }
                 if (c.hasFormula() && !c.hasCachedValue)
                     continue; // computed by us where the original had nothing to compare
+                if (c.hasFormula())
+                    ++*checked;
                 const bool same = c.type == d->type
                     && (c.type == Cell::Type::Text || c.type == Cell::Type::Error
                             ? c.text == d->text
@@ -96,6 +99,10 @@ QMap<QString, QStringList> compare(Workbook &original, Workbook &copy, int *unca
                 if (!same)
                     diff[c.hasFormula() ? QStringLiteral("computed value") : QStringLiteral("value")]
                         << where(row.number, c);
+                else if (bool(c.runs) != bool(d->runs) || (c.runs && *c.runs != *d->runs))
+                    diff[QStringLiteral("text runs")] << where(row.number, c);
+                if (c.runs)
+                    ++*formatted;
             }
         }
         for (const auto &row : b->rows()) {
@@ -121,6 +128,8 @@ TEST(Corpus, ExcelWorkbooksSurviveReadRecalculateWrite)
     ASSERT_FALSE(files.isEmpty());
 
     int read = 0, written = 0, identical = 0, uncachedFiles = 0, uncachedFormulas = 0;
+    int checkedFormulas = 0, formattedTexts = 0;
+    QMap<QString, int> reasons; // why formulas were left without a value
     QStringList refused, broken;
     QMap<QString, QStringList> differing; // kind -> files
     qint64 readMs = 0, writeMs = 0;
@@ -138,7 +147,10 @@ TEST(Corpus, ExcelWorkbooksSurviveReadRecalculateWrite)
         readMs += timer.elapsed();
         ++read;
         timer.start();
-        const QByteArray data = original.toXlsx();
+        QList<FormulaIssue> issues;
+        const QByteArray data = original.toXlsx(&issues);
+        for (const FormulaIssue &issue : std::as_const(issues))
+            ++reasons[issue.reason];
         writeMs += timer.elapsed();
         ++written;
         const QStringList problems = xmlProblems(unpack(data));
@@ -157,7 +169,7 @@ TEST(Corpus, ExcelWorkbooksSurviveReadRecalculateWrite)
         Workbook reference;
         reference.load(file.filePath());
         int uncached = 0;
-        const auto diff = compare(reference, copy, &uncached);
+        const auto diff = compare(reference, copy, &uncached, &checkedFormulas, &formattedTexts);
         if (uncached) {
             ++uncachedFiles;
             uncachedFormulas += uncached;
@@ -169,7 +181,9 @@ TEST(Corpus, ExcelWorkbooksSurviveReadRecalculateWrite)
                     + it.value().mid(0, 3).join(QStringLiteral(", "));
     }
     QString report = QStringLiteral("files %1, read %2, written %3, identical %4; formulas left "
-                                    "without a cached value: %5 in %6 files; read %7 ms, write %8 ms")
+                                    "without a cached value: %5 in %6 files; computed values "
+                                    "checked against the original's: %9; texts in several fonts: "
+                                    "%10; read %7 ms, write %8 ms")
                          .arg(files.size())
                          .arg(read)
                          .arg(written)
@@ -177,7 +191,11 @@ TEST(Corpus, ExcelWorkbooksSurviveReadRecalculateWrite)
                          .arg(uncachedFormulas)
                          .arg(uncachedFiles)
                          .arg(readMs)
-                         .arg(writeMs);
+                         .arg(writeMs)
+                         .arg(checkedFormulas)
+                         .arg(formattedTexts);
+    for (auto it = reasons.cbegin(); it != reasons.cend(); ++it)
+        report += QStringLiteral("\nleft without a value %1 times: %2").arg(it.value()).arg(it.key());
     for (auto it = differing.cbegin(); it != differing.cend(); ++it)
         report += QStringLiteral("\ndiffering by %1: %2 files, e.g. %3")
                       .arg(it.key())

@@ -8,6 +8,7 @@
 #include "office/Error.h"
 #include "office/TemplateFiller.h"
 #include "office/Workbook.h"
+#include "office/XlsReader.h"
 #include "office/ZipPackage.h"
 
 #include <QDir>
@@ -356,4 +357,114 @@ TEST(XlsReader, ValuesOfAnOldWorkbook)
     f.close();
     Workbook broken;
     EXPECT_THROW(broken.load(bad), Error);
+}
+
+namespace {
+
+// A page with a table, as web programs save their "Excel" exports.
+const QByteArray webTable = "<html><head><meta charset=\"utf-8\"></head><body><table>"
+                            "<tr><td>Кирпич</td><td>3</td></tr></table></body></html>";
+
+QString writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())
+        return {};
+    return path;
+}
+
+} // namespace
+
+// Workbooks with formulas, whose results and formulas the built-in reader does
+// not give, and files it cannot read at all, are read from what LibreOffice
+// makes of them.
+TEST(XlsReader, FormulasAndWhatTheBuiltInReaderRefusesComeThroughLibreOffice)
+{
+    if (!hasLibreOffice())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    QTemporaryDir dir;
+    Workbook source;
+    Worksheet *ws = source.sheet(0);
+    ws->setName(QStringLiteral("Смета"));
+    ws->setText(1, 1, QStringLiteral("Кирпич"));
+    ws->setNumber(1, 2, 2);
+    ws->setNumber(1, 3, 100);
+    ws->setFormula(1, 4, u"=B1*C1");
+    ws->setFormula(2, 4, u"=СУММ(D1:D1)+1");
+    source.addSheet(QStringLiteral("Лист2"))->setText(1, 1, QStringLiteral("текст"));
+    source.save(dir.filePath(QStringLiteral("формулы.xlsx")));
+    Workbook plain;
+    plain.sheet(0)->setNumber(1, 1, 3);
+    plain.save(dir.filePath(QStringLiteral("значения.xlsx")));
+    QString error;
+    const QString withFormulas = libreOfficeConvert(dir.filePath(QStringLiteral("формулы.xlsx")),
+                                                    QStringLiteral("xls"), dir.path(), &error);
+    ASSERT_FALSE(withFormulas.isEmpty()) << s(error);
+    const QString values = libreOfficeConvert(dir.filePath(QStringLiteral("значения.xlsx")),
+                                              QStringLiteral("xls"), dir.path(), &error);
+    ASSERT_FALSE(values.isEmpty()) << s(error);
+    EXPECT_TRUE(XlsReader::hasFormulas(withFormulas));
+    EXPECT_FALSE(XlsReader::hasFormulas(values));
+
+    Workbook book;
+    book.load(withFormulas);
+    ASSERT_EQ(book.sheetCount(), 2);
+    Worksheet *read = book.sheet(0);
+    EXPECT_EQ(s(read->name()), "Смета");
+    EXPECT_EQ(s(read->text(1, 1)), "Кирпич");
+    EXPECT_EQ(s(read->storedFormula(1, 4)), "B1*C1");
+    EXPECT_EQ(read->value(1, 4).toDouble(), 200);
+    EXPECT_EQ(s(read->storedFormula(2, 4)), "SUM(D1:D1)+1");
+    EXPECT_EQ(read->value(2, 4).toDouble(), 201);
+    EXPECT_EQ(s(book.sheet(1)->text(1, 1)), "текст");
+
+    const QString web = writeFile(dir.filePath(QStringLiteral("выгрузка.xls")), webTable);
+    Workbook fromWeb;
+    fromWeb.load(web);
+    EXPECT_EQ(s(fromWeb.sheet(0)->text(1, 1)), "Кирпич");
+    EXPECT_EQ(fromWeb.sheet(0)->value(1, 2).toDouble(), 3);
+
+    // Without LibreOffice the built-in reader still gives the values.
+    NoPrograms none;
+    Workbook valuesOnly;
+    valuesOnly.load(withFormulas);
+    EXPECT_EQ(s(valuesOnly.sheet(0)->text(1, 1)), "Кирпич");
+    EXPECT_TRUE(valuesOnly.sheet(0)->storedFormula(1, 4).isEmpty());
+}
+
+// When neither reader can read the file, the message says what each said.
+TEST(XlsReader, AFileNeitherReaderReadsSaysWhyForBoth)
+{
+    QTemporaryDir dir;
+    const QString web = writeFile(dir.filePath(QStringLiteral("выгрузка.xls")), webTable);
+    ASSERT_FALSE(web.isEmpty());
+    const auto message = [&] {
+        Workbook book;
+        try {
+            book.load(web);
+        } catch (const Error &e) {
+            EXPECT_EQ(book.sheetCount(), 1); // left empty and usable
+            return e.message();
+        }
+        return QStringLiteral("прочитан");
+    };
+    {
+        NoPrograms none;
+        const QString m = message();
+        EXPECT_TRUE(m.contains(u"это не книга Excel")) << s(m);
+        EXPECT_TRUE(m.contains(u"LibreOffice, который читает и такие книги, не установлен")) << s(m);
+    }
+    // A stand-in LibreOffice that cannot load the file either.
+    QTemporaryDir bin;
+    const QString fake = writeFile(bin.filePath(QStringLiteral("soffice")),
+                                   "#!/bin/sh\necho 'Error: source file could not be loaded'\nexit 1\n");
+    ASSERT_FALSE(fake.isEmpty());
+    QFile::setPermissions(fake, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray saved = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit());
+    const QString m = message();
+    qputenv("PATH", saved);
+    EXPECT_TRUE(m.contains(u"Встроенное чтение: это не книга Excel")) << s(m);
+    EXPECT_TRUE(m.contains(u"LibreOffice: файл не преобразован в xlsx: Error: source file could not be loaded"))
+        << s(m);
 }

@@ -520,3 +520,106 @@ TEST(ForeignWorkbook, WholeNumbersAreWrittenAsIntegers)
     for (const char *v : {"<v>10000000</v>", "<v>-200000000000000</v>", "<v>120</v>", "<v>0.5</v>", "<v>1e+20</v>"})
         EXPECT_TRUE(sheet.contains(QString::fromLatin1(v))) << v << "\n" << s(sheet);
 }
+
+// Texts in several fonts within one cell (a bold word, a superscript "2" of
+// "м2"), shared or inline: the pieces come back with their fonts; a text set
+// over such a cell replaces them.
+TEST(ForeignWorkbook, RichTextRunsAreKeptUntilATextIsSetOverThem)
+{
+    const QByteArray sst = "<?xml version=\"1.0\"?>\n<x:sst xmlns:x=\"" + mainNs + R"(" count="4" uniqueCount="3">
+  <x:si><x:t>простой</x:t></x:si>
+  <x:si>
+    <x:r><x:rPr><x:b/><x:sz val="11"/><x:color rgb="FFFF0000"/><x:rFont val="Calibri"/></x:rPr><x:t>Итого</x:t></x:r>
+    <x:r><x:t xml:space="preserve"> по смете</x:t></x:r>
+  </x:si>
+  <x:si><x:t>м</x:t><x:r><x:rPr><x:vertAlign val="superscript"/></x:rPr><x:t>2</x:t></x:r><x:rPh sb="0" eb="1"><x:t>ム</x:t></x:rPh></x:si>
+</x:sst>)";
+    const QByteArray rows
+        = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+          "<c r=\"C1\" t=\"s\"><v>2</v></c><c r=\"D1\" t=\"s\"><v>1</v></c>"
+          "<c r=\"E1\" t=\"inlineStr\"><is><r><rPr><i/></rPr><t>курсив</t></r><r><t>_x005F_x000a_</t></r></is></c></row>";
+    RoundTrip t(makePackage({{"xl/workbook.xml", plainWorkbook()},
+                             {"xl/sharedStrings.xml", sst},
+                             {"xl/worksheets/sheet1.xml", sheetWith(rows)}}));
+    EXPECT_TRUE(t.problems.isEmpty()) << s(t.problems.join(u'\n'));
+
+    struct Expected
+    {
+        int column;
+        QString text;
+        QList<QPair<QString, QString>> runs; // text, a piece of its font
+    };
+    const Expected cells[] = {
+        {1, QStringLiteral("простой"), {}},
+        {2, QStringLiteral("Итого по смете"), {{QStringLiteral("Итого"), QStringLiteral("<b/>")}, {QStringLiteral(" по смете"), {}}}},
+        {3, QStringLiteral("м2"), {{QStringLiteral("м"), {}}, {QStringLiteral("2"), QStringLiteral("superscript")}}},
+        {4, QStringLiteral("Итого по смете"), {{QStringLiteral("Итого"), QStringLiteral("<b/>")}, {QStringLiteral(" по смете"), {}}}},
+        {5, QStringLiteral("курсив_x000a_"), {{QStringLiteral("курсив"), QStringLiteral("<i/>")}, {QStringLiteral("_x000a_"), {}}}},
+    };
+    for (Workbook *book : {&t.original, &t.copy}) {
+        SCOPED_TRACE(book == &t.copy ? "copy" : "original");
+        for (const Expected &e : cells) {
+            const Cell *c = book->sheet(0)->cell(1, e.column);
+            ASSERT_TRUE(c);
+            EXPECT_EQ(s(c->text), s(e.text)) << e.column;
+            ASSERT_EQ(c->runs ? c->runs->size() : 0, e.runs.size()) << e.column;
+            for (qsizetype i = 0; i < e.runs.size(); ++i) {
+                const TextRun &run = c->runs->at(i);
+                EXPECT_EQ(s(run.text), s(e.runs[i].first)) << e.column;
+                if (e.runs[i].second.isEmpty())
+                    EXPECT_TRUE(run.properties.isEmpty()) << s(run.properties);
+                else
+                    EXPECT_TRUE(run.properties.contains(e.runs[i].second)) << s(run.properties);
+            }
+        }
+    }
+    const QString strings = t.part("xl/sharedStrings.xml");
+    EXPECT_EQ(strings.count(u"Итого"), 1) << s(strings); // A2 and A4 share their string
+    EXPECT_TRUE(strings.contains(u"<color rgb=\"FFFF0000\"/>")) << s(strings);
+
+    // Plain text over a formatted cell drops its pieces; the other cell keeps them.
+    t.copy.sheet(0)->setText(1, 2, QStringLiteral("Всего"));
+    Workbook again;
+    again.loadXlsx(t.copy.toXlsx());
+    EXPECT_FALSE(again.sheet(0)->cell(1, 2)->runs);
+    EXPECT_EQ(s(again.sheet(0)->text(1, 2)), "Всего");
+    ASSERT_TRUE(again.sheet(0)->cell(1, 4)->runs);
+    EXPECT_EQ(again.sheet(0)->cell(1, 4)->runs->size(), 2);
+}
+
+// Pages down "0" (as many as needed) and the other settings of fitting to
+// pages come back as the file had them, fitting switched on or not.
+TEST(ForeignWorkbook, FitToPagesSettingsAreCarriedOver)
+{
+    const struct
+    {
+        const char *sheetPr;
+        const char *pageSetup;
+        bool fit;
+        int width, height;
+        const char *written[3];
+    } cases[] = {
+        {"", "<pageSetup paperSize=\"9\" fitToHeight=\"0\" orientation=\"portrait\"/>", false, 1, 0,
+         {"fitToHeight=\"0\"", "paperSize=\"9\"", ""}},
+        {"<sheetPr><pageSetUpPr autoPageBreaks=\"0\" fitToPage=\"1\"/></sheetPr>",
+         "<pageSetup fitToWidth=\"1\" fitToHeight=\"0\"/>", true, 1, 0,
+         {"<pageSetUpPr autoPageBreaks=\"0\" fitToPage=\"1\"/>", "fitToWidth=\"1\"", "fitToHeight=\"0\""}},
+        {"<sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr>", "<pageSetup fitToWidth=\"2\"/>", true, 2, 1,
+         {"fitToWidth=\"2\"", "fitToHeight=\"1\"", ""}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pageSetup);
+        const QByteArray sheet = "<?xml version=\"1.0\"?><worksheet xmlns=\"" + mainNs + "\">"
+            + QByteArray(c.sheetPr) + "<sheetData/><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" "
+            "bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>" + QByteArray(c.pageSetup) + "</worksheet>";
+        RoundTrip t(makePackage({{"xl/workbook.xml", plainWorkbook()}, {"xl/worksheets/sheet1.xml", sheet}}));
+        EXPECT_TRUE(t.problems.isEmpty()) << s(t.problems.join(u'\n'));
+        const PageSetup &page = t.copy.sheet(0)->pageSetup();
+        EXPECT_EQ(page.fitToPage, c.fit);
+        EXPECT_EQ(page.fitToWidth, c.width);
+        EXPECT_EQ(page.fitToHeight, c.height);
+        const QString written = t.part("xl/worksheets/sheet1.xml");
+        for (const char *w : c.written)
+            EXPECT_TRUE(written.contains(QString::fromUtf8(w))) << w << "\n" << s(written);
+    }
+}

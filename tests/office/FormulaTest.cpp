@@ -35,6 +35,9 @@ TEST(FormulaTranslator, LocalFormToFileAndBack)
         {u"=I30-(I30/(1+(20/100)))", u"I30-(I30/(1+(20/100)))"},
         {u"=СУММ(A:A;3:5)", u"SUM(A:A,3:5)"},
         {u"=1,5E+3*ИСТИНА", u"1.5E+3*TRUE"},
+        {u"=ЕСЛИОШИБКА(ВПР(A1;B:C;2;ЛОЖЬ);\"\")", u"IFERROR(VLOOKUP(A1,B:C,2,FALSE),\"\")"},
+        {u"=СЦЕП(A1;\" \";B1)", u"_xlfn.CONCAT(A1,\" \",B1)"},
+        {u"=ПРОМЕЖУТОЧНЫЕ.ИТОГИ(109;D1:D4)+СЧЁТЕСЛИ(A:A;\">0\")", u"SUBTOTAL(109,D1:D4)+COUNTIF(A:A,\">0\")"},
     };
     for (const auto &c : cases) {
         const QString local = QString::fromUtf16(c.from);
@@ -165,7 +168,14 @@ TEST_F(FormulaEvaluation, RefusesWhatItCannotCompute)
 {
     Worksheet *ws = book.sheet(0);
     FormulaEvaluator eval(book);
-    for (const char16_t *f : {u"A4*2", u"VLOOKUP(1,A1:A3,1)", u"Итого+1", u"SUM(A1", u"A1:A3+1"}) {
+    // Volatile functions are left to the program that opens the file; a text
+    // that may be a date in the Russian settings is not guessed at, nor a number
+    // written as text matched against a number, where the programs differ.
+    ws->setText(6, 1, QStringLiteral("7"));
+    for (const char16_t *f : {u"\"1.5\"*2", u"SIN(1)", u"Итого+1", u"SUM(A1", u"A1:A3+1",
+                              u"RAND()", u"NOW()+1", u"TODAY()", u"RANDBETWEEN(1,9)",
+                              u"VLOOKUP(10,A1:A3,1)", u"TEXT(A1,\"0.0E+0\")",
+                              u"COUNTIF(A1:A6,7)"}) {
         Cell out;
         QString reason;
         EXPECT_FALSE(eval.evaluate(ws, QString::fromUtf16(f), out, &reason))
@@ -181,7 +191,7 @@ TEST_F(FormulaEvaluation, RecalculationReportsCyclesAndDependents)
     ws->setFormula(11, 1, u"=A10+1");
     ws->setFormula(12, 1, u"=СУММ(A1:A3)");
     ws->setFormula(13, 1, u"=A12*2");
-    ws->setFormula(14, 1, u"=ВПР(1;A1:A3;1)");
+    ws->setFormula(14, 1, u"=СЛЧИС()*A1");
     ws->setFormula(15, 1, u"=A14+1");
     const auto issues = book.recalculate();
     QStringList cells;
@@ -194,8 +204,165 @@ TEST_F(FormulaEvaluation, RecalculationReportsCyclesAndDependents)
     // The report carries the formula as the caller wrote it.
     for (const auto &i : issues) {
         if (i.cell.name() == u"A14") {
-            EXPECT_EQ(s(i.formula), "=ВПР(1;A1:A3;1)");
-            EXPECT_EQ(s(ws->storedFormula(14, 1)), "VLOOKUP(1,A1:A3,1)");
+            EXPECT_EQ(s(i.formula), "=СЛЧИС()*A1");
+            EXPECT_EQ(s(ws->storedFormula(14, 1)), "RAND()*A1");
         }
     }
+}
+
+namespace {
+
+// A result as one text: numbers plain, texts quoted, logicals and errors as written.
+std::string rendered(const Cell &c)
+{
+    switch (c.type) {
+    case Cell::Type::Number:
+        return s(QString::number(c.number, 'g', 15));
+    case Cell::Type::Text:
+        return s(u'"' + c.text + u'"');
+    case Cell::Type::Boolean:
+        return c.number != 0 ? "TRUE" : "FALSE";
+    case Cell::Type::Error:
+        return s(c.text);
+    case Cell::Type::Empty:
+        break;
+    }
+    return "empty";
+}
+
+} // namespace
+
+// What templates and price lists made elsewhere compute: a price table on its
+// own sheet, a column with a subtotal and a hidden row, names of the workbook.
+TEST_F(FormulaEvaluation, ComputesWhatTemplatesUse)
+{
+    Worksheet *prices = book.addSheet(QStringLiteral("Цены"));
+    const struct
+    {
+        int code;
+        const char16_t *name;
+        double price; // < 0: no price
+    } rows[] = {{1, u"Кирпич", 100}, {2, u"Цемент", 250.5}, {3, u"Песок", 80}, {5, u"Щебень", -1}};
+    prices->setText(1, 2, QStringLiteral("Наименование"));
+    for (int i = 0; i < 4; ++i) {
+        prices->setNumber(i + 2, 1, rows[i].code);
+        prices->setText(i + 2, 2, QString::fromUtf16(rows[i].name));
+        if (rows[i].price >= 0)
+            prices->setNumber(i + 2, 3, rows[i].price);
+    }
+    Worksheet *ws = book.sheet(0);
+    ws->setNumber(1, 4, 10);
+    ws->setNumber(2, 4, 20);
+    ws->setFormula(3, 4, u"=ПРОМЕЖУТОЧНЫЕ.ИТОГИ(9;D1:D2)");
+    ws->setNumber(4, 4, 5);
+    ws->rowAt(4).hidden = true;
+    book.definedNames().append({QStringLiteral("Ставка"), -1, QStringLiteral("0.2"), {}});
+    book.definedNames().append(
+        {QStringLiteral("Прайс"), -1, QStringLiteral("Цены!$A$2:$C$5"), {}});
+
+    const struct
+    {
+        const char16_t *formula;
+        const char *expected;
+    } cases[] = {
+        // Numbers and logicals joined to texts, as the Russian settings show them.
+        {u"1&\"b\"", "\"1b\""},
+        {u"A2&\" м\"", "\"20,5 м\""},
+        {u"TRUE&\"\"", "\"ИСТИНА\""},
+        // Comparisons across kinds: numbers before texts, an empty cell is both 0 and "".
+        {u"A1=\"\"", "FALSE"},
+        {u"A1<>\"\"", "TRUE"},
+        {u"A5=\"\"", "TRUE"},
+        {u"A5=0", "TRUE"},
+        {u"A4>A1", "TRUE"},
+        {u"\"2\"+1", "3"},
+        {u"A4*2", "#VALUE!"},
+        // Logic; IF and IFERROR compute only the branch they take.
+        {u"OR(A1>100,A3=3)", "TRUE"},
+        {u"AND(A1>5,A3>5)", "FALSE"},
+        {u"AND(A1:A3)", "TRUE"},
+        {u"AND(A4)", "#VALUE!"},
+        {u"NOT(A5)", "TRUE"},
+        {u"IF(A1>5,1,RAND())", "1"},
+        {u"IF(A1>50,1)", "FALSE"},
+        {u"IFERROR(A1/0,\"-\")", "\"-\""},
+        {u"IFERROR(A1/2,RAND())", "5"},
+        // Joining and formatting.
+        {u"CONCATENATE(\"№ \",A3,\"-\",A2)", "\"№ 3-20,5\""},
+        {u"_xlfn.CONCAT(A1:A3,\"!\")", "\"1020,53!\""},
+        {u"TEXT(1234.5,\"# ##0,00\")", "\"1\u00A0234,50\""},
+        {u"TEXT(1234.5,\"#,##0.00\")", "\"1,234.50\""},
+        {u"TEXT(1234567,\"#,##0\")", "\"1,234,567\""},
+        {u"TEXT(A2,\"0\")", "\"21\""},
+        {u"TEXT(-2.5,\"0.00\")", "\"-2.50\""},
+        {u"TEXT(0.256,\"0%\")", "\"26%\""},
+        {u"TEXT(7,\"0,0\"\" шт.\"\"\")", "\"7,0 шт.\""},
+        {u"TEXT(45292.75,\"dd.mm.yyyy\")", "\"01.01.2024\""},
+        {u"TEXT(45292.75,\"ДД.ММ.ГГ чч:мм\")", "\"01.01.24 18:00\""},
+        {u"TEXT(A4,\"0.00\")", "\"текст\""},
+        // Conditions.
+        {u"COUNTIF(A1:A5,\">5\")", "2"},
+        {u"COUNTIF(A1:A5,3)", "1"},
+        {u"COUNTIF(A1:A5,\"\")", "1"},
+        {u"COUNTIF(A1:A5,\"<>\")", "4"},
+        {u"COUNTIF(A1:A5,\"ТЕ*\")", "1"},
+        {u"COUNTIF(A:A,\"<>5\")", "1048576"},
+        {u"SUMIF(A1:A5,\">5\")", "30.5"},
+        {u"SUMIF(Цены!B2:B5,\"Цемент\",Цены!C2:C5)", "250.5"},
+        {u"SUMIF(Цены!A2:A5,\"<>2\",Цены!C2)", "180"},
+        // Subtotals leave out other subtotals, and hidden rows for 109.
+        {u"SUBTOTAL(9,D1:D4)", "35"},
+        {u"SUBTOTAL(109,D1:D4)", "30"},
+        {u"SUBTOTAL(9,D1:D2)+SUM(D1:D3)", "90"},
+        {u"SUBTOTAL(2,D1:D4)", "3"},
+        // Lookups, exact and in an ordered column.
+        {u"VLOOKUP(2,Цены!A2:C5,3,FALSE)", "250.5"},
+        {u"VLOOKUP(4,Цены!A2:C5,2)", "\"Песок\""},
+        {u"VLOOKUP(0,Цены!A2:C5,2)", "#N/A"},
+        {u"VLOOKUP(9,Цены!A2:C5,2,0)", "#N/A"},
+        {u"VLOOKUP(\"цем*\",Цены!B2:C5,2,0)", "250.5"},
+        {u"VLOOKUP(5,Цены!A2:C5,3,0)", "0"},
+        {u"VLOOKUP(2,Цены!A2:C5,4,0)", "#REF!"},
+        {u"IFERROR(VLOOKUP(9,Цены!A:C,3,0),\"нет\")", "\"нет\""},
+        {u"MATCH(\"Песок\",Цены!B1:B5,0)", "4"},
+        {u"MATCH(4,Цены!A2:A5)", "3"},
+        {u"INDEX(Цены!C2:C5,MATCH(\"песок\",Цены!B2:B5,0))", "80"},
+        {u"INDEX(Цены!A2:C5,2,3)", "250.5"},
+        {u"SUM(Цены!C2:INDEX(Цены!C2:C5,3))", "430.5"},
+        {u"SUM(INDEX(Цены!A2:C5,0,3))", "430.5"},
+        // Names of the workbook, the intersection of two ranges.
+        {u"A1*Ставка", "2"},
+        {u"VLOOKUP(3,Прайс,3,FALSE)", "80"},
+        {u"Цены!A3:C3 Цены!C1:C9", "250.5"},
+        {u"SUM(Прайс Цены!C:C)", "430.5"},
+        {u"SUM(A1:A2 D1:D2)", "#NULL!"},
+    };
+    FormulaEvaluator eval(book);
+    for (const auto &c : cases) {
+        const QString formula = QString::fromUtf16(c.formula);
+        Cell out;
+        QString reason;
+        ASSERT_TRUE(eval.evaluate(ws, formula, out, &reason)) << s(formula) << ": " << s(reason);
+        EXPECT_EQ(rendered(out), c.expected) << s(formula);
+    }
+
+    // Rows a filter hid cannot be told from rows hidden by hand: left to the program.
+    ws->rawElements().append({QStringLiteral("autoFilter"), QStringLiteral("<autoFilter ref=\"D1:D4\"/>")});
+    Cell out;
+    EXPECT_FALSE(eval.evaluate(ws, QStringLiteral("SUBTOTAL(9,D1:D4)"), out, nullptr));
+    EXPECT_TRUE(eval.evaluate(ws, QStringLiteral("SUBTOTAL(109,D1:D4)"), out, nullptr));
+}
+
+// A range where one value is wanted gives the cell in the formula's own row or
+// column; the stored formulas of a workbook have that place.
+TEST_F(FormulaEvaluation, RangeInPlaceOfValueTakesTheFormulasRow)
+{
+    Worksheet *ws = book.sheet(0);
+    ws->setFormula(2, 3, u"=A1:A3*2");
+    ws->setFormula(5, 3, u"=A1:A3*2");
+    ws->setFormula(2, 4, u"='Лист 2'!B1:B3+1");
+    EXPECT_TRUE(book.recalculate().isEmpty());
+    EXPECT_EQ(ws->value(2, 3).toDouble(), 41);
+    EXPECT_EQ(ws->value(5, 3).toString(), u"#VALUE!");
+    EXPECT_EQ(ws->value(2, 4).toDouble(), 1);
 }

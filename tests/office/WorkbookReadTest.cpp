@@ -208,8 +208,7 @@ TEST(WorkbookRead, InlineStringsSharedFormulasAndCellsWithoutAddresses)
     EXPECT_EQ(s(ws->storedFormula(3, 3)), "A3*B3");
     EXPECT_EQ(s(ws->storedFormula(4, 3)), "A4*B4");
     EXPECT_EQ(s(ws->text(4, 4)), "#N/A");
-    const auto issues = book.recalculate();
+    EXPECT_TRUE(book.recalculate().isEmpty());
     EXPECT_EQ(ws->value(3, 3).toDouble(), 15);
-    ASSERT_EQ(issues.size(), 1); // "x" * empty
-    EXPECT_EQ(s(issues[0].cell.name()), "C4");
+    EXPECT_EQ(s(ws->text(4, 3)), "#VALUE!"); // "x" * empty
 }

@@ -79,7 +79,7 @@ void buildEstimate(Workbook &book)
     ws->setText(14, 2, QStringLiteral("ВСЕГО"));
     ws->range(u"I14:J14").merge().setUnderline().setItalic();
     ws->range(u"I14").setFormula(u"=I12+G13");
-    ws->range(u"C15").setFormula(u"=ВПР(1;A5:B9;2)");
+    ws->range(u"C15").setFormula(u"=ТДАТА()");
 
     ws->setPrintArea(CellRange::fromName(u"A1:J15"));
     PageSetup &page = ws->pageSetup();
@@ -140,7 +140,7 @@ TEST(WorkbookWrite, ReportsFormulasItCannotCompute)
     const auto issues = book.recalculate();
     ASSERT_EQ(issues.size(), 1);
     EXPECT_EQ(issues[0].cell.name().toStdString(), "C15");
-    EXPECT_EQ(issues[0].formula.toStdString(), "=ВПР(1;A5:B9;2)");
+    EXPECT_EQ(issues[0].formula.toStdString(), "=ТДАТА()");
     EXPECT_FALSE(book.sheet(0)->value(15, 3).isValid());
 }
 
@@ -160,7 +160,7 @@ TEST(WorkbookWrite, OpenpyxlReadsValuesFormulasMergesAndFormats)
     EXPECT_EQ(cells[u"I10"].toString().toStdString(), "=SUM(J5:J9)-J7");
     EXPECT_EQ(cells[u"I12"].toString().toStdString(), "=I10*1.2");
     EXPECT_EQ(cells[u"G13"].toString().toStdString(), "=(I12-I10)*14%");
-    EXPECT_EQ(cells[u"C15"].toString().toStdString(), "=VLOOKUP(1,A5:B9,2)");
+    EXPECT_EQ(cells[u"C15"].toString().toStdString(), "=NOW()");
     EXPECT_EQ(cells[u"B9"].toString(), longName);
     EXPECT_EQ(cells[u"H7"].toDouble(), 38.5);
     QStringList merges;
