@@ -40,6 +40,19 @@ QSize ColumnsWidget::minimumSizeHint() const
     return QSize(widest + m.left() + m.right(), m_layout->minimumSize().height());
 }
 
+QSize ColumnsWidget::sizeHint() const
+{
+    const QMargins m = m_layout->contentsMargins();
+    int w = m.left() + m.right() + m_layout->spacing() * int(std::max<qsizetype>(0, m_columns.size() - 1));
+    int h = 0;
+    for (const QLayout *c : m_columns) {
+        const QSize s = c->sizeHint().expandedTo(c->minimumSize());
+        w += s.width();
+        h = std::max(h, s.height());
+    }
+    return QSize(w, h + m.top() + m.bottom());
+}
+
 void ColumnsWidget::resizeEvent(QResizeEvent *event)
 {
     const auto direction = event->size().width() >= sideBySideWidth() ? QBoxLayout::LeftToRight

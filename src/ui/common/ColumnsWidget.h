@@ -22,6 +22,8 @@ public:
     // As narrow as the widest column; as high as the columns need the way
     // they stand now.
     QSize minimumSizeHint() const override;
+    // Side by side, the way it is best seen.
+    QSize sizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QScrollBar>
+#include <algorithm>
 
 namespace ruvo {
 
@@ -39,8 +40,11 @@ QSize VerticalScrollArea::sizeHint() const
     const QWidget *w = widget();
     if (!w)
         return QScrollArea::sizeHint();
-    const QSize contents = w->sizeHint().expandedTo(w->minimumSizeHint());
-    return QSize(contents.width() + chromeWidth(), contents.height() + 2 * frameWidth());
+    // Contents laid out anew at another width (columns that stack) ask for
+    // their height at the width they prefer.
+    const QSize contents = w->sizeHint();
+    const int width = std::max(contents.width(), w->minimumSizeHint().width());
+    return QSize(width + chromeWidth(), contents.height() + 2 * frameWidth());
 }
 
 bool VerticalScrollArea::eventFilter(QObject *watched, QEvent *event)
