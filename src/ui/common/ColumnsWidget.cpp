@@ -17,11 +17,6 @@ void ColumnsWidget::addColumn(QLayout *column)
     m_columns << column;
 }
 
-bool ColumnsWidget::sideBySide() const
-{
-    return m_layout->direction() == QBoxLayout::LeftToRight;
-}
-
 int ColumnsWidget::sideBySideWidth() const
 {
     const QMargins m = m_layout->contentsMargins();

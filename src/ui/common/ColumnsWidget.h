@@ -17,7 +17,6 @@ public:
     explicit ColumnsWidget(QWidget *parent = nullptr);
 
     void addColumn(QLayout *column);
-    bool sideBySide() const;
 
     // As narrow as the widest column; as high as the columns need the way
     // they stand now.

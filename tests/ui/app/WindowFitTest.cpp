@@ -23,9 +23,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLayout>
-#include <QLineEdit>
 #include <QScrollArea>
-#include <QSplitter>
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
