@@ -23,7 +23,9 @@ int main(int argc, char **argv)
     ruvo::Application app(argc, argv);
     ruvo::initCoreResources();
     QApplication::setApplicationName(QStringLiteral("ruvo-smeta"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Руво-Смета"));
+    // The desktop adds this to every window title that does not end with it:
+    // the main window's title is this, and reads once.
+    QApplication::setApplicationDisplayName(ruvo::MainWindow::programTitle());
     QApplication::setApplicationVersion(QStringLiteral(RUVO_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("ruvo-smeta"));
 

@@ -18,6 +18,7 @@
 #include "ui/catalogue/CataloguePanel.h"
 #include "ui/coefficients/CoefficientPanel.h"
 #include "ui/coefficients/CostBreakdownDrawer.h"
+#include "ui/common/VerticalScrollArea.h"
 #include "ui/estimate/EstimateTab.h"
 #include "ui/estimate/DocumentParamsDialog.h"
 #include "ui/office/BackgroundTask.h"
@@ -136,11 +137,10 @@ int widthOf(double stored, int fallback)
 } // namespace
 
 MainWindow::MainWindow(const WorkPaths &paths, EstimateSession &session, QWidget *parent)
-    : QMainWindow(parent), m_paths(paths), m_session(session), m_databases(session.databases()),
-      m_version(QStringLiteral(RUVO_VERSION))
+    : QMainWindow(parent), m_paths(paths), m_session(session), m_databases(session.databases())
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Руво-Смета"));
+    setWindowTitle(programTitle());
     setWindowIcon(QIcon(QStringLiteral(":/icons/ruvo-smeta.svg")));
 
     // 1. The screen's work area, top-left corner.
@@ -187,6 +187,11 @@ MainWindow::MainWindow(const WorkPaths &paths, EstimateSession &session, QWidget
         if (!note.isEmpty())
             showStatus(note);
     });
+}
+
+QString MainWindow::programTitle()
+{
+    return QStringLiteral("Руво-Смета ") + QStringLiteral(RUVO_VERSION);
 }
 
 MainWindow::~MainWindow()
@@ -395,6 +400,7 @@ void MainWindow::buildToolBar()
         a->setCheckable(true);
         a->setChecked(i == 0);
         group->addAction(a);
+        m_viewModeActions << a;
         connect(a, &QAction::triggered, this, [this, i] { setViewMode(i); });
     }
     m_viewModeButton->setMenu(viewMenu);
@@ -412,21 +418,24 @@ QWidget *MainWindow::buildDocumentArea()
     m_docSplitter->setObjectName(QStringLiteral("SplitterDoc"));
     outer->addWidget(m_docSplitter);
 
-    // Left panel: customer, object, contractor, template, VAT mode, coefficients.
-    m_documentLeftPanel = new QWidget;
-    m_documentLeftPanel->setObjectName(QStringLiteral("PanelDocLeft"));
-    auto *left = new QVBoxLayout(m_documentLeftPanel);
+    // Left panel: customer, object, contractor, template, VAT mode,
+    // coefficients. It scrolls when the document area is too low for it.
+    auto *leftScroll = new VerticalScrollArea;
+    leftScroll->setObjectName(QStringLiteral("PanelDocLeft"));
+    m_documentLeftPanel = leftScroll;
+    auto *leftContents = new QWidget;
+    auto *left = new QVBoxLayout(leftContents);
     left->setContentsMargins(2, 2, 2, 2);
     auto *form = new QFormLayout;
-    m_customerBox = combo(m_documentLeftPanel, "ComboBoxZakaz", {}, true);
-    m_objectBox = combo(m_documentLeftPanel, "ComboBoxObject", {}, true);
-    m_contractorBox = combo(m_documentLeftPanel, "ComboBoxPodryad", {}, true);
+    m_customerBox = combo(leftContents, "ComboBoxZakaz", {}, true);
+    m_objectBox = combo(leftContents, "ComboBoxObject", {}, true);
+    m_contractorBox = combo(leftContents, "ComboBoxPodryad", {}, true);
     for (QComboBox *box : {m_customerBox, m_objectBox, m_contractorBox})
         box->setInsertPolicy(QComboBox::NoInsert);
-    auto *btnPodryad = new QPushButton(QStringLiteral("Данные подрядчика"), m_documentLeftPanel);
+    auto *btnPodryad = new QPushButton(QStringLiteral("Данные подрядчика"), leftContents);
     btnPodryad->setObjectName(QStringLiteral("btnPodryad"));
     btnPodryad->setEnabled(false); // the contractors window comes with its own part
-    m_templateBox = combo(m_documentLeftPanel, "ComboBoxShablon");
+    m_templateBox = combo(leftContents, "ComboBoxShablon");
     form->addRow(QStringLiteral("Заказчик"), m_customerBox);
     form->addRow(QStringLiteral("Объект"), m_objectBox);
     form->addRow(QStringLiteral("Подрядчик"), m_contractorBox);
@@ -440,7 +449,7 @@ QWidget *MainWindow::buildDocumentArea()
             m_documentDialogFolder.clear();
     });
     connect(m_templateBox, &QComboBox::activated, this, &MainWindow::setTemplateIndex);
-    auto *nds = new QGroupBox(QStringLiteral("Отношение НДС к сумме"), m_documentLeftPanel);
+    auto *nds = new QGroupBox(QStringLiteral("Отношение НДС к сумме"), leftContents);
     nds->setObjectName(QStringLiteral("RadioGroupNDS"));
     m_vatModeGroup = nds;
     auto *ndsLayout = new QHBoxLayout(nds);
@@ -455,12 +464,13 @@ QWidget *MainWindow::buildDocumentArea()
     connect(m_vatIncludedRadio, &QRadioButton::clicked, this, &MainWindow::applyVatSwitch);
     nds->hide(); // shown when the coefficient set has a VAT row
     left->addWidget(nds);
-    auto *koef = new QGroupBox(QStringLiteral("Коэффициенты"), m_documentLeftPanel);
+    auto *koef = new QGroupBox(QStringLiteral("Коэффициенты"), leftContents);
     koef->setObjectName(QStringLiteral("KoefBox"));
     m_coefficientBox = koef;
     auto *koefLayout = new QVBoxLayout(koef);
     koefLayout->setContentsMargins(2, 2, 2, 2);
     left->addWidget(koef, 1);
+    leftScroll->setContents(leftContents);
     m_docSplitter->addWidget(m_documentLeftPanel);
 
     // Centre: header, the estimate and brigade tabs, the totals.
@@ -474,9 +484,13 @@ QWidget *MainWindow::buildDocumentArea()
     m_numberPrefixEdit = new QLineEdit(centre);
     m_numberPrefixEdit->setObjectName(QStringLiteral("NumericSmetaWord"));
     m_numberPrefixEdit->setMaximumWidth(90);
+    m_numberPrefixEdit->setPlaceholderText(QStringLiteral("Префикс"));
+    m_numberPrefixEdit->setToolTip(QStringLiteral("Префикс номера документа"));
     m_numberEdit = new QLineEdit(centre);
     m_numberEdit->setObjectName(QStringLiteral("NumericSmeta"));
     m_numberEdit->setMaximumWidth(60);
+    m_numberEdit->setPlaceholderText(QStringLiteral("Номер"));
+    m_numberEdit->setToolTip(QStringLiteral("Номер документа"));
     m_datePrefixButton = toolButton(centre, "spdDateNumericSmetaWord", QStringLiteral("Дата"),
                                          QStringLiteral("Использовать дату для номера документа"));
     m_datePrefixButton->setCheckable(true);
@@ -631,9 +645,6 @@ void MainWindow::buildCentral()
     m_centreSplitter->setChildrenCollapsible(false);
     m_documentArea = buildDocumentArea();
     QWidget *catalogue = buildCatalogueArea();
-    // The view modes shrink either area far below its natural height.
-    m_documentArea->setMinimumHeight(40);
-    catalogue->setMinimumHeight(40);
     m_centreSplitter->addWidget(m_documentArea);
     m_centreSplitter->addWidget(catalogue);
     setCentralWidget(m_centreSplitter);
@@ -680,14 +691,14 @@ void MainWindow::applyDefaultSplit()
 void MainWindow::setViewMode(int index)
 {
     m_viewMode = index;
-    const int client = m_centreSplitter->height();
-    int top = client / 2 - 50;
-    if (index == 1)
-        top = client - 72;
-    else if (index == 2)
-        top = 50;
-    top = std::max(0, top);
-    m_centreSplitter->setSizes({top, std::max(0, client - m_centreSplitter->handleWidth() - top)});
+    // "Смета" and "Расценки" give the whole height to one area; the other is
+    // hidden rather than squeezed to a strip of cut controls.
+    m_documentArea->setVisible(index != 2);
+    m_catalogue->setVisible(index != 1);
+    if (index == 0)
+        applyDefaultSplit();
+    if (QAction *a = m_viewModeActions.value(index))
+        a->setChecked(true);
     // The detail drawer belongs to the "50/50" view only.
     m_costBreakdownButton->setEnabled(index == 0);
     if (index != 0 && m_costBreakdown)
@@ -698,7 +709,7 @@ void MainWindow::startUp()
 {
     applyDefaultSplit();
     // 2-3. The version is compiled in; no installer or client library to pick.
-    setWindowTitle(QStringLiteral("Руво-Смета ") + m_version);
+    setWindowTitle(programTitle());
     // A downloaded update installer is not kept once the program runs again.
     QFile installer(m_paths.file(QStringLiteral("update_ruvo_7")));
     if (installer.exists() && !installer.remove())
@@ -741,6 +752,9 @@ void MainWindow::startUp()
     }
     m_catalogue->setDatabases(m_databases);
     m_catalogue->start(m_settings.currency, m_settings.brigadeView);
+    // No width kept yet (a first start): the category names show whole.
+    if (m_settings.catalogueTreeWidth == settings::catalogueTreeWidth.fallback())
+        m_catalogue->fitTreeToNames();
     newDocument();
     // Shown last: the catalogue's reading puts the selected rate there.
     QStringList notes;

@@ -57,6 +57,10 @@ public:
     MainWindow(const WorkPaths &paths, EstimateSession &session, QWidget *parent = nullptr);
     ~MainWindow() override;
 
+    // "Руво-Смета" and the version: the window's title, and the name the
+    // desktop adds to the titles of the program's other windows.
+    static QString programTitle();
+
     EstimateSession &session() const { return m_session; }
     Databases *databases() const { return m_databases; }
     const WorkPaths &paths() const { return m_paths; }
@@ -183,7 +187,6 @@ private:
     StartupSettings m_settings;
     OnlineSettings m_online;
     LocalListener m_listener;
-    QString m_version;
     QString m_startupMessage;
     bool m_startupDone = false;
     bool m_settingsRead = false; // the start-up read the settings; close writes them back
@@ -221,6 +224,7 @@ private:
     QMenu *m_recentMenu = nullptr;
     QComboBox *m_exportRouteBox = nullptr;
     QToolButton *m_viewModeButton = nullptr;
+    QList<QAction *> m_viewModeActions;
 
     // Frame.
     QSplitter *m_centreSplitter = nullptr;

@@ -57,9 +57,11 @@ void MainWindow::buildDocumentServices()
     connect(m_coefficientPanel, &CoefficientPanel::vatRowRemoved, this, [this] { m_vatModeGroup->hide(); });
     connect(m_coefficientPanel, &CoefficientPanel::failed, this, &MainWindow::showError);
 
-    // The detail drawer of the totals, over the document area.
-    m_costBreakdown = new CostBreakdownDrawer(m_documentArea);
+    // The detail drawer of the totals, over the estimate grid: the money
+    // columns, the totals and their button stay in sight.
+    m_costBreakdown = new CostBreakdownDrawer;
     m_costBreakdown->hide();
+    m_costBreakdown->attachTo(m_estimate->view(), colKolvoDoc);
 
     m_paramsDialog = new DocumentParamsDialog(*m_databases, coefficients, this);
     connect(m_paramsDialog, &DocumentParamsDialog::modified, this, &MainWindow::markModified);
@@ -251,9 +253,6 @@ void MainWindow::toggleCostBreakdown()
         return;
     }
     showCostBreakdown();
-    // Slides in over the right part of the document area.
-    const int w = std::min(420, m_documentArea->width() / 2);
-    m_costBreakdown->setGeometry(m_documentArea->width() - w, 0, w, m_documentArea->height());
     m_costBreakdown->show();
     m_costBreakdown->raise();
 }

@@ -1,6 +1,7 @@
 #include "ui/catalogue/CatalogueModel.h"
 
 #include "core/catalogue/CatalogueEditing.h"
+#include "ui/common/GridFont.h"
 
 #include <QColor>
 #include <QFont>
@@ -102,8 +103,7 @@ QVariant CatalogueModel::data(const QModelIndex &index, int role) const
     case Qt::EditRole:
         return cellText(row, col);
     case Qt::FontRole: {
-        QFont f(QStringLiteral("Tahoma"));
-        f.setPointSize(11);
+        QFont f = gridFont();
         if (kind == CatalogueRowKind::WorkKind) {
             f.setBold(true);
             f.setUnderline(true);

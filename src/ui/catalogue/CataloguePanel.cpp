@@ -12,6 +12,7 @@
 #include "ui/app/GlyphIcon.h"
 #include "ui/catalogue/CatalogueModel.h"
 #include "ui/catalogue/RateSearchDialog.h"
+#include "ui/common/GridFont.h"
 #include "ui/common/Prompts.h"
 #include "ui/office/BackgroundTask.h"
 #include "ui/office/PdfPreviewWindow.h"
@@ -34,6 +35,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QStyle>
@@ -229,6 +231,7 @@ void CataloguePanel::buildBody(QLayout *outer)
     m_tree = new QTreeWidget(m_leftPanel);
     m_tree->setObjectName(QStringLiteral("ListBox1"));
     m_tree->setHeaderHidden(true);
+    m_tree->setFont(gridFont());
     m_tree->addTopLevelItem(new QTreeWidgetItem({RateCatalogue::kAll}));
     treeLayout->addWidget(m_tree);
     connect(m_tree, &QTreeWidget::itemClicked, this,
@@ -354,6 +357,22 @@ void CataloguePanel::buildBody(QLayout *outer)
     m_splitter->setStretchFactor(1, 1);
     static_cast<QBoxLayout *>(outer)->addWidget(m_splitter);
     static_cast<QBoxLayout *>(outer)->setStretchFactor(m_splitter, 1);
+}
+
+void CataloguePanel::fitTreeToNames()
+{
+    QList<int> sizes = m_splitter->sizes();
+    if (sizes.size() < 2)
+        return;
+    const QAbstractItemView *view = m_tree;
+    const int names = view->sizeHintForColumn(0) + 2 * m_tree->frameWidth()
+        + m_tree->verticalScrollBar()->sizeHint().width();
+    const int want = std::min(names, width() / 3);
+    if (sizes[0] >= want)
+        return;
+    sizes[1] = std::max(0, sizes[1] - (want - sizes[0]));
+    sizes[0] = want;
+    m_splitter->setSizes(sizes);
 }
 
 void CataloguePanel::start(int currency, bool brigadeMode)

@@ -66,6 +66,9 @@ public:
     bool catalogueChanged() const { return m_changed; }
     int currentRow() const;
     void selectRow(int row, int column = 1);
+    // Widens the category tree to show the category names whole, taking at
+    // most a third of the panel from the rate grid.
+    void fitTreeToNames();
 
     void reloadRates();
     // The tabs.

@@ -6,10 +6,11 @@
 #include "ui/coefficients/AddCoefficientDialog.h"
 #include "ui/coefficients/CoefficientPanel.h"
 #include "ui/common/Prompts.h"
+#include "ui/common/VerticalScrollArea.h"
+#include "ui/common/WindowFit.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace ruvo {
@@ -20,13 +21,11 @@ CoefficientEditorDialog::CoefficientEditorDialog(DocumentCoefficients &binding, 
     setObjectName(QStringLiteral("EditorKoef"));
     setWindowTitle(QStringLiteral("Редактор коэффициентов"));
     setModal(true);
-    resize(720, 420);
 
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new VerticalScrollArea(this);
     scroll->setObjectName(QStringLiteral("VertScrollBox1"));
-    scroll->setWidgetResizable(true);
     m_panel = new CoefficientPanel(m_binding, CoefficientPanel::Host::Editor, scroll);
-    scroll->setWidget(m_panel);
+    scroll->setContents(m_panel);
     m_addDialog = new AddCoefficientDialog(m_binding, this);
 
     auto *buttons = new QHBoxLayout;
@@ -64,6 +63,7 @@ void CoefficientEditorDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     m_panel->refresh();
+    fitWindowToContents(this);
 }
 
 void CoefficientEditorDialog::addUserCoefficient()

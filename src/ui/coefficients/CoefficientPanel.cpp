@@ -4,6 +4,7 @@
 #include "core/common/NumberText.h"
 #include "office/Error.h"
 #include "ui/coefficients/DecimalSpinBox.h"
+#include "ui/common/GridFont.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,9 +24,7 @@ CoefficientPanel::CoefficientPanel(DocumentCoefficients &binding, Host host, QWi
     : QWidget(parent), m_binding(binding), m_host(host)
 {
     setObjectName(QStringLiteral("KoefFrame"));
-    QFont f = font();
-    f.setPointSize(11);
-    setFont(f);
+    setFont(gridFont());
     m_grid = new QGridLayout(this);
     m_grid->setContentsMargins(0, 0, 0, 5);
     m_grid->setHorizontalSpacing(2);
@@ -69,6 +68,9 @@ CoefficientPanel::Row CoefficientPanel::makeRow(int index)
     r.spin->setRange(-1000000000, 1000000000);
     r.spin->setAlignment(Qt::AlignCenter);
     r.spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    // Sized for the values people type, not for the widest the range allows.
+    r.spin->setMinimumWidth(75);
+    r.spin->setMaximumWidth(100);
     r.combo = new QComboBox(this);
     r.combo->addItems(
         {QStringLiteral("Работа"), QStringLiteral("Всего"), QStringLiteral("Материалы")});
@@ -80,7 +82,6 @@ CoefficientPanel::Row CoefficientPanel::makeRow(int index)
     radioLayout->setContentsMargins(0, 0, 0, 0);
     r.radio1 = new QRadioButton(QStringLiteral("Сумма + НДС"), r.radios);
     r.radio1->setObjectName(QStringLiteral("RadioButton1"));
-    r.radio1->setMinimumWidth(100);
     r.radio2 = new QRadioButton(QStringLiteral("НДС в том числе"), r.radios);
     r.radio2->setObjectName(QStringLiteral("RadioButton2"));
     radioLayout->addWidget(r.radio1);
@@ -197,7 +198,6 @@ void CoefficientPanel::refresh()
         showCoefficient(m_rows[i], m_coefficients.at(i));
     }
     m_loading = false;
-    setMinimumHeight(gridHeight() + 5);
 }
 
 } // namespace ruvo

@@ -36,8 +36,6 @@ public:
     void refresh();
     int rowCount() const { return int(m_rows.size()); }
     bool hasVatRow() const;
-    // The panel's height for its hosts (rows of 22 and a margin of 5).
-    int gridHeight() const { return 22 * rowCount(); }
 
 signals:
     // A user's change reached the set; `recalc` when the totals depend on it.

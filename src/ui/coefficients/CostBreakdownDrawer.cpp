@@ -1,14 +1,41 @@
 #include "ui/coefficients/CostBreakdownDrawer.h"
 
+#include <QEvent>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
+#include <QStyle>
+#include <QTableView>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace ruvo {
 
-CostBreakdownDrawer::CostBreakdownDrawer(QWidget *parent) : QWidget(parent)
+namespace {
+constexpr int kWidest = 420;
+// Narrower it could not show its three columns.
+constexpr int kNarrowest = 260;
+} // namespace
+
+CostBreakdownDrawer::CostBreakdownDrawer(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("MultiViewKoef"));
+    setFrameShape(QFrame::StyledPanel);
+    setAutoFillBackground(true);
+    auto *title = new QLabel(QStringLiteral("Детализация расходов/коэффициентов"), this);
+    m_closeButton = new QToolButton(this);
+    m_closeButton->setObjectName(QStringLiteral("btnCloseKoef"));
+    m_closeButton->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    m_closeButton->setToolTip(QStringLiteral("Закрыть"));
+    m_closeButton->setAutoRaise(true);
+    connect(m_closeButton, &QToolButton::clicked, this, &QWidget::hide);
+    auto *head = new QHBoxLayout;
+    head->setContentsMargins(4, 0, 0, 0);
+    head->addWidget(title, 1);
+    head->addWidget(m_closeButton);
+
     m_grid = new QTableWidget(0, 3, this);
     m_grid->setObjectName(QStringLiteral("StringGridKoef"));
     m_grid->setHorizontalHeaderLabels(
@@ -17,7 +44,9 @@ CostBreakdownDrawer::CostBreakdownDrawer(QWidget *parent) : QWidget(parent)
     m_grid->verticalHeader()->setVisible(false);
     m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(0);
+    layout->addLayout(head);
     layout->addWidget(m_grid);
 }
 
@@ -34,6 +63,38 @@ void CostBreakdownDrawer::setLines(const QList<CostBreakdownLine> &lines)
             m_grid->setItem(i, c, item);
         }
     }
+}
+
+void CostBreakdownDrawer::attachTo(QTableView *view, int keptColumn)
+{
+    m_view = view;
+    m_keptColumn = keptColumn;
+    setParent(view->parentWidget());
+    view->installEventFilter(this);
+    connect(view->horizontalHeader(), &QHeaderView::sectionResized, this,
+            &CostBreakdownDrawer::place);
+    connect(view->horizontalHeader(), &QHeaderView::geometriesChanged, this,
+            &CostBreakdownDrawer::place);
+    place();
+}
+
+void CostBreakdownDrawer::place()
+{
+    if (!m_view)
+        return;
+    const QRect area = m_view->geometry();
+    const int kept = m_view->columnViewportPosition(m_keptColumn) + m_view->frameWidth();
+    const int w = std::min(std::max(std::min(kWidest, kept), kNarrowest), area.width());
+    setGeometry(area.x(), area.y(), w, area.height());
+    if (isVisible())
+        raise();
+}
+
+bool CostBreakdownDrawer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        place();
+    return QFrame::eventFilter(watched, event);
 }
 
 } // namespace ruvo

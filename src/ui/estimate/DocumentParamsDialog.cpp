@@ -7,7 +7,10 @@
 #include "core/data/SettingsKeys.h"
 #include "core/estimate/DocumentNameWorks.h"
 #include "ui/coefficients/CoefficientPanel.h"
+#include "ui/common/ColumnsWidget.h"
 #include "ui/common/Prompts.h"
+#include "ui/common/VerticalScrollArea.h"
+#include "ui/common/WindowFit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSpinBox>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -54,8 +56,11 @@ DocumentParamsDialog::DocumentParamsDialog(Databases &databases, DocumentCoeffic
     setWindowTitle(QStringLiteral("Параметры документа"));
     setModal(true);
 
-    auto *body = new QWidget(this);
-    auto *column = new QVBoxLayout(body);
+    // Two columns, so that the whole window fits a small screen: the parties
+    // and the coefficients on the left, the income and expenses on the right.
+    auto *body = new ColumnsWidget(this);
+    auto *column = new QVBoxLayout;
+    body->addColumn(column);
 
     // Parties and texts.
     auto *parties = new QFormLayout;
@@ -132,23 +137,28 @@ DocumentParamsDialog::DocumentParamsDialog(Databases &databases, DocumentCoeffic
     m_advanceCommentEdit = textEdit("EditKomAva");
     line(QStringLiteral("Аванс"), m_advanceBox, m_advanceCommentEdit);
     m_liftingBox = amountBox("EditPodem");
-    line(QStringLiteral("Подъём материалов"), m_liftingBox);
     m_liftUnitBox = new QComboBox(money);
     m_liftUnitBox->setObjectName(QStringLiteral("ComboBoxTonn"));
     m_liftUnitBox->addItems({QStringLiteral("Тонн"), QStringLiteral("Меш.")});
+    line(QStringLiteral("Подъём материалов"), m_liftingBox);
     m_liftQuantityBox = amountBox("EditPodTonn");
     m_liftPriceBox = amountBox("EditPodCena");
     m_liftFloorsBox = amountBox("EditPodEtazh", 0);
-    auto *lift = new QHBoxLayout;
-    lift->addWidget(m_liftUnitBox);
+    // The figures the lifting is computed from, one under another below it.
+    auto *lift = new QGridLayout;
+    lift->setContentsMargins(0, 0, 0, 0);
+    lift->addWidget(m_liftUnitBox, 0, 0);
+    int liftRow = 0;
     for (const auto &[caption, box] :
          {std::pair {QStringLiteral("Кол-во"), m_liftQuantityBox},
           std::pair {QStringLiteral("Цена за ед."), m_liftPriceBox},
           std::pair {QStringLiteral("Кол-во этажей"), m_liftFloorsBox}}) {
-        lift->addWidget(new QLabel(caption, money));
-        lift->addWidget(box);
+        lift->addWidget(new QLabel(caption, money), liftRow, 1, Qt::AlignRight);
+        lift->addWidget(box, liftRow++, 2);
     }
-    grid->addLayout(lift, row++, 1, 1, 3);
+    lift->setColumnStretch(3, 1);
+    grid->addLayout(lift, row - 1, 2, 3, 2);
+    row += 2;
     m_purchasingBox = amountBox("EditZakupka");
     m_purchaseAutoBox = checkBox("CheckBoxCheckBoxZakupkaAuto", QStringLiteral("Включить"));
     m_purchasePercentBox = new QSpinBox(money);
@@ -173,7 +183,11 @@ DocumentParamsDialog::DocumentParamsDialog(Databases &databases, DocumentCoeffic
     m_totalInWordsBox = checkBox("CheckBoxSummaWord", QStringLiteral("Сумма прописью"));
     m_totalInWordsBox->setChecked(true);
     grid->addWidget(m_totalInWordsBox, row++, 0, 1, 4);
-    column->addWidget(money);
+    grid->setColumnStretch(2, 1);
+    auto *rightColumn = new QVBoxLayout;
+    rightColumn->addWidget(money);
+    rightColumn->addStretch();
+    body->addColumn(rightColumn);
 
     // The coefficient panel.
     auto *koef
@@ -186,17 +200,17 @@ DocumentParamsDialog::DocumentParamsDialog(Databases &databases, DocumentCoeffic
     editorButton->setObjectName(QStringLiteral("btnEditorKoef"));
     koefLayout->addWidget(editorButton, 0, Qt::AlignLeft);
     column->addWidget(koef);
+    column->addStretch();
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(body);
+    // The body scrolls on a screen too low for it; OK stays in sight.
+    auto *scroll = new VerticalScrollArea(this);
+    scroll->setContents(body);
     auto *okButton = new QPushButton(QStringLiteral("OK"), this);
     okButton->setObjectName(QStringLiteral("btnOK"));
     okButton->setDefault(true);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(scroll, 1);
     layout->addWidget(okButton, 0, Qt::AlignRight);
-    resize(760, 705);
 
     // Every change made by the user marks the document modified; loading does not.
     for (QComboBox *box : {m_customerBox, m_objectBox, m_contractorBox, m_nameOfWorksBox})
@@ -461,6 +475,7 @@ void DocumentParamsDialog::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     reloadLists();
     m_coefficientPanel->refresh();
+    fitWindowToContents(this);
     m_customerBox->setFocus();
 }
 

@@ -1,6 +1,7 @@
 #include "ui/estimate/EstimateModel.h"
 
 #include "core/estimate/EstimateCellStyle.h"
+#include "ui/common/GridFont.h"
 
 #include <QColor>
 #include <QFont>
@@ -51,9 +52,7 @@ QVariant EstimateModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole:
         return col == colNameRabDoc && !row.name().isEmpty() ? QVariant(row.name()) : QVariant();
     case Qt::FontRole: {
-        QFont f(QStringLiteral("Tahoma"));
-        f.setPointSize(10);
-        return f;
+        return gridFont();
     }
     case Qt::BackgroundRole:
     case Qt::ForegroundRole:

@@ -10,6 +10,7 @@
 #include "core/estimate/RateTransfer.h"
 #include "core/estimate/UndoJournal.h"
 #include "ui/app/GlyphIcon.h"
+#include "ui/common/ElidedLabel.h"
 #include "ui/common/Prompts.h"
 #include "ui/estimate/EstimateModel.h"
 
@@ -258,24 +259,27 @@ void EstimateTab::buildTotals()
     m_totalsRow = new QWidget(this);
     auto *row = new QHBoxLayout(m_totalsRow);
     row->setContentsMargins(2, 2, 2, 2);
-    auto add = [&](const char *labelName, const QString &text, const char *editName, QLabel **label,
-                   QLineEdit **edit) {
-        *label = new QLabel(text, m_totalsRow);
-        (*label)->setObjectName(QString::fromLatin1(labelName));
-        *edit = new QLineEdit(m_totalsRow);
-        (*edit)->setObjectName(QString::fromLatin1(editName));
-        (*edit)->setReadOnly(true);
-        (*edit)->setAlignment(Qt::AlignRight);
-        (*edit)->setMinimumWidth(120);
-        (*edit)->setMaximumWidth(170);
-        (*edit)->setText(QStringLiteral("0,00"));
-        row->addWidget(*label);
-        row->addWidget(*edit);
+    auto add = [&](const char *labelName, QLabel *label, const char *editName) {
+        label->setObjectName(QString::fromLatin1(labelName));
+        auto *edit = new QLineEdit(m_totalsRow);
+        edit->setObjectName(QString::fromLatin1(editName));
+        edit->setReadOnly(true);
+        edit->setAlignment(Qt::AlignRight);
+        edit->setMinimumWidth(120);
+        edit->setMaximumWidth(170);
+        edit->setText(QStringLiteral("0,00"));
+        row->addWidget(label);
+        row->addWidget(edit);
+        return edit;
     };
-    add("labSumRab", QStringLiteral("Стоимость работ"), "Edit6", &m_worksLabel, &m_worksEdit);
-    add("labSumMat", QStringLiteral("Стоимость материалов"), "Edit4", &m_materialsLabel,
-        &m_materialsEdit);
-    add("Label5", QStringLiteral("Сметная стоимость"), "Edit5", &m_totalLabel, &m_totalEdit);
+    m_worksLabel = new QLabel(QStringLiteral("Стоимость работ"), m_totalsRow);
+    m_worksEdit = add("labSumRab", m_worksLabel, "Edit6");
+    // The materials line tells how its figure comes about and may be long:
+    // it is cut short rather than widen the window past the screen.
+    m_materialsLabel = new ElidedLabel(QStringLiteral("Стоимость материалов"), m_totalsRow);
+    m_materialsEdit = add("labSumMat", m_materialsLabel, "Edit4");
+    m_totalLabel = new QLabel(QStringLiteral("Сметная стоимость"), m_totalsRow);
+    m_totalEdit = add("Label5", m_totalLabel, "Edit5");
     m_materialsLabel->hide();
     m_materialsEdit->hide();
     row->addStretch();

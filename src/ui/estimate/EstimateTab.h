@@ -16,6 +16,7 @@ class QToolBar;
 
 namespace ruvo {
 
+class ElidedLabel;
 class EstimateModel;
 class Databases;
 class EstimateSession;
@@ -114,7 +115,7 @@ private:
     QList<QLabel *> m_dragLabels;
     QLabel *m_worksLabel = nullptr;
     QLineEdit *m_worksEdit = nullptr;
-    QLabel *m_materialsLabel = nullptr;
+    ElidedLabel *m_materialsLabel = nullptr;
     QLineEdit *m_materialsEdit = nullptr;
     QLabel *m_totalLabel = nullptr;
     QLineEdit *m_totalEdit = nullptr;

@@ -164,18 +164,31 @@ TEST(MainWindow, RecentMenuNewestFirstWithAmpersandsKept)
     EXPECT_TRUE(s.session->isModified());
 }
 
-TEST(MainWindow, ViewModesSetTheDocumentAreaHeight)
+// "Смета" and "Расценки" show one area over the whole height and hide the
+// other; "50/50" brings both back, split by the resize rule.
+TEST(MainWindow, ViewModesShowOneAreaOrBoth)
 {
     Started s;
     auto *splitter = s.form->findChild<QWidget *>(QStringLiteral("SplitterCentre"));
-    ASSERT_TRUE(splitter);
+    auto *document = s.form->findChild<QWidget *>(QStringLiteral("LayoutDoc"));
+    ASSERT_TRUE(splitter && document);
+    QWidget *catalogue = s.form->cataloguePanel();
     const int client = splitter->height();
-    s.form->setViewMode(1);
-    EXPECT_EQ(s.form->documentAreaHeight(), client - 72);
-    s.form->setViewMode(2);
-    EXPECT_EQ(s.form->documentAreaHeight(), 50);
-    s.form->setViewMode(0);
-    EXPECT_EQ(s.form->documentAreaHeight(), client / 2 - 50);
+    struct Case
+    {
+        int mode;
+        bool documentShown, catalogueShown;
+        int documentHeight;
+    };
+    for (const Case &c : {Case {1, true, false, client}, Case {2, false, true, 0},
+                          Case {0, true, true, client / 2 - 50}}) {
+        SCOPED_TRACE(c.mode);
+        s.form->setViewMode(c.mode);
+        QApplication::processEvents();
+        EXPECT_EQ(document->isVisible(), c.documentShown);
+        EXPECT_EQ(catalogue->isVisible(), c.catalogueShown);
+        EXPECT_EQ(s.form->documentAreaHeight(), c.documentHeight);
+    }
 }
 
 TEST(MainWindow, CompanionModeOpensTheListenerAndDisablesMail)
