@@ -380,8 +380,7 @@ QString writeFile(const QString &path, const QByteArray &data)
 // makes of them.
 TEST(XlsReader, FormulasAndWhatTheBuiltInReaderRefusesComeThroughLibreOffice)
 {
-    if (!hasLibreOffice())
-        GTEST_SKIP() << "LibreOffice is not installed";
+    RUVO_REQUIRE_TOOL(::ruvo::test::Tool::LibreOffice);
     QTemporaryDir dir;
     Workbook source;
     Worksheet *ws = source.sheet(0);
