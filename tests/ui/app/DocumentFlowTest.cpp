@@ -141,7 +141,14 @@ TEST(DocumentFlow, CompanionModeHandsTheExportOver)
               QStringList {QStringLiteral("Руво-менеджер не установлен. Загрузить приложение?")});
     const CompanionJobRow job = CompanionJob::read(*w.module);
     EXPECT_EQ(job.actionn, QStringLiteral("exportsmeta"));
-    EXPECT_TRUE(job.name.startsWith(w.paths.sm())) << job.name.toStdString();
+    // A document never saved has no file for the job to name; the companion
+    // reads the document itself from the working copy.
+    EXPECT_TRUE(job.name.isEmpty()) << job.name.toStdString();
+    EXPECT_EQ(w.module->estimate()
+                  .db()
+                  .query(QStringLiteral("SELECT kolvo FROM smeta"))
+                  .value(0, QStringLiteral("kolvo")),
+              QStringLiteral("4"));
     EXPECT_TRUE(job.templateIndex.endsWith(QStringLiteral("Шаблон Смета.xlsx")))
         << job.templateIndex.toStdString();
     w.form->setExportRoute(0);
