@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTimer>
 #include <QTranslator>
@@ -48,7 +49,14 @@ int main(int argc, char **argv)
         QStringLiteral("Закрыть программу сразу после запуска (замер времени старта)."));
     parser.addOption(workdir);
     parser.addOption(quitAfterShow);
+    parser.addPositionalArgument(QStringLiteral("файл"),
+                                 QStringLiteral("Смета (.sim), которую открыть."),
+                                 QStringLiteral("[файл]"));
     parser.process(app);
+    // Named before the working folder changes, relative to where it was started.
+    const QStringList given = parser.positionalArguments();
+    const QString givenFile
+        = given.isEmpty() ? QString() : QFileInfo(given.first()).absoluteFilePath();
 
     // The working folder is the current directory; --workdir makes it so.
     if (parser.isSet(workdir)) {
@@ -75,6 +83,8 @@ int main(int argc, char **argv)
     ruvo::EstimateSession session(&databases);
     auto window = std::make_unique<ruvo::MainWindow>(paths, session);
     window->show();
+    if (!givenFile.isEmpty())
+        window->openGivenFile(givenFile);
     if (parser.isSet(quitAfterShow))
         QTimer::singleShot(0, window.get(), &QWidget::close);
     const int rc = app.exec();

@@ -67,6 +67,9 @@ public:
 
     // Start-up proper; runs once, on the first show.
     void startUp();
+    // A document named on the command line (a double click in the file
+    // manager): opened once start-up has read the databases.
+    void openGivenFile(const QString &path);
     void applyDefaultSplit();
     // True when the close goes ahead (settings written, connections closed).
     bool mayClose();

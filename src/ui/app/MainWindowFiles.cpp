@@ -364,6 +364,14 @@ void MainWindow::openDocument()
     openFile(path);
 }
 
+void MainWindow::openGivenFile(const QString &path)
+{
+    // A start-up that failed has already said why; there is nothing to open into.
+    if (!m_databases)
+        return;
+    openFile(QFileInfo(path).absoluteFilePath());
+}
+
 bool MainWindow::openFile(const QString &path)
 {
     if (!m_databases)
