@@ -1,0 +1,359 @@
+#include "core/parties/CustomerRegistry.h"
+
+#include "core/common/SqlText.h"
+#include "core/common/TextUtil.h"
+#include "core/data/SqliteDatabase.h"
+
+namespace ruvo {
+
+namespace {
+
+QString stored(const QString &shown)
+{
+    return storedName(shown);
+}
+
+// Both databases change together or not at all, as far as two files allow:
+// both transactions are open until every statement ran.
+class BothDatabases
+{
+public:
+    BothDatabases(SqliteDatabase &people, SqliteDatabase &cash) : m_people(people), m_cash(cash) {}
+    void commit()
+    {
+        m_cash.commit();
+        m_people.commit();
+    }
+
+private:
+    Transaction m_people;
+    Transaction m_cash;
+};
+
+// The requisite columns of "RequisiteZak" with the record's values, in the
+// order the update writes them.
+QList<std::pair<const char *, QString>> requisiteValues(const CustomerRecord &r, bool withCopies)
+{
+    QList<std::pair<const char *, QString>> v {
+        {"certificate", r.certificate}, {"pasport", r.passport}, {"inn", r.inn},
+        {"kpp", r.kpp},                 {"boss", r.boss},       {"glavbuh", r.chiefAccountant},
+        {"account", r.account},         {"bank", r.bank},       {"bik", r.bik},
+        {"koraccount", r.corrAccount},
+    };
+    if (withCopies) {
+        v.insert(2, {"adres", r.address});
+        v.append({"fax", r.fax});
+        v.append({"okpo", r.ogrn});
+    }
+    return v;
+}
+
+} // namespace
+
+CustomerRegistry::CustomerRegistry(SqliteDatabase &people, SqliteDatabase &cash)
+    : m_people(people), m_cash(cash)
+{
+}
+
+void CustomerRegistry::upgradeTables()
+{
+    static const char *const parts[] = {"Region", "City", "Area", "Street", "House", "numroom"};
+    for (SqliteDatabase *db : {&m_people, &m_cash}) {
+        if (!db->tableExists(QStringLiteral("customer")))
+            continue;
+        QStringList have;
+        for (const QString &c : db->columnNames(QStringLiteral("customer")))
+            have << c.toLower();
+        QStringList statements;
+        for (const char *part : parts) {
+            if (!have.contains(QString::fromLatin1(part).toLower()))
+                statements << QStringLiteral("ALTER TABLE customer ADD COLUMN %1 TEXT;")
+                                  .arg(QString::fromLatin1(part));
+        }
+        if (!statements.isEmpty())
+            runBatch(*db, statements);
+    }
+}
+
+QStringList CustomerRegistry::customerNames()
+{
+    QStringList names;
+    m_people.queryEach(QStringLiteral("SELECT fio FROM customer WHERE 1"), {},
+                       [&names](const QStringList &row) { names << shownName(row.value(0)); });
+    return names;
+}
+
+CustomerRecord CustomerRegistry::load(const QString &name)
+{
+    CustomerRecord r;
+    const QueryResult c = m_people.query(QStringLiteral("SELECT * FROM customer WHERE fio=")
+                                         + quoted(stored(name)));
+    if (c.isEmpty())
+        return r;
+    const auto col = [&c](const char *column) { return c.value(0, QString::fromLatin1(column)); };
+    r.id = col("_id");
+    r.name = shownName(col("fio"));
+    r.address = col("address");
+    r.email = col("email");
+    r.phone = col("phone");
+    r.fax = col("fax");
+    r.ogrn = col("okpo");
+    r.legalLine = col("note");
+    r.region = col("Region");
+    r.city = col("City");
+    r.area = col("Area");
+    r.street = col("Street");
+    r.house = col("House");
+    r.apartment = col("numroom");
+    const QueryResult q = m_cash.query(QStringLiteral("SELECT * FROM requisitezak WHERE id=")
+                                       + quoted(r.id));
+    if (!q.isEmpty()) {
+        const auto req = [&q](const char *column) { return q.value(0, QString::fromLatin1(column)); };
+        r.certificate = req("certificate");
+        r.passport = req("pasport");
+        r.inn = req("inn");
+        r.kpp = req("kpp");
+        r.boss = req("boss");
+        r.chiefAccountant = req("glavbuh");
+        r.account = req("account");
+        r.bank = req("bank");
+        r.bik = req("bik");
+        r.corrAccount = req("koraccount");
+    }
+    return r;
+}
+
+QList<CustomerObject> CustomerRegistry::objectsOf(const QString &customer)
+{
+    QList<CustomerObject> objects;
+    m_people.queryEach(QStringLiteral("SELECT object, note FROM object WHERE fio=")
+                           + quoted(stored(customer)),
+                       {}, [&objects](const QStringList &row) {
+                           objects.append({shownName(row.value(0)), row.value(1)});
+                       });
+    return objects;
+}
+
+Outcome CustomerRegistry::save(CustomerRecord &r, const QString &selectedName)
+{
+    if (r.name.isEmpty())
+        return Outcome::refused(QStringLiteral("Пустая затея"));
+    const QString typed = stored(r.name);
+    const QString existingId = m_people.scalar(
+        QStringLiteral("SELECT _id FROM customer WHERE fio=") + quoted(typed));
+    const auto customerValues = [&r]() {
+        return QStringList {quoted(r.address), quoted(r.email),  quoted(r.phone),
+                            quoted(r.fax),     quoted(r.ogrn),   quoted(r.region),
+                            quoted(r.city),    quoted(r.area),   quoted(r.street),
+                            quoted(r.house),   quoted(r.apartment), quoted(r.legalLine)};
+    };
+
+    if (existingId.isEmpty()) {
+        const QString values = quoted(typed) + QLatin1Char(',') + customerValues().join(u',');
+        const QString columns = QStringLiteral(
+            " (fio,address,email,phone,fax,okpo,Region,City,Area,Street,House,numroom,note) values(");
+        BothDatabases both(m_people, m_cash);
+        m_people.exec(QStringLiteral("INSERT INTO customer") + columns + values
+                      + QStringLiteral(");"));
+        r.id = QString::number(m_people.lastInsertId());
+        m_cash.exec(QStringLiteral("INSERT INTO Customer") + columns + values
+                    + QStringLiteral(");"));
+        writeRequisites(r, false);
+        both.commit();
+        return Outcome::ok();
+    }
+
+    // The name belongs to a customer: only that customer may be saved under it.
+    if (existingId != r.id) {
+        return Outcome::refused(
+            QStringLiteral("Заказчик «%1» уже есть в списке. Чтобы изменить его данные, выберите "
+                           "его в списке заказчиков.")
+                .arg(r.name));
+    }
+    const QString from = stored(selectedName.isEmpty() ? r.name : selectedName);
+    const QStringList v = customerValues();
+    const QString set = QStringLiteral("UPDATE customer SET fio=") + quoted(typed)
+        + QStringLiteral(",email=") + v[1] + QStringLiteral(",phone=") + v[2]
+        + QStringLiteral(",fax=") + v[3] + QStringLiteral(",okpo=") + v[4]
+        + QStringLiteral(",address=") + v[0] + QStringLiteral(",Region=") + v[5]
+        + QStringLiteral(",City=") + v[6] + QStringLiteral(",Area=") + v[7]
+        + QStringLiteral(",Street=") + v[8] + QStringLiteral(",House=") + v[9]
+        + QStringLiteral(",numroom=") + v[10] + QStringLiteral(",note=") + v[11];
+    const QString repointObjects = QStringLiteral("UPDATE object SET fio=") + quoted(typed)
+        + QStringLiteral(" WHERE fio=") + quoted(from) + QLatin1Char(';');
+    BothDatabases both(m_people, m_cash);
+    m_people.exec(repointObjects);
+    m_people.exec(set + QStringLiteral(" WHERE _id=") + quoted(r.id) + QLatin1Char(';'));
+    m_cash.exec(repointObjects);
+    m_cash.exec(QStringLiteral("UPDATE cash SET customer=") + quoted(typed)
+                + QStringLiteral(" WHERE customer=") + quoted(from) + QLatin1Char(';'));
+    m_cash.exec(set + QStringLiteral(" WHERE fio=") + quoted(from) + QLatin1Char(';'));
+    writeRequisites(r, true);
+    both.commit();
+    return Outcome::ok();
+}
+
+void CustomerRegistry::writeRequisites(const CustomerRecord &r, bool withCopies)
+{
+    const bool exists = !m_cash.query(QStringLiteral("SELECT ik FROM RequisiteZak WHERE id=")
+                                      + quoted(r.id))
+                             .isEmpty();
+    if (!exists) {
+        QStringList columns {QStringLiteral("id")};
+        QStringList values {quoted(r.id)};
+        for (const auto &[column, value] : requisiteValues(r, false)) {
+            columns << QString::fromLatin1(column);
+            values << quoted(value);
+        }
+        m_cash.exec(QStringLiteral("INSERT INTO RequisiteZak (") + columns.join(QStringLiteral(", "))
+                    + QStringLiteral(") values(") + values.join(u',') + QStringLiteral(");"));
+        if (!withCopies)
+            return;
+    }
+    for (const auto &[column, value] : requisiteValues(r, withCopies)) {
+        m_cash.exec(QStringLiteral("UPDATE RequisiteZak SET %1=").arg(QString::fromLatin1(column))
+                    + quoted(value) + QStringLiteral(" WHERE id=") + quoted(r.id)
+                    + QLatin1Char(';'));
+    }
+}
+
+CustomerDependants CustomerRegistry::dependantsOf(const QString &customer)
+{
+    const QString name = quoted(stored(customer));
+    CustomerDependants d;
+    d.objects = m_people.scalar(QStringLiteral("SELECT count(*) FROM object WHERE fio=") + name)
+                    .toInt();
+    d.cashEntries
+        = m_cash.scalar(QStringLiteral("SELECT count(*) FROM cash WHERE customer=") + name).toInt();
+    return d;
+}
+
+void CustomerRegistry::remove(const QString &customer)
+{
+    const QString name = quoted(stored(customer));
+    const QString id = m_people.scalar(QStringLiteral("SELECT _id FROM customer WHERE fio=") + name);
+    BothDatabases both(m_people, m_cash);
+    for (SqliteDatabase *db : {&m_people, &m_cash}) {
+        db->exec(QStringLiteral("DELETE FROM object WHERE fio=") + name);
+        db->exec(QStringLiteral("DELETE FROM customer WHERE fio=") + name);
+    }
+    m_cash.exec(QStringLiteral("DELETE FROM cash WHERE customer=") + name);
+    if (!id.isEmpty())
+        m_cash.exec(QStringLiteral("DELETE FROM RequisiteZak WHERE id=") + quoted(id));
+    both.commit();
+}
+
+bool CustomerRegistry::addObject(const QString &customer, const QString &object)
+{
+    if (trimLow(object).isEmpty() || trimLow(customer).isEmpty())
+        return false;
+    const QString fio = quoted(stored(customer));
+    const QString obj = quoted(stored(object));
+    if (!m_people
+             .query(QStringLiteral("SELECT object FROM object WHERE fio=") + fio
+                    + QStringLiteral(" and object=") + obj)
+             .isEmpty())
+        return false;
+    const QString insert = QStringLiteral("INSERT INTO object (fio, object) values(") + fio
+        + QLatin1Char(',') + obj + QStringLiteral(");");
+    BothDatabases both(m_people, m_cash);
+    m_people.exec(insert);
+    m_cash.exec(insert);
+    both.commit();
+    return true;
+}
+
+void CustomerRegistry::removeObject(const QString &customer, const QString &object)
+{
+    const QString statement = QStringLiteral("DELETE FROM object WHERE object=")
+        + quoted(stored(object)) + QStringLiteral(" and fio=") + quoted(stored(customer));
+    BothDatabases both(m_people, m_cash);
+    m_people.exec(statement);
+    m_cash.exec(statement);
+    both.commit();
+}
+
+bool CustomerRegistry::renameObject(const QString &customer, const QString &from, const QString &to)
+{
+    if (trimLow(to).isEmpty())
+        return false;
+    const QString fio = quoted(stored(customer));
+    const QString oldName = quoted(stored(from));
+    const QString newName = quoted(stored(to));
+    const QString rename = QStringLiteral("UPDATE object SET object=") + newName
+        + QStringLiteral(" WHERE object=") + oldName + QStringLiteral(" and fio=") + fio;
+    BothDatabases both(m_people, m_cash);
+    m_people.exec(rename);
+    m_cash.exec(QStringLiteral("UPDATE cash SET object=") + newName
+                + QStringLiteral(" WHERE object=") + oldName + QStringLiteral(" and customer=")
+                + fio);
+    m_cash.exec(rename);
+    both.commit();
+    return true;
+}
+
+QString CustomerRegistry::objectNote(const QString &customer, const QString &object)
+{
+    return m_people.scalar(QStringLiteral("SELECT note FROM object WHERE object=")
+                           + quoted(stored(object)) + QStringLiteral(" and fio=")
+                           + quoted(stored(customer)));
+}
+
+void CustomerRegistry::setObjectNote(const QString &customer, const QString &object,
+                                     const QString &note)
+{
+    const QString statement = QStringLiteral("UPDATE object SET note=") + quoted(note)
+        + QStringLiteral(" WHERE object=") + quoted(stored(object)) + QStringLiteral(" and fio=")
+        + quoted(stored(customer));
+    BothDatabases both(m_people, m_cash);
+    m_people.exec(statement);
+    m_cash.exec(statement);
+    both.commit();
+}
+
+QString CustomerRegistry::composeAddress(const CustomerRecord &r, const AddressParts &p)
+{
+    const struct
+    {
+        bool on;
+        const QString &value;
+        const char16_t *before;
+        const char16_t *after;
+    } parts[] = {{p.region, r.region, u"", u" обл., "}, {p.area, r.area, u"", u" р-он, "},
+                 {p.city, r.city, u"г.", u", "},        {p.street, r.street, u"ул. ", u", "},
+                 {p.house, r.house, u"д.", u", "},      {p.apartment, r.apartment, u"кв.", u""}};
+    QString text;
+    for (const auto &part : parts) {
+        if (part.on && !part.value.isEmpty())
+            text += QString::fromUtf16(part.before) + part.value + QString::fromUtf16(part.after);
+    }
+    if (text.size() >= 2 && text.at(text.size() - 2) == QLatin1Char(','))
+        text.chop(2);
+    return text;
+}
+
+QString CustomerRegistry::composeLegalLine(const CustomerRecord &r, const LegalParts &p)
+{
+    const struct
+    {
+        bool on;
+        const char16_t *label;
+        const QString &value;
+    } items[] = {{p.inn, u"ИНН ", r.inn},
+                 {p.ogrn, u"ОГРН ", r.ogrn},
+                 {p.bank, u"Банк ", r.bank},
+                 {p.account, u"Расчетный счет ", r.account},
+                 {p.corrAccount, u"Корр. счет ", r.corrAccount},
+                 {p.bik, u"БИК ", r.bik},
+                 {p.kpp, u"КПП ", r.kpp},
+                 {p.certificate, u"Номер свидетельства ", r.certificate},
+                 {p.passport, u"Паспорт ", r.passport}};
+    QString line;
+    for (const auto &item : items) {
+        if (item.on)
+            line += QString::fromUtf16(item.label) + item.value + QStringLiteral(", ");
+    }
+    return line + r.address;
+}
+
+} // namespace ruvo
