@@ -8,6 +8,8 @@ int runWords(CliContext &ctx);
 int runRates(CliContext &ctx);
 int runTotals(CliContext &ctx);
 int runSheetRecalc(CliContext &ctx);
+int runParties(CliContext &ctx);
+int runFindDocuments(CliContext &ctx);
 
 const QList<CliCommand> &commands()
 {
@@ -29,6 +31,11 @@ const QList<CliCommand> &commands()
          "export does; JSON with the sheets, cells, formulas, formulas left without a value and "
          "the time",
          runSheetRecalc},
+        {"parties", "parties",
+         "the customers with their objects and the contractors as JSON lines", runParties},
+        {"find-documents", "find-documents CUSTOMER",
+         "the estimate files in the customer's folder as JSON lines (path, modification date)",
+         runFindDocuments},
         {"words", "words AMOUNT [--currency CODE]",
          "the amount in words; CODE is rub (default), dol, grn, br or tenge", runWords},
     };

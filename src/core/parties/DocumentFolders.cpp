@@ -3,11 +3,27 @@
 #include "core/common/SafePath.h"
 #include "core/common/SqlText.h"
 #include "core/common/TextUtil.h"
+#include "core/data/SettingsKeys.h"
 #include "core/data/SqliteDatabase.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace ruvo {
+
+FolderOptions FolderOptions::read(IniFile &ini)
+{
+    FolderOptions o;
+    o.perCustomer = settings::perCustomerFolders.read(ini);
+    o.detailAddress = settings::folderByAddress.read(ini);
+    o.region = settings::folderByRegion.read(ini);
+    o.area = settings::folderByArea.read(ini);
+    o.city = settings::folderByCity.read(ini);
+    o.street = settings::folderByStreet.read(ini);
+    o.house = settings::folderByHouse.read(ini);
+    o.apartment = settings::folderByApartment.read(ini);
+    return o;
+}
 
 CustomerAddress CustomerAddress::read(SqliteDatabase &people, const QString &customer)
 {
@@ -92,6 +108,31 @@ bool ensureFolder(const QString &folder, QString *error)
     if (error)
         *error = QStringLiteral("Не удалось создать папку %1").arg(folder);
     return false;
+}
+
+QString searchFolder(const QString &documentsFolder, const QStringList &levels)
+{
+    QString folder = QDir::cleanPath(documentsFolder);
+    if (!QDir(folder).exists())
+        return QString();
+    for (const QString &level : levels) {
+        const QString below = folder + QLatin1Char('/') + level;
+        if (QDir(below).exists())
+            folder = below;
+    }
+    return folder;
+}
+
+QList<FoundDocument> estimateFiles(const QString &folder)
+{
+    QList<FoundDocument> found;
+    if (folder.isEmpty())
+        return found;
+    const QFileInfoList files = QDir(folder).entryInfoList(
+        {QStringLiteral("*.sim")}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo &file : files)
+        found.append({file.absoluteFilePath(), file.lastModified()});
+    return found;
 }
 
 } // namespace DocumentFolders

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace ruvo {
 
+class IniFile;
 class SqliteDatabase;
 
 // How customer folders are named (settings "CheckBossDir",
@@ -19,6 +22,9 @@ struct FolderOptions
     bool street = false;
     bool house = false;
     bool apartment = false;
+
+    // As the settings store keeps them.
+    static FolderOptions read(IniFile &ini);
 };
 
 // What the folder rule needs of the customer's row in the people database.
@@ -55,6 +61,20 @@ QString customerFolder(SqliteDatabase &people, const QString &documentsFolder,
 // subfolder; a folder that exists is left as it is.
 bool ensureFolder(const QString &folder, QString *error = nullptr);
 QString pictureFolder(const QString &folder);
+
+// The document search walks down from the documents folder level by level;
+// a level that does not exist is passed over and the walk goes on with the
+// next one below the folder reached so far. Empty when the documents folder
+// itself is missing.
+QString searchFolder(const QString &documentsFolder, const QStringList &levels);
+
+struct FoundDocument
+{
+    QString path;
+    QDateTime modified;
+};
+// The estimate files (*.sim) of the folder itself, not below, by name.
+QList<FoundDocument> estimateFiles(const QString &folder);
 
 } // namespace DocumentFolders
 } // namespace ruvo

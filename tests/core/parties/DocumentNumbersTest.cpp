@@ -81,6 +81,9 @@ TEST_F(PartiesTest, CustomerFolderLevels)
     people().exec("INSERT INTO customer (fio, address) values ('Без адреса', '')");
     people().exec("INSERT INTO customer (fio, address) values ('Хитрый', '..')");
     people().exec("INSERT INTO customer (fio, address) values ('ООО `Кавычка`', 'Орёл')");
+    people().exec("INSERT INTO customer (fio, address) values ('Строки', 'Тула\r\n\\..\\..')");
+    people().exec("INSERT INTO customer (fio, address) values ('Длинный', ?)",
+                  {QString(300, QChar(u'Я'))});
 
     FolderOptions detail;
     detail.detailAddress = detail.region = detail.city = detail.house = true;
@@ -103,6 +106,8 @@ TEST_F(PartiesTest, CustomerFolderLevels)
         {"Незнакомый", "Дача", detail, docs},
         {"Хитрый", "Дача", plain, docs},
         {"ООО \"Кавычка\"", "", plain, docs + "/Орёл"},
+        {"Строки", "", plain, docs + "/Тула```..`"},
+        {"Длинный", "", plain, docs + "/" + QString(120, QChar(u'Я'))},
         {"С адресом", "Дача", off, docs},
         {"", "Дача", plain, docs},
     };

@@ -1,0 +1,108 @@
+#include "core/CliSupport.h"
+#include "core/TestSupport.h"
+#include "core/data/Databases.h"
+#include "core/data/IniFile.h"
+#include "core/data/SettingsKeys.h"
+#include "core/parties/ContractorRegistry.h"
+#include "core/parties/CustomerRegistry.h"
+#include "core/parties/DocumentFolders.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace ruvo;
+using ruvo::test::runCli;
+
+namespace {
+
+void touch(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+}
+
+QStringList lines(const QString &out)
+{
+    return out.split(u'\n', Qt::SkipEmptyParts);
+}
+
+class CliPartiesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(runCli({"--workdir", dir.path(), "init"}).code, 0);
+        const WorkPaths paths(dir.path());
+        Databases module(paths);
+        CustomerRegistry customers(module.parties().db(), module.cashBook().db());
+        CustomerRecord tula;
+        tula.name = QStringLiteral("ООО \"Тула\"");
+        tula.region = QStringLiteral("Тульская");
+        tula.city = QStringLiteral("Тула");
+        tula.house = QStringLiteral("5");
+        tula.address = QStringLiteral("Тула, д.5");
+        ASSERT_TRUE(customers.save(tula, QString()).succeeded());
+        customers.addObject(tula.name, QStringLiteral("Кухня"));
+        customers.addObject(tula.name, QStringLiteral("Баня"));
+        ContractorRegistry contractors(module.parties().db(), module.cashBook().db());
+        ContractorRecord ip;
+        ip.shortName = QStringLiteral("ИП Иванов");
+        ip.inn = QStringLiteral("7701");
+        contractors.save(ip);
+
+        IniFile ini(paths.iniFile());
+        settings::folderByAddress.write(ini, true);
+        settings::folderByRegion.write(ini, true);
+        settings::folderByCity.write(ini, true);
+        settings::folderByHouse.write(ini, true);
+    }
+
+    test::TempFolder dir;
+};
+
+TEST_F(CliPartiesTest, RegistryAsJsonLines)
+{
+    const test::CliRun run = runCli({"--workdir", dir.path(), "parties"});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(lines(run.out),
+              QStringList({QStringLiteral("{\"address\":\"Тула, д.5\",\"kind\":\"customer\","
+                                          "\"name\":\"ООО \\\"Тула\\\"\",\"objects\":[\"Кухня\","
+                                          "\"Баня\"]}"),
+                           QStringLiteral("{\"inn\":\"7701\",\"kind\":\"contractor\",\"name\":"
+                                          "\"ИП Иванов\"}")}));
+}
+
+TEST_F(CliPartiesTest, SearchWalksDownToTheCustomersFolder)
+{
+    const QString sm = dir.file("Sm");
+    touch(sm + "/в корне.sim");
+    touch(sm + "/Тульская обл/областная.sim");
+    // The city level is missing: the walk goes on with the house below the region.
+    touch(sm + "/Тульская обл/д.5/б.sim");
+    touch(sm + "/Тульская обл/д.5/А.SIM");
+    touch(sm + "/Тульская обл/д.5/заметка.txt");
+    touch(sm + "/Тульская обл/д.5/глубже/не эта.sim");
+    QDir().mkpath(sm + "/Тульская обл/д.5/папка.sim");
+
+    const test::CliRun run = runCli({"--workdir", dir.path(), "find-documents", "ООО \"Тула\""});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    const QStringList found = lines(run.out);
+    ASSERT_EQ(found.size(), 2) << run.out.toStdString();
+    EXPECT_TRUE(found[0].contains(QStringLiteral("/Тульская обл/д.5/А.SIM")));
+    EXPECT_TRUE(found[1].contains(QStringLiteral("/Тульская обл/д.5/б.sim")));
+    EXPECT_TRUE(found[0].contains(QStringLiteral("\"modified\":\"")));
+
+    const test::CliRun unknown = runCli({"--workdir", dir.path(), "find-documents", "Никто"});
+    EXPECT_EQ(unknown.code, 1);
+    EXPECT_TRUE(unknown.err.contains(QStringLiteral("Заказчик не найден")));
+}
+
+TEST(DocumentSearch, MissingDocumentsFolderListsNothing)
+{
+    test::TempFolder dir;
+    EXPECT_EQ(DocumentFolders::searchFolder(dir.file("нет"), {QStringLiteral("д.5")}), QString());
+    EXPECT_TRUE(DocumentFolders::estimateFiles(QString()).isEmpty());
+}
+
+} // namespace
