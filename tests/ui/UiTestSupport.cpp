@@ -160,6 +160,12 @@ QString RecordingPrompts::saveFileName(QWidget *, const QString &caption, const 
     return answer ? answer->path : QString();
 }
 
+QString RecordingPrompts::folderName(QWidget *, const QString &caption, const QString &folder)
+{
+    const auto answer = take<FileName>({Kind::OpenFile, caption, QString(), folder});
+    return answer ? answer->path : QString();
+}
+
 int RecordingPrompts::runDialog(QDialog &dialog)
 {
     const Prompt asked {Kind::Dialog, dialog.objectName(), dialog.windowTitle()};

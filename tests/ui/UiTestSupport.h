@@ -95,6 +95,7 @@ public:
                          const QString &filter) override;
     QString saveFileName(QWidget *parent, const QString &caption, const QString &proposed,
                          const QString &filter) override;
+    QString folderName(QWidget *parent, const QString &caption, const QString &folder) override;
     int runDialog(QDialog &dialog) override;
     QString askText(QWidget *parent, const QString &title, const QString &label,
                     const QString &initial) override;

@@ -6,8 +6,6 @@
 
 namespace ruvo::AppSettings {
 
-namespace {
-
 LegalDataFlags readLegal(IniFile &ini, const settings::LegalDataKeys &k)
 {
     return {k.legalData.read(ini), k.taxNumber.read(ini),  k.registrationNumber.read(ini),
@@ -15,8 +13,6 @@ LegalDataFlags readLegal(IniFile &ini, const settings::LegalDataKeys &k)
             k.bankCode.read(ini),  k.reasonCode.read(ini), k.certificate.read(ini),
             k.passport.read(ini)};
 }
-
-} // namespace
 
 StartupSettings readStartup(IniFile &ini, const WorkPaths &paths)
 {

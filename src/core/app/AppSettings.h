@@ -105,6 +105,8 @@ namespace AppSettings {
 // Reads every start-up key in the order of the start-up; "MUpdateCheck" is
 // written as true when absent.
 StartupSettings readStartup(IniFile &ini, const WorkPaths &paths);
+// One party's legal data switches (the registry windows change them).
+LegalDataFlags readLegal(IniFile &ini, const settings::LegalDataKeys &keys);
 void writeClose(IniFile &ini, const CloseSettings &s);
 
 // "PanelRasRight" at close: 5 when the materials list panel is hidden; else

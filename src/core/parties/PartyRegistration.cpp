@@ -96,4 +96,16 @@ QString customerOfObject(SqliteDatabase &people, const QString &object)
                                    + quoted(storedName(trimLow(object)))));
 }
 
+QString ownerOfObject(SqliteDatabase &people, const QString &object, const QString &current)
+{
+    const QString fio = registeredName(current);
+    if (!fio.isEmpty()
+        && !people
+                .query(QStringLiteral("SELECT object FROM object WHERE fio=") + quoted(fio)
+                       + QStringLiteral(" and object=") + quoted(storedName(trimLow(object))))
+                .isEmpty())
+        return current;
+    return customerOfObject(people, object);
+}
+
 } // namespace ruvo::PartyRegistration

@@ -42,6 +42,10 @@ QStringList contractorNames(SqliteDatabase &people);
 QString firstObjectOf(SqliteDatabase &people, const QString &customer);
 // The customer of an object, shown form; empty when the object is unknown.
 QString customerOfObject(SqliteDatabase &people, const QString &object);
+// The customer an object picked from the list of all objects belongs to:
+// `current` when it has an object of that name (namesakes of other
+// customers do not take the document away from it), else the first owner.
+QString ownerOfObject(SqliteDatabase &people, const QString &object, const QString &current);
 
 } // namespace PartyRegistration
 } // namespace ruvo

@@ -262,9 +262,11 @@ void MainWindow::buildActions()
         = makeAction(this, "MSendMail", QStringLiteral("Отправить по почте смету в формате Excel"));
 
     for (QAction *a :
-         {m_serverSaveAction, m_invoiceAction, m_contractAction, m_contractorAction,
-          m_customersAction, m_roomSchemesAction, m_cashBookAction})
+         {m_serverSaveAction, m_invoiceAction, m_contractAction, m_roomSchemesAction,
+          m_cashBookAction})
         notYet(a);
+    connect(m_contractorAction, &QAction::triggered, this, &MainWindow::openContractorsWindow);
+    connect(m_customersAction, &QAction::triggered, this, &MainWindow::openCustomersWindow);
     // One command behind a toolbar button and its menu item.
     const std::pair<QAction *, ExportAction> exports[] = {
         {m_previewAction, ExportAction::Preview}, {m_printAction, ExportAction::Print},
@@ -294,8 +296,9 @@ void MainWindow::buildMenus()
 {
     QMenu *file = menuBar()->addMenu(QStringLiteral("Файл"));
     file->setObjectName(QStringLiteral("MFile"));
-    QAction *folder = file->addAction(QStringLiteral("Папка по умолчанию для документов"));
-    notYet(folder);
+    m_documentsFolderAction = file->addAction(QStringLiteral("Папка по умолчанию для документов"));
+    m_documentsFolderAction->setObjectName(QStringLiteral("MBossDir"));
+    connect(m_documentsFolderAction, &QAction::triggered, this, &MainWindow::chooseDocumentsFolder);
     m_folderPerCustomerAction = file->addAction(QStringLiteral("Создавать папки для каждого заказчика"));
     m_folderPerCustomerAction->setObjectName(QStringLiteral("MCheckBossDir"));
     m_folderPerCustomerAction->setCheckable(true);
@@ -305,10 +308,12 @@ void MainWindow::buildMenus()
     QAction *open = file->addAction(QStringLiteral("Открыть"));
     connect(create, &QAction::triggered, this, &MainWindow::createDocument);
     connect(open, &QAction::triggered, this, &MainWindow::openDocument);
-    QAction *find = file->addAction(QStringLiteral("Поиск документа в папках"));
-    QAction *pictures = file->addAction(QStringLiteral("Открыть папку с изображениями"));
-    for (QAction *a : {find, pictures})
-        notYet(a);
+    m_findDocumentAction = file->addAction(QStringLiteral("Поиск документа в папках"));
+    m_findDocumentAction->setObjectName(QStringLiteral("MFindDoc"));
+    m_picturesAction = file->addAction(QStringLiteral("Открыть папку с изображениями"));
+    m_picturesAction->setObjectName(QStringLiteral("MPicture"));
+    connect(m_findDocumentAction, &QAction::triggered, this, &MainWindow::openDocumentSearch);
+    connect(m_picturesAction, &QAction::triggered, this, &MainWindow::openPictures);
     m_recentMenu = file->addMenu(QStringLiteral("Последние документы"));
     m_recentMenu->setObjectName(QStringLiteral("MLastDoc"));
     file->addSeparator();
@@ -434,7 +439,8 @@ QWidget *MainWindow::buildDocumentArea()
         box->setInsertPolicy(QComboBox::NoInsert);
     auto *btnPodryad = new QPushButton(QStringLiteral("Данные подрядчика"), leftContents);
     btnPodryad->setObjectName(QStringLiteral("btnPodryad"));
-    btnPodryad->setEnabled(false); // the contractors window comes with its own part
+    m_contractorButton = btnPodryad;
+    connect(btnPodryad, &QPushButton::clicked, this, &MainWindow::openContractorsWindow);
     m_templateBox = combo(leftContents, "ComboBoxShablon");
     form->addRow(QStringLiteral("Заказчик"), m_customerBox);
     form->addRow(QStringLiteral("Объект"), m_objectBox);

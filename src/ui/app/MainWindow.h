@@ -22,6 +22,7 @@ class QMenu;
 class QSplitter;
 class QTabWidget;
 class QTableView;
+class QPushButton;
 class QToolButton;
 class QTreeWidget;
 class QWidget;
@@ -41,6 +42,8 @@ class HelpWindow;
 class EstimateSession;
 class CataloguePanel;
 class DocumentParamsDialog;
+class CustomersWindow;
+class ContractorsWindow;
 class CoefficientPanel;
 class CostBreakdownDrawer;
 class EstimateTab;
@@ -148,6 +151,14 @@ private:
     void editCoefficients();
 
 public:
+    // The registry windows (made on first use) and the document folders.
+    CustomersWindow *customersWindow();
+    ContractorsWindow *contractorsWindow();
+    void openCustomersWindow();
+    void openContractorsWindow();
+    void openDocumentSearch();
+    void chooseDocumentsFolder();
+    void openPictures();
     // "Редактировать текст в шаблонах".
     void editHeadingTexts();
     // "Номер телефона": asks for the user's number and dials it.
@@ -179,6 +190,17 @@ private:
     void openHelp();
     QString dialogFolder() const;
     void showError(const QString &text);
+
+    // The pickers: a name is registered when it is committed (picked, or
+    // the field is left), never while it is being typed.
+    void connectPartyPickers();
+    void customerCommitted();
+    void customerPicked();
+    void objectCommitted();
+    void objectPicked();
+    void contractorCommitted();
+    void proposeNumber();
+    void reloadPartySettings();
 
     void showParamsOfSession();
     void followModified(bool modified);
@@ -255,6 +277,12 @@ private:
     CoefficientPanel *m_coefficientPanel = nullptr;
     CostBreakdownDrawer *m_costBreakdown = nullptr;
     DocumentParamsDialog *m_paramsDialog = nullptr;
+    CustomersWindow *m_customersWindow = nullptr;
+    ContractorsWindow *m_contractorsWindow = nullptr;
+    QAction *m_documentsFolderAction = nullptr;
+    QAction *m_findDocumentAction = nullptr;
+    QAction *m_picturesAction = nullptr;
+    QPushButton *m_contractorButton = nullptr;
     QToolButton *m_costBreakdownButton = nullptr;
     QToolButton *m_roomLinkButton = nullptr;
     QWidget *m_roomPanel = nullptr;

@@ -9,6 +9,7 @@
 #include "core/coefficients/DocumentCoefficients.h"
 #include "core/common/NumberText.h"
 #include "core/data/IniFile.h"
+#include "core/parties/CustomerRegistry.h"
 #include "core/data/Databases.h"
 #include "core/estimate/CostBreakdown.h"
 #include "core/estimate/MaterialLine.h"
@@ -106,6 +107,13 @@ void MainWindow::buildDocumentServices()
             computeTotals();
     });
     connect(m_catalogue, &CataloguePanel::currencyChanged, this, &MainWindow::markModified);
+    connectPartyPickers();
+    // Registries of older versions lack the address parts.
+    try {
+        CustomerRegistry(m_databases->parties().db(), m_databases->cashBook().db()).upgradeTables();
+    } catch (const Error &e) {
+        qWarning().noquote() << e.message();
+    }
 }
 
 void MainWindow::refreshPickers()

@@ -76,6 +76,11 @@ QString Prompts::openFileName(QWidget *parent, const QString &caption, const QSt
     return QFileDialog::getOpenFileName(parent, caption, folder, filter);
 }
 
+QString Prompts::folderName(QWidget *parent, const QString &caption, const QString &folder)
+{
+    return QFileDialog::getExistingDirectory(parent, caption, folder);
+}
+
 QString Prompts::saveFileName(QWidget *parent, const QString &caption, const QString &proposed,
                               const QString &filter)
 {

@@ -38,6 +38,8 @@ public:
                                  const QString &filter);
     virtual QString saveFileName(QWidget *parent, const QString &caption,
                                  const QString &proposed, const QString &filter);
+    // A folder; empty when cancelled.
+    virtual QString folderName(QWidget *parent, const QString &caption, const QString &folder);
     // Runs a modal dialog; returns its result code.
     virtual int runDialog(QDialog &dialog);
     // A line of text; empty when cancelled.

@@ -75,9 +75,6 @@ DocumentParamsDialog::DocumentParamsDialog(Databases &databases, DocumentCoeffic
     customersButton->setObjectName(QStringLiteral("btnZakObj"));
     auto *contractorButton = new QPushButton(QStringLiteral("Данные подрядчика"), body);
     contractorButton->setObjectName(QStringLiteral("btnPodryad"));
-    // The customers and contractors windows come with their own part.
-    customersButton->setEnabled(false);
-    contractorButton->setEnabled(false);
     auto *nameWorksButton = new QPushButton(QStringLiteral("Редактировать список"), body);
     nameWorksButton->setObjectName(QStringLiteral("btnNameWork"));
     const auto withButton = [body](QWidget *field, QWidget *button) {

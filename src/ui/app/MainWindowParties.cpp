@@ -1,0 +1,323 @@
+// The main window's side of customers, objects, contractors and the
+// document folders: the pickers, the registry windows, the search window,
+// the documents folder and the pictures of a customer.
+#include "ui/app/MainWindow.h"
+
+#include "core/app/AppSettings.h"
+#include "core/app/EstimateSession.h"
+#include "core/common/DocumentKind.h"
+#include "core/data/Databases.h"
+#include "core/data/IniFile.h"
+#include "core/data/SettingsKeys.h"
+#include "core/parties/DocumentFolders.h"
+#include "core/parties/DocumentNumbers.h"
+#include "core/parties/PartyRegistration.h"
+#include "ui/common/Prompts.h"
+#include "ui/estimate/DocumentParamsDialog.h"
+#include "ui/parties/ContractorsWindow.h"
+#include "ui/parties/CustomersWindow.h"
+#include "ui/parties/DocumentSearchWindow.h"
+#include "ui/parties/DocumentsFolderDialog.h"
+#include "ui/parties/PictureViewer.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDebug>
+#include <QFileInfo>
+#include <QLineEdit>
+
+namespace ruvo {
+
+CustomersWindow *MainWindow::customersWindow()
+{
+    if (!m_customersWindow && m_databases) {
+        m_customersWindow = new CustomersWindow(*m_databases, this);
+        connect(m_customersWindow, &CustomersWindow::registryChanged, this, [this] {
+            refreshPickers();
+            if (m_paramsDialog)
+                m_paramsDialog->reloadLists();
+        });
+        connect(m_customersWindow, &CustomersWindow::settingsChanged, this,
+                &MainWindow::reloadPartySettings);
+    }
+    return m_customersWindow;
+}
+
+ContractorsWindow *MainWindow::contractorsWindow()
+{
+    if (!m_contractorsWindow && m_databases) {
+        m_contractorsWindow = new ContractorsWindow(*m_databases, this);
+        connect(m_contractorsWindow, &ContractorsWindow::registryChanged, this, [this] {
+            refreshPickers();
+            if (m_paramsDialog)
+                m_paramsDialog->reloadLists();
+        });
+        connect(m_contractorsWindow, &ContractorsWindow::settingsChanged, this,
+                &MainWindow::reloadPartySettings);
+    }
+    return m_contractorsWindow;
+}
+
+void MainWindow::openCustomersWindow()
+{
+    CustomersWindow *w = customersWindow();
+    if (!w)
+        return;
+    w->reloadAndSelect(m_customerBox->currentText());
+    Prompts::instance().runDialog(*w);
+}
+
+void MainWindow::openContractorsWindow()
+{
+    ContractorsWindow *w = contractorsWindow();
+    if (!w)
+        return;
+    w->showContractor(m_contractorBox->currentText());
+    Prompts::instance().runDialog(*w);
+}
+
+void MainWindow::connectPartyPickers()
+{
+    connect(m_customerBox, &QComboBox::activated, this, &MainWindow::customerPicked);
+    connect(m_objectBox, &QComboBox::activated, this, &MainWindow::objectPicked);
+    connect(m_contractorBox, &QComboBox::activated, this, &MainWindow::contractorCommitted);
+    connect(m_customerBox->lineEdit(), &QLineEdit::editingFinished, this,
+            &MainWindow::customerCommitted);
+    connect(m_objectBox->lineEdit(), &QLineEdit::editingFinished, this,
+            &MainWindow::objectCommitted);
+    connect(m_contractorBox->lineEdit(), &QLineEdit::editingFinished, this,
+            &MainWindow::contractorCommitted);
+    if (m_paramsDialog) {
+        connect(m_paramsDialog, &DocumentParamsDialog::customersWindowRequested, this, [this] {
+            if (CustomersWindow *w = customersWindow()) {
+                w->reloadAndSelect(m_customerBox->currentText());
+                Prompts::instance().runDialog(*w);
+            }
+        });
+        connect(m_paramsDialog, &DocumentParamsDialog::contractorsWindowRequested, this,
+                &MainWindow::openContractorsWindow);
+    }
+}
+
+namespace {
+
+// Registers what was typed; true when something new was added.
+bool registerTyped(Databases &db, const QString &customer, const QString &object,
+                   const QString &contractor, QString *error)
+{
+    try {
+        return PartyRegistration::registerParties(db.parties().db(), db.cashBook().db(), customer,
+                                                  object, contractor)
+            .anyAdded();
+    } catch (const Error &e) {
+        *error = e.message();
+        return false;
+    }
+}
+
+} // namespace
+
+void MainWindow::customerCommitted()
+{
+    if (m_session.isLoading() || !m_databases || m_customerBox->currentText().trimmed().isEmpty())
+        return;
+    QString error;
+    if (registerTyped(*m_databases, m_customerBox->currentText(), {}, {}, &error)) {
+        refreshPickers();
+        if (m_paramsDialog)
+            m_paramsDialog->reloadLists();
+    }
+    if (!error.isEmpty())
+        showError(error);
+    proposeNumber();
+}
+
+void MainWindow::customerPicked()
+{
+    if (!m_databases)
+        return;
+    const QString customer = m_customerBox->currentText();
+    try {
+        const QString object
+            = PartyRegistration::firstObjectOf(m_databases->parties().db(), customer);
+        if (!object.isEmpty()) {
+            EstimateSession::LoadingScope loading(m_session);
+            const int i = m_objectBox->findText(object);
+            if (i >= 0) {
+                m_objectBox->setCurrentIndex(i);
+            } else {
+                Prompts::instance().inform(this, QStringLiteral("Объект не найден"));
+                m_objectBox->setEditText(QString());
+            }
+        }
+    } catch (const Error &e) {
+        showError(e.message());
+    }
+    syncParams();
+    markModified();
+    proposeNumber();
+}
+
+void MainWindow::objectCommitted()
+{
+    if (m_session.isLoading() || !m_databases || m_objectBox->currentText().trimmed().isEmpty()
+        || m_customerBox->currentText().trimmed().isEmpty())
+        return;
+    QString error;
+    if (registerTyped(*m_databases, m_customerBox->currentText(), m_objectBox->currentText(), {},
+                      &error)) {
+        refreshPickers();
+        if (m_paramsDialog)
+            m_paramsDialog->reloadLists();
+    }
+    if (!error.isEmpty())
+        showError(error);
+    proposeNumber();
+}
+
+void MainWindow::objectPicked()
+{
+    if (!m_databases)
+        return;
+    try {
+        const QString owner = PartyRegistration::ownerOfObject(
+            m_databases->parties().db(), m_objectBox->currentText(), m_customerBox->currentText());
+        EstimateSession::LoadingScope loading(m_session);
+        const int i = owner.isEmpty() ? -1 : m_customerBox->findText(owner);
+        if (i < 0) {
+            Prompts::instance().warn(this, QStringLiteral("Заказчик не найден"));
+            m_customerBox->setEditText(QString());
+        } else if (m_customerBox->currentText() != owner) {
+            m_customerBox->setCurrentIndex(i);
+            m_documentDialogFolder.clear();
+        }
+    } catch (const Error &e) {
+        showError(e.message());
+    }
+    syncParams();
+    markModified();
+    proposeNumber();
+}
+
+void MainWindow::contractorCommitted()
+{
+    if (m_session.isLoading() || !m_databases
+        || m_contractorBox->currentText().trimmed().isEmpty())
+        return;
+    QString error;
+    if (registerTyped(*m_databases, {}, {}, m_contractorBox->currentText(), &error)) {
+        refreshPickers();
+        if (m_paramsDialog)
+            m_paramsDialog->reloadLists();
+    }
+    if (!error.isEmpty())
+        showError(error);
+}
+
+void MainWindow::proposeNumber()
+{
+    if (!m_databases || !m_numberEdit->text().trimmed().isEmpty())
+        return;
+    if (m_customerBox->currentText().trimmed().isEmpty()
+        || m_objectBox->currentText().trimmed().isEmpty())
+        return;
+    try {
+        const int last = DocumentNumbers::lastDocumentNumber(
+            m_databases->parties().db(), m_customerBox->currentText(), m_objectBox->currentText(),
+            DocumentKind(m_kindBox->currentIndex()));
+        m_numberEdit->setText(QString::number(last + 1));
+    } catch (const Error &e) {
+        showStatus(e.message());
+    }
+}
+
+void MainWindow::reloadPartySettings()
+{
+    try {
+        IniFile ini(m_paths.iniFile());
+        m_settings.customerLegal = AppSettings::readLegal(ini, settings::customerLegal);
+        m_settings.contractorLegal = AppSettings::readLegal(ini, settings::contractorLegal);
+        m_settings.folderByAddress = settings::folderByAddress.read(ini);
+        m_settings.folderByRegion = settings::folderByRegion.read(ini);
+        m_settings.folderByArea = settings::folderByArea.read(ini);
+        m_settings.folderByCity = settings::folderByCity.read(ini);
+        m_settings.folderByStreet = settings::folderByStreet.read(ini);
+        m_settings.folderByHouse = settings::folderByHouse.read(ini);
+        m_settings.folderByApartment = settings::folderByApartment.read(ini);
+    } catch (const Error &e) {
+        showError(e.message());
+    }
+    syncParams();
+}
+
+void MainWindow::chooseDocumentsFolder()
+{
+    DocumentsFolderDialog dialog(this);
+    dialog.setFolder(m_settings.documentsFolder.isEmpty() ? m_paths.sm()
+                                                           : m_settings.documentsFolder);
+    dialog.setPerCustomer(m_folderPerCustomerAction->isChecked());
+    dialog.setProgramFolder(m_paths.root());
+    if (Prompts::instance().runDialog(dialog) != QDialog::Accepted)
+        return;
+    m_settings.documentsFolder = dialog.folder();
+    m_folderPerCustomerAction->setChecked(dialog.perCustomer());
+    m_documentDialogFolder.clear();
+}
+
+void MainWindow::openDocumentSearch()
+{
+    if (!m_databases)
+        return;
+    DocumentSearchWindow search(*m_databases, this);
+    QStringList customers;
+    for (int i = 0; i < m_customerBox->count(); ++i)
+        customers << m_customerBox->itemText(i);
+    FolderOptions options = FolderOptions();
+    options.perCustomer = m_folderPerCustomerAction->isChecked();
+    options.detailAddress = m_settings.folderByAddress;
+    options.region = m_settings.folderByRegion;
+    options.area = m_settings.folderByArea;
+    options.city = m_settings.folderByCity;
+    options.street = m_settings.folderByStreet;
+    options.house = m_settings.folderByHouse;
+    options.apartment = m_settings.folderByApartment;
+    search.setDocumentsFolder(m_settings.documentsFolder.isEmpty() ? m_paths.sm()
+                                                                   : m_settings.documentsFolder,
+                              options);
+    search.setCustomers(customers, m_customerBox->currentText());
+    if (Prompts::instance().runDialog(search) != QDialog::Accepted || search.chosenFile().isEmpty())
+        return;
+    // The found file is opened only when the current document is safe.
+    if (!askToSaveChanges())
+        return;
+    const QString path = search.chosenFile();
+    if (openFile(path))
+        m_documentDialogFolder = QFileInfo(path).absolutePath();
+}
+
+void MainWindow::openPictures()
+{
+    if (m_customerBox->currentText().trimmed().isEmpty()) {
+        Prompts::instance().warn(this, QStringLiteral("Выберите заказчика"));
+        return;
+    }
+    QString folder = m_settings.documentsFolder.isEmpty() ? m_paths.sm() : m_settings.documentsFolder;
+    if (m_folderPerCustomerAction->isChecked()) {
+        folder = DocumentFolders::pictureFolder(documentFolder());
+        QString error;
+        if (!DocumentFolders::ensureFolder(documentFolder(), &error)) {
+            showError(error);
+            return;
+        }
+    }
+    const QString image = Prompts::instance().openFileName(
+        this, QStringLiteral("Открыть изображение"), folder, PictureViewer::dialogFilter());
+    if (image.isEmpty())
+        return;
+    auto *viewer = new PictureViewer(this);
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    viewer->openImage(image);
+    viewer->show();
+}
+
+} // namespace ruvo

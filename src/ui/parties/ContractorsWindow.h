@@ -1,0 +1,84 @@
+#pragma once
+
+#include "core/parties/ContractorRegistry.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace ruvo {
+
+class Databases;
+
+// The contractors with their requisites ("Данные подрядчика"), one at a
+// time. The shown contractor is saved when the user steps to another one
+// and when the window closes, never merely because another window (a
+// message box) took the focus.
+class ContractorsWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit ContractorsWindow(Databases &databases, QWidget *parent = nullptr);
+
+    // Shows the contractor of that short name, else the first one.
+    void showContractor(const QString &shortName);
+    int shownId() const { return m_id; }
+
+    void stepPrevious();
+    void stepNext();
+    void addContractor();
+    void deleteContractor();
+    void deleteAll();
+    void composeLegalLine();
+    // Saves the shown contractor when it has a short name; false when that failed.
+    bool saveShown();
+
+signals:
+    // Contractors changed: the pickers list them again.
+    void registryChanged();
+    void settingsChanged();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void done(int result) override;
+
+private:
+    void buildWindow();
+    void loadSettings();
+    void showId(int id);
+    void updateSteps();
+    ContractorRecord record() const;
+    LegalParts legalParts() const;
+    bool run(const std::function<void(ContractorRegistry &)> &change);
+
+    Databases &m_databases;
+    int m_id = 0; // 0: nothing shown (no contractors yet)
+    bool m_changed = false;
+    QSpinBox *m_idBox = nullptr;
+    QPushButton *m_previous = nullptr;
+    QPushButton *m_next = nullptr;
+    QLineEdit *m_shortName = nullptr;
+    QLineEdit *m_longName = nullptr;
+    QLineEdit *m_phone = nullptr;
+    QLineEdit *m_fax = nullptr;
+    QPlainTextEdit *m_address = nullptr;
+    struct Part
+    {
+        QCheckBox *box;
+        QLineEdit *edit;
+    };
+    Part m_inn {}, m_ogrn {}, m_bank {}, m_account {}, m_corrAccount {}, m_bik {}, m_kpp {},
+        m_certificate {};
+    QLineEdit *m_boss = nullptr;
+    QLineEdit *m_chiefAccountant = nullptr;
+    QCheckBox *m_passportBox = nullptr;
+    QPlainTextEdit *m_passport = nullptr;
+    QPlainTextEdit *m_legalLine = nullptr;
+    QCheckBox *m_addLegalToName = nullptr;
+};
+
+} // namespace ruvo
