@@ -16,6 +16,8 @@ DocumentsFolderDialog::DocumentsFolderDialog(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("TBossDir"));
     setWindowTitle(QStringLiteral("Папка для документов"));
     auto *layout = new QVBoxLayout(this);
+    // The wrapped texts decide the height; the window is not made smaller.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     m_folderLabel = new QLabel(this);
     m_folderLabel->setObjectName(QStringLiteral("LabelDir"));
     m_folderLabel->setWordWrap(true);

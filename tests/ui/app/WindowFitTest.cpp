@@ -16,6 +16,10 @@
 #include "ui/estimate/EstimateTab.h"
 #include "ui/help/HelpWindow.h"
 #include "ui/output/HeadingTextsDialog.h"
+#include "ui/parties/ContractorsWindow.h"
+#include "ui/parties/CustomersWindow.h"
+#include "ui/parties/DocumentSearchWindow.h"
+#include "ui/parties/DocumentsFolderDialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -245,6 +249,14 @@ TEST(WindowFit, EveryDialogFitsTheScreen)
          }},
         {"heading-texts", [](Started &s) -> QWidget * { return new HeadingTextsDialog(s.window.get()); }},
         {"help", [](Started &s) -> QWidget * { return new HelpWindow(s.window.get()); }},
+        {"customers", [](Started &s) -> QWidget * { return s.window->customersWindow(); }},
+        {"contractors", [](Started &s) -> QWidget * { return s.window->contractorsWindow(); }},
+        {"documents-folder",
+         [](Started &s) -> QWidget * { return new DocumentsFolderDialog(s.window.get()); }},
+        {"document-search",
+         [](Started &s) -> QWidget * {
+             return new DocumentSearchWindow(*s.databases, s.window.get());
+         }},
     };
     for (const Screen &screen : kScreens) {
         SCOPED_TRACE(screen.name);
