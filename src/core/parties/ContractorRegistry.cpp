@@ -207,10 +207,12 @@ QString ContractorRegistry::composeLegalLine(const ContractorRecord &r, const Le
     asCustomer.kpp = r.kpp;
     asCustomer.certificate = r.certificate;
     asCustomer.passport = r.passport;
-    QString line = CustomerRegistry::composeLegalLine(asCustomer, p) + r.address
-        + QStringLiteral(", ") + r.phone;
-    if (line.endsWith(QStringLiteral(", ")))
-        line.chop(2);
+    // Empty parts leave no empty items (", , ") behind.
+    QString line = CustomerRegistry::composeLegalLine(asCustomer, p);
+    if (!r.address.isEmpty())
+        line += (line.isEmpty() ? QString() : QStringLiteral(", ")) + r.address;
+    if (!r.phone.isEmpty())
+        line += (line.isEmpty() ? QString() : QStringLiteral(", ")) + r.phone;
     return line;
 }
 

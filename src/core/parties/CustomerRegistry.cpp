@@ -348,12 +348,14 @@ QString CustomerRegistry::composeLegalLine(const CustomerRecord &r, const LegalP
                  {p.kpp, u"КПП ", r.kpp},
                  {p.certificate, u"Номер свидетельства ", r.certificate},
                  {p.passport, u"Паспорт ", r.passport}};
-    QString line;
+    QStringList parts;
     for (const auto &item : items) {
         if (item.on)
-            line += QString::fromUtf16(item.label) + item.value + QStringLiteral(", ");
+            parts << QString::fromUtf16(item.label) + item.value;
     }
-    return line + r.address;
+    if (!r.address.isEmpty())
+        parts << r.address;
+    return parts.join(QStringLiteral(", "));
 }
 
 } // namespace ruvo

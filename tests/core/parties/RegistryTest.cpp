@@ -214,6 +214,9 @@ TEST_F(RegistryTest, ComposedAddressAndLegalLine)
     EXPECT_EQ(CustomerRegistry::composeLegalLine(r, innAndPassport),
               QStringLiteral("ИНН 7701, Паспорт 45 01, Тула"));
     EXPECT_EQ(CustomerRegistry::composeLegalLine(r, LegalParts {}), QStringLiteral("Тула"));
+    r.address.clear();
+    EXPECT_EQ(CustomerRegistry::composeLegalLine(r, innAndPassport),
+              QStringLiteral("ИНН 7701, Паспорт 45 01"));
 
     ContractorRecord c;
     c.address = QStringLiteral("Тула");
@@ -224,6 +227,9 @@ TEST_F(RegistryTest, ComposedAddressAndLegalLine)
     EXPECT_EQ(ContractorRegistry::composeLegalLine(c, bik), QStringLiteral("БИК 044, Тула, 123"));
     c.phone.clear();
     EXPECT_EQ(ContractorRegistry::composeLegalLine(c, LegalParts {}), QStringLiteral("Тула"));
+    c.address.clear();
+    c.phone = QStringLiteral("123");
+    EXPECT_EQ(ContractorRegistry::composeLegalLine(c, bik), QStringLiteral("БИК 044, 123"));
 }
 
 TEST_F(RegistryTest, ContractorsAreSteppedOverGapsAndNeverOverwritten)
