@@ -9,6 +9,7 @@ int runRates(CliContext &ctx);
 int runTotals(CliContext &ctx);
 int runSheetRecalc(CliContext &ctx);
 int runParties(CliContext &ctx);
+int runMaterials(CliContext &ctx);
 int runFindDocuments(CliContext &ctx);
 
 const QList<CliCommand> &commands()
@@ -22,6 +23,9 @@ const QList<CliCommand> &commands()
          runExport},
         {"rates", "rates [--catalogue 1|2] [--filter WORD] [--currency CODE]",
          "the rows of a rate catalogue as JSON lines (number, name, unit, price, kind)", runRates},
+        {"materials", "materials [--list 1|2|3] [--filter WORD]",
+         "the rows of a materials list as JSON lines (kind, number, name, unit, price)",
+         runMaterials},
         {"totals", "totals FILE.sim",
          "the totals of an estimate file as JSON: works, materials, total, VAT, the total in "
          "words and the rows",

@@ -1,5 +1,6 @@
 #include "core/app/Startup.h"
 
+#include "core/catalogue/MaterialLists.h"
 #include "core/catalogue/StarterCatalogue.h"
 #include "core/coefficients/CoefficientSet.h"
 #include "core/data/IniFile.h"
@@ -77,6 +78,11 @@ Result run(Databases &module)
     // Their owners open these on demand; opening them now means a first start
     // leaves every file of the working folder in place.
     module.mobileCashBook().open();
+    module.materialLists().open();
+    {
+        IniFile ini(paths.iniFile());
+        r.starterMaterials = MaterialLists::loadStarterOnce(module.materialLists().db(), ini);
+    }
     module.roomSchemes().open();
     module.undoJournal().open();
     return r;

@@ -23,6 +23,7 @@ struct Result
     OnlineSettings online;
     bool listsUpgraded = false;
     int starterRates = 0; // rows of the starter catalogue loaded on this start
+    int starterMaterials = 0; // rows of the starter materials list loaded on this start
     QString templateError; // a document template that could not be written
 };
 

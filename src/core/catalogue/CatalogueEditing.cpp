@@ -9,27 +9,32 @@
 
 namespace ruvo::CatalogueEditing {
 
+QString OutlineNumbering::next(const QString &unitText, const QString &priceText,
+                               bool insertedItem)
+{
+    const QString unit = trimLow(unitText);
+    const QString price = trimLow(priceText);
+    if (!insertedItem && unit.isEmpty() && price.isEmpty()) {
+        ++m_group;
+        m_sub = m_item = 0;
+        return QString::number(m_group);
+    }
+    if (!insertedItem && unit.toLower() == QStringLiteral("пв") && price.isEmpty()) {
+        ++m_sub;
+        m_item = 0;
+        return QString::number(m_group) + QLatin1Char('-') + QString::number(m_sub);
+    }
+    ++m_item;
+    return m_sub > 0 ? QStringLiteral("%1-%2-%3").arg(m_group).arg(m_sub).arg(m_item)
+                     : QStringLiteral("%1-%2").arg(m_group).arg(m_item);
+}
+
 void renumberRates(QList<CatalogueRow> &rows)
 {
-    int k = 0, s = 0, n = 0;
+    OutlineNumbering numbering;
     for (CatalogueRow &row : rows) {
-        if (row.nameras.isEmpty())
-            continue;
-        const QString unit = trimLow(row.edizm);
-        const QString price = trimLow(row.price);
-        if (unit.isEmpty() && price.isEmpty()) {
-            ++k;
-            s = n = 0;
-            row.edras = QString::number(k);
-        } else if (unit.toLower() == QStringLiteral("пв") && price.isEmpty()) {
-            ++s;
-            n = 0;
-            row.edras = QString::number(k) + QLatin1Char('-') + QString::number(s);
-        } else {
-            ++n;
-            row.edras = s > 0 ? QStringLiteral("%1-%2-%3").arg(k).arg(s).arg(n)
-                              : QStringLiteral("%1-%2").arg(k).arg(n);
-        }
+        if (!row.nameras.isEmpty())
+            row.edras = numbering.next(row.edizm, row.price);
     }
 }
 

@@ -11,6 +11,22 @@ class Databases;
 
 namespace CatalogueEditing {
 
+// The outline numbering the rate catalogue and the materials lists share:
+// groups K (no unit, no price), sub-groups K-S (unit "пв", no price), items
+// K-S-N, or K-N in a group without sub-groups. Fed the rows from the top.
+class OutlineNumbering
+{
+public:
+    // The number of the next row. A row marked as inserted by hand is never
+    // a group or sub-group, whatever it holds.
+    QString next(const QString &unit, const QString &price, bool insertedItem = false);
+
+private:
+    int m_group = 0;
+    int m_sub = 0;
+    int m_item = 0;
+};
+
 // Numbers the rows anew from top to bottom: work kinds K, sub-kinds K-S,
 // rates K-S-N (K-N in a kind without sub-kinds). Rows without a name keep
 // their number.

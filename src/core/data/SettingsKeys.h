@@ -29,6 +29,7 @@ inline constexpr SettingOption<int> exportMode {kParam, "PopupBoxExport", 0};
 // so that what a user emptied stays empty.
 inline constexpr SettingOption<bool> starterCoefficientsLoaded {kParam, "StarterKoef", false};
 inline constexpr SettingOption<bool> starterCatalogueLoaded {kParam, "StarterCatalogue", false};
+inline constexpr SettingOption<bool> starterMaterialsLoaded {kParam, "StarterMaterials", false};
 
 // "View": windows and panels.
 inline constexpr SettingOption<bool> perCustomerFolders {kView, "CheckBossDir", true};
