@@ -53,8 +53,13 @@ TEST(MaterialNumbering, ListsAndRatesAreNumberedAlike)
     EXPECT_EQ(numbers(materials), QStringList({"1", "1-1", "1-1-1", "1-1-2", "2", "2-1"}));
 
     QList<CatalogueRow> rates;
-    for (const MaterialListRow &m : std::as_const(materials))
-        rates.append({QString(), QString(), m.name, m.unit, m.price});
+    for (const MaterialListRow &m : std::as_const(materials)) {
+        CatalogueRow rate;
+        rate.nameras = m.name;
+        rate.edizm = m.unit;
+        rate.price = m.price;
+        rates.append(rate);
+    }
     CatalogueEditing::renumberRates(rates);
     for (qsizetype i = 0; i < rates.size(); ++i)
         EXPECT_EQ(rates.at(i).edras, materials.at(i).number);
