@@ -885,7 +885,8 @@ struct FormulaEvaluator::Context
             const bool range = t->type == FormulaToken::Other && tokenText(*t) == u":";
             const bool intersection = spaceBefore[pos]
                 && (t->type == FormulaToken::Ref || t->type == FormulaToken::Name
-                    || t->type == FormulaToken::Function || t->type == FormulaToken::Open);
+                    || t->type == FormulaToken::TableRef || t->type == FormulaToken::Function
+                    || t->type == FormulaToken::Open);
             if (!range && !intersection)
                 return v;
             if (range)
@@ -1005,7 +1006,7 @@ struct FormulaEvaluator::Context
         return eachNumber(args, fn, [](const Worksheet::Row &, const Cell &) { return true; });
     }
 
-    // SUM, AVERAGE, COUNT, COUNTA, MIN, MAX, PRODUCT over the arguments.
+    // SUM, AVERAGE, COUNT, COUNTA, MIN, MAX, PRODUCT, STDEV(P), VAR(P) over the arguments.
     template<typename Keep>
     Value aggregate(QStringView fn, const QList<Value> &args, Keep &&keep)
     {
@@ -1029,6 +1030,8 @@ struct FormulaEvaluator::Context
         double sum = 0, comp = 0, product = 1, best = 0;
         int count = 0;
         const bool min = fn == u"MIN";
+        const bool spread = fn.startsWith(u"STDEV") || fn.startsWith(u"VAR");
+        std::vector<double> values; // for the spread around the mean
         if (auto err = eachNumber(
                 args,
                 [&](double x) {
@@ -1039,9 +1042,22 @@ struct FormulaEvaluator::Context
                     if (!count || (min ? x < best : x > best))
                         best = x;
                     ++count;
+                    if (spread)
+                        values.push_back(x);
                 },
                 keep))
             return *err;
+        if (spread) {
+            const bool sample = !fn.endsWith(u'P');
+            if (count < (sample ? 2 : 1))
+                return Value::error(u"#DIV/0!");
+            const double mean = (sum + comp) / count;
+            double squares = 0;
+            for (const double x : values)
+                squares += (x - mean) * (x - mean);
+            const double variance = squares / (count - (sample ? 1 : 0));
+            return Value::number(fn.startsWith(u"STDEV") ? std::sqrt(variance) : variance);
+        }
         if (fn == u"COUNT")
             return Value::number(count);
         if (fn == u"PRODUCT")
@@ -1219,13 +1235,12 @@ struct FormulaEvaluator::Context
         const int code = integer(args[0], error);
         if (error.isError())
             return error;
-        static const char16_t *const names[] = {u"AVERAGE", u"COUNT", u"COUNTA", u"MAX", u"MIN",
-                                                u"PRODUCT", nullptr,    nullptr,  u"SUM"};
+        static const char16_t *const names[]
+            = {u"AVERAGE", u"COUNT", u"COUNTA", u"MAX", u"MIN", u"PRODUCT",
+               u"STDEV",   u"STDEVP", u"SUM",   u"VAR", u"VARP"};
         const int base = code > 100 ? code - 100 : code;
         if (base < 1 || base > 11 || code < 1 || (code > 11 && code < 101) || code > 111)
             return Value::error(u"#VALUE!");
-        if (base > 9 || !names[base - 1])
-            fail(QStringLiteral("SUBTOTAL(%1) не вычисляется").arg(code));
         const QList<Value> refs = args.mid(1);
         for (const Value &r : refs) {
             area(r, QStringLiteral("SUBTOTAL"));
@@ -1234,6 +1249,8 @@ struct FormulaEvaluator::Context
             bool filtered = false;
             for (const auto &[element, xml] : std::as_const(r.sheet->rawElements()))
                 filtered = filtered || element == u"autoFilter";
+            for (const SheetTable &t : self->tables())
+                filtered = filtered || (t.filter && t.sheet == r.sheet);
             if (!filtered)
                 continue;
             for (const auto &row : r.sheet->rows()) {
@@ -1265,8 +1282,14 @@ struct FormulaEvaluator::Context
                 fail(QStringLiteral("неверное число аргументов %1").arg(name));
         };
         if (fn == u"SUM" || fn == u"AVERAGE" || fn == u"COUNT" || fn == u"PRODUCT"
-            || fn == u"MIN" || fn == u"MAX" || fn == u"COUNTA") {
+            || fn == u"MIN" || fn == u"MAX" || fn == u"COUNTA" || fn == u"STDEV"
+            || fn == u"STDEVP" || fn == u"VAR" || fn == u"VARP") {
             return aggregate(fn, args, [](const Worksheet::Row &, const Cell &) { return true; });
+        }
+        // The newer names of the same functions.
+        if (fn == u"STDEV.S" || fn == u"STDEV.P" || fn == u"VAR.S" || fn == u"VAR.P") {
+            return aggregate(fn.endsWith(u'P') ? QString(fn).remove(u'.') : fn.left(fn.size() - 2),
+                             args, [](const Worksheet::Row &, const Cell &) { return true; });
         }
         if (fn == u"SUBTOTAL")
             return subtotal(args);
@@ -1529,8 +1552,14 @@ struct FormulaEvaluator::Context
             if (n.localSheet < 0)
                 found = &n;
         }
-        if (!found)
+        if (!found) {
+            // A table's name alone is its data rows.
+            for (const SheetTable &t : self->tables()) {
+                if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+                    return tableArea(t.name, u"[]");
+            }
             fail(QStringLiteral("имя «%1» не определено").arg(name));
+        }
         if (nameDepth >= maxNameDepth)
             fail(QStringLiteral("имя «%1» ссылается на себя").arg(name));
         Context inner(self, sheet, row, column, depth, nameDepth + 1);
@@ -1545,6 +1574,33 @@ struct FormulaEvaluator::Context
                 fail(QStringLiteral("имя «%1» с относительной ссылкой").arg(name));
         }
         return inner.expression();
+    }
+
+    // "Table1[Column]", "[@Column]": the cells of a table; the table without a
+    // name is the one the formula stands in.
+    Value tableArea(const QString &name, QStringView spec)
+    {
+        const SheetTable *table = nullptr;
+        for (const SheetTable &t : self->tables()) {
+            if (name.isEmpty() ? t.sheet == sheet && t.area.contains(CellRef {row, column})
+                               : t.name.compare(name, Qt::CaseInsensitive) == 0) {
+                table = &t;
+                break;
+            }
+        }
+        if (!table)
+            fail(name.isEmpty() ? QStringLiteral("ссылка на столбец вне таблицы")
+                                : QStringLiteral("нет таблицы «%1»").arg(name));
+        const auto cells = table->resolve(spec, row);
+        if (!cells)
+            fail(QStringLiteral("ссылка на таблицу %1%2").arg(table->name, spec));
+        if (!cells->error.isEmpty()) {
+            Value v;
+            v.kind = Value::Error;
+            v.text = cells->error;
+            return v;
+        }
+        return Value::area(table->sheet, cells->range);
     }
 
     Value parsePrimary()
@@ -1606,6 +1662,9 @@ struct FormulaEvaluator::Context
         case FormulaToken::Name:
             ++pos;
             return definedName(text.toString());
+        case FormulaToken::TableRef:
+            ++pos;
+            return tableArea(t->table, text.mid(t->table.size()));
         default:
             fail(QStringLiteral("ошибка в записи формулы"));
         }
@@ -1624,6 +1683,13 @@ struct FormulaEvaluator::Context
 };
 
 FormulaEvaluator::FormulaEvaluator(Workbook &book) : m_book(book) { }
+
+const QList<SheetTable> &FormulaEvaluator::tables()
+{
+    if (!m_tables)
+        m_tables = SheetTable::readAll(m_book);
+    return *m_tables;
+}
 
 static void storeResult(Cell &cell, const Value &v)
 {

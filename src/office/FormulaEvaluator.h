@@ -1,6 +1,9 @@
 #pragma once
 
+#include "office/SheetTable.h"
 #include "office/Workbook.h"
+
+#include <optional>
 
 namespace ruvo::office {
 
@@ -27,8 +30,10 @@ public:
 private:
     struct Context;
     void evaluateCell(Worksheet *sheet, int row, Cell &cell, int depth);
+    const QList<SheetTable> &tables();
 
     Workbook &m_book;
+    std::optional<QList<SheetTable>> m_tables; // read when a formula first names one
     QList<FormulaIssue> m_issues;
 };
 
