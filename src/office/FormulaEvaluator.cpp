@@ -89,6 +89,16 @@ double roundDigits(double x, int digits, int mode) // 0 round, 1 up, -1 down
     return v / scale;
 }
 
+// "^" and POWER: zero to a power that is not above zero is an error there.
+Value power(double a, double b)
+{
+    if (a == 0 && b == 0)
+        return Value::error(u"#NUM!");
+    if (a == 0 && b < 0)
+        return Value::error(u"#DIV/0!");
+    return Value::number(std::pow(a, b));
+}
+
 // A number as the spreadsheet turns it into text: up to 15 significant digits
 // with a decimal comma. The exponent form is left to the program itself.
 std::optional<QString> generalText(double v)
@@ -849,7 +859,7 @@ struct FormulaEvaluator::Context
     Value parsePower()
     {
         return binary(&Context::parseUnary, {u"^"}, [](QStringView, double a, double b) {
-            return Value::number(std::pow(a, b));
+            return power(a, b);
         });
     }
 
@@ -1327,10 +1337,13 @@ struct FormulaEvaluator::Context
                 return v.kind == Value::Empty ? Value::number(0) : v;
             return args[1].kind == Value::Empty ? Value::number(0) : args[1];
         }
-        if (fn == u"AND" || fn == u"OR") {
+        if (fn == u"AND" || fn == u"OR" || fn == u"XOR") {
             if (args.isEmpty())
                 fail(QStringLiteral("неверное число аргументов %1").arg(name));
             bool any = false, result = fn == u"AND";
+            const auto combine = [&](bool so_far, bool b) {
+                return fn == u"AND" ? so_far && b : (fn == u"OR" ? so_far || b : so_far != b);
+            };
             for (const Value &a : args) {
                 if (a.kind == Value::Area) {
                     std::optional<Value> error;
@@ -1342,8 +1355,7 @@ struct FormulaEvaluator::Context
                                     }
                                     if (v.kind == Value::Number || v.kind == Value::Bool) {
                                         any = true;
-                                        result = fn == u"AND" ? result && v.num != 0
-                                                              : result || v.num != 0;
+                                        result = combine(result, v.num != 0);
                                     }
                                     return true;
                                 });
@@ -1357,9 +1369,99 @@ struct FormulaEvaluator::Context
                 if (b.isError())
                     return b;
                 any = true;
-                result = fn == u"AND" ? result && b.num != 0 : result || b.num != 0;
+                result = combine(result, b.num != 0);
             }
             return any ? Value::boolean(result) : Value::error(u"#VALUE!");
+        }
+        if (fn == u"PI") {
+            argCount(0, 0);
+            return Value::number(M_PI);
+        }
+        if (fn == u"SQRT" || fn == u"SIN" || fn == u"COS" || fn == u"TAN" || fn == u"SIGN") {
+            argCount(1, 1);
+            const Value x = numeric(args[0]);
+            if (x.isError())
+                return x;
+            if (fn == u"SQRT")
+                return x.num < 0 ? Value::error(u"#NUM!") : Value::number(std::sqrt(x.num));
+            if (fn == u"SIGN")
+                return Value::number(x.num > 0 ? 1 : (x.num < 0 ? -1 : 0));
+            if (std::fabs(x.num) >= 134217728)
+                return Value::error(u"#NUM!");
+            return Value::number(fn == u"SIN" ? std::sin(x.num)
+                                              : (fn == u"COS" ? std::cos(x.num) : std::tan(x.num)));
+        }
+        if (fn == u"POWER" || fn == u"MOD") {
+            argCount(2, 2);
+            const Value a = numeric(args[0]), b = numeric(args[1]);
+            if (a.isError())
+                return a;
+            if (b.isError())
+                return b;
+            if (fn == u"POWER")
+                return power(a.num, b.num);
+            if (b.num == 0)
+                return Value::error(u"#DIV/0!");
+            // The program refuses quotients this large; its answer is not guessed.
+            if (std::fabs(a.num / b.num) >= 134217728)
+                fail(QStringLiteral("MOD с большим частным"));
+            return Value::number(a.num - b.num * std::floor(a.num / b.num));
+        }
+        if (fn == u"BASE") {
+            argCount(2, 3);
+            Value error;
+            const Value n = numeric(args[0]);
+            if (n.isError())
+                return n;
+            const int radix = integer(args[1], error);
+            const int width = args.size() > 2 ? integer(args[2], error) : 0;
+            if (error.isError())
+                return error;
+            const double whole = std::trunc(n.num);
+            if (whole < 0 || whole >= 9007199254740992.0 || radix < 2 || radix > 36 || width < 0
+                || width > 255)
+                return Value::error(u"#NUM!");
+            return Value::string(QString::number(qint64(whole), radix).toUpper().rightJustified(width, u'0'));
+        }
+        if (fn == u"LEN" || fn == u"UPPER" || fn == u"LOWER" || fn == u"TRIM") {
+            argCount(1, 1);
+            const Value t = textual(args[0]);
+            if (t.isError())
+                return t;
+            if (fn == u"LEN")
+                return Value::number(double(t.text.size()));
+            if (fn == u"UPPER")
+                return Value::string(t.text.toUpper());
+            if (fn == u"LOWER")
+                return Value::string(t.text.toLower());
+            // Only the plain blank: runs of it become one, none at the ends.
+            QString out;
+            for (const QChar c : t.text) {
+                if (c != u' ' || (!out.isEmpty() && !out.endsWith(u' ')))
+                    out += c;
+            }
+            if (out.endsWith(u' '))
+                out.chop(1);
+            return Value::string(out);
+        }
+        if (fn == u"LEFT" || fn == u"RIGHT" || fn == u"MID") {
+            argCount(fn == u"MID" ? 3 : 1, fn == u"MID" ? 3 : 2);
+            const Value t = textual(args[0]);
+            if (t.isError())
+                return t;
+            Value error;
+            const int a = args.size() > 1 ? integer(args[1], error) : 1;
+            const int b = fn == u"MID" ? integer(args[2], error) : 0;
+            if (error.isError())
+                return error;
+            if (fn == u"MID") {
+                if (a < 1 || b < 0)
+                    return Value::error(u"#VALUE!");
+                return Value::string(t.text.mid(a - 1, b));
+            }
+            if (a < 0)
+                return Value::error(u"#VALUE!");
+            return Value::string(fn == u"LEFT" ? t.text.left(a) : t.text.right(a));
         }
         if (fn == u"NOT") {
             argCount(1, 1);

@@ -10,7 +10,8 @@ namespace ruvo::office {
 // Computes the cached values of stored formulas: arithmetic, percent, text
 // joining, comparison, references and ranges of any sheet, the range (":") and
 // intersection (" ") operators, defined names, and the functions templates use
-// (sums and counts with conditions, subtotals, lookups, logic, TEXT, rounding).
+// (sums and counts with conditions, subtotals, spread, lookups, logic, TEXT,
+// pieces of texts, rounding, roots and powers) and the columns of tables.
 // Texts and numbers turn into each other as the Russian settings of the
 // spreadsheet program do (decimal comma, ИСТИНА/ЛОЖЬ). Anything else, and what
 // changes on every recalculation (RAND, NOW...), is left without a value and

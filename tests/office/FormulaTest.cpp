@@ -178,7 +178,7 @@ TEST_F(FormulaEvaluation, RefusesWhatItCannotCompute)
     // that may be a date in the Russian settings is not guessed at, nor a number
     // written as text matched against a number, where the programs differ.
     ws->setText(6, 1, QStringLiteral("7"));
-    for (const char16_t *f : {u"\"1.5\"*2", u"SIN(1)", u"Итого+1", u"SUM(A1", u"A1:A3+1",
+    for (const char16_t *f : {u"\"1.5\"*2", u"ACOS(1)", u"MOD(1E+20,3)", u"Итого+1", u"SUM(A1", u"A1:A3+1",
                               u"RAND()", u"NOW()+1", u"TODAY()", u"RANDBETWEEN(1,9)",
                               u"VLOOKUP(10,A1:A3,1)", u"TEXT(A1,\"0.0E+0\")",
                               u"COUNTIF(A1:A6,7)"}) {
@@ -327,6 +327,31 @@ TEST_F(FormulaEvaluation, ComputesWhatTemplatesUse)
         {u"SUBTOTAL(110,A1:A3)", "77.5833333333333"},
         {u"SUBTOTAL(8,A1:A4)", "7.19181633679714"},
         {u"STDEV(A1)", "#DIV/0!"},
+        // Powers and roots; zero to a power not above zero is an error.
+        {u"0^0", "#NUM!"},
+        {u"0^-1", "#DIV/0!"},
+        {u"POWER(2,10)", "1024"},
+        {u"POWER(0,0)", "#NUM!"},
+        {u"SQRT(A1*10-64)", "6"},
+        {u"SQRT(-1)", "#NUM!"},
+        {u"MOD(-7,3)", "2"},
+        {u"MOD(7,-3)", "-2"},
+        {u"MOD(7,0)", "#DIV/0!"},
+        {u"ROUND(2*PI()*A3,2)", "18.85"},
+        {u"ROUND(SIN(PI()/6),10)+ROUND(COS(0),10)", "1.5"},
+        {u"SIGN(-A1)", "-1"},
+        {u"_xlfn.XOR(TRUE,A1>5)", "FALSE"},
+        {u"_xlfn.XOR(A1:A3,FALSE)", "TRUE"},
+        {u"_xlfn.BASE(10,2,8)", "\"00001010\""},
+        {u"_xlfn.BASE(255,16)", "\"FF\""},
+        {u"_xlfn.BASE(-1,2)", "#NUM!"},
+        // Pieces of texts.
+        {u"LEN(A2)", "4"},
+        {u"LEFT(\"Кирпич\",3)&RIGHT(\"Кирпич\")&MID(\"Кирпич\",2,2)", "\"Кирчир\""},
+        {u"UPPER(\"ёлка\")&LOWER(\"ЩИТ\")", "\"ЁЛКАщит\""},
+        {u"TRIM(\"  два   слова \")", "\"два слова\""},
+        {u"MID(\"abc\",0,1)", "#VALUE!"},
+        {u"LEFT(\"abc\",-1)", "#VALUE!"},
         // Lookups, exact and in an ordered column.
         {u"VLOOKUP(2,Цены!A2:C5,3,FALSE)", "250.5"},
         {u"VLOOKUP(4,Цены!A2:C5,2)", "\"Песок\""},
