@@ -88,18 +88,19 @@ def openpyxl_content(path):
     sheets = {}
     for ws in wb.worksheets:
         cells = {}
-        for row in ws.iter_rows():
-            for c in row:
-                v = c.value
-                if v is None:
-                    continue
-                if isinstance(v, ArrayFormula):
-                    v = 'array %s %s' % (v.ref, v.text)
-                elif hasattr(v, 'isoformat'):
-                    v = 'date ' + v.isoformat()
-                else:
-                    v = type(v).__name__ + ' ' + repr(v)
-                cells[c.coordinate] = v
+        # The stored cells only: iter_rows() would make up every cell of the
+        # used area, and one cell at the last row makes that a billion.
+        for c in ws._cells.values():
+            v = c.value
+            if v is None:
+                continue
+            if isinstance(v, ArrayFormula):
+                v = 'array %s %s' % (v.ref, v.text)
+            elif hasattr(v, 'isoformat'):
+                v = 'date ' + v.isoformat()
+            else:
+                v = type(v).__name__ + ' ' + repr(v)
+            cells[c.coordinate] = v
         sheets[ws.title] = (cells, sorted(str(m) for m in ws.merged_cells.ranges))
     return wb.sheetnames, sheets
 
@@ -221,6 +222,8 @@ def main():
     ap.add_argument('--soffice', default=shutil.which('soffice') or 'soffice')
     ap.add_argument('--batch', type=int, default=100, help='files per LibreOffice process')
     ap.add_argument('--only', default='', help='only the files whose name holds this text')
+    ap.add_argument('--reuse', action='store_true',
+                    help='take the copies and their answers already in --work')
     ap.add_argument('--no-openpyxl', action='store_true')
     ap.add_argument('--no-libreoffice', action='store_true')
     args = ap.parse_args()
@@ -241,7 +244,14 @@ def main():
     timing = {}
 
     t = time.monotonic()
-    written = write_copies(args.cli, files, copies_dir, failures)
+    log = os.path.join(copies_dir, 'sheet-recalc.jsonl')
+    if args.reuse and os.path.exists(log):
+        written = {}
+        for line in open(log, encoding='utf-8'):
+            r = json.loads(line)
+            written[os.path.basename(r['file'])] = r
+    else:
+        written = write_copies(args.cli, files, copies_dir, failures)
     timing['sheet-recalc'] = time.monotonic() - t
     uncached = sum(len(r['uncached']) for r in written.values())
     uncached_files = sum(1 for r in written.values() if r['uncached'])
@@ -267,8 +277,9 @@ def main():
         profile = tempfile.mkdtemp(prefix='ruvo-lo-profile-')
         try:
             convert(args.soffice, profile, files, lo_originals, args.batch)
-            convert(args.soffice, profile, [written[n]['copy'] for n in sorted(written)],
-                    lo_copies, args.batch)
+            convert(args.soffice, profile,
+                    [written[os.path.basename(f)]['copy'] for f in files
+                     if os.path.basename(f) in written], lo_copies, args.batch)
         finally:
             shutil.rmtree(profile, ignore_errors=True)
         for path in files:
