@@ -133,30 +133,43 @@ def compare_openpyxl(original, copy):
 
 # --- 3. LibreOffice ----------------------------------------------------------
 
-def convert(soffice, profile, files, out_dir, batch, timeout_per_file=60):
-    """Has LibreOffice open each file and save it as xlsx into out_dir.
-    Many files per process; a batch that crashes or hangs is retried file by
-    file so one bad file costs only itself."""
-    def run(chunk):
+def convert(soffice, profile, files, out_dir, batch, stall=90):
+    """Has LibreOffice open each file and save it as xlsx into out_dir, many
+    files per process, in the order given. A process that makes no file for
+    `stall` seconds is ended; the file it was on counts as not opened and the
+    rest go on in a new process. Files already converted are left as they are.
+    Returns the files given up on."""
+    def target(f):
+        return os.path.join(out_dir, os.path.splitext(os.path.basename(f))[0] + '.xlsx')
+
+    given_up = []
+    pending = [f for f in files if not os.path.exists(target(f))]
+    while pending:
+        chunk = pending[:batch]
         cmd = [soffice, '-env:UserInstallation=file://' + profile, '--headless',
                '--norestore', '--convert-to', 'xlsx:Calc MS Excel 2007 XML',
                '--outdir', out_dir] + chunk
-        try:
-            subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                           timeout=timeout_per_file * len(chunk) + 30)
-        except subprocess.TimeoutExpired:
-            pass  # the run() below kills it; the files left over are retried
-
-    def done(f):
-        return os.path.exists(os.path.join(out_dir, os.path.splitext(os.path.basename(f))[0] + '.xlsx'))
-
-    for i in range(0, len(files), batch):
-        chunk = files[i:i + batch]
-        run(chunk)
-        missing = [f for f in chunk if not done(f)]
-        if len(missing) < len(chunk):
-            for f in missing:
-                run([f])
+        p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        done = 0
+        last = time.monotonic()
+        while p.poll() is None:
+            time.sleep(1)
+            now_done = sum(1 for f in chunk if os.path.exists(target(f)))
+            if now_done != done:
+                done, last = now_done, time.monotonic()
+            elif time.monotonic() - last > stall:
+                p.kill()
+                p.wait()
+                break
+        # Files in order: the first one without a result is where it stopped
+        # (or one it refused); those after it are tried again.
+        missing = [f for f in chunk if not os.path.exists(target(f))]
+        if missing:
+            given_up.append(missing[0])
+            pending = missing[1:] + pending[len(chunk):]
+        else:
+            pending = pending[len(chunk):]
+    return given_up
 
 
 SHEET_RE = re.compile(rb'<(?:\w+:)?sheet\b[^>]*?\bname="([^"]*)"[^>]*?\br:id="([^"]*)"')
@@ -276,8 +289,8 @@ def main():
         t = time.monotonic()
         profile = tempfile.mkdtemp(prefix='ruvo-lo-profile-')
         try:
-            convert(args.soffice, profile, files, lo_originals, args.batch)
-            convert(args.soffice, profile,
+            given_up = convert(args.soffice, profile, files, lo_originals, args.batch)
+            given_up += convert(args.soffice, profile,
                     [written[os.path.basename(f)]['copy'] for f in files
                      if os.path.basename(f) in written], lo_copies, args.batch)
         finally:
@@ -295,6 +308,8 @@ def main():
             lo_checked += 1
             failures[name].extend(diff)
         timing['LibreOffice'] = time.monotonic() - t
+        if given_up:
+            print('LibreOffice made nothing of: ' + ', '.join(os.path.basename(f) for f in given_up))
 
     by_kind = collections.Counter(kind for diffs in failures.values() for kind, _ in
                                   {(k, None) for k, _ in diffs})
