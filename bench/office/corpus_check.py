@@ -23,6 +23,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -149,7 +150,9 @@ def convert(soffice, profile, files, out_dir, batch, stall=90):
         cmd = [soffice, '-env:UserInstallation=file://' + profile, '--headless',
                '--norestore', '--convert-to', 'xlsx:Calc MS Excel 2007 XML',
                '--outdir', out_dir] + chunk
-        p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Its own process group: `soffice` is a wrapper, the office runs below it.
+        p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                             start_new_session=True)
         done = 0
         last = time.monotonic()
         while p.poll() is None:
@@ -158,7 +161,7 @@ def convert(soffice, profile, files, out_dir, batch, stall=90):
             if now_done != done:
                 done, last = now_done, time.monotonic()
             elif time.monotonic() - last > stall:
-                p.kill()
+                os.killpg(p.pid, signal.SIGKILL)
                 p.wait()
                 break
         # Files in order: the first one without a result is where it stopped
