@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cmath>
 
 namespace ruvo::cli {
 
@@ -43,7 +44,9 @@ int runSheetRecalc(CliContext &ctx)
         ctx.err << e.message() << "\n";
         return BadInput;
     }
-    const qint64 readMs = timer.elapsed();
+    // Fractions of a millisecond: most workbooks read and write in less than one.
+    const auto ms = [&timer] { return std::round(double(timer.nsecsElapsed()) / 1e3) / 1e3; };
+    const double readMs = ms();
     QList<office::FormulaIssue> issues;
     try {
         issues = book.save(out);
@@ -51,7 +54,7 @@ int runSheetRecalc(CliContext &ctx)
         ctx.err << e.message() << "\n";
         return BadInput;
     }
-    const qint64 totalMs = timer.elapsed();
+    const double totalMs = ms();
 
     QJsonArray sheets;
     qint64 cells = 0, formulas = 0;

@@ -89,6 +89,16 @@ double roundDigits(double x, int digits, int mode) // 0 round, 1 up, -1 down
     return v / scale;
 }
 
+// "^" and POWER: zero to a power that is not above zero is an error there.
+Value power(double a, double b)
+{
+    if (a == 0 && b == 0)
+        return Value::error(u"#NUM!");
+    if (a == 0 && b < 0)
+        return Value::error(u"#DIV/0!");
+    return Value::number(std::pow(a, b));
+}
+
 // A number as the spreadsheet turns it into text: up to 15 significant digits
 // with a decimal comma. The exponent form is left to the program itself.
 std::optional<QString> generalText(double v)
@@ -849,7 +859,7 @@ struct FormulaEvaluator::Context
     Value parsePower()
     {
         return binary(&Context::parseUnary, {u"^"}, [](QStringView, double a, double b) {
-            return Value::number(std::pow(a, b));
+            return power(a, b);
         });
     }
 
@@ -885,7 +895,8 @@ struct FormulaEvaluator::Context
             const bool range = t->type == FormulaToken::Other && tokenText(*t) == u":";
             const bool intersection = spaceBefore[pos]
                 && (t->type == FormulaToken::Ref || t->type == FormulaToken::Name
-                    || t->type == FormulaToken::Function || t->type == FormulaToken::Open);
+                    || t->type == FormulaToken::TableRef || t->type == FormulaToken::Function
+                    || t->type == FormulaToken::Open);
             if (!range && !intersection)
                 return v;
             if (range)
@@ -1005,7 +1016,7 @@ struct FormulaEvaluator::Context
         return eachNumber(args, fn, [](const Worksheet::Row &, const Cell &) { return true; });
     }
 
-    // SUM, AVERAGE, COUNT, COUNTA, MIN, MAX, PRODUCT over the arguments.
+    // SUM, AVERAGE, COUNT, COUNTA, MIN, MAX, PRODUCT, STDEV(P), VAR(P) over the arguments.
     template<typename Keep>
     Value aggregate(QStringView fn, const QList<Value> &args, Keep &&keep)
     {
@@ -1029,6 +1040,8 @@ struct FormulaEvaluator::Context
         double sum = 0, comp = 0, product = 1, best = 0;
         int count = 0;
         const bool min = fn == u"MIN";
+        const bool spread = fn.startsWith(u"STDEV") || fn.startsWith(u"VAR");
+        std::vector<double> values; // for the spread around the mean
         if (auto err = eachNumber(
                 args,
                 [&](double x) {
@@ -1039,9 +1052,22 @@ struct FormulaEvaluator::Context
                     if (!count || (min ? x < best : x > best))
                         best = x;
                     ++count;
+                    if (spread)
+                        values.push_back(x);
                 },
                 keep))
             return *err;
+        if (spread) {
+            const bool sample = !fn.endsWith(u'P');
+            if (count < (sample ? 2 : 1))
+                return Value::error(u"#DIV/0!");
+            const double mean = (sum + comp) / count;
+            double squares = 0;
+            for (const double x : values)
+                squares += (x - mean) * (x - mean);
+            const double variance = squares / (count - (sample ? 1 : 0));
+            return Value::number(fn.startsWith(u"STDEV") ? std::sqrt(variance) : variance);
+        }
         if (fn == u"COUNT")
             return Value::number(count);
         if (fn == u"PRODUCT")
@@ -1219,13 +1245,12 @@ struct FormulaEvaluator::Context
         const int code = integer(args[0], error);
         if (error.isError())
             return error;
-        static const char16_t *const names[] = {u"AVERAGE", u"COUNT", u"COUNTA", u"MAX", u"MIN",
-                                                u"PRODUCT", nullptr,    nullptr,  u"SUM"};
+        static const char16_t *const names[]
+            = {u"AVERAGE", u"COUNT", u"COUNTA", u"MAX", u"MIN", u"PRODUCT",
+               u"STDEV",   u"STDEVP", u"SUM",   u"VAR", u"VARP"};
         const int base = code > 100 ? code - 100 : code;
         if (base < 1 || base > 11 || code < 1 || (code > 11 && code < 101) || code > 111)
             return Value::error(u"#VALUE!");
-        if (base > 9 || !names[base - 1])
-            fail(QStringLiteral("SUBTOTAL(%1) не вычисляется").arg(code));
         const QList<Value> refs = args.mid(1);
         for (const Value &r : refs) {
             area(r, QStringLiteral("SUBTOTAL"));
@@ -1234,6 +1259,8 @@ struct FormulaEvaluator::Context
             bool filtered = false;
             for (const auto &[element, xml] : std::as_const(r.sheet->rawElements()))
                 filtered = filtered || element == u"autoFilter";
+            for (const SheetTable &t : self->tables())
+                filtered = filtered || (t.filter && t.sheet == r.sheet);
             if (!filtered)
                 continue;
             for (const auto &row : r.sheet->rows()) {
@@ -1265,8 +1292,14 @@ struct FormulaEvaluator::Context
                 fail(QStringLiteral("неверное число аргументов %1").arg(name));
         };
         if (fn == u"SUM" || fn == u"AVERAGE" || fn == u"COUNT" || fn == u"PRODUCT"
-            || fn == u"MIN" || fn == u"MAX" || fn == u"COUNTA") {
+            || fn == u"MIN" || fn == u"MAX" || fn == u"COUNTA" || fn == u"STDEV"
+            || fn == u"STDEVP" || fn == u"VAR" || fn == u"VARP") {
             return aggregate(fn, args, [](const Worksheet::Row &, const Cell &) { return true; });
+        }
+        // The newer names of the same functions.
+        if (fn == u"STDEV.S" || fn == u"STDEV.P" || fn == u"VAR.S" || fn == u"VAR.P") {
+            return aggregate(fn.endsWith(u'P') ? QString(fn).remove(u'.') : fn.left(fn.size() - 2),
+                             args, [](const Worksheet::Row &, const Cell &) { return true; });
         }
         if (fn == u"SUBTOTAL")
             return subtotal(args);
@@ -1304,10 +1337,13 @@ struct FormulaEvaluator::Context
                 return v.kind == Value::Empty ? Value::number(0) : v;
             return args[1].kind == Value::Empty ? Value::number(0) : args[1];
         }
-        if (fn == u"AND" || fn == u"OR") {
+        if (fn == u"AND" || fn == u"OR" || fn == u"XOR") {
             if (args.isEmpty())
                 fail(QStringLiteral("неверное число аргументов %1").arg(name));
             bool any = false, result = fn == u"AND";
+            const auto combine = [&](bool so_far, bool b) {
+                return fn == u"AND" ? so_far && b : (fn == u"OR" ? so_far || b : so_far != b);
+            };
             for (const Value &a : args) {
                 if (a.kind == Value::Area) {
                     std::optional<Value> error;
@@ -1319,8 +1355,7 @@ struct FormulaEvaluator::Context
                                     }
                                     if (v.kind == Value::Number || v.kind == Value::Bool) {
                                         any = true;
-                                        result = fn == u"AND" ? result && v.num != 0
-                                                              : result || v.num != 0;
+                                        result = combine(result, v.num != 0);
                                     }
                                     return true;
                                 });
@@ -1334,9 +1369,99 @@ struct FormulaEvaluator::Context
                 if (b.isError())
                     return b;
                 any = true;
-                result = fn == u"AND" ? result && b.num != 0 : result || b.num != 0;
+                result = combine(result, b.num != 0);
             }
             return any ? Value::boolean(result) : Value::error(u"#VALUE!");
+        }
+        if (fn == u"PI") {
+            argCount(0, 0);
+            return Value::number(M_PI);
+        }
+        if (fn == u"SQRT" || fn == u"SIN" || fn == u"COS" || fn == u"TAN" || fn == u"SIGN") {
+            argCount(1, 1);
+            const Value x = numeric(args[0]);
+            if (x.isError())
+                return x;
+            if (fn == u"SQRT")
+                return x.num < 0 ? Value::error(u"#NUM!") : Value::number(std::sqrt(x.num));
+            if (fn == u"SIGN")
+                return Value::number(x.num > 0 ? 1 : (x.num < 0 ? -1 : 0));
+            if (std::fabs(x.num) >= 134217728)
+                return Value::error(u"#NUM!");
+            return Value::number(fn == u"SIN" ? std::sin(x.num)
+                                              : (fn == u"COS" ? std::cos(x.num) : std::tan(x.num)));
+        }
+        if (fn == u"POWER" || fn == u"MOD") {
+            argCount(2, 2);
+            const Value a = numeric(args[0]), b = numeric(args[1]);
+            if (a.isError())
+                return a;
+            if (b.isError())
+                return b;
+            if (fn == u"POWER")
+                return power(a.num, b.num);
+            if (b.num == 0)
+                return Value::error(u"#DIV/0!");
+            // The program refuses quotients this large; its answer is not guessed.
+            if (std::fabs(a.num / b.num) >= 134217728)
+                fail(QStringLiteral("MOD с большим частным"));
+            return Value::number(a.num - b.num * std::floor(a.num / b.num));
+        }
+        if (fn == u"BASE") {
+            argCount(2, 3);
+            Value error;
+            const Value n = numeric(args[0]);
+            if (n.isError())
+                return n;
+            const int radix = integer(args[1], error);
+            const int width = args.size() > 2 ? integer(args[2], error) : 0;
+            if (error.isError())
+                return error;
+            const double whole = std::trunc(n.num);
+            if (whole < 0 || whole >= 9007199254740992.0 || radix < 2 || radix > 36 || width < 0
+                || width > 255)
+                return Value::error(u"#NUM!");
+            return Value::string(QString::number(qint64(whole), radix).toUpper().rightJustified(width, u'0'));
+        }
+        if (fn == u"LEN" || fn == u"UPPER" || fn == u"LOWER" || fn == u"TRIM") {
+            argCount(1, 1);
+            const Value t = textual(args[0]);
+            if (t.isError())
+                return t;
+            if (fn == u"LEN")
+                return Value::number(double(t.text.size()));
+            if (fn == u"UPPER")
+                return Value::string(t.text.toUpper());
+            if (fn == u"LOWER")
+                return Value::string(t.text.toLower());
+            // Only the plain blank: runs of it become one, none at the ends.
+            QString out;
+            for (const QChar c : t.text) {
+                if (c != u' ' || (!out.isEmpty() && !out.endsWith(u' ')))
+                    out += c;
+            }
+            if (out.endsWith(u' '))
+                out.chop(1);
+            return Value::string(out);
+        }
+        if (fn == u"LEFT" || fn == u"RIGHT" || fn == u"MID") {
+            argCount(fn == u"MID" ? 3 : 1, fn == u"MID" ? 3 : 2);
+            const Value t = textual(args[0]);
+            if (t.isError())
+                return t;
+            Value error;
+            const int a = args.size() > 1 ? integer(args[1], error) : 1;
+            const int b = fn == u"MID" ? integer(args[2], error) : 0;
+            if (error.isError())
+                return error;
+            if (fn == u"MID") {
+                if (a < 1 || b < 0)
+                    return Value::error(u"#VALUE!");
+                return Value::string(t.text.mid(a - 1, b));
+            }
+            if (a < 0)
+                return Value::error(u"#VALUE!");
+            return Value::string(fn == u"LEFT" ? t.text.left(a) : t.text.right(a));
         }
         if (fn == u"NOT") {
             argCount(1, 1);
@@ -1529,8 +1654,14 @@ struct FormulaEvaluator::Context
             if (n.localSheet < 0)
                 found = &n;
         }
-        if (!found)
+        if (!found) {
+            // A table's name alone is its data rows.
+            for (const SheetTable &t : self->tables()) {
+                if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+                    return tableArea(t.name, u"[]");
+            }
             fail(QStringLiteral("имя «%1» не определено").arg(name));
+        }
         if (nameDepth >= maxNameDepth)
             fail(QStringLiteral("имя «%1» ссылается на себя").arg(name));
         Context inner(self, sheet, row, column, depth, nameDepth + 1);
@@ -1545,6 +1676,33 @@ struct FormulaEvaluator::Context
                 fail(QStringLiteral("имя «%1» с относительной ссылкой").arg(name));
         }
         return inner.expression();
+    }
+
+    // "Table1[Column]", "[@Column]": the cells of a table; the table without a
+    // name is the one the formula stands in.
+    Value tableArea(const QString &name, QStringView spec)
+    {
+        const SheetTable *table = nullptr;
+        for (const SheetTable &t : self->tables()) {
+            if (name.isEmpty() ? t.sheet == sheet && t.area.contains(CellRef {row, column})
+                               : t.name.compare(name, Qt::CaseInsensitive) == 0) {
+                table = &t;
+                break;
+            }
+        }
+        if (!table)
+            fail(name.isEmpty() ? QStringLiteral("ссылка на столбец вне таблицы")
+                                : QStringLiteral("нет таблицы «%1»").arg(name));
+        const auto cells = table->resolve(spec, row);
+        if (!cells)
+            fail(QStringLiteral("ссылка на таблицу %1%2").arg(table->name, spec));
+        if (!cells->error.isEmpty()) {
+            Value v;
+            v.kind = Value::Error;
+            v.text = cells->error;
+            return v;
+        }
+        return Value::area(table->sheet, cells->range);
     }
 
     Value parsePrimary()
@@ -1606,6 +1764,9 @@ struct FormulaEvaluator::Context
         case FormulaToken::Name:
             ++pos;
             return definedName(text.toString());
+        case FormulaToken::TableRef:
+            ++pos;
+            return tableArea(t->table, text.mid(t->table.size()));
         default:
             fail(QStringLiteral("ошибка в записи формулы"));
         }
@@ -1624,6 +1785,13 @@ struct FormulaEvaluator::Context
 };
 
 FormulaEvaluator::FormulaEvaluator(Workbook &book) : m_book(book) { }
+
+const QList<SheetTable> &FormulaEvaluator::tables()
+{
+    if (!m_tables)
+        m_tables = SheetTable::readAll(m_book);
+    return *m_tables;
+}
 
 static void storeResult(Cell &cell, const Value &v)
 {

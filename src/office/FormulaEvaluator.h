@@ -1,13 +1,17 @@
 #pragma once
 
+#include "office/SheetTable.h"
 #include "office/Workbook.h"
+
+#include <optional>
 
 namespace ruvo::office {
 
 // Computes the cached values of stored formulas: arithmetic, percent, text
 // joining, comparison, references and ranges of any sheet, the range (":") and
 // intersection (" ") operators, defined names, and the functions templates use
-// (sums and counts with conditions, subtotals, lookups, logic, TEXT, rounding).
+// (sums and counts with conditions, subtotals, spread, lookups, logic, TEXT,
+// pieces of texts, rounding, roots and powers) and the columns of tables.
 // Texts and numbers turn into each other as the Russian settings of the
 // spreadsheet program do (decimal comma, ИСТИНА/ЛОЖЬ). Anything else, and what
 // changes on every recalculation (RAND, NOW...), is left without a value and
@@ -27,8 +31,10 @@ public:
 private:
     struct Context;
     void evaluateCell(Worksheet *sheet, int row, Cell &cell, int depth);
+    const QList<SheetTable> &tables();
 
     Workbook &m_book;
+    std::optional<QList<SheetTable>> m_tables; // read when a formula first names one
     QList<FormulaIssue> m_issues;
 };
 

@@ -248,11 +248,22 @@ QList<FormulaToken> FormulaLexer::tokenize(QStringView f, FormulaForm form)
                 t.number = digits.toDouble();
                 end = j;
             }
+        } else if (c == u'[') {
+            // A column of the formula's own table; "[1]Sheet!A1" (another
+            // workbook) lexes alike and is refused where it is computed.
+            const qsizetype close = bracketEnd(f, i);
+            t.type = close < 0 ? FormulaToken::Other : FormulaToken::TableRef;
+            end = close < 0 ? n : close + 1;
         } else if (isIdentChar(c)) {
             const qsizetype e = identEnd(i);
+            const qsizetype close = e < n && f[e] == u'[' ? bracketEnd(f, e) : -1;
             if (e < n && f[e] == u'(') {
                 t.type = FormulaToken::Function;
                 end = e;
+            } else if (close > 0) {
+                t.type = FormulaToken::TableRef;
+                t.table = f.mid(i, e - i).toString();
+                end = close + 1;
             } else if (e < n && f[e] == u'!') {
                 const qsizetype r = lexRef(e + 1, t);
                 if (r > 0) {
@@ -302,6 +313,21 @@ QList<FormulaToken> FormulaLexer::tokenize(QStringView f, FormulaForm form)
         i = end;
     }
     return out;
+}
+
+qsizetype FormulaLexer::bracketEnd(QStringView f, qsizetype open)
+{
+    int depth = 0;
+    for (qsizetype i = open; i < f.size(); ++i) {
+        if (f[i] == u'\'') {
+            ++i;
+        } else if (f[i] == u'[') {
+            ++depth;
+        } else if (f[i] == u']' && --depth == 0) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 QString FormulaLexer::quoteSheet(const QString &sheet)

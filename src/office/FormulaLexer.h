@@ -25,6 +25,7 @@ struct FormulaToken
         Close,
         Separator,
         Percent,
+        TableRef, // "Table1[Column]", "[@Column]": a table's area, kept whole
         Other
     };
     enum RefKind : quint8 { Cell, Area, Columns, Rows };
@@ -43,6 +44,9 @@ struct FormulaToken
 
     // Number
     double number = 0;
+
+    // TableRef: the table's name, empty for the table the formula stands in
+    QString table;
 };
 
 class FormulaLexer
@@ -54,6 +58,10 @@ public:
     // Ref token written back in file form (sheet quoted when needed).
     static QString refText(const FormulaToken &t);
     static QString quoteSheet(const QString &sheet);
+
+    // End of the bracketed part that starts at `open` ("[" ... "]", nested, with
+    // "'" taking the next character literally), or -1 when it is not closed.
+    static qsizetype bracketEnd(QStringView formula, qsizetype open);
 };
 
 } // namespace ruvo::office

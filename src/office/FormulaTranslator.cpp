@@ -102,6 +102,21 @@ QString translate(QStringView formula, FormulaForm from)
         case FormulaToken::Separator:
             out += toFile ? u',' : u';';
             break;
+        case FormulaToken::TableRef: {
+            // Items of "[[#This Row],[A]]" are separated as the arguments are.
+            int depth = 0;
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                const QChar c = text[i];
+                if (c == u'\'' && i + 1 < text.size()) {
+                    out += c;
+                    out += text[++i];
+                    continue;
+                }
+                depth += c == u'[' ? 1 : (c == u']' ? -1 : 0);
+                out += depth == 1 && (c == u',' || c == u';') ? (toFile ? u',' : u';') : c;
+            }
+            break;
+        }
         case FormulaToken::Bool: {
             const bool value = text.compare(u"TRUE", Qt::CaseInsensitive) == 0
                 || text.compare(u"ИСТИНА", Qt::CaseInsensitive) == 0;

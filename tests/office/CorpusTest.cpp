@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <cmath>
+#include <memory>
 #include <gtest/gtest.h>
 
 using namespace ruvo::office;
@@ -46,8 +48,17 @@ bool sameNumber(double a, double b)
 }
 
 // Differences of the copy from the original, by kind ("value", "formula", ...).
+// A value we computed that is not the one the original had cached.
+struct Mismatch
+{
+    QString file;
+    QString sheet;
+    CellRef cell;
+    Cell ours;
+};
+
 QMap<QString, QStringList> compare(Workbook &original, Workbook &copy, int *uncached, int *checked,
-                                    int *formatted)
+                                    int *formatted, QList<Mismatch> *mismatches)
 {
     QMap<QString, QStringList> diff;
     if (original.sheetCount() != copy.sheetCount()) {
@@ -96,9 +107,10 @@ QMap<QString, QStringList> compare(Workbook &original, Workbook &copy, int *unca
                     && (c.type == Cell::Type::Text || c.type == Cell::Type::Error
                             ? c.text == d->text
                             : sameNumber(c.number, d->number));
-                if (!same)
-                    diff[c.hasFormula() ? QStringLiteral("computed value") : QStringLiteral("value")]
-                        << where(row.number, c);
+                if (!same && c.hasFormula())
+                    mismatches->append({{}, a->name(), CellRef {row.number, c.column}, *d});
+                else if (!same)
+                    diff[QStringLiteral("value")] << where(row.number, c);
                 else if (bool(c.runs) != bool(d->runs) || (c.runs && *c.runs != *d->runs))
                     diff[QStringLiteral("text runs")] << where(row.number, c);
                 if (c.runs)
@@ -114,6 +126,69 @@ QMap<QString, QStringList> compare(Workbook &original, Workbook &copy, int *unca
         }
     }
     return diff;
+}
+
+bool sameValue(const Cell &a, const Cell &b)
+{
+    return a.type == b.type
+        && (a.type == Cell::Type::Text || a.type == Cell::Type::Error ? a.text == b.text
+                                                                      : sameNumber(a.number, b.number));
+}
+
+// Some writers cache a made-up 0 for every formula. Where our value differs
+// from the cached one, LibreOffice recalculates the original (a profile that
+// recalculates on load): our value must be its value. Returns the mismatches
+// it does not confirm, as "file: Sheet!A1".
+QStringList unconfirmed(const QList<Mismatch> &mismatches, const QString &folder)
+{
+    QStringList files;
+    for (const Mismatch &m : mismatches) {
+        if (!files.contains(m.file))
+            files << m.file;
+    }
+    QTemporaryDir profile, out;
+    QDir(profile.path()).mkpath(QStringLiteral("user"));
+    QFile settings(profile.filePath(QStringLiteral("user/registrymodifications.xcu")));
+    if (settings.open(QIODevice::WriteOnly)) {
+        settings.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
+<item oor:path="/org.openoffice.Office.Calc/Formula/Load"><prop oor:name="OOXMLRecalcMode" oor:op="fuse"><value>0</value></prop></item>
+</oor:items>
+)");
+        settings.close();
+    }
+    QStringList inputs;
+    for (const QString &f : std::as_const(files))
+        inputs << QDir(folder).filePath(f);
+    QProcess p;
+    p.start(::ruvo::test::toolPath(::ruvo::test::Tool::LibreOffice),
+            QStringList {QStringLiteral("-env:UserInstallation=")
+                             + QUrl::fromLocalFile(profile.path()).toString(),
+                         QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                         QStringLiteral("--convert-to"), QStringLiteral("xlsx"),
+                         QStringLiteral("--outdir"), out.path()}
+                + inputs);
+    p.waitForFinished(600000);
+    QStringList left;
+    QMap<QString, std::shared_ptr<Workbook>> recalculated;
+    for (const Mismatch &m : mismatches) {
+        const QString where = m.file + QStringLiteral(": ") + m.sheet + u'!' + m.cell.name();
+        if (!recalculated.contains(m.file)) {
+            auto book = std::make_shared<Workbook>();
+            try {
+                book->load(out.filePath(QFileInfo(m.file).completeBaseName() + QStringLiteral(".xlsx")));
+            } catch (const Error &) {
+                book.reset(); // not converted: nothing confirms the value
+            }
+            recalculated.insert(m.file, book);
+        }
+        const auto book = recalculated.value(m.file);
+        Worksheet *ws = book ? book->sheet(m.sheet) : nullptr;
+        const Cell *theirs = ws ? ws->cell(m.cell.row, m.cell.column) : nullptr;
+        if (!theirs || !sameValue(m.ours, *theirs))
+            left << where;
+    }
+    return left;
 }
 
 } // namespace
@@ -132,6 +207,8 @@ TEST(Corpus, ExcelWorkbooksSurviveReadRecalculateWrite)
     QMap<QString, int> reasons; // why formulas were left without a value
     QStringList refused, broken;
     QMap<QString, QStringList> differing; // kind -> files
+    QList<Mismatch> mismatches;
+    QMap<QString, int> mismatchedFiles;
     qint64 readMs = 0, writeMs = 0;
     QElapsedTimer timer;
     for (const QFileInfo &file : files) {
@@ -169,16 +246,30 @@ TEST(Corpus, ExcelWorkbooksSurviveReadRecalculateWrite)
         Workbook reference;
         reference.load(file.filePath());
         int uncached = 0;
-        const auto diff = compare(reference, copy, &uncached, &checkedFormulas, &formattedTexts);
+        QList<Mismatch> fileMismatches;
+        const auto diff = compare(reference, copy, &uncached, &checkedFormulas, &formattedTexts,
+                                  &fileMismatches);
+        for (Mismatch &m : fileMismatches)
+            m.file = name;
+        mismatches += fileMismatches;
+        if (!fileMismatches.isEmpty())
+            ++mismatchedFiles[name];
         if (uncached) {
             ++uncachedFiles;
             uncachedFormulas += uncached;
         }
-        if (diff.isEmpty())
+        if (diff.isEmpty() && fileMismatches.isEmpty())
             ++identical;
         for (auto it = diff.cbegin(); it != diff.cend(); ++it)
             differing[it.key()] << name + QStringLiteral(": ")
                     + it.value().mid(0, 3).join(QStringLiteral(", "));
+    }
+    int confirmed = 0;
+    if (!mismatches.isEmpty()) {
+        const QStringList left = unconfirmed(mismatches, folder);
+        confirmed = int(mismatches.size() - left.size());
+        for (const QString &where : left)
+            differing[QStringLiteral("computed value")] << where;
     }
     QString report = QStringLiteral("files %1, read %2, written %3, identical %4; formulas left "
                                     "without a cached value: %5 in %6 files; computed values "
@@ -194,6 +285,12 @@ TEST(Corpus, ExcelWorkbooksSurviveReadRecalculateWrite)
                          .arg(writeMs)
                          .arg(checkedFormulas)
                          .arg(formattedTexts);
+    if (confirmed)
+        report += QStringLiteral("\ncomputed values other than the cached ones, as LibreOffice "
+                                 "recalculates them: %1 in %2 files (%3)")
+                      .arg(confirmed)
+                      .arg(mismatchedFiles.size())
+                      .arg(mismatchedFiles.keys().join(QStringLiteral(", ")));
     for (auto it = reasons.cbegin(); it != reasons.cend(); ++it)
         report += QStringLiteral("\nleft without a value %1 times: %2").arg(it.value()).arg(it.key());
     for (auto it = differing.cbegin(); it != differing.cend(); ++it)

@@ -3,6 +3,8 @@
 #include "office/FormulaTranslator.h"
 #include "office/Workbook.h"
 
+#include "OfficeTestTools.h"
+
 #include <gtest/gtest.h>
 
 using namespace ruvo::office;
@@ -38,6 +40,9 @@ TEST(FormulaTranslator, LocalFormToFileAndBack)
         {u"=ЕСЛИОШИБКА(ВПР(A1;B:C;2;ЛОЖЬ);\"\")", u"IFERROR(VLOOKUP(A1,B:C,2,FALSE),\"\")"},
         {u"=СЦЕП(A1;\" \";B1)", u"_xlfn.CONCAT(A1,\" \",B1)"},
         {u"=ПРОМЕЖУТОЧНЫЕ.ИТОГИ(109;D1:D4)+СЧЁТЕСЛИ(A:A;\">0\")", u"SUBTOTAL(109,D1:D4)+COUNTIF(A:A,\">0\")"},
+        // Items of a table reference are separated as arguments are; names are not.
+        {u"=СУММ(Т[[#This Row];[Q1]:[Q2]])", u"SUM(Т[[#This Row],[Q1]:[Q2]])"},
+        {u"=СУММ(Т[[Цена, руб]])+[Кол'[во]", u"SUM(Т[[Цена, руб]])+[Кол'[во]"},
     };
     for (const auto &c : cases) {
         const QString local = QString::fromUtf16(c.from);
@@ -78,6 +83,7 @@ TEST(FormulaRewriter, RowInsertionAndDeletion)
         {u"J10+$J$10+J$10", 9, 2, u"J12+$J$12+J$12"},
         {u"SUM(J10:J12)", 9, 2, u"SUM(J12:J14)"},
         {u"'Лист 2'!A10+Лист1!A10", 9, 2, u"'Лист 2'!A10+Лист1!A12"},
+        {u"SUM(Т[Q10])+[@[Q10]]+Q10", 9, 2, u"SUM(Т[Q10])+[@[Q10]]+Q12"},
         {u"SUM(A:A)+SUM(9:10)", 9, 2, u"SUM(A:A)+SUM(11:12)"},
         {u"\"J10\"&J10", 9, 2, u"\"J10\"&J12"},
         // Deletion of rows 5 and 6.
@@ -172,7 +178,7 @@ TEST_F(FormulaEvaluation, RefusesWhatItCannotCompute)
     // that may be a date in the Russian settings is not guessed at, nor a number
     // written as text matched against a number, where the programs differ.
     ws->setText(6, 1, QStringLiteral("7"));
-    for (const char16_t *f : {u"\"1.5\"*2", u"SIN(1)", u"Итого+1", u"SUM(A1", u"A1:A3+1",
+    for (const char16_t *f : {u"\"1.5\"*2", u"ACOS(1)", u"MOD(1E+20,3)", u"Итого+1", u"SUM(A1", u"A1:A3+1",
                               u"RAND()", u"NOW()+1", u"TODAY()", u"RANDBETWEEN(1,9)",
                               u"VLOOKUP(10,A1:A3,1)", u"TEXT(A1,\"0.0E+0\")",
                               u"COUNTIF(A1:A6,7)"}) {
@@ -315,6 +321,37 @@ TEST_F(FormulaEvaluation, ComputesWhatTemplatesUse)
         {u"SUBTOTAL(109,D1:D4)", "30"},
         {u"SUBTOTAL(9,D1:D2)+SUM(D1:D3)", "90"},
         {u"SUBTOTAL(2,D1:D4)", "3"},
+        // Spread around the mean, of a sample and of a whole population.
+        {u"STDEV(A1:A3)", "8.80814017448254"},
+        {u"_xlfn.VAR.P(A1:A3)", "51.7222222222222"},
+        {u"SUBTOTAL(110,A1:A3)", "77.5833333333333"},
+        {u"SUBTOTAL(8,A1:A4)", "7.19181633679714"},
+        {u"STDEV(A1)", "#DIV/0!"},
+        // Powers and roots; zero to a power not above zero is an error.
+        {u"0^0", "#NUM!"},
+        {u"0^-1", "#DIV/0!"},
+        {u"POWER(2,10)", "1024"},
+        {u"POWER(0,0)", "#NUM!"},
+        {u"SQRT(A1*10-64)", "6"},
+        {u"SQRT(-1)", "#NUM!"},
+        {u"MOD(-7,3)", "2"},
+        {u"MOD(7,-3)", "-2"},
+        {u"MOD(7,0)", "#DIV/0!"},
+        {u"ROUND(2*PI()*A3,2)", "18.85"},
+        {u"ROUND(SIN(PI()/6),10)+ROUND(COS(0),10)", "1.5"},
+        {u"SIGN(-A1)", "-1"},
+        {u"_xlfn.XOR(TRUE,A1>5)", "FALSE"},
+        {u"_xlfn.XOR(A1:A3,FALSE)", "TRUE"},
+        {u"_xlfn.BASE(10,2,8)", "\"00001010\""},
+        {u"_xlfn.BASE(255,16)", "\"FF\""},
+        {u"_xlfn.BASE(-1,2)", "#NUM!"},
+        // Pieces of texts.
+        {u"LEN(A2)", "4"},
+        {u"LEFT(\"Кирпич\",3)&RIGHT(\"Кирпич\")&MID(\"Кирпич\",2,2)", "\"Кирчир\""},
+        {u"UPPER(\"ёлка\")&LOWER(\"ЩИТ\")", "\"ЁЛКАщит\""},
+        {u"TRIM(\"  два   слова \")", "\"два слова\""},
+        {u"MID(\"abc\",0,1)", "#VALUE!"},
+        {u"LEFT(\"abc\",-1)", "#VALUE!"},
         // Lookups, exact and in an ordered column.
         {u"VLOOKUP(2,Цены!A2:C5,3,FALSE)", "250.5"},
         {u"VLOOKUP(4,Цены!A2:C5,2)", "\"Песок\""},
@@ -365,4 +402,148 @@ TEST_F(FormulaEvaluation, RangeInPlaceOfValueTakesTheFormulasRow)
     EXPECT_EQ(ws->value(2, 3).toDouble(), 41);
     EXPECT_EQ(ws->value(5, 3).toString(), u"#VALUE!");
     EXPECT_EQ(ws->value(2, 4).toDouble(), 1);
+}
+
+namespace {
+
+// A sheet with a table "Смета" at B2:F6: a header row, three rows of work, a
+// totals row, a calculated column, and beside it a formula on its row 4. One column is called "Q1", which also names
+// a cell of the sheet that holds something else.
+QByteArray tableWorkbook(const QByteArray &extraCells, const QByteArray &totalsRowCount = "1")
+{
+    const QByteArray ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    const auto text = [](const char *ref, const char *t) {
+        return QByteArray("<c r=\"") + ref + "\" t=\"inlineStr\"><is><t>" + t + "</t></is></c>";
+    };
+    const auto number = [](const char *ref, int v) {
+        return QByteArray("<c r=\"") + ref + "\"><v>" + QByteArray::number(v) + "</v></c>";
+    };
+    const auto formula = [](const char *ref, const char *f) {
+        return QByteArray("<c r=\"") + ref + "\"><f>" + f + "</f><v>0</v></c>";
+    };
+    const char *perRow = "Смета[[#This Row],[Кол-во]]*Смета[[#This Row],[Цена]]";
+    const QByteArray sheet = "<worksheet xmlns=\"" + ns + "\" xmlns:r=\"" + rel + "\"><sheetData>"
+        + "<row r=\"1\">" + number("Q1", 1000) + "</row>"
+        + "<row r=\"2\">" + text("B2", "Работа") + text("C2", "Кол-во") + text("D2", "Цена")
+        + text("E2", "Q1") + text("F2", "Сумма") + "</row>"
+        + "<row r=\"3\">" + text("B3", "Кладка") + number("C3", 2) + number("D3", 10)
+        + number("E3", 1) + formula("F3", perRow) + "</row>"
+        + "<row r=\"4\">" + text("B4", "Штукатурка") + number("C4", 3) + number("D4", 20)
+        + number("E4", 1) + formula("F4", perRow) + formula("G4", "Смета[@Цена]*2") + "</row>"
+        + "<row r=\"5\">" + text("B5", "Окраска") + number("C5", 4) + number("D5", 30)
+        + number("E5", 1) + formula("F5", perRow) + "</row>"
+        + "<row r=\"6\">" + text("B6", "Итого") + formula("C6", "SUBTOTAL(109,[Кол-во])")
+        + formula("D6", "SUBTOTAL(101,[Цена])") + formula("E6", "SUM([Q1])")
+        + formula("F6", "SUBTOTAL(109,[Сумма])") + "</row>" + extraCells
+        + "</sheetData><tableParts count=\"1\"><tablePart r:id=\"rId1\"/></tableParts></worksheet>";
+    const QByteArray table = "<table xmlns=\"" + ns + "\" id=\"1\" name=\"Table1\" "
+        "displayName=\"Смета\" ref=\"B2:F6\" totalsRowCount=\"" + totalsRowCount + "\">"
+        "<autoFilter ref=\"B2:F5\"/><tableColumns count=\"5\">"
+        "<tableColumn id=\"1\" name=\"Работа\"/><tableColumn id=\"2\" name=\"Кол-во\"/>"
+        "<tableColumn id=\"3\" name=\"Цена\"/><tableColumn id=\"4\" name=\"Q1\"/>"
+        "<tableColumn id=\"5\" name=\"Сумма\"/></tableColumns></table>";
+    return test::makePackage(
+        {{"xl/workbook.xml", "<workbook xmlns=\"" + ns + "\" xmlns:r=\"" + rel
+                                 + "\"><sheets><sheet name=\"Лист1\" sheetId=\"1\" r:id=\"rId1\"/>"
+                                   "</sheets></workbook>"},
+         {"xl/worksheets/sheet1.xml", sheet},
+         {"xl/worksheets/_rels/sheet1.xml.rels",
+          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+          "<Relationship Id=\"rId1\" Type=\"" + rel + "/table\" Target=\"../tables/table1.xml\"/>"
+          "</Relationships>"},
+         {"xl/tables/table1.xml", table}});
+}
+
+} // namespace
+
+// Formulas of tables name columns and parts of a table rather than cells; the
+// common forms are computed from the table's own area, the others are left to
+// the program that opens the file, never read as cell addresses.
+TEST(TableReferences, ComputeFromTheTablesArea)
+{
+    Workbook book;
+    book.loadXlsx(tableWorkbook("<row r=\"8\"><c r=\"D8\"><f>Смета[@Цена]*2</f></c></row>"));
+    Worksheet *ws = book.sheet(0);
+    const QList<FormulaIssue> issues = book.recalculate();
+    EXPECT_TRUE(issues.isEmpty()) << s(issues.value(0).formula) << ": " << s(issues.value(0).reason);
+    const struct
+    {
+        const char *cell;
+        const char *expected;
+    } stored[] = {
+        {"F3", "20"}, {"F4", "60"}, {"F5", "120"},           // the calculated column
+        {"C6", "9"},  {"D6", "20"}, {"E6", "3"}, {"F6", "200"}, // the totals row
+        {"G4", "40"},                                        // the row of the formula
+        {"D8", "#VALUE!"},                                   // a row outside the table
+    };
+    for (const auto &c : stored) {
+        const CellRef at = CellRef::fromName(QString::fromLatin1(c.cell));
+        const Cell *cell = ws->cell(at.row, at.column);
+        ASSERT_TRUE(cell) << c.cell;
+        EXPECT_EQ(rendered(*cell), c.expected) << c.cell;
+    }
+
+    const struct
+    {
+        const char16_t *formula;
+        const char *expected;
+    } cases[] = {
+        {u"SUM(Смета[Кол-во])", "9"},
+        {u"SUM(смета[[#Data],[Цена]])", "60"},
+        {u"SUM(Смета[Q1])", "3"},
+        {u"SUM(Смета[[Кол-во]:[Цена]])", "69"},
+        {u"SUM(Смета[[Цена]:[Кол-во]])", "69"},
+        {u"SUM(Смета)", "272"},
+        {u"Смета[[#Totals],[Сумма]]", "200"},
+        {u"COUNTA(Смета[#Headers])", "5"},
+        {u"COUNTA(Смета[[#Headers],[#Data],[Работа]])", "4"},
+        {u"COUNTA(Смета[[#Data],[#Totals],[Работа]])", "4"},
+        {u"COUNTA(Смета[#All])", "25"},
+        {u"VLOOKUP(\"штукатурка\",Смета,3,FALSE)", "20"},
+        {u"INDEX(Смета[Работа],MATCH(30,Смета[Цена],0))", "\"Окраска\""},
+    };
+    FormulaEvaluator eval(book);
+    for (const auto &c : cases) {
+        const QString formula = QString::fromUtf16(c.formula);
+        Cell out;
+        QString reason;
+        ASSERT_TRUE(eval.evaluate(ws, formula, out, &reason)) << s(formula) << ": " << s(reason);
+        EXPECT_EQ(rendered(out), c.expected) << s(formula);
+    }
+
+    // Left to the program: what is not a column of the table, a column outside
+    // any table, another workbook's sheet, the formula's row with no row.
+    for (const char16_t *formula :
+         {u"SUM(Смета[Нет такого])", u"SUM([Цена])", u"SUM(Нет[Цена])", u"[1]Лист1!A1",
+          u"Смета[@Цена]", u"Смета[[#Headers],[#Totals]]"}) {
+        Cell out;
+        EXPECT_FALSE(eval.evaluate(ws, QString::fromUtf16(formula), out, nullptr))
+            << s(QString::fromUtf16(formula)) << " gave " << rendered(out);
+    }
+}
+
+TEST(TableReferences, ATotalsRowTheTableHasNotIsAnError)
+{
+    Workbook book;
+    // The same table without a totals row: row 6 is its last row of data.
+    book.loadXlsx(tableWorkbook({}, "0"));
+    Cell out;
+    FormulaEvaluator eval(book);
+    ASSERT_TRUE(eval.evaluate(book.sheet(0), QStringLiteral("SUM(Смета[#Totals])"), out, nullptr));
+    EXPECT_EQ(rendered(out), "#REF!");
+}
+
+// A table's filter hides rows that SUBTOTAL(9) leaves out and that cannot be
+// told from rows hidden by hand: such a sum is left to the program.
+TEST(TableReferences, RowsATableMayHaveFilteredAreNotGuessed)
+{
+    Workbook book;
+    book.loadXlsx(tableWorkbook({}));
+    book.sheet(0)->rowAt(4).hidden = true;
+    FormulaEvaluator eval(book);
+    Cell out;
+    EXPECT_FALSE(eval.evaluate(book.sheet(0), QStringLiteral("SUBTOTAL(9,Смета[Кол-во])"), out, nullptr));
+    ASSERT_TRUE(eval.evaluate(book.sheet(0), QStringLiteral("SUBTOTAL(109,Смета[Кол-во])"), out, nullptr));
+    EXPECT_EQ(rendered(out), "6");
 }
