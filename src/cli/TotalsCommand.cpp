@@ -7,6 +7,7 @@
 #include "core/estimate/EstimateGrid.h"
 #include "core/estimate/EstimateTotals.h"
 #include "core/estimate/MaterialLine.h"
+#include "office/Error.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -15,9 +16,56 @@
 
 namespace ruvo::cli {
 
+namespace {
+
+QJsonObject rowObject(const EstimateRow &r)
+{
+    return QJsonObject {{QStringLiteral("num"), r.cell(colNumDoc)},
+                        {QStringLiteral("number"), r.rateNumber()},
+                        {QStringLiteral("name"), r.name()},
+                        {QStringLiteral("unit"), r.unit()},
+                        {QStringLiteral("qty"), r.quantity()},
+                        {QStringLiteral("price"), r.price()},
+                        {QStringLiteral("sum"), r.sum()}};
+}
+
+// Writes the rows into the "rows" array a batch at a time: the text is what
+// one QJsonDocument of all rows would give, without holding all of them.
+class RowWriter
+{
+public:
+    explicit RowWriter(QTextStream &out) : m_out(out) { }
+    void add(const EstimateRow &row)
+    {
+        m_batch.append(rowObject(row));
+        if (m_batch.size() == batchSize)
+            flush();
+    }
+    void flush()
+    {
+        if (m_batch.isEmpty())
+            return;
+        const QByteArray text = QJsonDocument(m_batch).toJson(QJsonDocument::Compact);
+        if (m_written)
+            m_out << ',';
+        m_out << QString::fromUtf8(QByteArrayView(text).sliced(1, text.size() - 2)); // no "[", "]"
+        m_written = true;
+        m_batch = QJsonArray();
+    }
+
+private:
+    static constexpr qsizetype batchSize = 4096;
+    QTextStream &m_out;
+    QJsonArray m_batch;
+    bool m_written = false;
+};
+
+} // namespace
+
 // The totals of an estimate file as the window shows them. The file is
 // opened into a working folder of its own, so that no user's working copy
-// is touched.
+// is touched; its rows are read through a cursor, once for the totals and
+// once for the output.
 int runTotals(CliContext &ctx)
 {
     if (ctx.args.size() != 1 || ctx.args.first().startsWith(QLatin1String("--"))) {
@@ -36,7 +84,7 @@ int runTotals(CliContext &ctx)
     EstimateSession session(&module);
     // The words follow the user's lists, not those of the scratch folder.
     session.setWordListFolder(WorkPaths(ctx.workdir).sh());
-    const Outcome opened = session.open(file, DocumentParams());
+    const Outcome opened = session.openRowsInFile(file, DocumentParams());
     if (opened.status() != Outcome::Status::Ok) {
         ctx.err << opened.message() << "\n";
         return BadInput;
@@ -52,18 +100,7 @@ int runTotals(CliContext &ctx)
         return BadInput;
     }
     const MaterialsTotals &materials = session.materialsTotals();
-    const EstimateGrid &grid = session.grid();
 
-    QJsonArray rows;
-    for (const EstimateRow &r : grid.rows()) {
-        rows.append(QJsonObject {{QStringLiteral("num"), r.cell(colNumDoc)},
-                                 {QStringLiteral("number"), r.rateNumber()},
-                                 {QStringLiteral("name"), r.name()},
-                                 {QStringLiteral("unit"), r.unit()},
-                                 {QStringLiteral("qty"), r.quantity()},
-                                 {QStringLiteral("price"), r.price()},
-                                 {QStringLiteral("sum"), r.sum()}});
-    }
     const QJsonObject o {{QStringLiteral("kind"), int(p.kind)},
                          {QStringLiteral("works"), t.worksSum},
                          {QStringLiteral("materials"), materials.total},
@@ -71,8 +108,23 @@ int runTotals(CliContext &ctx)
                          {QStringLiteral("vat"), t.vat},
                          {QStringLiteral("total_text"), t.totalText},
                          {QStringLiteral("words"), t.words},
-                         {QStringLiteral("rows"), rows}};
-    ctx.out << QJsonDocument(o).toJson(QJsonDocument::Compact) << "\n";
+                         {QStringLiteral("rows"), QJsonArray()}};
+    // The object's text with its rows left out, split where they go.
+    const QByteArray text = QJsonDocument(o).toJson(QJsonDocument::Compact);
+    const QByteArray slot = "\"rows\":[]";
+    const qsizetype at = text.indexOf(slot) + slot.size() - 1;
+    ctx.out << QString::fromUtf8(QByteArrayView(text).first(at));
+    try {
+        RowWriter rows(ctx.out);
+        session.eachFileRow([&rows](const EstimateRow &row) { rows.add(row); });
+        rows.flush();
+    } catch (const Error &e) {
+        // The rows were read a moment ago; a file that fails now is unusable.
+        ctx.out << "\n";
+        ctx.err << e.message() << "\n";
+        return BadInput;
+    }
+    ctx.out << QString::fromUtf8(QByteArrayView(text).sliced(at)) << "\n";
     if (!t.warning.isEmpty())
         ctx.err << t.warning << "\n";
     if (!session.wordListNote().isEmpty())
