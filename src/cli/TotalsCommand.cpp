@@ -18,46 +18,83 @@ namespace ruvo::cli {
 
 namespace {
 
-QJsonObject rowObject(const EstimateRow &r)
+// A JSON string as QJsonDocument writes it: quote, backslash and control
+// characters escaped, everything else as it is.
+void appendJsonString(QString &out, const QString &text)
 {
-    return QJsonObject {{QStringLiteral("num"), r.cell(colNumDoc)},
-                        {QStringLiteral("number"), r.rateNumber()},
-                        {QStringLiteral("name"), r.name()},
-                        {QStringLiteral("unit"), r.unit()},
-                        {QStringLiteral("qty"), r.quantity()},
-                        {QStringLiteral("price"), r.price()},
-                        {QStringLiteral("sum"), r.sum()}};
+    out += u'"';
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x20 && u != u'"' && u != u'\\') {
+            out += c;
+            continue;
+        }
+        out += u'\\';
+        switch (u) {
+        case u'"':
+            out += u'"';
+            break;
+        case u'\\':
+            out += u'\\';
+            break;
+        case u'\b':
+            out += u'b';
+            break;
+        case u'\f':
+            out += u'f';
+            break;
+        case u'\n':
+            out += u'n';
+            break;
+        case u'\r':
+            out += u'r';
+            break;
+        case u'\t':
+            out += u't';
+            break;
+        default:
+            out += QStringLiteral("u00") + QChar(u"0123456789abcdef"[u >> 4])
+                + QChar(u"0123456789abcdef"[u & 0xf]);
+        }
+    }
+    out += u'"';
 }
 
-// Writes the rows into the "rows" array a batch at a time: the text is what
-// one QJsonDocument of all rows would give, without holding all of them.
+// Writes the rows into the "rows" array a batch at a time, in the text one
+// QJsonDocument of all of them would have (keys in its sorted order),
+// without building a JSON value per row.
 class RowWriter
 {
 public:
     explicit RowWriter(QTextStream &out) : m_out(out) { }
     void add(const EstimateRow &row)
     {
-        m_batch.append(rowObject(row));
-        if (m_batch.size() == batchSize)
+        if (m_rows++ > 0)
+            m_batch += u',';
+        const std::pair<const char16_t *, const QString *> fields[] = {
+            {u"{\"name\":", &row.name()},     {u",\"num\":", &row.cell(colNumDoc)},
+            {u",\"number\":", &row.rateNumber()}, {u",\"price\":", &row.price()},
+            {u",\"qty\":", &row.quantity()},   {u",\"sum\":", &row.sum()},
+            {u",\"unit\":", &row.unit()}};
+        for (const auto &[key, value] : fields) {
+            m_batch += QStringView(key);
+            appendJsonString(m_batch, *value);
+        }
+        m_batch += u'}';
+        if (m_batch.size() > batchSize)
             flush();
     }
     void flush()
     {
-        if (m_batch.isEmpty())
-            return;
-        const QByteArray text = QJsonDocument(m_batch).toJson(QJsonDocument::Compact);
-        if (m_written)
-            m_out << ',';
-        m_out << QString::fromUtf8(QByteArrayView(text).sliced(1, text.size() - 2)); // no "[", "]"
-        m_written = true;
-        m_batch = QJsonArray();
+        m_out << m_batch;
+        m_batch.resize(0);
     }
 
 private:
-    static constexpr qsizetype batchSize = 4096;
+    static constexpr qsizetype batchSize = 1 << 20;
     QTextStream &m_out;
-    QJsonArray m_batch;
-    bool m_written = false;
+    QString m_batch;
+    qint64 m_rows = 0;
 };
 
 } // namespace

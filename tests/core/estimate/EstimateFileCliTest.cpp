@@ -109,8 +109,8 @@ TEST(TotalsCommand, SubsectionTotalAfterAClosedSection)
 }
 
 // The rows are written in batches straight from the file; the text is the
-// one document of everything the window's grid holds, byte for byte, also
-// for rows with quotes, backslashes and control characters.
+// one document of everything the window's grid holds, byte for byte, for
+// every character a cell may hold.
 TEST(TotalsCommand, RowsOfABigFileAreTheGridsInOneDocument)
 {
     test::TempFolder dir;
@@ -134,6 +134,14 @@ TEST(TotalsCommand, RowsOfABigFileAreTheGridsInOneDocument)
                                 QStringLiteral("Итого по разделу %1").arg(section).toUtf8().constData(),
                                 "", "", ""));
         }
+        // Every character a cell can hold, in the unit, where it changes nothing else.
+        QString every;
+        for (char32_t c = 1; c < 0x10000; ++c) {
+            if (!QChar::isSurrogate(c))
+                every += QChar(c);
+        }
+        every += QString::fromUcs4(U"\U0001F4D0\U00010348");
+        doc.rows[5].cell(colEdIzmDoc) = every;
         ASSERT_TRUE(EstimateFile::save(module, doc, file).succeeded());
     }
     // What the window shows of the file.
