@@ -300,11 +300,12 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &r : runs) {
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "mean")
+            if (r.run_type != Run::RT_Aggregate || r.aggregate_name != "mean")
                 continue;
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "mean")
-                m_times[r.run_name.function_name].push_back(
-                    {double(r.complexity_n), r.GetAdjustedRealTime()});
+            // The size is the benchmark's argument; none for a single size.
+            const double n = r.run_name.args.empty() ? 0 : std::stod(r.run_name.args);
+            m_times[r.run_name.function_name].push_back(
+                {n, r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()});
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -314,28 +315,43 @@ public:
         for (const auto &[name, points] : m_times) {
             if (points.size() < 2)
                 continue;
-            // Least squares of log t against log N.
-            double sx = 0, sy = 0, sxx = 0, sxy = 0;
-            for (const auto &[n, t] : points) {
-                sx += std::log(n);
-                sy += std::log(t);
-                sxx += std::log(n) * std::log(n);
-                sxy += std::log(n) * std::log(t);
-            }
-            const double m = double(points.size());
-            std::printf("%s: time ~ N^k, fitted k = %.2f\n", name.c_str(),
-                        (m * sxy - sx * sy) / (m * sxx - sx * sx));
+            std::printf("%s: time ~ N^k, fitted k = %.2f (wall), %.2f (CPU)\n", name.c_str(),
+                        exponent(points, &Point::real), exponent(points, &Point::cpu));
         }
         const auto ours = m_times.find("BM_Export");
         const auto ref = m_times.find("BM_Export5000Libxlsxwriter");
         if (ours != m_times.end() && ref != m_times.end() && !ours->second.empty()
             && !ref->second.empty())
-            std::printf("export of 5000 positions / libxlsxwriter writing the same sheet: %.2f\n",
-                        ours->second.front().second / ref->second.front().second);
+            std::printf("export of 5000 positions / libxlsxwriter writing the same sheet: "
+                        "%.2f (wall), %.2f (CPU)\n",
+                        ours->second.front().real / ref->second.front().real,
+                        ours->second.front().cpu / ref->second.front().cpu);
     }
 
 private:
-    std::map<std::string, std::vector<std::pair<double, double>>> m_times;
+    struct Point
+    {
+        double n;
+        double real;
+        double cpu;
+    };
+    // Least squares of log t against log N.
+    static double exponent(const std::vector<Point> &points, double Point::*time)
+    {
+        double sx = 0, sy = 0, sxx = 0, sxy = 0;
+        for (const Point &p : points) {
+            const double x = std::log(p.n);
+            const double y = std::log(p.*time);
+            sx += x;
+            sy += y;
+            sxx += x * x;
+            sxy += x * y;
+        }
+        const double m = double(points.size());
+        return (m * sxy - sx * sy) / (m * sxx - sx * sx);
+    }
+
+    std::map<std::string, std::vector<Point>> m_times;
 };
 
 } // namespace

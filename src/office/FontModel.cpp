@@ -93,9 +93,20 @@ const Metrics &metrics(const CellStyle::Font &f)
 
 double advance(const Metrics &m, QStringView s)
 {
-    if (m.fm)
-        return m.fm->horizontalAdvance(s.toString()) / measureScale;
-    return s.size() * m.pixelSize * 0.55;
+    if (!m.fm)
+        return s.size() * m.pixelSize * 0.55;
+    // The words of an estimate repeat from row to row, and shaping them is
+    // most of the time fitting takes. Per thread: no lock on the way.
+    thread_local QHash<std::pair<const Metrics *, QString>, double> known;
+    std::pair<const Metrics *, QString> key(&m, s.toString());
+    const auto it = known.constFind(key);
+    if (it != known.cend())
+        return *it;
+    if (known.size() > 200000)
+        known.clear();
+    const double width = m.fm->horizontalAdvance(key.second) / measureScale;
+    known.insert(std::move(key), width);
+    return width;
 }
 
 int wrappedLines(const Metrics &m, QStringView paragraph, double width)
