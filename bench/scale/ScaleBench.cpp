@@ -18,9 +18,9 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <cmath>
 #include <cstdio>
@@ -276,18 +276,31 @@ void BM_TotalsCommand(benchmark::State &state)
     const QString file = estimateFile(bench::positionsForRows(rows));
     const QString workdir = scratch().filePath(QStringLiteral("work"));
     QDir().mkpath(workdir);
+    // GNU time gives the peak memory of the command line alone; the
+    // children's figure of getrusage() would count the forked benchmark.
+    const QString time = QStandardPaths::findExecutable(QStringLiteral("time"),
+                                                        {QStringLiteral("/usr/bin")});
+    const QStringList command = {QStringLiteral(RUVO_CLI_PATH), QStringLiteral("--workdir"),
+                                 workdir, QStringLiteral("totals"), file};
     for (auto _ : state) {
         QProcess p;
         p.setStandardOutputFile(QProcess::nullDevice());
-        p.start(QStringLiteral(RUVO_CLI_PATH), {QStringLiteral("--workdir"), workdir,
-                                                 QStringLiteral("totals"), file});
-        if (!p.waitForFinished(-1) || p.exitCode() != 0)
+        if (time.isEmpty())
+            p.start(command.first(), command.mid(1));
+        else
+            p.start(time, QStringList {QStringLiteral("-f"), QStringLiteral("peak %M %U")}
+                              + command);
+        if (!p.waitForFinished(-1) || p.exitCode() != 0) {
             state.SkipWithError(p.readAllStandardError().constData());
+            break;
+        }
+        const QList<QByteArray> lines = p.readAllStandardError().trimmed().split('\n');
+        const QList<QByteArray> peak = lines.last().split(' ');
+        if (peak.size() == 3 && peak.first() == "peak") {
+            state.counters["peak_MB"] = peak.at(1).toDouble() / 1024;
+            state.counters["user_s"] = peak.at(2).toDouble();
+        }
     }
-    // The largest child so far: the command line, the only program started.
-    rusage usage {};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    state.counters["peak_MB"] = double(usage.ru_maxrss) / 1024;
     state.counters["rows"] = rows;
 }
 BENCHMARK(BM_TotalsCommand)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
