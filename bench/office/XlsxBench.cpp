@@ -7,7 +7,9 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#ifdef RUVO_HAVE_XLSXWRITER
 #include <xlsxwriter.h>
+#endif
 
 #include <cstdio>
 #include <map>
@@ -61,6 +63,7 @@ void writeOurs(const QString &path)
     book.save(path);
 }
 
+#ifdef RUVO_HAVE_XLSXWRITER
 void writeLibxlsxwriter(const char *path)
 {
     lxw_workbook *wb = workbook_new(path);
@@ -103,6 +106,8 @@ void writeLibxlsxwriter(const char *path)
     workbook_close(wb);
 }
 
+#endif
+
 void BM_WriteOurs(benchmark::State &state)
 {
     const QString path = tempFile("ours.xlsx");
@@ -110,12 +115,15 @@ void BM_WriteOurs(benchmark::State &state)
         writeOurs(path);
 }
 
+#ifdef RUVO_HAVE_XLSXWRITER
 void BM_WriteLibxlsxwriter(benchmark::State &state)
 {
     const QByteArray path = tempFile("lxw.xlsx").toLocal8Bit();
     for (auto _ : state)
         writeLibxlsxwriter(path.constData());
 }
+BENCHMARK(BM_WriteLibxlsxwriter)->Unit(benchmark::kMillisecond);
+#endif
 
 void BM_ReadOurs(benchmark::State &state)
 {
@@ -129,7 +137,6 @@ void BM_ReadOurs(benchmark::State &state)
 }
 
 BENCHMARK(BM_WriteOurs)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteLibxlsxwriter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadOurs)->Unit(benchmark::kMillisecond);
 
 // Prints the ratio of our writer to the reference after the usual table.

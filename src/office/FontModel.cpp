@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace ruvo::office {
 
@@ -26,21 +27,44 @@ struct Metrics
     double pixelSize = 0;
 };
 
-QString key(const CellStyle::Font &f)
+// What the measures depend on.
+struct FontKey
 {
-    return f.name + u'|' + QString::number(f.size) + (f.bold ? u'b' : u'-')
-        + (f.italic ? u'i' : u'-');
+    QString name;
+    double size = 0;
+    bool bold = false;
+    bool italic = false;
+
+    explicit FontKey(const CellStyle::Font &f)
+        : name(f.name), size(f.size), bold(f.bold), italic(f.italic)
+    { }
+    bool operator==(const FontKey &) const = default;
+};
+
+size_t qHash(const FontKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.name, k.size, k.bold, k.italic);
 }
 
 const Metrics &metrics(const CellStyle::Font &f)
 {
-    static QHash<QString, std::shared_ptr<Metrics>> cache;
+    // Fitting a sheet asks for one font after another thousands of times:
+    // the last answer of this thread is kept beside the shared table.
+    thread_local std::optional<FontKey> lastKey;
+    thread_local const Metrics *last = nullptr;
+    if (last && lastKey->size == f.size && lastKey->bold == f.bold
+        && lastKey->italic == f.italic && lastKey->name == f.name)
+        return *last;
+    static QHash<FontKey, std::shared_ptr<Metrics>> cache;
     static QMutex mutex;
     QMutexLocker lock(&mutex);
-    const QString k = key(f);
+    const FontKey k(f);
     auto it = cache.find(k);
-    if (it != cache.end())
-        return **it;
+    if (it != cache.end()) {
+        lastKey = k;
+        last = it->get();
+        return *last;
+    }
     auto m = std::make_shared<Metrics>();
     m->pixelSize = (f.size > 0 ? f.size : 10) * pixelsPerPoint;
     if (FontModel::available()) {
@@ -62,14 +86,27 @@ const Metrics &metrics(const CellStyle::Font &f)
         m->maxDigitPx = m->pixelSize * 0.556;
     }
     cache.insert(k, m);
+    lastKey = k;
+    last = m.get();
     return *m;
 }
 
 double advance(const Metrics &m, QStringView s)
 {
-    if (m.fm)
-        return m.fm->horizontalAdvance(s.toString()) / measureScale;
-    return s.size() * m.pixelSize * 0.55;
+    if (!m.fm)
+        return s.size() * m.pixelSize * 0.55;
+    // The words of an estimate repeat from row to row, and shaping them is
+    // most of the time fitting takes. Per thread: no lock on the way.
+    thread_local QHash<std::pair<const Metrics *, QString>, double> known;
+    std::pair<const Metrics *, QString> key(&m, s.toString());
+    const auto it = known.constFind(key);
+    if (it != known.cend())
+        return *it;
+    if (known.size() > 200000)
+        known.clear();
+    const double width = m.fm->horizontalAdvance(key.second) / measureScale;
+    known.insert(std::move(key), width);
+    return width;
 }
 
 int wrappedLines(const Metrics &m, QStringView paragraph, double width)

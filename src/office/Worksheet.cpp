@@ -108,6 +108,11 @@ bool rowBefore(const Worksheet::Row &r, int number)
     return r.number < number;
 }
 
+bool hasFormat(const Worksheet::Row &r)
+{
+    return r.customHeight || r.style >= 0 || !r.cells.empty();
+}
+
 } // namespace
 
 const Worksheet::Row *Worksheet::findRow(int row) const
@@ -465,32 +470,13 @@ void Worksheet::insertRows(int row, int count)
         throw Error(ErrorCode::Document, QStringLiteral("Нельзя вставить строки: данные выйдут за край листа."));
     moveRows(row, count);
     // An inserted row takes the format of the row above, as in the spreadsheet.
-    if (const Row *found = row > 1 ? findRow(row - 1) : nullptr) {
-        Row above; // a copy: creating rows below moves the stored ones
-        above.height = found->height;
-        above.customHeight = found->customHeight;
-        above.style = found->style;
-        for (const Cell &c : found->cells) {
-            if (c.style != 0) {
-                Cell &n = above.cells.emplace_back();
-                n.column = c.column;
-                n.style = c.style;
-            }
-        }
-        const bool anything = above.customHeight || above.style >= 0 || !above.cells.empty();
-        for (int i = 0; anything && i < count; ++i) {
-            Row &r = rowAt(row + i);
-            r.height = above.customHeight ? above.height : -1;
-            r.customHeight = above.customHeight;
-            r.style = above.style;
-            for (const Cell &c : above.cells) {
-                if (c.style != 0) {
-                    Cell &n = r.cells.emplace_back();
-                    n.column = c.column;
-                    n.style = c.style;
-                }
-            }
-        }
+    const Row above = row > 1 ? formatOfRow(row - 1) : Row();
+    if (hasFormat(above)) {
+        // The block is free now: the rows below moved on.
+        auto it = std::lower_bound(m_rows.begin(), m_rows.end(), row, rowBefore);
+        it = m_rows.insert(it, size_t(count), above);
+        for (int i = 0; i < count; ++i)
+            it[i].number = row + i;
     }
     for (CellRange &m : m_merges) {
         if (m.first.row >= row) {
@@ -502,6 +488,47 @@ void Worksheet::insertRows(int row, int count)
     }
     m_mergeIndexValid = false;
     m_book->rowsMoved(this, row, count);
+}
+
+Worksheet::Row Worksheet::formatOfRow(int row) const
+{
+    Row format;
+    const Row *found = findRow(row);
+    if (!found)
+        return format;
+    format.height = found->customHeight ? found->height : -1;
+    format.customHeight = found->customHeight;
+    format.style = found->style;
+    for (const Cell &c : found->cells) {
+        if (c.style != 0) {
+            Cell &n = format.cells.emplace_back();
+            n.column = c.column;
+            n.style = c.style;
+        }
+    }
+    return format;
+}
+
+void Worksheet::giveRowFormat(int row, const Row &format)
+{
+    const bool anything = hasFormat(format);
+    auto it = std::lower_bound(m_rows.begin(), m_rows.end(), row, rowBefore);
+    const bool exists = it != m_rows.end() && it->number == row;
+    if (!anything) {
+        if (exists)
+            m_rows.erase(it);
+        return;
+    }
+    if (!exists)
+        it = m_rows.insert(it, Row());
+    *it = format;
+    it->number = row;
+}
+
+void Worksheet::copyRowFormat(int from, int to)
+{
+    checkPosition(to, 1);
+    giveRowFormat(to, formatOfRow(from));
 }
 
 void Worksheet::deleteRows(int row, int count)
@@ -732,7 +759,12 @@ void Worksheet::autoFit(const CellRange &area)
     if (!area.isValid())
         throw Error(ErrorCode::Document, QStringLiteral("Неверный диапазон ячеек."));
     autoFitRows(area.first.row, area.last.row);
-    for (const CellRange &m : std::as_const(m_merges)) {
+    // Only the merges near the area, in list order: merges that share rows
+    // grow them in turn.
+    QList<int> near = mergesNear(area.first.row, area.last.row);
+    std::sort(near.begin(), near.end());
+    for (int i : std::as_const(near)) {
+        const CellRange m = m_merges.at(i);
         if (!area.contains(m.first))
             continue;
         double width = 0;

@@ -99,6 +99,12 @@ public:
     // anchors move as in a spreadsheet.
     void insertRows(int row, int count = 1);
     void deleteRows(int row, int count = 1);
+    // Row `to` formatted as a row inserted below `from` is: its height, row
+    // format and cell formats, no contents. Whatever `to` held goes. A block
+    // inserted at once and formatted row by row with this ends as rows
+    // inserted one at a time below each written row do, without moving every
+    // formula of the workbook for each of them.
+    void copyRowFormat(int from, int to);
 
     // --- merges
     const QList<CellRange> &mergedRanges() const { return m_merges; }
@@ -161,6 +167,8 @@ public:
 private:
     quint32 newCellStyle(int row, int column) const;
     void moveRows(int at, int count);
+    Row formatOfRow(int row) const;
+    void giveRowFormat(int row, const Row &format);
     void buildMergeIndex() const;
     // Indexes into m_merges of the merges that may meet rows first..last.
     QList<int> mergesNear(int first, int last) const;

@@ -3,6 +3,8 @@
 #include "office/Workbook.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <memory>
 
 using namespace ruvo::office;
 
@@ -111,6 +113,72 @@ TEST(WorksheetRows, InsertedRowTakesTheFormatOfTheRowAbove)
     EXPECT_TRUE(ws->style(4, 7).font.italic);
     EXPECT_EQ(ws->style(4, 1).borders.top.line, BorderLine::Thin);
     EXPECT_FALSE(ws->value(4, 1).isValid());
+}
+
+// Everything of a sheet's rows, merges and formulas, one line per row.
+QString dump(const Worksheet &ws)
+{
+    QStringList out;
+    for (const Worksheet::Row &r : ws.rows()) {
+        QString line = QStringLiteral("%1 h%2%3 s%4:").arg(r.number).arg(r.height).arg(
+            r.customHeight ? u"!" : u"").arg(r.style);
+        for (const Cell &c : r.cells)
+            line += QStringLiteral(" %1[%2]%3%4=%5").arg(c.column).arg(c.style).arg(c.text).arg(
+                c.number).arg(c.formula);
+        out << line;
+    }
+    out << merges(&ws) << ws.printArea()->name();
+    return out.join(u'\n');
+}
+
+// Lines written into a template's spare row, each inserted below the one
+// written before it: inserting the block at once and giving each line the
+// format of the line above ends with the same sheet.
+TEST(WorksheetRows, BlockFormattedLineByLineEqualsLinesInsertedOneByOne)
+{
+    const auto build = [](bool block) {
+        auto book = std::make_unique<Workbook>();
+        Worksheet *ws = book->sheet(0);
+        ws->range(u"A3:G3").setBorders().setBold(); // the table's last heading row
+        ws->setRowHeight(3, 40);
+        ws->range(u"A5:C5").merge(); // the template's tail
+        ws->range(u"G5").setFormula(u"=СУММ(G3:G4)");
+        ws->setPrintArea(CellRange::fromName(u"A1:G5"));
+        // A plain line, a tall italic one, a line with no format at all.
+        const auto write = [ws](int r, int kind) {
+            if (kind == 2) {
+                auto &rows = ws->rows();
+                rows.erase(std::remove_if(rows.begin(), rows.end(),
+                                          [r](const Worksheet::Row &x) { return x.number == r; }),
+                           rows.end());
+                return;
+            }
+            ws->range(r, 2, r, 3).merge();
+            ws->setText(r, 2, QStringLiteral("Работа %1").arg(r));
+            ws->setNumber(r, 7, r * 10);
+            if (kind == 1) {
+                ws->range(r, 1, r, 7).setItalic();
+                ws->setRowHeight(r, 25);
+            }
+        };
+        const int kinds[] = {0, 1, 2, 0, 1, 0};
+        int r = 3;
+        if (block)
+            ws->insertRows(4, 6);
+        for (int kind : kinds) {
+            ++r;
+            if (!block)
+                ws->insertRows(r, 1);
+            else if (r > 4)
+                ws->copyRowFormat(r - 1, r);
+            write(r, kind);
+        }
+        return std::make_pair(std::move(book), dump(*ws));
+    };
+    const auto [oneByOne, expected] = build(false);
+    const auto [atOnce, got] = build(true);
+    EXPECT_EQ(s(got), s(expected));
+    EXPECT_TRUE(expected.contains(u"G3:G10")) << s(expected); // the tail moved
 }
 
 TEST(WorksheetRows, DeletionShrinksAndDropsMergesAndBreaksReferences)

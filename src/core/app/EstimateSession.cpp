@@ -51,6 +51,7 @@ void EstimateSession::setCurrency(int currency)
 
 EstimateDocument EstimateSession::document() const
 {
+    requireRowsInGrid();
     EstimateDocument doc = m_document;
     doc.rows = m_grid.rows();
     doc.params.totalText = m_totals.totalText;
@@ -119,6 +120,7 @@ Outcome EstimateSession::newDocument(const DocumentParams &base, const QDate &to
         m_coefficients->setMirrorToLibrary(true);
     }
     m_document = doc;
+    m_rowsInFile = false;
     setFilePath(QString());
     recalculate();
     setModified(false);
@@ -130,13 +132,26 @@ Outcome EstimateSession::newDocument(const DocumentParams &base, const QDate &to
 
 Outcome EstimateSession::open(const QString &path, const DocumentParams &base)
 {
+    return openDocument(path, base, false);
+}
+
+Outcome EstimateSession::openRowsInFile(const QString &path, const DocumentParams &base)
+{
+    return openDocument(path, base, true);
+}
+
+Outcome EstimateSession::openDocument(const QString &path, const DocumentParams &base,
+                                      bool rowsInFile)
+{
     if (!m_databases)
         return Outcome::failed(QStringLiteral("Не удалось открыть файл %1: нет рабочей папки")
                                    .arg(path));
-    const Expected<OpenedFile> opened
-        = EstimateFile::open(*m_databases, m_journal.get(), path, base);
+    const Expected<OpenedFile> opened = EstimateFile::open(
+        *m_databases, m_journal.get(), path, base,
+        rowsInFile ? EstimateFile::RowReading::LeaveInFile : EstimateFile::RowReading::Read);
     if (!opened)
         return opened.outcome();
+    m_rowsInFile = rowsInFile;
     {
         LoadingScope loading(*this);
         m_grid.clear();
@@ -164,6 +179,7 @@ Outcome EstimateSession::save()
 
 Outcome EstimateSession::saveAs(const QString &path)
 {
+    requireRowsInGrid();
     if (!m_databases)
         return Outcome::failed(QStringLiteral("Не удалось сохранить файл %1: нет рабочей папки")
                                    .arg(path));
@@ -183,6 +199,7 @@ Outcome EstimateSession::saveAs(const QString &path)
 
 Outcome EstimateSession::writeWorkingCopy()
 {
+    requireRowsInGrid();
     if (!m_databases)
         return Outcome::failed(QStringLiteral("Нет рабочей папки"));
     QStringList warnings;
@@ -249,9 +266,49 @@ void EstimateSession::recalculate()
         }
     }
     in.materials = m_materials.total;
-    m_totals = EstimateTotals::computeTotals(m_grid.rows(), in);
-    m_grid.applySectionSums(m_totals.sectionSums);
+    if (m_rowsInFile) {
+        TotalsCursor cursor;
+        try {
+            EstimateFile::eachRow(m_databases->estimate().db(),
+                                  [&cursor](const EstimateRow &row) { cursor.addRow(row); });
+        } catch (const Error &e) {
+            m_readError = e.message();
+        }
+        m_totals = cursor.finish(in);
+    } else {
+        m_totals = EstimateTotals::computeTotals(m_grid.rows(), in);
+        m_grid.applySectionSums(m_totals.sectionSums);
+    }
     emit totalsChanged();
+}
+
+void EstimateSession::eachFileRow(const std::function<void(const EstimateRow &)> &visit) const
+{
+    if (!m_rowsInFile || !m_databases)
+        throw Error(ErrorCode::Programming,
+                    QStringLiteral("Строки документа не оставлены в файле"));
+    const QList<SectionSum> &sums = m_totals.sectionSums;
+    qsizetype next = 0;
+    int index = 0;
+    EstimateFile::eachRow(m_databases->estimate().db(), [&](const EstimateRow &fileRow) {
+        EstimateRow row = fileRow;
+        row.cell(colNumDoc) = QString::number(index + 1);
+        // Sums come in row order; of two on one row the grid keeps the last.
+        for (; next < sums.size() && sums.at(next).row <= index; ++next) {
+            if (sums.at(next).row == index)
+                row.cell(colSumDoc) = sums.at(next).text;
+        }
+        ++index;
+        visit(row);
+    });
+}
+
+void EstimateSession::requireRowsInGrid() const
+{
+    // Writing or exporting the empty grid would lose every row of the file.
+    if (m_rowsInFile)
+        throw Error(ErrorCode::Programming,
+                    QStringLiteral("Документ открыт только для чтения итогов"));
 }
 
 QString EstimateSession::totalsWarning() const

@@ -80,6 +80,17 @@ public:
     // Opens `path` over `base`; on failure nothing changes. A read step that
     // failed after the file was taken comes back as a warning.
     Outcome open(const QString &path, const DocumentParams &base);
+    // Opens `path` as open() does, but its rows stay in the working copy:
+    // the totals read them through a cursor and eachFileRow() hands them
+    // over one at a time, so that an estimate of a million rows is never
+    // held whole. The grid stays empty; such a document is only read (the
+    // command line's totals), never saved or exported.
+    Outcome openRowsInFile(const QString &path, const DocumentParams &base);
+    bool rowsInFile() const { return m_rowsInFile; }
+    // The rows of a document opened with openRowsInFile(), as the grid would
+    // show them: numbered, with the section sums of the last recalculation.
+    void eachFileRow(const std::function<void(const EstimateRow &)> &visit) const;
+
     // Saves to the current file; Failed when the document has none.
     Outcome save();
     // Saves to `path` (".sim" appended when it has no suffix); on success the
@@ -148,6 +159,8 @@ signals:
 
 private:
     void setFilePath(const QString &path);
+    Outcome openDocument(const QString &path, const DocumentParams &base, bool rowsInFile);
+    void requireRowsInGrid() const;
 
     Databases *m_databases = nullptr;
     EstimateGrid m_grid;
@@ -162,6 +175,7 @@ private:
     QString m_wordListFolder;
     QString m_wordListNote;
     bool m_modified = false;
+    bool m_rowsInFile = false;
     int m_loading = 0;
 };
 

@@ -496,29 +496,38 @@ int readParams(SqliteDatabase &smeta, DocumentParams &params, QString *warning)
     return taken;
 }
 
+void eachRow(SqliteDatabase &smeta, const std::function<void(const EstimateRow &)> &visit)
+{
+    static const char *const fields[] = {"edras", "nameras", "edizm", "kolvo", "price",
+                                         "summa", "idRas", "_id", "NamePrice"};
+    // Columns a file lacks read as empty, as they always did.
+    const QStringList present = smeta.columnNames(QStringLiteral("smeta"));
+    QStringList selected;
+    for (const char *f : fields) {
+        const QString name = QLatin1String(f);
+        selected << (present.contains(name) ? name : QStringLiteral("NULL"));
+    }
+    selected << (present.contains(QStringLiteral("KoefBrig")) ? QStringLiteral("KoefBrig")
+                     : QStringLiteral("NULL"));
+    // One row is filled in place: nothing of the file is held beyond it.
+    EstimateRow e;
+    smeta.queryEach(QStringLiteral("SELECT ") + selected.join(QLatin1Char(','))
+                        + QStringLiteral(" FROM smeta WHERE 1"),
+                    {}, [&](const QStringList &row) {
+                        for (int c = colNumRasDoc; c <= colNamePrice; ++c)
+                            e.cell(c) = row.value(c - colNumRasDoc);
+                        // Later code joins this name into statements as a table name.
+                        if (!isAllowedIdentifier(e.cell(colNamePrice), resourceTables()))
+                            e.cell(colNamePrice).clear();
+                        e.brigadeFactor = row.value(colNamePrice);
+                        visit(e);
+                    });
+}
+
 FileRows readRows(SqliteDatabase &smeta)
 {
     FileRows out;
-    const QueryResult r = smeta.query(QStringLiteral("SELECT * FROM smeta WHERE 1"));
-    const int cols[] = {r.column(QStringLiteral("edras")),    r.column(QStringLiteral("nameras")),
-                        r.column(QStringLiteral("edizm")),    r.column(QStringLiteral("kolvo")),
-                        r.column(QStringLiteral("price")),    r.column(QStringLiteral("summa")),
-                        r.column(QStringLiteral("idRas")),    r.column(QStringLiteral("_id")),
-                        r.column(QStringLiteral("NamePrice"))};
-    const int koefBrig = r.column(QStringLiteral("KoefBrig"));
-    out.rows.reserve(r.size());
-    for (const QStringList &row : r.rows) {
-        EstimateRow e;
-        for (int c = colNumRasDoc; c <= colNamePrice; ++c) {
-            const int src = cols[c - colNumRasDoc];
-            e.cell(c) = src >= 0 ? row.value(src) : QString();
-        }
-        // Later code joins this name into statements as a table name.
-        if (!isAllowedIdentifier(e.cell(colNamePrice), resourceTables()))
-            e.cell(colNamePrice).clear();
-        e.brigadeFactor = koefBrig >= 0 ? row.value(koefBrig) : QString();
-        out.rows.append(e);
-    }
+    eachRow(smeta, [&out](const EstimateRow &row) { out.rows.append(row); });
     return out;
 }
 
@@ -624,7 +633,7 @@ Outcome save(Databases &m, EstimateDocument &doc, const QString &target,
 }
 
 Expected<OpenedFile> open(Databases &m, UndoJournal *journal, const QString &path,
-                          const DocumentParams &base)
+                          const DocumentParams &base, RowReading rows)
 {
     OpenedFile r;
     r.params = base;
@@ -662,7 +671,8 @@ Expected<OpenedFile> open(Databases &m, UndoJournal *journal, const QString &pat
         resetSchemes(m.roomSchemes());
         SqliteDatabase &smeta = m.estimate().db();
         r.paramRows = readParams(smeta, r.params, &r.readWarning);
-        r.smeta = readRows(smeta);
+        if (rows == RowReading::Read)
+            r.smeta = readRows(smeta);
         if (r.params.kind == DocumentKind::Ks2Act)
             r.ks2 = readKs2(smeta);
         r.schemeRows = readRoomSchemes(smeta, m.roomSchemes());

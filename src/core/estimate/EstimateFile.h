@@ -90,6 +90,9 @@ void writeDocument(Databases &module, const EstimateDocument &doc,
 // Reads the parameter rows into `params` (see DocumentParams::readRows).
 int readParams(SqliteDatabase &smeta, DocumentParams &params, QString *warning = nullptr);
 FileRows readRows(SqliteDatabase &smeta);
+// The grid rows one at a time, as readRows() reads them; the row handed over
+// is refilled for the next one.
+void eachRow(SqliteDatabase &smeta, const std::function<void(const EstimateRow &)> &visit);
 NameValueList readKs2(SqliteDatabase &smeta);
 // Copies the room schemes of the working copy into the scheme database
 // (emptied first). Returns the rows copied; with none the scheme database is
@@ -114,12 +117,17 @@ void copyAtomically(SqliteDatabase &source, const QString &target, const FileRen
 Outcome save(Databases &module, EstimateDocument &doc, const QString &target,
              const FileRenamer &rename = {});
 
+enum class RowReading {
+    Read,
+    LeaveInFile, // for eachRow() over the working copy
+};
+
 // "Открыть": checks the file before anything changes; then it replaces the
 // working copy, the undo journal and the room schemes of the previous
 // document are reset, and the parameters (over `base`), grid, KS-2 data and
 // room schemes are read.
 Expected<OpenedFile> open(Databases &module, UndoJournal *journal, const QString &path,
-                          const DocumentParams &base);
+                          const DocumentParams &base, RowReading rows = RowReading::Read);
 
 } // namespace EstimateFile
 } // namespace ruvo

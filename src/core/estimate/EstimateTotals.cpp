@@ -36,6 +36,8 @@ bool wholeNumber(const QString &text, double *value)
 class NumberReader
 {
 public:
+    explicit NumberReader(TotalsCursor::BadValues &bad) : m_bad(bad) { }
+
     template<typename Where>
     double read(const QString &text, Where where)
     {
@@ -43,26 +45,26 @@ public:
         if (wholeNumber(text, &v))
             return v;
         if (!tryParseNumber(text, &v)) {
-            if (m_bad == 0)
-                m_first = QStringLiteral("«%1» (%2)").arg(text, where());
-            ++m_bad;
+            if (m_bad.count == 0)
+                m_bad.first = QStringLiteral("«%1» (%2)").arg(text, where());
+            ++m_bad.count;
         }
         return v;
     }
 
     QString message() const
     {
-        if (m_bad == 0)
+        if (m_bad.count == 0)
             return {};
-        QString text = QStringLiteral("Значение %1 не является числом и принято за 0").arg(m_first);
-        if (m_bad > 1)
-            text += QStringLiteral("; таких значений ещё: %1").arg(m_bad - 1);
+        QString text
+            = QStringLiteral("Значение %1 не является числом и принято за 0").arg(m_bad.first);
+        if (m_bad.count > 1)
+            text += QStringLiteral("; таких значений ещё: %1").arg(m_bad.count - 1);
         return text;
     }
 
 private:
-    QString m_first;
-    int m_bad = 0;
+    TotalsCursor::BadValues &m_bad;
 };
 
 using Target = Coefficient::Target;
@@ -81,7 +83,8 @@ MaterialsTotals EstimateTotals::computeMaterialsTotals(const QList<MaterialLine>
                                             const QList<Coefficient> &koef)
 {
     MaterialsTotals out;
-    NumberReader reader;
+    TotalsCursor::BadValues bad;
+    NumberReader reader(bad);
     out.sums.reserve(materials.size());
     for (const MaterialLine &m : materials) {
         const auto place = [&m] {
@@ -131,44 +134,55 @@ MaterialsTotals EstimateTotals::computeMaterialsTotals(const QList<MaterialLine>
     return out;
 }
 
-TotalsResult EstimateTotals::computeTotals(const QList<EstimateRow> &rows, const TotalsInput &input)
+const SectionSum *TotalsCursor::addRow(const EstimateRow &row)
 {
-    TotalsResult out;
-    NumberReader reader;
-    out.worksLabel = QStringLiteral("Стоимость работ");
-    out.totalLabel = totalLabel(input.kind);
-
     // A subsection total sums the positions below its heading; a section
     // total every position since the previous section total.
-    double subsection = 0;
-    double section = 0;
-    double w = 0;
-    const int count = int(rows.size());
-    for (int i = 0; i < count; ++i) {
-        const EstimateRow &row = rows.at(i);
-        const QString &name = row.name();
-        if (row.isTotalRow()) {
-            if (RowText::hasSubsectionTotalText(name)) {
-                out.sectionSums.append({i, subsection, formatFixed(subsection, 0)});
-                subsection = 0;
-            }
-            if (RowText::hasSectionTotalText(name)) {
-                out.sectionSums.append({i, section, formatFixed(section, 0)});
-                section = 0;
-                subsection = 0;
-            }
-        } else if (row.sum().isEmpty()) {
-            const RowKind kind = row.kind();
-            if (kind == RowKind::SubsectionHeading || kind == RowKind::SectionHeading)
-                subsection = 0;
-        } else {
-            const double s
-                = reader.read(row.sum(), [i] { return QStringLiteral("строка %1").arg(i + 1); });
-            w += s;
-            subsection += s;
-            section += s;
+    const int i = m_index++;
+    const QString &name = row.name();
+    if (row.isTotalRow()) {
+        const qsizetype before = m_sums.size();
+        if (RowText::hasSubsectionTotalText(name)) {
+            m_sums.append({i, m_subsection, formatFixed(m_subsection, 0)});
+            m_subsection = 0;
         }
+        if (RowText::hasSectionTotalText(name)) {
+            m_sums.append({i, m_section, formatFixed(m_section, 0)});
+            m_section = 0;
+            m_subsection = 0;
+        }
+        return m_sums.size() > before ? &m_sums.constLast() : nullptr;
     }
+    if (row.sum().isEmpty()) {
+        const RowKind kind = row.kind();
+        if (kind == RowKind::SubsectionHeading || kind == RowKind::SectionHeading)
+            m_subsection = 0;
+        return nullptr;
+    }
+    const double s = NumberReader(m_bad).read(row.sum(),
+                                              [i] { return QStringLiteral("строка %1").arg(i + 1); });
+    m_works += s;
+    m_subsection += s;
+    m_section += s;
+    return nullptr;
+}
+
+TotalsResult EstimateTotals::computeTotals(const QList<EstimateRow> &rows, const TotalsInput &input)
+{
+    TotalsCursor cursor;
+    for (const EstimateRow &row : rows)
+        cursor.addRow(row);
+    return cursor.finish(input);
+}
+
+TotalsResult TotalsCursor::finish(const TotalsInput &input)
+{
+    TotalsResult out;
+    NumberReader reader(m_bad);
+    out.worksLabel = QStringLiteral("Стоимость работ");
+    out.totalLabel = EstimateTotals::totalLabel(input.kind);
+    out.sectionSums = m_sums;
+    double w = m_works;
     out.worksSum = w;
 
     // Works: increases, then discounts, each on the running value.

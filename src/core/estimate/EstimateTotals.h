@@ -110,6 +110,38 @@ struct TotalsResult
     static constexpr quint32 plainColor = 0xFF000000;
 };
 
+// The row-by-row part of the totals: the section and subsection sums and the
+// plain sum of the positions. The grid feeds it its rows; the command line
+// feeds it the rows of a file as they are read, so that an estimate of a
+// million rows is never held whole, and both get the same figures.
+class TotalsCursor
+{
+public:
+    // Takes the next row. When it is a total row, the sum it shows (the last
+    // of those it closes) comes back; it stays valid until the next call.
+    const SectionSum *addRow(const EstimateRow &row);
+    int rowCount() const { return m_index; }
+    // The section sums so far, one per total text, in row order.
+    const QList<SectionSum> &sectionSums() const { return m_sums; }
+    // The totals, once every row was added.
+    TotalsResult finish(const TotalsInput &input);
+
+    // A value that did not parse: the first one and how many.
+    struct BadValues
+    {
+        QString first;
+        int count = 0;
+    };
+
+private:
+    QList<SectionSum> m_sums;
+    double m_subsection = 0;
+    double m_section = 0;
+    double m_works = 0;
+    int m_index = 0;
+    BadValues m_bad;
+};
+
 // The totals of an estimate, recomputed from scratch each time. Full double
 // precision throughout; only the texts are rounded. A value that does not
 // parse counts as 0 and is named in `warning`, so that every total is still

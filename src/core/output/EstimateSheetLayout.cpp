@@ -94,6 +94,7 @@ void EstimateSheetFiller::positions(int tableRow)
     out.firstPosition = tableRow + 1;
     QList<int> sectionTotals;
     QList<int> subsectionTotals;
+    qsizetype subsectionTaken = 0; // subsection totals before the current section
     QList<int> sectionStarts; // rows of the section headings, J
     int subsectionFirst = 0;
     const QList<EstimateRow> rows = doc.pricedRows();
@@ -115,11 +116,13 @@ void EstimateSheetFiller::positions(int tableRow)
                     ? sectionTotals.at(sectionTotals.size() - 2) + 1
                     : out.firstPosition;
                 QString f = QStringLiteral("=СУММ(J%1:J%2)").arg(start).arg(r - 1);
-                // Subsection totals are compared by row number, not by text.
-                for (int t : std::as_const(subsectionTotals)) {
-                    if (t > start && t < r)
-                        f += QStringLiteral("-J") + QString::number(t);
-                }
+                // Subsection totals are compared by row number, not by text;
+                // those before `start` were taken by earlier sections.
+                for (; subsectionTaken < subsectionTotals.size()
+                       && subsectionTotals.at(subsectionTaken) <= start;
+                     ++subsectionTaken) { }
+                for (qsizetype t = subsectionTaken; t < subsectionTotals.size(); ++t)
+                    f += QStringLiteral("-J") + QString::number(subsectionTotals.at(t));
                 s.setFormula(r, J, f);
             }
         }

@@ -119,18 +119,32 @@ LocalSheetRows fillLocalSheet(Worksheet &s, const ExportDocument &doc, const Tot
     int r = tableStart;
     const QList<EstimateRow> rows = doc.pricedRows();
     const QHash<int, double> sectionSums = sectionSumsByRow(totals);
+    QList<QList<ExportResource>> resources(rows.size());
+    int lines = int(rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const EstimateRow &row = rows.at(i);
+        if (doc.resources && row.hasResourceKeys() && isResourceTable(row.resourceTable())) {
+            resources[i] = doc.resources(row.resourceTable(), row.rateKey());
+            lines += int(resources[i].size());
+        }
+    }
+    // Every line is inserted below the one written before it and takes its
+    // format; the block is inserted at once, as inserting the lines one by
+    // one would move every formula of the sheet for each of them.
+    s.insertRows(r + 1, lines);
+    const auto nextLine = [&s, &r] {
         ++r;
-        s.insertRows(r);
+        if (r > tableStart + 1)
+            s.copyRowFormat(r - 1, r);
+    };
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const EstimateRow &row = rows.at(i);
+        nextLine();
         const auto sum = sectionSums.constFind(int(i));
         position(s, r, int(i + 1), row,
                  sum != sectionSums.cend() ? formatGeneral(*sum) : row.sum());
-        if (!doc.resources || !row.hasResourceKeys() || !isResourceTable(row.resourceTable()))
-            continue;
-        for (const ExportResource &res : doc.resources(row.resourceTable(), row.rateKey())) {
-            ++r;
-            s.insertRows(r);
+        for (const ExportResource &res : std::as_const(resources[i])) {
+            nextLine();
             resource(s, r, res, row.quantity());
         }
     }

@@ -95,9 +95,13 @@ OfferSheetRows fillOfferSheet(Worksheet &s, const ExportDocument &doc, const Mar
     int next = scan.tableRow;
     const QList<EstimateRow> rows = doc.pricedRows();
     const QHash<int, double> sectionSums = sectionSumsByRow(totals);
+    // Each position is written into the spare row above a fresh copy of it;
+    // the copies are made at once, as inserting them one by one would move
+    // every formula of the sheet for each of them.
+    s.insertRows(next + 1, int(rows.size()));
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const EstimateRow &row = rows.at(i);
-        const int w = nextRow(s, next);
+        const int w = next++;
         // A total row shows the grid's section sum, whatever the file held.
         const auto sum = sectionSums.constFind(int(i));
         tableRow(s, w, int(i + 1), trimLow(row.name()), row.unit(), row.quantity(), row.price(),

@@ -3,7 +3,10 @@
 #include "core/app/EstimateSession.h"
 #include "core/app/Startup.h"
 #include "core/data/Databases.h"
+#include "core/coefficients/CoefficientSet.h"
+#include "core/data/SqliteDatabase.h"
 #include "core/estimate/BrigadePrices.h"
+#include "core/estimate/EstimateTestRows.h"
 
 #include <QFileInfo>
 
@@ -245,6 +248,100 @@ TEST(EstimateSession, CurrencyOfTheFileAndItsWordList)
     e.recalculate();
     EXPECT_TRUE(e.wordListNote().isEmpty());
     EXPECT_EQ(notes.last(), QString());
+}
+
+// A document whose rows stay in its file gets the totals, section sums and
+// rows the grid shows for the same file.
+TEST(EstimateSession, RowsLeftInTheFileGiveTheGridsTotals)
+{
+    Session s;
+    EstimateSession &e = *s.session;
+    SqliteDatabase &db = s.databases.estimate().db();
+    CoefficientSet::restoreDefault(db);
+    for (const auto &[box, value] : {std::pair {"1", "1,15"}, {"6", "3"}, {"7", "10"}, {"8", "20"}}) {
+        CoefficientSet::setChecked(db, QStringLiteral("CheckBox") + QLatin1String(box), true);
+        CoefficientSet::setValue(db, QStringLiteral("SpinBox") + QLatin1String(box),
+                                 QString::fromUtf8(value));
+    }
+    CoefficientSet::setVatMode(db, Coefficient::VatMode::AddedOnTop);
+    db.exec(QStringLiteral("INSERT INTO materials (namemat, edizm, kolvo, price) "
+                           "VALUES ('Краска', 'шт', '4', '1250,5')"));
+    using namespace test;
+    EstimateRow badSum = pricedPosition(QStringLiteral("2-3"), QStringLiteral("Грунт"),
+                                        QStringLiteral("м2"), QStringLiteral("1"),
+                                        QStringLiteral("1"));
+    badSum.cell(colSumDoc) = QStringLiteral("12а"); // counts 0, and the warning says where
+    EstimateRow withFactor = pricedPosition(QStringLiteral("2-4"), QStringLiteral("Плинтус"),
+                                            QStringLiteral("м"), QStringLiteral("42"),
+                                            QStringLiteral("180"));
+    withFactor.brigadeFactor = QStringLiteral("0,7");
+    const QList<EstimateRow> rows = {
+        // Before any section: counted into the first section total.
+        pricedPosition(QStringLiteral("0-1"), QStringLiteral("Вынос мусора"), QStringLiteral("т"),
+                       QStringLiteral("2"), QStringLiteral("900")),
+        sectionHeading(1, QStringLiteral("Подготовка")),
+        pricedPosition(QStringLiteral("1-1"), QStringLiteral("Демонтаж"), QStringLiteral("м2"),
+                       QStringLiteral("20"), QStringLiteral("307,5")),
+        sectionTotal(1),
+        sectionHeading(2, QStringLiteral("Отделка")),
+        pricedPosition(QStringLiteral("2-1"), QStringLiteral("Шпатлёвка"), QStringLiteral("м2"),
+                       QStringLiteral("48,5"), QStringLiteral("390")),
+        subsectionHeading(QStringLiteral("2.1"), QStringLiteral("Стены")),
+        pricedPosition(QStringLiteral("2-2"), QStringLiteral("Окраска"), QStringLiteral("м2"),
+                       QStringLiteral("48,5"), QStringLiteral("245")),
+        badSum,
+        subsectionTotal(QStringLiteral("2.1")),
+        subsectionHeading(QStringLiteral("2.2"), QStringLiteral("Пол")),
+        withFactor,
+        // Closes the subsection and the section in one row: the section's sum shows.
+        named(QStringLiteral("        Итого по § 2.2, Итого по разделу 2"), QStringLiteral("5")),
+    };
+    e.grid().setRows(rows);
+    e.recalculate();
+    const QString file = s.file(QStringLiteral("потоком.sim"));
+    ASSERT_TRUE(e.saveAs(file).succeeded());
+
+    ASSERT_TRUE(e.open(file, DocumentParams()).succeeded());
+    const TotalsResult grid = e.totals();
+    const MaterialsTotals gridMaterials = e.materialsTotals();
+    const QList<EstimateRow> shown = e.grid().rows();
+    ASSERT_EQ(shown.size(), rows.size());
+    // The fixture reaches every step: coefficients, materials, VAT, a bad value.
+    ASSERT_NE(grid.total, grid.worksSum + gridMaterials.total);
+    ASSERT_GT(grid.vat, 0);
+    ASSERT_FALSE(grid.warning.isEmpty());
+    ASSERT_EQ(shown.last().sum(), grid.sectionSums.last().text);
+
+    ASSERT_EQ(e.openRowsInFile(file, DocumentParams()).status(), Outcome::Status::Ok);
+    EXPECT_TRUE(e.rowsInFile());
+    EXPECT_EQ(e.grid().rowCount(), 0);
+    const TotalsResult &streamed = e.totals();
+    EXPECT_EQ(streamed.worksSum, grid.worksSum);
+    EXPECT_EQ(streamed.works, grid.works);
+    EXPECT_EQ(streamed.materials, grid.materials);
+    EXPECT_EQ(streamed.overheads, grid.overheads);
+    EXPECT_EQ(streamed.vat, grid.vat);
+    EXPECT_EQ(streamed.total, grid.total);
+    EXPECT_EQ(streamed.totalText, grid.totalText);
+    EXPECT_EQ(streamed.words, grid.words);
+    EXPECT_EQ(streamed.warning, grid.warning);
+    EXPECT_EQ(streamed.totalEmphasis, grid.totalEmphasis);
+    ASSERT_EQ(streamed.sectionSums.size(), grid.sectionSums.size());
+    for (qsizetype i = 0; i < grid.sectionSums.size(); ++i) {
+        EXPECT_EQ(streamed.sectionSums[i].row, grid.sectionSums[i].row);
+        EXPECT_EQ(streamed.sectionSums[i].text, grid.sectionSums[i].text);
+    }
+    EXPECT_EQ(e.materialsTotals().total, gridMaterials.total);
+    QList<EstimateRow> visited;
+    e.eachFileRow([&visited](const EstimateRow &row) { visited.append(row); });
+    EXPECT_EQ(visited, shown);
+
+    // Nothing is written from the empty grid of such a document.
+    EXPECT_THROW(e.saveAs(file), Error);
+    // An ordinary open brings the rows back into the grid.
+    ASSERT_TRUE(e.open(file, DocumentParams()).succeeded());
+    EXPECT_FALSE(e.rowsInFile());
+    EXPECT_EQ(e.grid().rows(), shown);
 }
 
 TEST(EstimateSession, LoadingScopeNestsAndEnds)

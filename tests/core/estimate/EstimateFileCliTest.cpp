@@ -2,6 +2,7 @@
 #include "core/TestSupport.h"
 #include "core/coefficients/CoefficientSet.h"
 #include "core/data/Databases.h"
+#include "core/app/EstimateSession.h"
 #include "core/estimate/EstimateFile.h"
 
 #include <QFile>
@@ -105,6 +106,77 @@ TEST(TotalsCommand, SubsectionTotalAfterAClosedSection)
     EXPECT_EQ(rows[6].toObject().value("sum").toString(), QStringLiteral("29820"));
     EXPECT_EQ(rows[7].toObject().value("sum").toString(), QStringLiteral("29820"));
     EXPECT_DOUBLE_EQ(r.json().value("total").toDouble(), 35965);
+}
+
+// The rows are written in batches straight from the file; the text is the
+// one document of everything the window's grid holds, byte for byte, for
+// every character a cell may hold.
+TEST(TotalsCommand, RowsOfABigFileAreTheGridsInOneDocument)
+{
+    test::TempFolder dir;
+    WorkPaths paths(dir.path());
+    paths.ensureFolders();
+    const QString file = dir.file("Sm/большая.sim");
+    {
+        Databases module(paths);
+        EstimateDocument doc;
+        EstimateFile::createNew(module, nullptr, doc, QDate(2024, 1, 15));
+        for (int section = 1; section <= 100; ++section) {
+            doc.rows.append(row("", QStringLiteral("РАЗДЕЛ %1. ПОЛЫ").arg(section).toUtf8().constData(),
+                                "", "", ""));
+            for (int p = 1; p <= 45; ++p) {
+                const QByteArray name = p == 7 ? "Стяжка \"М150\" \\ слой\tвторой\nряд"
+                                               : QStringLiteral("Стяжка %1").arg(p).toUtf8();
+                doc.rows.append(row("1-1", name.constData(), "2", QByteArray::number(p).constData(),
+                                    QByteArray::number(2 * p).constData()));
+            }
+            doc.rows.append(row("",
+                                QStringLiteral("Итого по разделу %1").arg(section).toUtf8().constData(),
+                                "", "", ""));
+        }
+        // Every character a cell can hold, in the unit, where it changes nothing else.
+        QString every;
+        for (char32_t c = 1; c < 0x10000; ++c) {
+            if (!QChar::isSurrogate(c))
+                every += QChar(c);
+        }
+        every += QString::fromUcs4(U"\U0001F4D0\U00010348");
+        doc.rows[5].cell(colEdIzmDoc) = every;
+        ASSERT_TRUE(EstimateFile::save(module, doc, file).succeeded());
+    }
+    // What the window shows of the file.
+    QJsonObject expected;
+    {
+        test::TempFolder work;
+        WorkPaths scratch(work.path());
+        scratch.ensureFolders();
+        Databases module(scratch);
+        EstimateSession session(&module);
+        session.setWordListFolder(paths.sh());
+        ASSERT_TRUE(session.open(file, DocumentParams()).succeeded());
+        QJsonArray rows;
+        for (const EstimateRow &r : session.grid().rows())
+            rows.append(QJsonObject {{"num", r.cell(colNumDoc)}, {"number", r.rateNumber()},
+                                     {"name", r.name()}, {"unit", r.unit()},
+                                     {"qty", r.quantity()}, {"price", r.price()},
+                                     {"sum", r.sum()}});
+        ASSERT_GT(rows.size(), 4096); // more than one batch
+        const TotalsResult &t = session.totals();
+        expected = {{"kind", 0},
+                    {"works", t.worksSum},
+                    {"materials", session.materialsTotals().total},
+                    {"total", t.total},
+                    {"vat", t.vat},
+                    {"total_text", t.totalText},
+                    {"words", t.words},
+                    {"rows", rows}};
+    }
+    const CliRun r = runCli({"--workdir", dir.path(), "totals", file});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QString::fromUtf8(QJsonDocument(expected).toJson(QJsonDocument::Compact))
+                  + u'\n');
+    EXPECT_EQ(r.json().value("rows").toArray().at(46).toObject().value("sum").toString(),
+              QStringLiteral("2070"));
 }
 
 TEST(TotalsCommand, FileThatCannotBeOpened)
