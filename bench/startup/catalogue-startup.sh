@@ -10,8 +10,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build/default}
-app=$(realpath "$build/src/app/ruvo-smeta")
-cli=$(realpath "$build/src/cli/ruvo-smeta-cli")
+app=$(realpath "$build/src/ruvo-smeta")
+cli=$(realpath "$build/src/ruvo-smeta-cli")
 for tool in hyperfine sqlite3 python3; do
   command -v "$tool" >/dev/null || { echo "$tool is missing" >&2; exit 2; }
 done
@@ -23,6 +23,7 @@ export QT_QPA_PLATFORM=offscreen
 # Both folders go through a first start (the starter catalogue, templates),
 # then get their catalogue.
 for dir in empty big; do
+  mkdir -p "$work/$dir"
   "$cli" --workdir "$work/$dir" init >/dev/null
   "$app" --workdir "$work/$dir" --quit-after-show
   sqlite3 "$work/$dir/Sp/price.db" "DELETE FROM price1; VACUUM;"
