@@ -122,6 +122,7 @@ public:
     TemporaryBeside &operator=(const TemporaryBeside &) = delete;
 
     int descriptor() const { return m_fd; }
+    QString path() const { return m_path; }
 
     void write(const char *data, qint64 size)
     {
@@ -304,6 +305,18 @@ void copyFileAtomically(const QString &source, const QString &target)
     }
 }
 
+void produceFileAtomically(const QString &path,
+                           const std::function<void(const QString &temporary)> &produce)
+{
+    try {
+        TemporaryBeside file(path);
+        produce(file.path());
+        file.commit();
+    } catch (const WriteFailure &f) {
+        throw writeError(path, f);
+    }
+}
+
 QString fileErrorCause(int errorNumber)
 {
     switch (errorNumber) {
@@ -348,6 +361,12 @@ void injectWriteFault(std::optional<WriteFault> fault)
 {
     const std::lock_guard<std::mutex> guard(faultMutex);
     injected = fault;
+}
+
+std::optional<WriteFault> injectedWriteFault()
+{
+    const std::lock_guard<std::mutex> guard(faultMutex);
+    return injected;
 }
 
 } // namespace ruvo

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace ruvo {
@@ -36,6 +37,14 @@ bool tryWriteFileAtomically(const QString &path, const QByteArray &data, QString
 // The same for a copy of the file `source`.
 void copyFileAtomically(const QString &source, const QString &target);
 
+// The same for a writer that writes through a file name of its own (a
+// database engine): `produce` fills the empty temporary file it is given and
+// throws Error when it cannot; the file is then synced, given the old
+// permission bits and renamed over `path`. Whatever fails, the old file is as
+// it was and the temporary file is removed.
+void produceFileAtomically(const QString &path,
+                           const std::function<void(const QString &temporary)> &produce);
+
 // The cause of a failed file operation as the user reads it: "нет прав на
 // запись", "на диске нет места", "папка не существует", or the system's text.
 QString fileErrorCause(int errorNumber);
@@ -57,5 +66,7 @@ struct WriteFault
     qint64 after = 0;
 };
 void injectWriteFault(std::optional<WriteFault> fault);
+// The fault injected now, for writers that do not write through here.
+std::optional<WriteFault> injectedWriteFault();
 
 } // namespace ruvo

@@ -54,6 +54,34 @@ public:
     // Reads the active catalogue with the current filter; builds the tree and
     // the category list when the rebuild flag is set (or when nothing came).
     CatalogueRead read(SqliteDatabase &db) const;
+    // The tree and the category list alone (rows stays empty), from one
+    // query that leaves the rates out: what read() builds when rebuilding.
+    CatalogueRead readHeadings(SqliteDatabase &db) const;
+    // The row a read gives for the query columns id, edras, nameras, edizm,
+    // price, rec, link, mat and (price1 only) koef.
+    CatalogueRow rowFrom(const QStringList &cells) const;
+};
+
+// The rows of a catalogue a batch at a time, in table order, as read() gives
+// them: a view shows the first rows without reading the rest. Each batch is
+// a query of its own that goes on after the last row read, so nothing stays
+// open on the database between batches.
+class CatalogueCursor
+{
+public:
+    explicit CatalogueCursor(const RateCatalogue &catalogue);
+
+    // Up to `count` more rows (all the rest when `count` < 0); at the end
+    // fewer, and then atEnd().
+    QList<CatalogueRow> next(SqliteDatabase &db, int count);
+    bool atEnd() const { return m_atEnd; }
+
+private:
+    RateCatalogue m_catalogue;
+    QString m_sql;
+    qint64 m_lastRowid = 0;
+    bool m_started = false;
+    bool m_atEnd = false;
 };
 
 } // namespace ruvo

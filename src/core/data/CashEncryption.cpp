@@ -3,13 +3,12 @@
 #include "core/common/FileReplace.h"
 #include "core/common/SqlText.h"
 #include "core/data/SqliteDatabase.h"
+#include "core/data/SqliteWriteFaults.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
-#include <QTemporaryFile>
+#include <sys/stat.h>
 
 namespace ruvo {
 
@@ -17,15 +16,6 @@ const QString CashEncryption::kAes256 = QStringLiteral("aes-256");
 const QString CashEncryption::kNotEncrypted = QStringLiteral("not encrypted");
 
 namespace {
-
-bool renameOver(const QString &source, const QString &target)
-{
-    QString why;
-    if (replaceKeepingMode(source, target, &why))
-        return true;
-    qWarning().noquote() << "cannot replace" << target << ":" << why;
-    return false;
-}
 
 QStringList tables(SqliteDatabase &db)
 {
@@ -45,11 +35,74 @@ QString rowCount(SqliteDatabase &db, const QString &table)
     return db.scalar(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(t));
 }
 
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// Both name one existing file (through links, or as two names of one file).
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat sa {};
+    struct stat sb {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0
+        && ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev
+        && sa.st_ino == sb.st_ino;
+}
+
+// Writes the database `source` (read with `sourceKey`) into the empty file
+// `temporary` in the form `targetKey` gives (plain when empty), then checks
+// that the new file opens in that form and holds every table with all its
+// rows. `target` is the file the temporary one becomes, for the messages.
+void exportDatabase(const QString &source, const QString &sourceKey, const QString &temporary,
+                    const QString &targetKey, const QString &target)
+{
+    QStringList names;
+    QStringList counts;
+    {
+        SqliteDatabase src;
+        takeWriteFailure();
+        try {
+            src.open(source, LockingMode::DriverDefault, sourceKey, true, true);
+            names = tables(src);
+            for (const QString &t : names)
+                counts << rowCount(src, t);
+            src.exec(QStringLiteral("ATTACH DATABASE %1 AS converted KEY %2")
+                         .arg(quoted(temporary), quoted(targetKey)));
+            if (!targetKey.isEmpty()) {
+                for (const QString &setting : cipherSettingStatements(QStringLiteral("converted")))
+                    src.query(setting);
+            }
+            // Nobody else reads the temporary file, and a journal beside it
+            // would be one more file to remove after a failure.
+            src.query(QStringLiteral("PRAGMA converted.journal_mode = OFF"));
+            src.query(QStringLiteral("SELECT sqlcipher_export('converted')"));
+            src.exec(QStringLiteral("DETACH DATABASE converted"));
+        } catch (const Error &e) {
+            int error = takeWriteFailure();
+            if (!error)
+                error = src.lastFailure().writeError;
+            if (error)
+                throw Error(ErrorCode::File,
+                            QStringLiteral("Не удалось записать файл «%1»: %2")
+                                .arg(native(target), fileErrorCause(error)),
+                            e.message());
+            throw;
+        }
+    }
+    SqliteDatabase check;
+    check.open(temporary, LockingMode::DriverDefault, targetKey, true);
+    bool complete = tables(check) == names;
+    for (int i = 0; complete && i < names.size(); ++i)
+        complete = rowCount(check, names.at(i)) == counts.at(i);
+    if (!complete)
+        throw Error(ErrorCode::Storage,
+                    QStringLiteral("Копия базы данных %1 неполна").arg(QFileInfo(source).fileName()));
+}
+
 } // namespace
 
-CashEncryption::CashEncryption(const QString &password)
-    : replaceFile(renameOver), m_password(password)
-{ }
+CashEncryption::CashEncryption(const QString &password) : m_password(password) { }
 
 QString CashEncryption::check() const
 {
@@ -74,8 +127,7 @@ QString CashEncryption::check() const
         }
     }
     throw Error(ErrorCode::Storage,
-                QStringLiteral("Файл %1 повреждён или зашифрован другим паролем")
-                    .arg(QDir::toNativeSeparators(m_file)),
+                QStringLiteral("Файл %1 повреждён или зашифрован другим паролем").arg(native(m_file)),
                 reasons.join(QStringLiteral("; ")));
 }
 
@@ -95,52 +147,33 @@ void CashEncryption::encrypt()
 
 void CashEncryption::convert(bool toEncrypted)
 {
-    const QFileInfo info(writeTargetOf(m_file));
-    QString tempPath;
-    {
-        QTemporaryFile temp(info.absolutePath() + QLatin1Char('/') + info.fileName()
-                            + QStringLiteral(".XXXXXX.tmp"));
-        temp.setAutoRemove(false);
-        if (!temp.open())
-            throw Error(ErrorCode::Storage, QStringLiteral("Не удалось создать временный файл рядом с %1")
-                              .arg(QDir::toNativeSeparators(m_file)));
-        tempPath = temp.fileName();
-    }
-    // A failure anywhere below leaves no temporary file behind.
-    auto cleanup = qScopeGuard([&] {
-        if (!QFile::remove(tempPath))
-            qWarning("Temporary file %s was not removed", qPrintable(tempPath));
+    const QString from = toEncrypted ? QString() : m_password;
+    const QString to = toEncrypted ? m_password : QString();
+    produceFileAtomically(m_file, [&](const QString &temporary) {
+        exportDatabase(m_file, from, temporary, to, m_file);
     });
-    QStringList names;
-    QStringList counts;
-    {
-        SqliteDatabase src;
-        src.open(m_file, LockingMode::DriverDefault, toEncrypted ? QString() : m_password, true);
-        names = tables(src);
-        for (const QString &t : names)
-            counts << rowCount(src, t);
-        src.exec(QStringLiteral("ATTACH DATABASE %1 AS converted KEY %2")
-                     .arg(quoted(tempPath), quoted(toEncrypted ? m_password : QString())));
-        src.query(QStringLiteral("SELECT sqlcipher_export('converted')"));
-        src.exec(QStringLiteral("DETACH DATABASE converted"));
-    }
-    // The new file must open in its new form and hold every row.
-    SqliteDatabase check;
-    check.open(tempPath, LockingMode::DriverDefault, toEncrypted ? m_password : QString(), true);
-    if (tables(check) != names)
-        throw Error(ErrorCode::Storage,
-                    QStringLiteral("Копия базы данных %1 неполна").arg(info.fileName()));
-    for (int i = 0; i < names.size(); ++i) {
-        if (rowCount(check, names.at(i)) != counts.at(i))
-            throw Error(ErrorCode::Storage,
-                        QStringLiteral("Копия базы данных %1 неполна").arg(info.fileName()));
-    }
-    check.close();
-    if (!replaceFile(tempPath, m_file))
-        throw Error(ErrorCode::Storage,
-                    QStringLiteral("Не удалось заменить файл %1; он остался прежним")
-                        .arg(QDir::toNativeSeparators(m_file)));
-    cleanup.dismiss();
+}
+
+void CashEncryption::writeEncryptedCopy(const QString &target) const
+{
+    if (m_password.isEmpty())
+        throw Error(ErrorCode::Storage, QStringLiteral("Не задан пароль шифрования базы данных"));
+    if (!QFileInfo::exists(m_file))
+        throw Error(ErrorCode::Storage, QStringLiteral("Файл не найден: %1").arg(native(m_file)));
+    if (sameFile(writeTargetOf(target), m_file))
+        throw Error(ErrorCode::File,
+                    QStringLiteral("Копию нельзя записать поверх самой кассовой книги «%1»")
+                        .arg(native(m_file)));
+    const QString from = check() == kAes256 ? m_password : QString();
+    produceFileAtomically(target, [&](const QString &temporary) {
+        exportDatabase(m_file, from, temporary, m_password, target);
+    });
+}
+
+QString CashEncryption::datedCopyName(const QDate &date)
+{
+    return QStringLiteral("cashbase_") + date.toString(QStringLiteral("dd.MM.yyyy"))
+        + QStringLiteral(".db");
 }
 
 } // namespace ruvo

@@ -1,14 +1,15 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
-#include <functional>
 
 namespace ruvo {
 
 // Whole-file encryption of the cash databases ("aes-256"): check, remove and
-// set the password. The only copy of a file is never rewritten in place: the
-// other form is written to a temporary file beside it, checked, and renamed
-// over the original. Failures throw Error and leave the original as it was.
+// set the password, and the encrypted copies that leave the program. The only
+// copy of a file is never rewritten in place: the other form is written to a
+// temporary file beside it, checked, and renamed over the original. Failures
+// throw Error and leave the original as it was.
 class CashEncryption
 {
 public:
@@ -29,9 +30,13 @@ public:
     // Encrypts the file; nothing happens when it already is.
     void encrypt();
 
-    // Replaces `target` by `source` (rename over). Tests swap it to simulate
-    // a failed rename.
-    std::function<bool(const QString &source, const QString &target)> replaceFile;
+    // Writes the file, encrypted, to `target` (a dated copy, a file to send):
+    // into a temporary file in the target's folder, checked, renamed over
+    // `target`. The file itself is only read and stays as it is; `target`
+    // naming the file itself is refused. On failure `target` is as it was.
+    void writeEncryptedCopy(const QString &target) const;
+    // "cashbase_" + the date + ".db": the name a saved copy is offered.
+    static QString datedCopyName(const QDate &date);
 
 private:
     void convert(bool toEncrypted);

@@ -1,6 +1,9 @@
 #include "core/data/SqliteDatabase.h"
 
 #include "core/common/SqlText.h"
+#include "core/data/SqliteWriteFaults.h"
+
+#include <cerrno>
 
 #include <QFileInfo>
 #include <sqlcipher/sqlite3.h>
@@ -76,13 +79,30 @@ void SqliteDatabase::fail(const QString &what) const
 {
     const QString driver = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
     m_failure = {m_db ? failureKind(sqlite3_errcode(m_db)) : SqliteFailure::Kind::Other, driver};
+    if (m_db && (sqlite3_errcode(m_db) & 0xFF) == SQLITE_FULL)
+        m_failure.writeError = ENOSPC;
+    else if (m_db && (sqlite3_errcode(m_db) & 0xFF) == SQLITE_IOERR)
+        m_failure.writeError = sqlite3_system_errno(m_db);
     throw Error(ErrorCode::Storage, 
         QStringLiteral("%1: %2%3")
             .arg(QFileInfo(m_path).fileName(), what,
                  driver.isEmpty() ? QString() : QStringLiteral(" (") + driver + QLatin1Char(')')));
 }
 
-void SqliteDatabase::open(const QString &path, LockingMode mode, const QString &key, bool mustExist)
+QStringList cipherSettingStatements(const QString &schema)
+{
+    const QString prefix = QStringLiteral("PRAGMA ") + schema + QLatin1Char('.');
+    // A library that knows the compatibility switch gets it first; one that
+    // does not ignores it and the two names it does not know either.
+    return {prefix + QStringLiteral("cipher_compatibility = 3"),
+            prefix + QStringLiteral("cipher_page_size = 1024"),
+            prefix + QStringLiteral("kdf_iter = 64000"),
+            prefix + QStringLiteral("cipher_hmac_algorithm = HMAC_SHA1"),
+            prefix + QStringLiteral("cipher_kdf_algorithm = PBKDF2_HMAC_SHA1")};
+}
+
+void SqliteDatabase::open(const QString &path, LockingMode mode, const QString &key, bool mustExist,
+                          bool honourWriteFaults)
 {
     close();
     m_path = path;
@@ -90,10 +110,14 @@ void SqliteDatabase::open(const QString &path, LockingMode mode, const QString &
         m_failure = {SqliteFailure::Kind::NoAccess, QString()};
         throw Error(ErrorCode::Storage, QStringLiteral("Файл не найден: %1").arg(path));
     }
-    openFile(path, SQLITE_OPEN_READWRITE | (mustExist ? 0 : SQLITE_OPEN_CREATE), 5000);
+    openFile(path, SQLITE_OPEN_READWRITE | (mustExist ? 0 : SQLITE_OPEN_CREATE), 5000,
+             honourWriteFaults ? writeFaultVfsName() : nullptr);
     try {
-        if (!key.isEmpty())
+        if (!key.isEmpty()) {
             exec(QStringLiteral("PRAGMA key = ") + quoted(key));
+            for (const QString &setting : cipherSettingStatements())
+                query(setting);
+        }
         if (mode == LockingMode::Normal)
             query(QStringLiteral("PRAGMA locking_mode = NORMAL"));
         else if (mode == LockingMode::Exclusive)
@@ -121,10 +145,10 @@ void SqliteDatabase::openReadOnly(const QString &path)
     }
 }
 
-void SqliteDatabase::openFile(const QString &path, int flags, int busyTimeoutMs)
+void SqliteDatabase::openFile(const QString &path, int flags, int busyTimeoutMs, const char *vfs)
 {
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, vfs);
     m_db = db;
     if (rc != SQLITE_OK) {
         const QString driver = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();

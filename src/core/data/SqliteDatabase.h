@@ -44,7 +44,16 @@ struct SqliteFailure
     };
     Kind kind = Kind::None;
     QString driverText;
+    // The errno of a write the disk refused (ENOSPC when it is full), or 0.
+    int writeError = 0;
 };
+
+// The cipher of every encrypted file, set right after the key of the
+// database `schema` ("main" or an attached name). These are the settings the
+// files have always had (SQLCipher 3: pages of 1024 bytes, PBKDF2-HMAC-SHA1
+// with 64 000 iterations, HMAC-SHA1 pages); naming them keeps a library
+// with other defaults writing and reading the same files.
+QStringList cipherSettingStatements(const QString &schema = QStringLiteral("main"));
 
 // A thin owner of one SQLite (SQLCipher) connection. Every local database of
 // the program goes through it. Failures throw Error.
@@ -60,8 +69,11 @@ public:
 
     // Opens (creating when missing unless `mustExist`) and checks that the file
     // is a readable database, with `key` as the passphrase when not empty.
+    // With `honourWriteFaults` the writes of this connection, and of the
+    // databases attached to it, meet an injected write fault.
     void open(const QString &path, LockingMode mode = LockingMode::DriverDefault,
-              const QString &key = QString(), bool mustExist = false);
+              const QString &key = QString(), bool mustExist = false,
+              bool honourWriteFaults = false);
     // Opens an existing file for reading only: nothing is created, and a hot
     // journal beside it is not rolled back, so reading never changes a file.
     void openReadOnly(const QString &path);
@@ -93,7 +105,7 @@ public:
     SqliteFailure lastFailure() const { return m_failure; }
 
 private:
-    void openFile(const QString &path, int flags, int busyTimeoutMs);
+    void openFile(const QString &path, int flags, int busyTimeoutMs, const char *vfs = nullptr);
     [[noreturn]] void fail(const QString &what) const;
     void run(const QString &sql, const QVariantList &params, QStringList *columns,
              const std::function<void(const QStringList &row)> &row);

@@ -1,6 +1,7 @@
 #include "ui/catalogue/CatalogueModel.h"
 
 #include "core/catalogue/CatalogueEditing.h"
+#include "core/data/LocalConnection.h"
 #include "ui/common/GridFont.h"
 
 #include <QColor>
@@ -12,9 +13,74 @@ CatalogueModel::CatalogueModel(QObject *parent) : QAbstractTableModel(parent) { 
 
 void CatalogueModel::setRows(QList<CatalogueRow> rows)
 {
+    setSource(std::move(rows), nullptr, nullptr);
+}
+
+void CatalogueModel::setSource(QList<CatalogueRow> first, LocalConnection *catalogue,
+                               std::unique_ptr<CatalogueCursor> cursor)
+{
     beginResetModel();
-    m_rows = std::move(rows);
+    m_rows = std::move(first);
+    m_catalogue = catalogue;
+    m_cursor = std::move(cursor);
     endResetModel();
+}
+
+const QList<CatalogueRow> &CatalogueModel::rows()
+{
+    fetchAll();
+    return m_rows;
+}
+
+QList<CatalogueRow> &CatalogueModel::rowsForEdit()
+{
+    fetchAll();
+    return m_rows;
+}
+
+void CatalogueModel::fetchAll()
+{
+    fetch(-1);
+}
+
+void CatalogueModel::fetchUpTo(int row)
+{
+    if (row >= m_rows.size())
+        fetch(std::max(kBatch, row + 1 - int(m_rows.size())));
+}
+
+bool CatalogueModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_cursor && !m_cursor->atEnd();
+}
+
+void CatalogueModel::fetchMore(const QModelIndex &parent)
+{
+    if (!parent.isValid())
+        fetch(kBatch);
+}
+
+void CatalogueModel::fetch(int count)
+{
+    if (!m_cursor || m_cursor->atEnd() || !m_catalogue)
+        return;
+    QList<CatalogueRow> more;
+    try {
+        more = m_cursor->next(m_catalogue->db(), count);
+    } catch (const Error &e) {
+        // Asked again on every scroll, a failing read would fail every time.
+        m_cursor.reset();
+        emit fetchFailed(e);
+        return;
+    }
+    if (m_cursor->atEnd())
+        m_cursor.reset();
+    if (more.isEmpty())
+        return;
+    const int from = int(m_rows.size());
+    beginInsertRows({}, from, from + int(more.size()) - 1);
+    m_rows.append(std::move(more));
+    endInsertRows();
 }
 
 void CatalogueModel::setBrigadeView(bool on)

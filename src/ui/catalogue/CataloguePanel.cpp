@@ -270,6 +270,8 @@ void CataloguePanel::buildBody(QLayout *outer)
                 emit statusText(m_model->row(current.row()).nameras);
             });
     connect(m_model, &CatalogueModel::cellEdited, this, [this] { m_changed = true; });
+    connect(m_model, &CatalogueModel::fetchFailed, this,
+            [this](const Error &e) { showError(this, e); });
 
     m_rowBar = new QToolBar(gridBox);
     m_rowBar->setObjectName(QStringLiteral("ToolBar3"));
@@ -391,12 +393,13 @@ void CataloguePanel::start(int currency, bool brigadeMode)
 
 int CataloguePanel::currentRow() const
 {
-    return m_model->rows().isEmpty() ? -1
-                                     : std::clamp(m_currentRow, 0, int(m_model->rows().size()) - 1);
+    const int rows = m_model->rowCount();
+    return rows == 0 ? -1 : std::clamp(m_currentRow, 0, rows - 1);
 }
 
 void CataloguePanel::selectRow(int row, int column)
 {
+    m_model->fetchUpTo(row);
     if (row < 0 || row >= m_model->rowCount())
         return;
     const QModelIndex idx = m_model->index(row, column);
@@ -410,21 +413,33 @@ void CataloguePanel::reloadRates()
     if (!m_databases)
         return;
     try {
-        applyRead(m_catalogue.read(m_databases->catalogue().db()));
+        // The first rows and the headings now, the other rows as the grid
+        // scrolls to them.
+        SqliteDatabase &db = m_databases->catalogue().db();
+        auto cursor = std::make_unique<CatalogueCursor>(m_catalogue);
+        QList<CatalogueRow> first = cursor->next(db, CatalogueModel::kBatch);
+        // Nothing read: the tree and the category list hold "   Все" alone,
+        // which is what the headings of no rows are.
+        CatalogueRead headings;
+        if (m_catalogue.rebuild || first.isEmpty())
+            headings = m_catalogue.readHeadings(db);
+        applyRead(headings, std::move(first), std::move(cursor));
     } catch (const Error &e) {
         showError(this, e);
     }
 }
 
-void CataloguePanel::applyRead(const CatalogueRead &read)
+void CataloguePanel::applyRead(const CatalogueRead &headings, QList<CatalogueRow> first,
+                               std::unique_ptr<CatalogueCursor> rest)
 {
     m_model->setBrigadeView(m_catalogue.brigadeView());
-    m_model->setRows(read.rows);
-    if (read.rebuilt) {
+    const bool any = !first.isEmpty();
+    m_model->setSource(std::move(first), &m_databases->catalogue(), std::move(rest));
+    if (headings.rebuilt) {
         m_kindBox->clear();
-        m_kindBox->addItems(read.kinds);
+        m_kindBox->addItems(headings.kinds);
         m_tree->clear();
-        for (const CatalogueTreeNode &node : read.tree) {
+        for (const CatalogueTreeNode &node : headings.tree) {
             auto *item = new QTreeWidgetItem({node.text});
             for (const QString &child : node.children)
                 item->addChild(new QTreeWidgetItem({child}));
@@ -434,7 +449,7 @@ void CataloguePanel::applyRead(const CatalogueRead &read)
         m_tree->collapseAll();
     }
     m_currentRow = 0;
-    if (!read.rows.isEmpty())
+    if (any)
         selectRow(0, CatalogueModel::NameColumn);
 }
 
@@ -679,6 +694,8 @@ void CataloguePanel::setEditMode(bool on)
         m_catalogue.filter = CatalogueFilter::all();
         m_catalogue.rebuild = false;
         reloadRates();
+        // Editing renumbers and writes back the whole catalogue.
+        m_model->fetchAll();
         int found = 0;
         if (!m_rememberedKey.isEmpty()) {
             for (int i = 0; i < m_model->rows().size(); ++i) {
@@ -743,6 +760,7 @@ void CataloguePanel::setEditMode(bool on)
     setBrowsingEnabled(true);
     m_catalogue.rebuild = true;
     reloadRates();
+    m_model->fetchUpTo(cur);
     selectRow(std::min(cur, m_model->rowCount() - 1));
 }
 
@@ -807,6 +825,7 @@ void CataloguePanel::goToFirstRate()
 
 void CataloguePanel::goToLastRate()
 {
+    m_model->fetchAll();
     if (m_model->rowCount() == 0)
         return;
     m_grid->setFocus();

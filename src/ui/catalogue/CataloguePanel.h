@@ -5,6 +5,7 @@
 #include "office/DocumentConverter.h"
 
 #include <QPointer>
+#include <memory>
 #include <QWidget>
 
 class QAction;
@@ -124,7 +125,8 @@ private:
     void buildBody(QLayout *outer);
     void layoutColumns();
     void handToCompanion(RateListOutput output);
-    void applyRead(const CatalogueRead &read);
+    void applyRead(const CatalogueRead &headings, QList<CatalogueRow> first,
+                   std::unique_ptr<CatalogueCursor> rest);
     void setBrowsingEnabled(bool on);
     void filterEntered();
     void filterPicked(int index);

@@ -74,6 +74,66 @@ TEST(RateCatalogue, TreeAndCategoryList)
     EXPECT_EQ(read.rows.at(7).edizm, QString());
 }
 
+// Reading a batch at a time gives the rows one read gives, in its order,
+// and the headings alone the tree and category list it builds: whatever the
+// tab, currency or filter, with gaps in the row keys and units that only
+// look like a sub-kind's.
+TEST(RateCatalogue, BatchesAndHeadingsAgreeWithOneRead)
+{
+    PriceDb p;
+    const char *extra[][3] = {
+        {"3", "Плитка", "м2"},     {"3-1", "Пол", "ПВ"},      {"3-1-1", "Укладка", " пВ\t"},
+        {"3-2", "Стены", "п в"},   {"3-3", "Фартук", "пвх"},  {"3-4", "Подвид", "Пв"},
+    };
+    for (const auto &r : extra)
+        p.db().exec(QStringLiteral("INSERT INTO price1 (edras, nameras, edizm, rub, koef, link) "
+                                   "VALUES (?, ?, ?, '10', '1,1', '9')"),
+                    {QString::fromUtf8(r[0]), QString::fromUtf8(r[1]), QString::fromUtf8(r[2])});
+    p.db().exec(QStringLiteral("INSERT INTO price1 (edras, nameras) VALUES (NULL, NULL)"));
+    p.db().exec(QStringLiteral("DELETE FROM price1 WHERE edras IN ('1-1-1', '2')"));
+    p.db().exec(QStringLiteral("INSERT INTO price2 (edras, nameras, edizm, dol) "
+                               "SELECT edras, nameras, edizm, rub FROM price1 ORDER BY id DESC"));
+
+    struct State
+    {
+        RateCatalogue::Tab tab;
+        bool brigade;
+        int currency;
+        QString filter;
+    };
+    const State states[] = {
+        {RateCatalogue::Tab::MyPrice, false, 0, CatalogueFilter::all()},
+        {RateCatalogue::Tab::MyPrice, false, 1, CatalogueFilter::kind(3)},
+        {RateCatalogue::Tab::MyPrice, false, 0, CatalogueFilter::word(QStringLiteral("о"))},
+        {RateCatalogue::Tab::MyPrice, false, 0, CatalogueFilter::word(QStringLiteral("нет такого"))},
+        {RateCatalogue::Tab::Price2, false, 1, CatalogueFilter::all()},
+        {RateCatalogue::Tab::Price2, true, 0, CatalogueFilter::all()},
+    };
+    for (const State &s : states) {
+        SCOPED_TRACE(s.filter.toStdString() + (s.tab == RateCatalogue::Tab::Price2 ? " price2" : ""));
+        RateCatalogue cat;
+        cat.tab = s.tab;
+        cat.brigadeMode = s.brigade;
+        cat.currency = s.currency;
+        cat.filter = s.filter;
+        const CatalogueRead whole = cat.read(p.db());
+        ASSERT_GE(whole.rows.size(), s.filter == CatalogueFilter::all() ? 12 : 0);
+        for (const int batch : {1, 2, 5, 1000, -1}) {
+            CatalogueCursor cursor(cat);
+            QList<CatalogueRow> rows;
+            for (int round = 0; !cursor.atEnd() && round < 100; ++round)
+                rows += cursor.next(p.db(), batch);
+            EXPECT_TRUE(cursor.atEnd());
+            EXPECT_TRUE(cursor.next(p.db(), batch).isEmpty());
+            EXPECT_EQ(rows, whole.rows) << "batches of " << batch;
+        }
+        const CatalogueRead headings = cat.readHeadings(p.db());
+        EXPECT_TRUE(headings.rows.isEmpty());
+        EXPECT_EQ(headings.kinds, whole.kinds);
+        EXPECT_EQ(headings.tree, whole.tree);
+    }
+}
+
 TEST(RateCatalogue, FiltersSelectTheRightRows)
 {
     PriceDb p;

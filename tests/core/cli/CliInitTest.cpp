@@ -1,6 +1,7 @@
 #include "core/CliSupport.h"
 #include "core/TestSupport.h"
 #include "core/app/InstanceLock.h"
+#include "core/catalogue/RateCatalogue.h"
 #include "core/data/SqliteDatabase.h"
 #include "core/data/WorkPaths.h"
 
@@ -165,6 +166,62 @@ TEST(CliRates, ListsTheStarterCatalogueFiltered)
                       QStringLiteral("--currency"), QStringLiteral("eur")})
                   .code,
               2);
+}
+
+
+// Each row as the window reads it, written as a JSON object was always
+// written: texts with quotes, control characters, damaged UTF-8 and numbers
+// stored as numbers, headings without price, kinds without unit.
+TEST(CliRates, PrintsEveryRowAsTheCatalogueReadsIt)
+{
+    test::TempFolder dir;
+    ASSERT_EQ(runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("init")}).code, 0);
+    WorkPaths paths(dir.path());
+    {
+        SqliteDatabase db;
+        db.open(paths.catalogueDb(), LockingMode::Normal, QString(), true);
+        db.exec(QStringLiteral("DELETE FROM price1"));
+        for (const char *sql : {
+                 "INSERT INTO price1 (edras, nameras, edizm, rub, dol) VALUES ('7', 'Окна \"ПВХ\"', 'м2', '5', '1')",
+                 "INSERT INTO price1 (edras, nameras, edizm, rub, dol) VALUES ('7-1', 'Откосы', ' ПВ ', '9', '2')",
+                 "INSERT INTO price1 (edras, nameras, edizm, rub, dol) VALUES ('7-1-1', 'Монтаж\tокна\\1', 'шт.', 1500, 20.5)",
+                 "INSERT INTO price1 (edras, nameras, edizm, rub, dol) VALUES ('7-1-2', char(1, 10, 13) || 'строка', 'п в', NULL, '3')",
+                 "INSERT INTO price1 (edras, nameras, edizm, rub, dol) VALUES ('7-2', CAST(x'd0bfd0ff80' AS TEXT), 'пВ', '1', '1')",
+                 "INSERT INTO price1 (edras, nameras, edizm, rub, dol) VALUES (NULL, NULL, NULL, NULL, NULL)",
+                 "INSERT INTO price1 (edras, nameras, edizm, rub, dol) VALUES ('8-1', 'Уборка', 'пв-м', '7', '4')",
+             })
+            db.exec(QString::fromUtf8(sql));
+    }
+    for (const QString &currency : {QStringLiteral("rub"), QStringLiteral("dol")}) {
+        SCOPED_TRACE(currency.toStdString());
+        RateCatalogue cat;
+        cat.currency = currencyIndex(currency);
+        cat.rebuild = false;
+        QString expected;
+        {
+            SqliteDatabase db;
+            db.openReadOnly(paths.catalogueDb());
+            for (const CatalogueRow &row : cat.read(db).rows) {
+                const CatalogueRowKind kind = catalogueRowKind(row);
+                const QJsonObject o {
+                    {QStringLiteral("number"), row.edras},
+                    {QStringLiteral("name"), row.nameras},
+                    {QStringLiteral("unit"), row.edizm},
+                    {QStringLiteral("price"), row.price},
+                    {QStringLiteral("kind"), kind == CatalogueRowKind::WorkKind ? QStringLiteral("kind")
+                                             : kind == CatalogueRowKind::SubKind
+                                             ? QStringLiteral("subkind")
+                                             : QStringLiteral("rate")}};
+                expected += QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact))
+                    + QLatin1Char('\n');
+            }
+        }
+        const CliRun r = runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("rates"),
+                                 QStringLiteral("--currency"), currency});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out.count(QLatin1Char('\n')), 7);
+        EXPECT_EQ(r.out, expected);
+    }
 }
 
 } // namespace

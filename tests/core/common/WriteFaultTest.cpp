@@ -185,8 +185,24 @@ const Writer writers[] = {
                  crypt.removePassword();
              return QString();
          });
-     },
-     false},
+     }},
+    {"cash book copy",
+     [](const QString &path, const test::TempFolder &dir) {
+         return failureOf([&] {
+             const QString live = dir.file(QStringLiteral("cashbase.db"));
+             {
+                 SqliteDatabase db;
+                 db.open(live);
+                 db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS cash (_id INTEGER PRIMARY KEY, note TEXT)"));
+                 db.exec(QStringLiteral("INSERT INTO cash (note) VALUES (?)"),
+                         {QStringLiteral("Аванс %1").arg(++version)});
+             }
+             CashEncryption crypt(QStringLiteral("пароль-кассы"));
+             crypt.setFile(live);
+             crypt.writeEncryptedCopy(path);
+             return QString();
+         });
+     }},
 };
 
 } // namespace

@@ -87,6 +87,56 @@ TEST(CataloguePanel, BrowsesFiltersAndRemembersWords)
     EXPECT_EQ(p.rows().size(), all);
 }
 
+// A big catalogue is read as the grid reaches its rows; the tree has every
+// kind from the start, and what needs a row not read yet (the last row, the
+// row left selected by editing, the search) reads on to it.
+TEST(CataloguePanel, BigCatalogueIsReadAsItIsShown)
+{
+    Panel p;
+    SqliteDatabase &db = p.module->catalogue().db();
+    {
+        Transaction t(db);
+        db.exec(QStringLiteral("DELETE FROM price1"));
+        for (int k = 1; k <= 30; ++k) {
+            db.exec(QStringLiteral("INSERT INTO price1 (edras, nameras) VALUES (?, ?)"),
+                    {QString::number(k), QStringLiteral("Вид %1").arg(k)});
+            for (int n = 1; n <= 99; ++n)
+                db.exec(QStringLiteral("INSERT INTO price1 (edras, nameras, edizm, rub, rec) "
+                                       "VALUES (?, ?, 'м2', ?, ?)"),
+                        {QStringLiteral("%1-%2").arg(k).arg(n), QStringLiteral("Работа %1-%2").arg(k).arg(n),
+                         QString::number(n), QStringLiteral("r%1-%2").arg(k).arg(n)});
+        }
+        t.commit();
+    }
+    p.reopen();
+    CatalogueModel *m = p.panel->model();
+    EXPECT_LT(m->rowCount(), 3000);
+    EXPECT_TRUE(m->canFetchMore({}));
+    EXPECT_EQ(p.panel->kindList()->count(), 31);
+    EXPECT_EQ(p.panel->tree()->topLevelItem(30)->text(0), QStringLiteral("30 Вид 30"));
+
+    const int before = m->rowCount();
+    p.panel->grid()->scrollToBottom();
+    QCoreApplication::processEvents();
+    EXPECT_GT(m->rowCount(), before);
+
+    p.panel->goToLastRate();
+    EXPECT_EQ(m->rowCount(), 3000);
+    EXPECT_EQ(p.panel->currentRow(), 2999);
+    EXPECT_EQ(p.panel->grid()->currentIndex().row(), 2999);
+
+    p.reopen();
+    m = p.panel->model();
+    p.panel->selectRow(2525);
+    EXPECT_EQ(p.panel->currentRow(), 2525);
+    p.panel->setEditMode(true);
+    EXPECT_EQ(p.panel->model()->row(p.panel->currentRow()).rec, QStringLiteral("r26-25"));
+    p.panel->setEditMode(false);
+    EXPECT_EQ(p.panel->currentRow(), 2525);
+    EXPECT_EQ(m->row(p.panel->grid()->currentIndex().row()).nameras, QStringLiteral("Работа 26-25"));
+    EXPECT_TRUE(p.prompts.prompts().isEmpty());
+}
+
 TEST(CataloguePanel, EditSurvivesARestartAndKeepsOtherColumns)
 {
     Panel p;
