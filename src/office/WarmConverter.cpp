@@ -144,7 +144,11 @@ bool WarmConverter::waitUntilReady(int timeoutMs)
     qint64 lastTicks = -2;
     QElapsedTimer still;
     while (t.elapsed() < timeoutMs) {
-        const qint64 pid = instancePid();
+        qint64 pid = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            pid = m_consumed ? 0 : m_instance; // one on its way out does not count
+        }
         const qint64 ticks = pid ? cpuTicks(pid) : -1;
         if (ticks < 0 || ticks != lastTicks) {
             lastTicks = ticks;
