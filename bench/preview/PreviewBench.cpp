@@ -40,6 +40,8 @@ ExportDocument estimate(int positions)
     d.customer = QStringLiteral("Иванов Пётр Сергеевич");
     d.nameOfWorks = QStringLiteral("Ремонт квартиры");
     for (int i = 0; i < positions; ++i) {
+        if (i % 60 == 0 && i > 0)
+            d.rows.append(named(QStringLiteral("Итого по разделу %1").arg(i / 60)));
         if (i % 60 == 0)
             d.rows.append(named(QStringLiteral("РАЗДЕЛ %1. Помещение %1").arg(i / 60 + 1)));
         EstimateRow r;
@@ -52,6 +54,7 @@ ExportDocument estimate(int positions)
         r.cell(colSumDoc) = formatFixed(quantity * price, 0);
         d.rows.append(r);
     }
+    d.rows.append(named(QStringLiteral("Итого по разделу %1").arg((positions - 1) / 60 + 1)));
     return d;
 }
 
@@ -76,6 +79,7 @@ int main(int argc, char **argv)
     const QString sh = dir.filePath(QStringLiteral("Sh"));
     const QString sm = dir.filePath(QStringLiteral("Sm"));
     DocumentTemplates::writeMissingTemplates(sh);
+    QDir().mkpath(sm);
     office::WarmConverter warm(soffice, dir.filePath(QStringLiteral("office")));
 
     std::printf("%-10s %10s %10s %10s %12s %14s\n", "positions", "cold ms", "warm ms",
@@ -88,6 +92,10 @@ int main(int argc, char **argv)
             QElapsedTimer t;
             t.start();
             ExportResult r = ExportExcel::run(d, {sh, sm, {}, {}});
+            if (!r.ok()) {
+                std::fprintf(stderr, "sheet: %s %s\n", qPrintable(r.message), qPrintable(r.details));
+                return 1;
+            }
             office::ConversionResult c = office::DocumentConverter::toPdf(r.outputPath, 600000);
             cold.push_back(t.nsecsElapsed() / 1e6);
             if (c.status != office::ConversionResult::Status::Ok) {
