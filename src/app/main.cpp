@@ -9,6 +9,7 @@
 #include "ui/common/Prompts.h"
 
 #include "core/common/CoreResources.h"
+#include "office/DocumentConverter.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -85,9 +86,15 @@ int main(int argc, char **argv)
     window->show();
     if (!givenFile.isEmpty())
         window->openGivenFile(givenFile);
+    // PDF, preview and print go to an office of the program's own, started
+    // at low priority once the window is up, so that the first one is fast too.
+    ruvo::office::DocumentConverter::useWarmInstance(paths.file(QStringLiteral("Sp/office")));
     if (parser.isSet(quitAfterShow))
         QTimer::singleShot(0, window.get(), &QWidget::close);
+    else
+        QTimer::singleShot(1500, [] { ruvo::office::DocumentConverter::prepareWarmInstance(); });
     const int rc = app.exec();
+    ruvo::office::DocumentConverter::useWarmInstance({});
     window.reset();
     return rc;
 }

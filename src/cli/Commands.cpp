@@ -17,9 +17,10 @@ const QList<CliCommand> &commands()
     static const QList<CliCommand> list = {
         {"init", "init", "create the working folder's folders, settings store and databases",
          runInit},
-        {"export", "export FILE.sim --out OUT.xlsx [--pdf OUT.pdf] [--brigade]",
+        {"export", "export FILE.sim --out OUT.xlsx [--pdf OUT.pdf] [--brigade] [FILE.sim --out ...]... [--warm]",
          "export the file's document by its stored kind and template to xlsx (and PDF); JSON with "
-         "the paths and the total",
+         "the paths and the total, a line per file; --warm converts the PDFs of many files in one "
+         "LibreOffice run",
          runExport},
         {"rates", "rates [--catalogue 1|2] [--filter WORD] [--currency CODE]",
          "the rows of a rate catalogue as JSON lines (number, name, unit, price, kind)", runRates},

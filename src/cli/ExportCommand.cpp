@@ -12,13 +12,16 @@
 #include "core/output/ExportExcel.h"
 #include "office/DocumentConverter.h"
 #include "office/FileWrite.h"
+#include "office/WarmConverter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <memory>
+#include <vector>
 #include <sys/stat.h>
 
 namespace ruvo::cli {
@@ -77,54 +80,10 @@ QString collision(const ExportOptions &o)
     return {};
 }
 
-} // namespace
-
-// Exports an estimate file's document by its stored kind and template, as
-// the window's export does.
-int runExport(CliContext &ctx)
+// Writes one estimate's sheet; the PDFs of a run are made afterwards.
+int exportSheet(CliContext &ctx, const WorkPaths &paths, const StartupSettings &settings,
+                const ExportOptions &o, QJsonObject *out)
 {
-    ExportOptions o;
-    for (int i = 0; i < ctx.args.size(); ++i) {
-        const QString &a = ctx.args.at(i);
-        if ((a == u"--out" || a == u"--pdf") && i + 1 < ctx.args.size())
-            (a == u"--out" ? o.out : o.pdf) = QFileInfo(ctx.args.at(++i)).absoluteFilePath();
-        else if (a == u"--brigade")
-            o.brigade = true;
-        else if (!a.startsWith(QLatin1String("--")) && o.file.isEmpty())
-            o.file = QFileInfo(a).absoluteFilePath();
-        else {
-            ctx.err << "export: unexpected argument " << a << "\n";
-            return Usage;
-        }
-    }
-    if (o.file.isEmpty() || o.out.isEmpty()) {
-        ctx.err << "export: usage: export FILE.sim --out OUT.xlsx [--pdf OUT.pdf] [--brigade]\n";
-        return Usage;
-    }
-    const QString refusal = collision(o);
-    if (!refusal.isEmpty()) {
-        ctx.err << refusal << "\n";
-        return Usage;
-    }
-
-    const WorkPaths paths(ctx.workdir);
-    // The templates are written into the working folder, which the window
-    // may be using.
-    InstanceLock lock(paths);
-    if (!lock.tryLock()) {
-        ctx.err << lock.refusalText() << "\n";
-        return BadInput;
-    }
-    StartupSettings settings;
-    if (QFileInfo::exists(paths.iniFile())) {
-        IniFile ini(paths.iniFile());
-        settings = AppSettings::readStartup(ini, paths);
-    }
-    QString error;
-    DocumentTemplates::writeMissingTemplates(paths.sh(), &error);
-    if (!error.isEmpty())
-        ctx.err << error << "\n";
-
     ScratchFolder work;
     if (!work.isValid()) {
         ctx.err << "Не удалось создать временную папку: " << work.errorString() << "\n";
@@ -166,32 +125,135 @@ int runExport(CliContext &ctx)
         ctx.err << "\n";
         return BadInput;
     }
-    QJsonObject result {{QStringLiteral("xlsx"), r.outputPath},
+    const QJsonObject result {{QStringLiteral("xlsx"), r.outputPath},
                         {QStringLiteral("title"), r.title},
                         {QStringLiteral("total"), r.totals.total},
                         {QStringLiteral("total_text"), r.totals.totalText}};
-    if (!o.pdf.isEmpty()) {
-        ScratchFolder pdfDir;
-        const office::ConversionResult c = office::DocumentConverter::convert(
-            r.outputPath, pdfDir.path(), QStringLiteral("pdf"));
+    *out = result;
+    return Ok;
+}
+
+} // namespace
+
+// Exports an estimate file's document by its stored kind and template, as
+// the window's export does.
+int runExport(CliContext &ctx)
+{
+    // Each FILE starts a document of its own; the options after it are its.
+    std::vector<ExportOptions> jobs;
+    bool warm = false;
+    for (int i = 0; i < ctx.args.size(); ++i) {
+        const QString &a = ctx.args.at(i);
+        if (a == u"--warm")
+            warm = true;
+        else if ((a == u"--out" || a == u"--pdf") && i + 1 < ctx.args.size() && !jobs.empty())
+            (a == u"--out" ? jobs.back().out : jobs.back().pdf)
+                = QFileInfo(ctx.args.at(++i)).absoluteFilePath();
+        else if (a == u"--brigade" && !jobs.empty())
+            jobs.back().brigade = true;
+        else if (!a.startsWith(QLatin1String("--"))) {
+            jobs.emplace_back();
+            jobs.back().file = QFileInfo(a).absoluteFilePath();
+        } else {
+            ctx.err << "export: unexpected argument " << a << "\n";
+            return Usage;
+        }
+    }
+    const bool complete = !jobs.empty() && std::all_of(jobs.begin(), jobs.end(), [](const ExportOptions &o) {
+        return !o.out.isEmpty();
+    });
+    if (!complete) {
+        ctx.err << "export: usage: export FILE.sim --out OUT.xlsx [--pdf OUT.pdf] [--brigade]"
+                   " [FILE.sim --out ...]... [--warm]\n";
+        return Usage;
+    }
+    for (const ExportOptions &o : jobs) {
+        const QString refusal = collision(o);
+        if (!refusal.isEmpty()) {
+            ctx.err << refusal << "\n";
+            return Usage;
+        }
+    }
+
+    const WorkPaths paths(ctx.workdir);
+    // The templates are written into the working folder, which the window
+    // may be using.
+    InstanceLock lock(paths);
+    if (!lock.tryLock()) {
+        ctx.err << lock.refusalText() << "\n";
+        return BadInput;
+    }
+    StartupSettings settings;
+    if (QFileInfo::exists(paths.iniFile())) {
+        IniFile ini(paths.iniFile());
+        settings = AppSettings::readStartup(ini, paths);
+    }
+    QString error;
+    DocumentTemplates::writeMissingTemplates(paths.sh(), &error);
+    if (!error.isEmpty())
+        ctx.err << error << "\n";
+
+    // Many files in one run: one office converts them all, started while
+    // the sheets are written.
+    std::unique_ptr<office::WarmConverter> converter;
+    if (warm && jobs.size() > 1 && !office::DocumentConverter::program().isEmpty()) {
+        converter = std::make_unique<office::WarmConverter>(office::DocumentConverter::program(),
+                                                            paths.file(QStringLiteral("Sp/office")));
+        converter->prepare();
+    }
+    std::vector<QJsonObject> results;
+    std::vector<office::ConversionJob> pdfs;
+    for (const ExportOptions &o : jobs) {
+        QJsonObject result;
+        const int rc = exportSheet(ctx, paths, settings, o, &result);
+        if (rc != Ok)
+            return rc;
+        results.push_back(result);
+        if (!o.pdf.isEmpty())
+            pdfs.push_back({o.out, o.pdf});
+    }
+    std::vector<office::ConversionResult> converted;
+    if (converter) {
+        converted = converter->convertAll(pdfs, QStringLiteral("pdf"));
+    } else {
+        for (const office::ConversionJob &job : pdfs) {
+            ScratchFolder pdfDir;
+            office::ConversionResult c = office::DocumentConverter::convert(
+                job.input, pdfDir.path(), QStringLiteral("pdf"));
+            if (c.status == office::ConversionResult::Status::Ok) {
+                // The previous PDF stays until the new one is whole.
+                try {
+                    copyFileAtomically(c.outputPath, job.target);
+                    c.outputPath = job.target;
+                } catch (const Error &e) {
+                    c.status = office::ConversionResult::Status::Failed;
+                    c.errorText = e.message();
+                }
+            }
+            converted.push_back(c);
+        }
+    }
+    size_t next = 0;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        if (jobs[i].pdf.isEmpty())
+            continue;
+        const office::ConversionResult &c = converted.at(next++);
         if (c.status == office::ConversionResult::Status::NotInstalled) {
             ctx.err << "Программа LibreOffice не установлена: PDF не создан\n";
             return BadInput;
         }
         if (c.status != office::ConversionResult::Status::Ok) {
-            ctx.err << "Не удалось создать PDF: " << c.errorText << "\n";
+            // A disk that is full says so by itself.
+            if (c.errorText.contains(QStringLiteral("на диске нет места")))
+                ctx.err << c.errorText << "\n";
+            else
+                ctx.err << "Не удалось создать PDF: " << c.errorText << "\n";
             return BadInput;
         }
-        // The previous PDF stays until the new one is whole.
-        try {
-            copyFileAtomically(c.outputPath, o.pdf);
-        } catch (const Error &e) {
-            ctx.err << e.message() << "\n";
-            return BadInput;
-        }
-        result.insert(QStringLiteral("pdf"), o.pdf);
+        results[i].insert(QStringLiteral("pdf"), jobs[i].pdf);
     }
-    ctx.out << QJsonDocument(result).toJson(QJsonDocument::Compact) << "\n";
+    for (const QJsonObject &result : results)
+        ctx.out << QJsonDocument(result).toJson(QJsonDocument::Compact) << "\n";
     return Ok;
 }
 

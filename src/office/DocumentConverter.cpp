@@ -2,6 +2,8 @@
 
 #include "office/Error.h"
 #include "office/FileWrite.h"
+#include "office/OfficeProcess.h"
+#include "office/WarmConverter.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -13,48 +15,32 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <memory>
+#include <mutex>
+
 namespace ruvo::office {
 
 namespace {
 
-// The documents are Russian: numbers and dates in them read "118 239,00" and
-// "07.07.2019" on every machine, whatever its own locale is or whether a
-// Russian one is installed there. The converter's own profile says so.
-bool writeProfileLocale(const QString &profileDir, QString *error)
+std::mutex programLock;
+QString programOverride;
+std::shared_ptr<WarmConverter> warm; // guarded by programLock
+
+std::shared_ptr<WarmConverter> warmConverter()
 {
-    const QString userDir = QDir(profileDir).filePath(QStringLiteral("user"));
-    if (!QDir().mkpath(userDir)) {
-        *error = QStringLiteral("Не удалось создать папку %1.").arg(userDir);
-        return false;
-    }
-    QFile f(QDir(userDir).filePath(QStringLiteral("registrymodifications.xcu")));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        *error = f.errorString();
-        return false;
-    }
-    const QByteArray xcu = QByteArrayLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
-        "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
-        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
-        "<item oor:path=\"/org.openoffice.Setup/L10N\"><prop oor:name=\"ooSetupSystemLocale\" "
-        "oor:op=\"fuse\"><value>ru-RU</value></prop></item>\n"
-        "<item oor:path=\"/org.openoffice.Setup/L10N\"><prop oor:name=\"ooLocale\" "
-        "oor:op=\"fuse\"><value>ru-RU</value></prop></item>\n"
-        "<item oor:path=\"/org.openoffice.Office.Linguistic/General\"><prop "
-        "oor:name=\"DefaultLocale\" oor:op=\"fuse\"><value>ru-RU</value></prop></item>\n"
-        "</oor:items>\n");
-    if (f.write(xcu) != xcu.size() || !f.flush()) {
-        *error = f.errorString();
-        return false;
-    }
-    return true;
+    std::lock_guard lock(programLock);
+    return warm;
 }
 
 } // namespace
 
 QString DocumentConverter::program()
 {
+    {
+        std::lock_guard lock(programLock);
+        if (!programOverride.isEmpty())
+            return QFileInfo(programOverride).isExecutable() ? programOverride : QString();
+    }
     for (const char *name : {"soffice", "libreoffice"}) {
         const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
         if (!found.isEmpty())
@@ -75,6 +61,32 @@ QString DocumentConverter::program()
     return {};
 }
 
+void DocumentConverter::setProgram(const QString &path)
+{
+    std::lock_guard lock(programLock);
+    programOverride = path;
+}
+
+void DocumentConverter::useWarmInstance(const QString &profileDir)
+{
+    std::shared_ptr<WarmConverter> previous;
+    const QString exe = profileDir.isEmpty() ? QString() : program();
+    {
+        std::lock_guard lock(programLock);
+        previous = std::move(warm);
+        if (!exe.isEmpty())
+            warm = std::make_shared<WarmConverter>(exe, profileDir);
+    }
+    // A conversion that still runs holds it; the last holder ends the office.
+    previous.reset();
+}
+
+void DocumentConverter::prepareWarmInstance()
+{
+    if (const auto w = warmConverter())
+        w->prepare();
+}
+
 ConversionResult DocumentConverter::convert(const QString &input, const QString &outputDir,
                                             const QString &format, int timeoutMs,
                                             const std::atomic_bool *cancelled)
@@ -90,6 +102,8 @@ ConversionResult DocumentConverter::convert(const QString &input, const QString 
         result.errorText = QStringLiteral("Файл «%1» не найден.").arg(in.fileName());
         return result;
     }
+    if (const auto w = warmConverter())
+        return w->convert(input, outputDir, format, timeoutMs, cancelled);
     QTemporaryDir profile;
     QTemporaryDir work; // the converter writes here first: a failed run leaves no half file
     if (!profile.isValid() || !work.isValid()) {
@@ -97,46 +111,39 @@ ConversionResult DocumentConverter::convert(const QString &input, const QString 
         return result;
     }
     QString why;
-    if (!writeProfileLocale(profile.path(), &why)) {
+    if (!officeProcess::writeProfileLocale(profile.path(), &why)) {
         result.errorText = QStringLiteral("Не удалось подготовить преобразование: %1").arg(why);
         return result;
     }
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(
+    const officeProcess::Run run = officeProcess::run(
         exe,
-        {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
-         QStringLiteral("--headless"), QStringLiteral("--norestore"),
-         QStringLiteral("--nolockcheck"), QStringLiteral("--convert-to"), format,
-         QStringLiteral("--outdir"), work.path(), in.absoluteFilePath()});
-    if (!process.waitForStarted(30000)) {
-        result.errorText = process.errorString();
+        {officeProcess::profileArgument(profile.path()), QStringLiteral("--headless"),
+         QStringLiteral("--norestore"), QStringLiteral("--nolockcheck"),
+         QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), work.path(),
+         in.absoluteFilePath()},
+        timeoutMs, cancelled);
+    if (!run.started) {
+        result.errorText = QStringLiteral("Не удалось запустить LibreOffice (%1): %2")
+                               .arg(QDir::toNativeSeparators(exe), run.output);
         return result;
     }
-    QElapsedTimer running;
-    running.start();
-    // Short waits, so that a cancel is heard while the converter works.
-    while (process.state() != QProcess::NotRunning && !process.waitForFinished(100)) {
-        const bool stop = cancelled && cancelled->load();
-        if (!stop && running.elapsed() < timeoutMs)
-            continue;
-        process.kill();
-        process.waitForFinished(5000);
-        if (stop) {
-            result.status = ConversionResult::Status::Cancelled;
-            result.errorText = QStringLiteral("Преобразование прервано.");
-        } else {
-            result.status = ConversionResult::Status::TimedOut;
-            result.errorText
-                = QStringLiteral("Преобразование не закончилось за %1 с.").arg(timeoutMs / 1000);
-        }
+    if (run.cancelled) {
+        result.status = ConversionResult::Status::Cancelled;
+        result.errorText = QStringLiteral("Преобразование прервано.");
         return result;
     }
-    const QString output = QString::fromLocal8Bit(process.readAll()).trimmed();
+    if (run.timedOut) {
+        result.status = ConversionResult::Status::TimedOut;
+        result.errorText
+            = QStringLiteral("Преобразование не закончилось за %1 с.").arg(timeoutMs / 1000);
+        return result;
+    }
     const QString ext = format.section(u':', 0, 0);
     const QString produced = QDir(work.path()).filePath(in.completeBaseName() + u'.' + ext);
-    if (!QFileInfo::exists(produced)) {
-        result.errorText = output.isEmpty() ? QStringLiteral("Преобразование не удалось.") : output;
+    if (const QString wrong = officeProcess::checkProduced(produced, format); !wrong.isEmpty()) {
+        result.errorText = QFileInfo::exists(produced) || run.output.isEmpty()
+            ? wrong
+            : run.output;
         return result;
     }
     const QString target = QDir(outputDir).filePath(in.completeBaseName() + u'.' + ext);

@@ -14,15 +14,25 @@ struct ConversionResult
     QString errorText; // what the converter said, for the user
 };
 
-// Conversions through LibreOffice in headless mode, each run with its own
-// temporary profile so that it works beside an open LibreOffice window. The
-// profile sets the Russian locale, so numbers and dates come out the same on
-// every machine.
+// Conversions through LibreOffice in headless mode. By default each run
+// starts the office with its own temporary profile, so that it works beside
+// an open LibreOffice window; a program that converts often keeps an office
+// of its own running instead (useWarmInstance). Either profile sets the
+// Russian locale, so numbers and dates come out the same on every machine.
 class DocumentConverter
 {
 public:
     // The converter's executable, or empty when LibreOffice is not installed.
     static QString program();
+    // Another converter in its place (tests hand in a stand-in); empty: the
+    // installed LibreOffice again.
+    static void setProgram(const QString &path);
+
+    // From now on conversions are handed to an office kept running with this
+    // profile folder; empty ends that office and converts from cold again.
+    static void useWarmInstance(const QString &profileDir);
+    // Starts the kept office ahead of the first conversion, at low priority.
+    static void prepareWarmInstance();
 
     // `format` as LibreOffice names it: "pdf", "docx", "xlsx". The output is
     // written into outputDir under the input's base name. It blocks until the

@@ -7,6 +7,8 @@
 #include "office/DocumentConverter.h"
 #include "office/Workbook.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonObject>
 #include <QLocale>
 #include <QProcess>
@@ -95,6 +97,53 @@ TEST(ExportCommand, PdfBesideTheSheet)
                               .replace(QChar(0xA0), u' ');
     EXPECT_TRUE(shown.contains(QStringLiteral("ВСЕГО"))) << shown.toStdString();
     EXPECT_GE(shown.count(total), 2) << total.toStdString() << "\n" << shown.toStdString();
+}
+
+// The processes whose command line names `text`.
+QStringList processesNaming(const QString &text)
+{
+    QStringList found;
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile cmd(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (pid.toLongLong() > 0 && cmd.open(QIODevice::ReadOnly) && cmd.readAll().contains(text.toUtf8()))
+            found << pid;
+    }
+    return found;
+}
+
+// Several estimates in one run, their PDFs from one office that is gone
+// when the program has ended.
+TEST(ExportCommand, SeveralFilesWithTheirPdfsInOneWarmRun)
+{
+    RUVO_REQUIRE_TOOL(Tool::LibreOffice);
+    RUVO_REQUIRE_TOOL(Tool::Pdftotext);
+    TempFolder dir;
+    const QString file = writeEstimate(dir);
+    QStringList args {QStringLiteral("--workdir"), dir.path(), QStringLiteral("export"),
+                      QStringLiteral("--warm")};
+    for (const char *name : {"a", "b"}) {
+        // Sheets of one name in two folders: each PDF still comes from its own sheet.
+        QDir().mkpath(dir.file(QStringLiteral("out/%1").arg(QLatin1String(name))));
+        args << file << QStringLiteral("--out")
+             << dir.file(QStringLiteral("out/%1/смета.xlsx").arg(QLatin1String(name)))
+             << QStringLiteral("--pdf")
+             << dir.file(QStringLiteral("out/%1/смета.pdf").arg(QLatin1String(name)));
+    }
+    const CliRun r = runCli(args);
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << r.out.toStdString();
+    for (const char *name : {"a", "b"}) {
+        const QString pdf = dir.file(QStringLiteral("out/%1/смета.pdf").arg(QLatin1String(name)));
+        EXPECT_TRUE(r.out.contains(pdf)) << r.out.toStdString();
+        QProcess text;
+        text.start(toolPath(Tool::Pdftotext), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished(60000));
+        QString shown = QString::fromUtf8(text.readAllStandardOutput());
+        shown.replace(QChar(0xA0), u' ');
+        EXPECT_TRUE(shown.contains(QStringLiteral("№ 4 от 15.01.2024"))) << name << shown.toStdString();
+    }
+    EXPECT_EQ(processesNaming(dir.path()), QStringList()) << "an office outlived the program";
 }
 
 TEST(ExportCommand, FailuresAreReportedInRussian)
