@@ -201,6 +201,8 @@ private:
     void contractorCommitted();
     void proposeNumber();
     void reloadPartySettings();
+    // The registry changed: the pickers of the windows list it again.
+    void registryChanged();
 
     void showParamsOfSession();
     void followModified(bool modified);

@@ -28,34 +28,43 @@
 
 namespace ruvo {
 
+namespace {
+
+// The registry windows refill the pickers and pass their settings on.
+template<typename Window>
+Window *registryWindow(MainWindow *main, Databases &databases,
+                       const std::function<void()> &registryChanged,
+                       const std::function<void()> &settingsChanged)
+{
+    auto *w = new Window(databases, main);
+    QObject::connect(w, &Window::registryChanged, main, registryChanged);
+    QObject::connect(w, &Window::settingsChanged, main, settingsChanged);
+    return w;
+}
+
+} // namespace
+
 CustomersWindow *MainWindow::customersWindow()
 {
-    if (!m_customersWindow && m_databases) {
-        m_customersWindow = new CustomersWindow(*m_databases, this);
-        connect(m_customersWindow, &CustomersWindow::registryChanged, this, [this] {
-            refreshPickers();
-            if (m_paramsDialog)
-                m_paramsDialog->reloadLists();
-        });
-        connect(m_customersWindow, &CustomersWindow::settingsChanged, this,
-                &MainWindow::reloadPartySettings);
-    }
+    if (!m_customersWindow && m_databases)
+        m_customersWindow = registryWindow<CustomersWindow>(
+            this, *m_databases, [this] { registryChanged(); }, [this] { reloadPartySettings(); });
     return m_customersWindow;
 }
 
 ContractorsWindow *MainWindow::contractorsWindow()
 {
-    if (!m_contractorsWindow && m_databases) {
-        m_contractorsWindow = new ContractorsWindow(*m_databases, this);
-        connect(m_contractorsWindow, &ContractorsWindow::registryChanged, this, [this] {
-            refreshPickers();
-            if (m_paramsDialog)
-                m_paramsDialog->reloadLists();
-        });
-        connect(m_contractorsWindow, &ContractorsWindow::settingsChanged, this,
-                &MainWindow::reloadPartySettings);
-    }
+    if (!m_contractorsWindow && m_databases)
+        m_contractorsWindow = registryWindow<ContractorsWindow>(
+            this, *m_databases, [this] { registryChanged(); }, [this] { reloadPartySettings(); });
     return m_contractorsWindow;
+}
+
+void MainWindow::registryChanged()
+{
+    refreshPickers();
+    if (m_paramsDialog)
+        m_paramsDialog->reloadLists();
 }
 
 void MainWindow::openCustomersWindow()
@@ -123,9 +132,7 @@ void MainWindow::customerCommitted()
         return;
     QString error;
     if (registerTyped(*m_databases, m_customerBox->currentText(), {}, {}, &error)) {
-        refreshPickers();
-        if (m_paramsDialog)
-            m_paramsDialog->reloadLists();
+        registryChanged();
     }
     if (!error.isEmpty())
         showError(error);
@@ -166,9 +173,7 @@ void MainWindow::objectCommitted()
     QString error;
     if (registerTyped(*m_databases, m_customerBox->currentText(), m_objectBox->currentText(), {},
                       &error)) {
-        refreshPickers();
-        if (m_paramsDialog)
-            m_paramsDialog->reloadLists();
+        registryChanged();
     }
     if (!error.isEmpty())
         showError(error);
@@ -206,9 +211,7 @@ void MainWindow::contractorCommitted()
         return;
     QString error;
     if (registerTyped(*m_databases, {}, {}, m_contractorBox->currentText(), &error)) {
-        refreshPickers();
-        if (m_paramsDialog)
-            m_paramsDialog->reloadLists();
+        registryChanged();
     }
     if (!error.isEmpty())
         showError(error);

@@ -22,33 +22,12 @@
 
 namespace ruvo {
 
-namespace {
-
-QLineEdit *edit(QWidget *parent, const char *name)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    return e;
-}
-
-QPlainTextEdit *memo(QWidget *parent, const char *name, int lines)
-{
-    auto *e = new QPlainTextEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setTabChangesFocus(true);
-    e->setFixedHeight(e->fontMetrics().lineSpacing() * lines + 12);
-    return e;
-}
-
-} // namespace
-
 ContractorsWindow::ContractorsWindow(Databases &databases, QWidget *parent)
     : QDialog(parent), m_databases(databases)
 {
     setObjectName(QStringLiteral("TPodryadList"));
     setWindowTitle(QStringLiteral("Данные подрядчика"));
     buildWindow();
-    loadSettings();
 }
 
 void ContractorsWindow::buildWindow()
@@ -87,11 +66,11 @@ void ContractorsWindow::buildWindow()
     left->addLayout(nav);
 
     auto *form = new QGridLayout;
-    m_shortName = edit(this, "Edit2");
-    m_longName = edit(this, "Edit3");
-    m_phone = edit(this, "Edit4");
-    m_fax = edit(this, "Edit16");
-    m_address = memo(this, "Edit7", 3);
+    m_shortName = partyfields::lineEdit(this, "Edit2");
+    m_longName = partyfields::lineEdit(this, "Edit3");
+    m_phone = partyfields::lineEdit(this, "Edit4");
+    m_fax = partyfields::lineEdit(this, "Edit16");
+    m_address = partyfields::memo(this, "Edit7", 3);
     auto *shortLabel = new QLabel(QStringLiteral("*Имя для сметы"));
     QFont bold = shortLabel->font();
     bold.setBold(true);
@@ -106,8 +85,8 @@ void ContractorsWindow::buildWindow()
         form->addWidget(label, row, 0, Qt::AlignTop);
         form->addWidget(field, row++, 1);
     }
-    m_boss = edit(this, "Edit10");
-    m_chiefAccountant = edit(this, "Edit11");
+    m_boss = partyfields::lineEdit(this, "Edit10");
+    m_chiefAccountant = partyfields::lineEdit(this, "Edit11");
     form->addWidget(new QLabel(QStringLiteral("Руководитель")), row, 0);
     form->addWidget(m_boss, row++, 1);
     form->addWidget(new QLabel(QStringLiteral("Главный бухгалтер")), row, 0);
@@ -119,36 +98,12 @@ void ContractorsWindow::buildWindow()
     auto *right = new QVBoxLayout;
     auto *reqBox = new QGroupBox(QStringLiteral("Реквизиты"));
     auto *grid = new QGridLayout(reqBox);
-    const struct
-    {
-        Part *part;
-        const char *box;
-        const char *edit;
-        const char16_t *label;
-    } requisites[] = {{&m_inn, "CheckBoxINN", "Edit8", u"ИНН"},
-                      {&m_ogrn, "CheckBoxOGRN", "Edit17", u"ОГРН"},
-                      {&m_kpp, "CheckBoxKPP", "Edit9", u"КПП"},
-                      {&m_bank, "CheckBoxBank", "Edit13", u"Банк"},
-                      {&m_account, "CheckBoxAccount", "Edit12", u"Расчетный счет"},
-                      {&m_corrAccount, "CheckBoxKorAccount", "Edit15", u"Корр. счет"},
-                      {&m_bik, "CheckBoxBIK", "Edit14", u"БИК"},
-                      {&m_certificate, "CheckBoxCertificate", "Edit5", u"Номер свидетельства"}};
-    row = 0;
-    for (const auto &r : requisites) {
-        r.part->box = new QCheckBox(QString::fromUtf16(r.label));
-        r.part->box->setObjectName(QString::fromLatin1(r.box));
-        r.part->edit = edit(this, r.edit);
-        grid->addWidget(r.part->box, row, 0);
-        grid->addWidget(r.part->edit, row++, 1);
-    }
-    m_passportBox = new QCheckBox(QStringLiteral("Паспортные данные"));
-    m_passportBox->setObjectName(QStringLiteral("CheckBoxPasport"));
-    m_passport = memo(this, "Edit6", 2);
-    grid->addWidget(m_passportBox, row, 0, Qt::AlignTop);
-    grid->addWidget(m_passport, row++, 1);
+    m_req.build(this, grid, 0,
+                {"Edit8", "Edit17", "Edit9", "Edit13", "Edit12", "Edit15", "Edit14", "Edit5",
+                 "Edit6"});
     right->addWidget(reqBox);
     right->addWidget(new QLabel(QStringLiteral("Юридические данные")));
-    m_legalLine = memo(this, "Memo1", 3);
+    m_legalLine = partyfields::memo(this, "Memo1", 3);
     right->addWidget(m_legalLine);
     auto *writeLegal = new QPushButton(QStringLiteral("Записать отмеченные юридические данные"));
     writeLegal->setObjectName(QStringLiteral("spdUridDan"));
@@ -177,50 +132,9 @@ void ContractorsWindow::buildWindow()
     connect(writeLegal, &QPushButton::clicked, this, &ContractorsWindow::composeLegalLine);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
-    const std::pair<QCheckBox *, SettingOption<bool>> keyed[] = {
-        {m_inn.box, settings::contractorLegal.taxNumber},
-        {m_ogrn.box, settings::contractorLegal.registrationNumber},
-        {m_bank.box, settings::contractorLegal.bank},
-        {m_account.box, settings::contractorLegal.account},
-        {m_corrAccount.box, settings::contractorLegal.correspondentAccount},
-        {m_bik.box, settings::contractorLegal.bankCode},
-        {m_kpp.box, settings::contractorLegal.reasonCode},
-        {m_certificate.box, settings::contractorLegal.certificate},
-        {m_passportBox, settings::contractorLegal.passport},
-        {m_addLegalToName, settings::contractorLegal.legalData}};
-    for (const auto &[box, option] : keyed) {
-        connect(box, &QCheckBox::clicked, this, [this, option](bool on) {
-            try {
-                IniFile ini(m_databases.paths().iniFile());
-                option.write(ini, on);
-            } catch (const Error &e) {
-                showOutcome(this, Outcome::fromError(e));
-            }
-            emit settingsChanged();
-        });
-    }
-}
-
-void ContractorsWindow::loadSettings()
-{
-    try {
-        IniFile ini(m_databases.paths().iniFile());
-        const std::pair<QCheckBox *, SettingOption<bool>> keyed[] = {
-            {m_inn.box, settings::contractorLegal.taxNumber},
-            {m_ogrn.box, settings::contractorLegal.registrationNumber},
-            {m_bank.box, settings::contractorLegal.bank},
-            {m_account.box, settings::contractorLegal.account},
-            {m_corrAccount.box, settings::contractorLegal.correspondentAccount},
-            {m_bik.box, settings::contractorLegal.bankCode},
-            {m_kpp.box, settings::contractorLegal.reasonCode},
-            {m_certificate.box, settings::contractorLegal.certificate},
-            {m_passportBox, settings::contractorLegal.passport},
-            {m_addLegalToName, settings::contractorLegal.legalData}};
-        for (const auto &[box, option] : keyed)
-            box->setChecked(option.read(ini));
-    } catch (const Error &e) {
-        showOutcome(this, Outcome::fromError(e));
-    }
+    partyfields::bindToSettings(this, m_databases.paths().iniFile(),
+                                m_req.settingBoxes(settings::contractorLegal, m_addLegalToName),
+                                [this] { emit settingsChanged(); });
 }
 
 bool ContractorsWindow::run(const std::function<void(ContractorRegistry &)> &change)
@@ -270,15 +184,7 @@ void ContractorsWindow::showId(int id)
     m_phone->setText(r.phone);
     m_fax->setText(r.fax);
     m_address->setPlainText(r.address);
-    m_inn.edit->setText(r.inn);
-    m_ogrn.edit->setText(r.ogrn);
-    m_kpp.edit->setText(r.kpp);
-    m_bank.edit->setText(r.bank);
-    m_account.edit->setText(r.account);
-    m_corrAccount.edit->setText(r.corrAccount);
-    m_bik.edit->setText(r.bik);
-    m_certificate.edit->setText(r.certificate);
-    m_passport->setPlainText(r.passport);
+    m_req.show(r);
     m_boss->setText(r.boss);
     m_chiefAccountant->setText(r.chiefAccountant);
     m_legalLine->setPlainText(r.legalLine);
@@ -312,34 +218,11 @@ ContractorRecord ContractorsWindow::record() const
     r.phone = m_phone->text();
     r.fax = m_fax->text();
     r.address = m_address->toPlainText();
-    r.inn = m_inn.edit->text();
-    r.ogrn = m_ogrn.edit->text();
-    r.kpp = m_kpp.edit->text();
-    r.bank = m_bank.edit->text();
-    r.account = m_account.edit->text();
-    r.corrAccount = m_corrAccount.edit->text();
-    r.bik = m_bik.edit->text();
-    r.certificate = m_certificate.edit->text();
-    r.passport = m_passport->toPlainText();
+    m_req.take(r);
     r.boss = m_boss->text();
     r.chiefAccountant = m_chiefAccountant->text();
     r.legalLine = m_legalLine->toPlainText();
     return r;
-}
-
-LegalParts ContractorsWindow::legalParts() const
-{
-    LegalParts p;
-    p.inn = m_inn.box->isChecked();
-    p.ogrn = m_ogrn.box->isChecked();
-    p.bank = m_bank.box->isChecked();
-    p.account = m_account.box->isChecked();
-    p.corrAccount = m_corrAccount.box->isChecked();
-    p.bik = m_bik.box->isChecked();
-    p.kpp = m_kpp.box->isChecked();
-    p.certificate = m_certificate.box->isChecked();
-    p.passport = m_passportBox->isChecked();
-    return p;
 }
 
 bool ContractorsWindow::saveShown()
@@ -365,20 +248,20 @@ bool ContractorsWindow::saveShown()
 
 void ContractorsWindow::stepPrevious()
 {
-    if (!saveShown())
-        return;
-    int id = 0;
-    run([&](ContractorRegistry &r) { id = r.previousId(m_id); });
-    if (id > 0)
-        showId(id);
+    step(false);
 }
 
 void ContractorsWindow::stepNext()
 {
+    step(true);
+}
+
+void ContractorsWindow::step(bool forward)
+{
     if (!saveShown())
         return;
     int id = 0;
-    run([&](ContractorRegistry &r) { id = r.nextId(m_id); });
+    run([&](ContractorRegistry &r) { id = forward ? r.nextId(m_id) : r.previousId(m_id); });
     if (id > 0)
         showId(id);
 }
@@ -424,7 +307,7 @@ void ContractorsWindow::deleteAll()
 
 void ContractorsWindow::composeLegalLine()
 {
-    m_legalLine->setPlainText(ContractorRegistry::composeLegalLine(record(), legalParts()));
+    m_legalLine->setPlainText(ContractorRegistry::composeLegalLine(record(), m_req.parts()));
 }
 
 void ContractorsWindow::done(int result)

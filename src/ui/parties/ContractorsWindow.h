@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/parties/ContractorRegistry.h"
+#include "ui/parties/PartyFields.h"
 
 #include <QDialog>
 
@@ -48,11 +49,10 @@ protected:
 
 private:
     void buildWindow();
-    void loadSettings();
     void showId(int id);
     void updateSteps();
     ContractorRecord record() const;
-    LegalParts legalParts() const;
+    void step(bool forward);
     bool run(const std::function<void(ContractorRegistry &)> &change);
 
     Databases &m_databases;
@@ -66,17 +66,9 @@ private:
     QLineEdit *m_phone = nullptr;
     QLineEdit *m_fax = nullptr;
     QPlainTextEdit *m_address = nullptr;
-    struct Part
-    {
-        QCheckBox *box;
-        QLineEdit *edit;
-    };
-    Part m_inn {}, m_ogrn {}, m_bank {}, m_account {}, m_corrAccount {}, m_bik {}, m_kpp {},
-        m_certificate {};
+    partyfields::Requisites m_req;
     QLineEdit *m_boss = nullptr;
     QLineEdit *m_chiefAccountant = nullptr;
-    QCheckBox *m_passportBox = nullptr;
-    QPlainTextEdit *m_passport = nullptr;
     QPlainTextEdit *m_legalLine = nullptr;
     QCheckBox *m_addLegalToName = nullptr;
 };

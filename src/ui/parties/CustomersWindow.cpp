@@ -28,22 +28,6 @@ namespace ruvo {
 
 namespace {
 
-QPlainTextEdit *memo(QWidget *parent, const char *name, int lines)
-{
-    auto *e = new QPlainTextEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setTabChangesFocus(true);
-    e->setFixedHeight(e->fontMetrics().lineSpacing() * lines + 12);
-    return e;
-}
-
-QLineEdit *edit(QWidget *parent, const char *name)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    return e;
-}
-
 // Leaving the note field stores the note.
 class FocusOut : public QObject
 {
@@ -68,7 +52,6 @@ CustomersWindow::CustomersWindow(Databases &databases, QWidget *parent)
     setObjectName(QStringLiteral("TZakazAndObject"));
     setWindowTitle(QStringLiteral("Заказчики и объекты"));
     buildWindow();
-    loadSettings();
 }
 
 void CustomersWindow::buildWindow()
@@ -108,7 +91,7 @@ void CustomersWindow::buildWindow()
     objectButtons->addWidget(editObject);
     lists->addLayout(objectButtons);
     lists->addWidget(new QLabel(QStringLiteral("Заметка для объекта")));
-    m_objectNote = memo(this, "EditNoteObect", 3);
+    m_objectNote = partyfields::memo(this, "EditNoteObect", 3);
     m_objectNote->setPlaceholderText(QStringLiteral("Объект не выбран"));
     m_objectNote->setEnabled(false);
     m_objectNote->installEventFilter(new FocusOut(this, [this] { storeObjectNote(); }));
@@ -118,12 +101,12 @@ void CustomersWindow::buildWindow()
     // Contact data and address.
     auto *contact = new QVBoxLayout;
     auto *form = new QGridLayout;
-    m_name = edit(this, "EditFIO");
+    m_name = partyfields::lineEdit(this, "EditFIO");
     m_name->setPlaceholderText(QStringLiteral("Новый заказчик"));
-    m_address = memo(this, "EditAdress", 2);
-    m_phone = edit(this, "EditPhone");
-    m_fax = edit(this, "EditFax");
-    m_email = edit(this, "EditEmail");
+    m_address = partyfields::memo(this, "EditAdress", 2);
+    m_phone = partyfields::lineEdit(this, "EditPhone");
+    m_fax = partyfields::lineEdit(this, "EditFax");
+    m_email = partyfields::lineEdit(this, "EditEmail");
     int row = 0;
     for (const auto &[label, field] :
          {std::pair<const char16_t *, QWidget *> {u"ФИО (наименование)", m_name},
@@ -141,26 +124,14 @@ void CustomersWindow::buildWindow()
     m_detailAddress = new QCheckBox(QStringLiteral("Детализиция адреса для создания папок"));
     m_detailAddress->setObjectName(QStringLiteral("CheckBoxDetailAddress"));
     addressGrid->addWidget(m_detailAddress, 0, 0, 1, 2);
-    const struct
-    {
-        Part *part;
-        const char *box;
-        const char *edit;
-        const char16_t *label;
-    } parts[] = {{&m_region, "CheckBoxRegion", "EditRegion", u"Область"},
-                 {&m_area, "CheckBoxArea", "EditArea", u"Район"},
-                 {&m_city, "CheckBoxCity", "EditCity", u"Город"},
-                 {&m_street, "CheckBoxStreet", "EditStreet", u"Улица"},
-                 {&m_house, "CheckBoxHouse", "EditHouse", u"Номер дома"},
-                 {&m_apartment, "CheckBoxApartment", "EditApartment", u"Номер квартиры"}};
-    row = 1;
-    for (const auto &p : parts) {
-        p.part->box = new QCheckBox(QString::fromUtf16(p.label));
-        p.part->box->setObjectName(QString::fromLatin1(p.box));
-        p.part->edit = edit(this, p.edit);
-        addressGrid->addWidget(p.part->box, row, 0);
-        addressGrid->addWidget(p.part->edit, row++, 1);
-    }
+    row = partyfields::addTickedFields(
+        this, addressGrid, 1,
+        {{&m_region, "CheckBoxRegion", "EditRegion", u"Область"},
+         {&m_area, "CheckBoxArea", "EditArea", u"Район"},
+         {&m_city, "CheckBoxCity", "EditCity", u"Город"},
+         {&m_street, "CheckBoxStreet", "EditStreet", u"Улица"},
+         {&m_house, "CheckBoxHouse", "EditHouse", u"Номер дома"},
+         {&m_apartment, "CheckBoxApartment", "EditApartment", u"Номер квартиры"}});
     auto *hint = new QLabel(QStringLiteral("*В полях НЕ нужно дописывать обл., г., р-он, д., кв."));
     hint->setWordWrap(true);
     addressGrid->addWidget(hint, row++, 0, 1, 2);
@@ -175,45 +146,20 @@ void CustomersWindow::buildWindow()
     auto *legal = new QVBoxLayout;
     auto *reqBox = new QGroupBox(QStringLiteral("Юридические данные"));
     auto *reqGrid = new QGridLayout(reqBox);
-    const struct
-    {
-        Part *part;
-        const char *box;
-        const char *edit;
-        const char16_t *label;
-    } requisites[] = {{&m_inn, "CheckBoxINN", "EditINN", u"ИНН"},
-                      {&m_ogrn, "CheckBoxOGRN", "EditOKPO", u"ОГРН"},
-                      {&m_kpp, "CheckBoxKPP", "EditKPP", u"КПП"},
-                      {&m_bank, "CheckBoxBank", "EditBank", u"Банк"},
-                      {&m_account, "CheckBoxAccount", "EditAccount", u"Расчетный счет"},
-                      {&m_corrAccount, "CheckBoxKorAccount", "EditKorAccount", u"Корр. счет"},
-                      {&m_bik, "CheckBoxBIK", "EditBIK", u"БИК"},
-                      {&m_certificate, "CheckBoxCertificate", "EditCertificate",
-                       u"Номер свидетельства"}};
-    row = 0;
-    for (const auto &r : requisites) {
-        r.part->box = new QCheckBox(QString::fromUtf16(r.label));
-        r.part->box->setObjectName(QString::fromLatin1(r.box));
-        r.part->edit = edit(this, r.edit);
-        reqGrid->addWidget(r.part->box, row, 0);
-        reqGrid->addWidget(r.part->edit, row++, 1);
-    }
-    m_boss = edit(this, "EditBoss");
-    m_chiefAccountant = edit(this, "EditGlavbuh");
+    row = m_req.build(this, reqGrid, 0,
+                      {"EditINN", "EditOKPO", "EditKPP", "EditBank", "EditAccount",
+                       "EditKorAccount", "EditBIK", "EditCertificate", "MemoPasport"});
+    m_boss = partyfields::lineEdit(this, "EditBoss");
+    m_chiefAccountant = partyfields::lineEdit(this, "EditGlavbuh");
     reqGrid->addWidget(new QLabel(QStringLiteral("Руководитель")), row, 0);
     reqGrid->addWidget(m_boss, row++, 1);
     reqGrid->addWidget(new QLabel(QStringLiteral("Главный бухгалтер")), row, 0);
     reqGrid->addWidget(m_chiefAccountant, row++, 1);
-    m_passportBox = new QCheckBox(QStringLiteral("Паспортные данные"));
-    m_passportBox->setObjectName(QStringLiteral("CheckBoxPasport"));
-    m_passport = memo(this, "MemoPasport", 2);
-    reqGrid->addWidget(m_passportBox, row, 0, Qt::AlignTop);
-    reqGrid->addWidget(m_passport, row++, 1);
     legal->addWidget(reqBox);
     auto *writeLegal = new QPushButton(QStringLiteral("Записать отмеченные юридические данные"));
     writeLegal->setObjectName(QStringLiteral("spdUridDan"));
     legal->addWidget(writeLegal);
-    m_legalLine = memo(this, "Memo1", 3);
+    m_legalLine = partyfields::memo(this, "Memo1", 3);
     legal->addWidget(m_legalLine);
     m_addLegalToName = new QCheckBox(QStringLiteral("Добавлять к имени заказчика в смете"));
     m_addLegalToName->setObjectName(QStringLiteral("CheckBoxUridDan"));
@@ -251,34 +197,21 @@ void CustomersWindow::buildWindow()
     connect(m_detailAddress, &QCheckBox::clicked, this, &CustomersWindow::detailAddressClicked);
 
     // Each tick box keeps its state in the settings store when the user changes it.
-    const std::pair<QCheckBox *, SettingOption<bool>> keyed[] = {
-        {m_region.box, settings::folderByRegion},
-        {m_area.box, settings::folderByArea},
-        {m_city.box, settings::folderByCity},
-        {m_street.box, settings::folderByStreet},
-        {m_house.box, settings::folderByHouse},
-        {m_apartment.box, settings::folderByApartment},
-        {m_inn.box, settings::customerLegal.taxNumber},
-        {m_ogrn.box, settings::customerLegal.registrationNumber},
-        {m_bank.box, settings::customerLegal.bank},
-        {m_account.box, settings::customerLegal.account},
-        {m_corrAccount.box, settings::customerLegal.correspondentAccount},
-        {m_bik.box, settings::customerLegal.bankCode},
-        {m_kpp.box, settings::customerLegal.reasonCode},
-        {m_certificate.box, settings::customerLegal.certificate},
-        {m_passportBox, settings::customerLegal.passport},
-        {m_addLegalToName, settings::customerLegal.legalData}};
-    for (const auto &[box, option] : keyed) {
-        connect(box, &QCheckBox::clicked, this, [this, option](bool on) {
-            try {
-                IniFile ini(m_databases.paths().iniFile());
-                option.write(ini, on);
-            } catch (const Error &e) {
-                showOutcome(this, Outcome::fromError(e));
-            }
-            emit settingsChanged();
-        });
+    try {
+        IniFile ini(m_databases.paths().iniFile());
+        m_detailAddress->setChecked(settings::folderByAddress.read(ini));
+    } catch (const Error &e) {
+        showOutcome(this, Outcome::fromError(e));
     }
+    partyfields::SettingBoxes boxes = m_req.settingBoxes(settings::customerLegal, m_addLegalToName);
+    boxes << std::pair {m_region.box, settings::folderByRegion}
+          << std::pair {m_area.box, settings::folderByArea}
+          << std::pair {m_city.box, settings::folderByCity}
+          << std::pair {m_street.box, settings::folderByStreet}
+          << std::pair {m_house.box, settings::folderByHouse}
+          << std::pair {m_apartment.box, settings::folderByApartment};
+    partyfields::bindToSettings(this, m_databases.paths().iniFile(), boxes,
+                                [this] { emit settingsChanged(); });
 
     // The context menu of both lists.
     for (QListWidget *list : {m_customers, m_objects}) {
@@ -295,35 +228,6 @@ void CustomersWindow::buildWindow()
             else if (chosen == edit)
                 renameObject();
         });
-    }
-}
-
-void CustomersWindow::loadSettings()
-{
-    try {
-        IniFile ini(m_databases.paths().iniFile());
-        m_detailAddress->setChecked(settings::folderByAddress.read(ini));
-        const std::pair<QCheckBox *, SettingOption<bool>> keyed[] = {
-            {m_region.box, settings::folderByRegion},
-            {m_area.box, settings::folderByArea},
-            {m_city.box, settings::folderByCity},
-            {m_street.box, settings::folderByStreet},
-            {m_house.box, settings::folderByHouse},
-            {m_apartment.box, settings::folderByApartment},
-            {m_inn.box, settings::customerLegal.taxNumber},
-            {m_ogrn.box, settings::customerLegal.registrationNumber},
-            {m_bank.box, settings::customerLegal.bank},
-            {m_account.box, settings::customerLegal.account},
-            {m_corrAccount.box, settings::customerLegal.correspondentAccount},
-            {m_bik.box, settings::customerLegal.bankCode},
-            {m_kpp.box, settings::customerLegal.reasonCode},
-            {m_certificate.box, settings::customerLegal.certificate},
-            {m_passportBox, settings::customerLegal.passport},
-            {m_addLegalToName, settings::customerLegal.legalData}};
-        for (const auto &[box, option] : keyed)
-            box->setChecked(option.read(ini));
-    } catch (const Error &e) {
-        showOutcome(this, Outcome::fromError(e));
     }
 }
 
@@ -411,15 +315,7 @@ void CustomersWindow::showRecord(const CustomerRecord &r)
     m_street.edit->setText(r.street);
     m_house.edit->setText(r.house);
     m_apartment.edit->setText(r.apartment);
-    m_inn.edit->setText(r.inn);
-    m_ogrn.edit->setText(r.ogrn);
-    m_kpp.edit->setText(r.kpp);
-    m_bank.edit->setText(r.bank);
-    m_account.edit->setText(r.account);
-    m_corrAccount.edit->setText(r.corrAccount);
-    m_bik.edit->setText(r.bik);
-    m_certificate.edit->setText(r.certificate);
-    m_passport->setPlainText(r.passport);
+    m_req.show(r);
     m_boss->setText(r.boss);
     m_chiefAccountant->setText(r.chiefAccountant);
     m_legalLine->setPlainText(r.legalLine);
@@ -443,15 +339,7 @@ CustomerRecord CustomersWindow::record() const
     r.street = m_street.edit->text();
     r.house = m_house.edit->text();
     r.apartment = m_apartment.edit->text();
-    r.inn = m_inn.edit->text();
-    r.ogrn = m_ogrn.edit->text();
-    r.kpp = m_kpp.edit->text();
-    r.bank = m_bank.edit->text();
-    r.account = m_account.edit->text();
-    r.corrAccount = m_corrAccount.edit->text();
-    r.bik = m_bik.edit->text();
-    r.certificate = m_certificate.edit->text();
-    r.passport = m_passport->toPlainText();
+    m_req.take(r);
     r.boss = m_boss->text();
     r.chiefAccountant = m_chiefAccountant->text();
     r.legalLine = m_legalLine->toPlainText();
@@ -462,21 +350,6 @@ AddressParts CustomersWindow::addressParts() const
 {
     return {m_region.box->isChecked(), m_area.box->isChecked(),  m_city.box->isChecked(),
             m_street.box->isChecked(), m_house.box->isChecked(), m_apartment.box->isChecked()};
-}
-
-LegalParts CustomersWindow::legalParts() const
-{
-    LegalParts p;
-    p.inn = m_inn.box->isChecked();
-    p.ogrn = m_ogrn.box->isChecked();
-    p.bank = m_bank.box->isChecked();
-    p.account = m_account.box->isChecked();
-    p.corrAccount = m_corrAccount.box->isChecked();
-    p.bik = m_bik.box->isChecked();
-    p.kpp = m_kpp.box->isChecked();
-    p.certificate = m_certificate.box->isChecked();
-    p.passport = m_passportBox->isChecked();
-    return p;
 }
 
 void CustomersWindow::saveCustomer()
@@ -651,7 +524,7 @@ void CustomersWindow::composeAddress()
 
 void CustomersWindow::composeLegalLine()
 {
-    m_legalLine->setPlainText(CustomerRegistry::composeLegalLine(record(), legalParts()));
+    m_legalLine->setPlainText(CustomerRegistry::composeLegalLine(record(), m_req.parts()));
 }
 
 void CustomersWindow::detailAddressClicked(bool on)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/parties/CustomerRegistry.h"
+#include "ui/parties/PartyFields.h"
 
 #include <QDialog>
 
@@ -49,7 +50,6 @@ protected:
 
 private:
     void buildWindow();
-    void loadSettings();
     void reloadList();
     void loadSelectedCustomer();
     void objectSelected();
@@ -57,7 +57,6 @@ private:
     void showRecord(const CustomerRecord &record);
     CustomerRecord record() const;
     AddressParts addressParts() const;
-    LegalParts legalParts() const;
     void detailAddressClicked(bool on);
     // Runs a registry change; false with the message shown when it failed.
     bool run(const std::function<void(CustomerRegistry &)> &change);
@@ -75,16 +74,9 @@ private:
     QLineEdit *m_fax = nullptr;
     QLineEdit *m_email = nullptr;
     QCheckBox *m_detailAddress = nullptr;
-    struct Part
-    {
-        QCheckBox *box;
-        QLineEdit *edit;
-    };
-    Part m_region {}, m_area {}, m_city {}, m_street {}, m_house {}, m_apartment {};
-    Part m_inn {}, m_ogrn {}, m_bank {}, m_account {}, m_corrAccount {}, m_bik {}, m_kpp {},
-        m_certificate {};
-    QCheckBox *m_passportBox = nullptr;
-    QPlainTextEdit *m_passport = nullptr;
+    using Part = partyfields::TickedField;
+    Part m_region, m_area, m_city, m_street, m_house, m_apartment;
+    partyfields::Requisites m_req;
     QLineEdit *m_boss = nullptr;
     QLineEdit *m_chiefAccountant = nullptr;
     QPlainTextEdit *m_legalLine = nullptr;
