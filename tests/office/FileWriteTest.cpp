@@ -1,3 +1,4 @@
+#include "FileFaults.h"
 #include "office/DocumentConverter.h"
 #include "office/Error.h"
 #include "office/FileWrite.h"
@@ -12,34 +13,16 @@
 #include <gtest/gtest.h>
 
 using namespace ruvo;
+using test::bytes;
+using test::filesIn;
+using test::put;
+using test::FaultScope;
 
 namespace {
 
-QByteArray bytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
-void put(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(data), data.size());
-}
 
-// Every file of the folder, hidden ones too.
-QStringList filesIn(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
 
-// Clears an injected fault whatever the test does.
-struct FaultScope
-{
-    explicit FaultScope(WriteFault f) { injectWriteFault(f); }
-    ~FaultScope() { injectWriteFault(std::nullopt); }
-};
 
 struct Writer
 {

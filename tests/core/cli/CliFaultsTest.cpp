@@ -1,3 +1,4 @@
+#include "FileFaults.h"
 #include "core/CliSupport.h"
 #include "core/MountNamespace.h"
 #include "core/TestSupport.h"
@@ -17,22 +18,15 @@
 #include <QProcess>
 
 using namespace ruvo;
+using test::bytes;
+using test::filesIn;
+using test::put;
+using test::FaultScope;
 using namespace ruvo::test;
 
 namespace {
 
-QByteArray bytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
-void put(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(data), data.size());
-}
 
 // A working folder with a saved estimate of `rows` in Sm.
 QString saveEstimate(const TempFolder &dir, const QList<EstimateRow> &rows = sampleRows())

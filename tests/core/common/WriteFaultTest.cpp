@@ -1,3 +1,4 @@
+#include "FileFaults.h"
 #include "core/TestSupport.h"
 #include "core/catalogue/FilterHistory.h"
 #include "core/common/AmountInWords.h"
@@ -25,32 +26,16 @@
 #include <functional>
 
 using namespace ruvo;
+using test::bytes;
+using test::filesIn;
+using test::put;
+using test::FaultScope;
 
 namespace {
 
-QByteArray bytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
-void put(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(data), data.size());
-}
 
-QStringList filesIn(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
 
-struct FaultScope
-{
-    explicit FaultScope(WriteFault f) { injectWriteFault(f); }
-    ~FaultScope() { injectWriteFault(std::nullopt); }
-};
 
 QByteArray minimalDocx(const QString &text)
 {
