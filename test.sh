@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts the servers the tests need, runs
-# every test and exits with ctest's status.
+# every test and exits with ctest's status. RUVO_TEST_PRESET=debug does the
+# same with the sanitizer build.
 set -euo pipefail
 cd "$(dirname "$0")"
+preset=${RUVO_TEST_PRESET:-default}
 
 bash scripts/install-deps.sh
-cmake --preset default >/dev/null
-cmake --build --preset default
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset"
 
 # Servers the tests need. Each start_* function starts one on loopback and
 # registers its stop in cleanup; add new ones here.
@@ -22,7 +24,7 @@ start_servers() {
 
 start_servers
 set +e
-ctest --preset default --no-tests=error "$@"
+ctest --preset "$preset" --no-tests=error "$@"
 status=$?
 set -e
 exit $status

@@ -68,6 +68,7 @@ void CostBreakdownDrawer::setLines(const QList<CostBreakdownLine> &lines)
 void CostBreakdownDrawer::attachTo(QTableView *view, int keptColumn)
 {
     m_view = view;
+    m_viewObject = view;
     m_keptColumn = keptColumn;
     setParent(view->parentWidget());
     view->installEventFilter(this);
@@ -92,7 +93,10 @@ void CostBreakdownDrawer::place()
 
 bool CostBreakdownDrawer::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_view && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+    // Compared as QObjects: while the view is being destroyed it is no longer
+    // a QTableView, and reading the guarded pointer as one is undefined.
+    if (watched == m_viewObject
+        && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         place();
     return QFrame::eventFilter(watched, event);
 }

@@ -38,6 +38,7 @@ private:
     QTableWidget *m_grid = nullptr;
     QToolButton *m_closeButton = nullptr;
     QPointer<QTableView> m_view;
+    QPointer<QObject> m_viewObject; // the same view, for its event filter
     int m_keptColumn = 0;
 };
 

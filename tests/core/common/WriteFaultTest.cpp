@@ -34,6 +34,15 @@ using test::FaultScope;
 namespace {
 
 
+// The parts of a workbook file without what records when it was written
+// (the core properties; the archive's entry times are not in the parts), so
+// that two writes compare equal however far apart they ran.
+QMap<QString, QByteArray> workbookParts(const QString &path)
+{
+    QMap<QString, QByteArray> parts = office::ZipPackage::read(bytes(path), 1 << 26, 1 << 28);
+    parts.remove(QStringLiteral("docProps/core.xml"));
+    return parts;
+}
 
 
 
@@ -283,7 +292,7 @@ TEST(WriteFaults, EmptyOrUnreadableTemplatesAndWordListsAreWrittenAnew)
     const QString rouble = sh + u'/' + AmountInWords::currencyFileName(AmountInWords::Ruble);
     const QString dollar = sh + u'/' + AmountInWords::currencyFileName(AmountInWords::Dollar);
     const QString note = sh + QStringLiteral("/prim.txt");
-    const QByteArray goodEstimate = bytes(estimate);
+    const QMap<QString, QByteArray> goodEstimate = workbookParts(estimate);
     const QByteArray goodRouble = bytes(rouble);
 
     put(estimate, QByteArray());
@@ -316,7 +325,7 @@ TEST(WriteFaults, EmptyOrUnreadableTemplatesAndWordListsAreWrittenAnew)
                                     RateListTemplate::fileName()}));
     AmountInWords::writeMissingWordListFiles(sh);
 
-    EXPECT_EQ(bytes(estimate), goodEstimate);
+    EXPECT_EQ(workbookParts(estimate), goodEstimate);
     office::Workbook book;
     EXPECT_NO_THROW(book.load(rates));
     EXPECT_EQ(bytes(rouble), goodRouble);

@@ -7,9 +7,26 @@
 #include <QPushButton>
 #include <stdexcept>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 using namespace ruvo;
 
 namespace {
+
+// Qt's own frames between the handler and Application::notify have no
+// unwinding clean-ups: an exception thrown through them leaves the event
+// copy and guarded-pointer counts they held behind. That is Qt's, and the
+// leak checker cannot tell it apart by stack (Qt has no frame pointers), so
+// it is kept out of the count only around the clicks that throw.
+struct QtUnwindingLeaks
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QtUnwindingLeaks() { __lsan_disable(); }
+    ~QtUnwindingLeaks() { __lsan_enable(); }
+#endif
+};
 
 // A click as the window system delivers it: through the application's event
 // dispatch, not a direct call of the handler.
@@ -41,6 +58,7 @@ TEST(Application, FailureInAHandlerIsShownAndTheProgramGoesOn)
          QStringLiteral("Внутренняя ошибка программы: vector::at")},
     };
     for (const auto &c : cases) {
+        const QtUnwindingLeaks qtLeaks;
         test::RecordingPrompts prompts;
         QPushButton button(QStringLiteral("Проверил"));
         button.resize(120, 30);
