@@ -58,7 +58,7 @@ TEST(Application, FailureInAHandlerIsShownAndTheProgramGoesOn)
          QStringLiteral("Внутренняя ошибка программы: vector::at")},
     };
     for (const auto &c : cases) {
-        const QtUnwindingLeaks qtLeaks;
+        [[maybe_unused]] const QtUnwindingLeaks qtLeaks;
         test::RecordingPrompts prompts;
         QPushButton button(QStringLiteral("Проверил"));
         button.resize(120, 30);
