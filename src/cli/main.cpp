@@ -22,9 +22,16 @@ void printHelp(QTextStream &out)
         << "Output meant for programs is JSON on standard output; errors go to standard\n"
         << "error with exit code 1 (bad input) or 2 (usage).\n\n"
         << "Commands:\n";
-    for (const CliCommand &c : commands())
-        out << "  " << QString::fromUtf8(c.usage).leftJustified(34) << QString::fromUtf8(c.summary)
-            << "\n";
+    // A usage too long for its column gets the summary on the next line.
+    for (const CliCommand &c : commands()) {
+        const QString usage = QString::fromUtf8(c.usage);
+        out << "  " << usage;
+        if (usage.size() < 34)
+            out << QString(34 - usage.size(), u' ');
+        else
+            out << "\n" << QString(36, u' ');
+        out << QString::fromUtf8(c.summary) << "\n";
+    }
 }
 
 } // namespace
