@@ -6,6 +6,7 @@
 #include "core/app/OnlineSettings.h"
 #include "core/data/WorkPaths.h"
 #include "core/estimate/DocumentParams.h"
+#include "core/parties/DocumentFolders.h"
 #include "office/Outcome.h"
 
 #include <QMainWindow>
@@ -145,6 +146,8 @@ private:
     void showParams(const DocumentParams &params);
     void refreshPickers();
     QString documentFolder() const;
+    // How customer folders are named, as the settings and the menu have it now.
+    FolderOptions folderOptions() const;
     void headerChanged();
     void setDocumentKind(int index);
     void setTemplateIndex(int index);

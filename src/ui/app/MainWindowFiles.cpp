@@ -313,11 +313,8 @@ DocumentParams MainWindow::collectParams() const
     return p;
 }
 
-QString MainWindow::documentFolder() const
+FolderOptions MainWindow::folderOptions() const
 {
-    const QString base = m_settings.documentsFolder.isEmpty() ? m_paths.sm() : m_settings.documentsFolder;
-    if (!m_databases)
-        return base;
     FolderOptions o;
     o.perCustomer = m_folderPerCustomerAction->isChecked();
     o.detailAddress = m_settings.folderByAddress;
@@ -327,6 +324,15 @@ QString MainWindow::documentFolder() const
     o.street = m_settings.folderByStreet;
     o.house = m_settings.folderByHouse;
     o.apartment = m_settings.folderByApartment;
+    return o;
+}
+
+QString MainWindow::documentFolder() const
+{
+    const QString base = m_settings.documentsFolder.isEmpty() ? m_paths.sm() : m_settings.documentsFolder;
+    if (!m_databases)
+        return base;
+    const FolderOptions o = folderOptions();
     try {
         return DocumentFolders::customerFolder(m_databases->parties().db(), base,
                                                m_customerBox->currentText(),

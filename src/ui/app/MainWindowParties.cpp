@@ -275,18 +275,9 @@ void MainWindow::openDocumentSearch()
     QStringList customers;
     for (int i = 0; i < m_customerBox->count(); ++i)
         customers << m_customerBox->itemText(i);
-    FolderOptions options = FolderOptions();
-    options.perCustomer = m_folderPerCustomerAction->isChecked();
-    options.detailAddress = m_settings.folderByAddress;
-    options.region = m_settings.folderByRegion;
-    options.area = m_settings.folderByArea;
-    options.city = m_settings.folderByCity;
-    options.street = m_settings.folderByStreet;
-    options.house = m_settings.folderByHouse;
-    options.apartment = m_settings.folderByApartment;
     search.setDocumentsFolder(m_settings.documentsFolder.isEmpty() ? m_paths.sm()
                                                                    : m_settings.documentsFolder,
-                              options);
+                              folderOptions());
     search.setCustomers(customers, m_customerBox->currentText());
     if (Prompts::instance().runDialog(search) != QDialog::Accepted || search.chosenFile().isEmpty())
         return;
