@@ -123,7 +123,14 @@ QStringList catalogue()
 {
     return {priceTable(QStringLiteral("price1")),   priceTable(QStringLiteral("price2")),
             priceTable(QStringLiteral("brigade")),  resursTable(QStringLiteral("resurs1")),
-            resursTable(QStringLiteral("resurs2")), resursTable(QStringLiteral("resurs_s"))};
+            resursTable(QStringLiteral("resurs2")), resursTable(QStringLiteral("resurs_s")),
+            // The recount after a quantity edit and the brigade lookups go by
+            // key; the indexes come back with their tables after any rebuild.
+            QStringLiteral("CREATE INDEX IF NOT EXISTS resurs1_ras ON resurs1 (ras);"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS resurs2_ras ON resurs2 (ras);"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS resurs_s_ras ON resurs_s (ras);"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS price1_rec ON price1 (rec);"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS price2_rec ON price2 (rec);")};
 }
 
 QStringList parties()
