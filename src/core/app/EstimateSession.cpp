@@ -1,5 +1,7 @@
 #include "core/app/EstimateSession.h"
 
+#include "core/estimate/ResourceRecount.h"
+
 #include "core/app/AppSettings.h"
 #include "core/coefficients/DocumentCoefficients.h"
 #include "core/common/NumberText.h"
@@ -237,6 +239,20 @@ bool EstimateSession::resolveUnsavedChanges(
         break;
     }
     return false;
+}
+
+Outcome EstimateSession::recountResources(const QList<RateResourceKey> &rates)
+{
+    if (!m_databases || rates.isEmpty() || m_rowsInFile)
+        return Outcome::ok();
+    try {
+        SqliteDatabase &price = m_rateCatalogue ? *m_rateCatalogue : m_databases->catalogue().db();
+        ResourceRecount::recount(price, m_databases->estimate().db(), m_grid, rates);
+    } catch (const Error &e) {
+        return Outcome::fromError(e);
+    }
+    emit materialsChanged();
+    return Outcome::ok();
 }
 
 void EstimateSession::recalculate()

@@ -115,6 +115,10 @@ public:
     // The totals of the grid with the document's coefficients and amounts;
     // section sums are written into the grid.
     void recalculate();
+    // The estimate's materials after positions of these rates changed their
+    // quantity or went away (the caller recalculates). Nothing to do without
+    // databases or rates.
+    Outcome recountResources(const QList<RateResourceKey> &rates);
     const TotalsResult &totals() const { return m_totals; }
     const MaterialsTotals &materialsTotals() const { return m_materials; }
     // A value that did not parse in the last recalculation; empty when all did.
@@ -152,6 +156,8 @@ signals:
     void modifiedChanged(bool modified);
     void pathChanged(const QString &path);
     void totalsChanged();
+    // The estimate's materials list changed under the views.
+    void materialsChanged();
     // A new or opened document replaced the previous one: every view reloads.
     void documentReplaced();
     // The note on the word list in force changed (see wordListNote()).

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/estimate/EstimateChange.h"
+
+#include <QList>
+
+namespace ruvo {
+
+class EstimateGrid;
+class SqliteDatabase;
+
+namespace ResourceRecount {
+
+// Recounts the estimate's materials that the resources of the given rates
+// name: a material's quantity is the sum, over every position whose rate has
+// a resource of that name, of the position's quantity times the norm. A
+// material already listed keeps its row (the lowest "_id" when the name is
+// listed twice); one not listed is added. One transaction; the positions are
+// read once, whatever their number.
+void recount(SqliteDatabase &price, SqliteDatabase &smeta, const EstimateGrid &grid,
+             const QList<RateResourceKey> &rates);
+
+} // namespace ResourceRecount
+} // namespace ruvo

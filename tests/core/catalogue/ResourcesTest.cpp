@@ -1,0 +1,144 @@
+#include "core/TestSupport.h"
+#include "core/catalogue/MaterialLists.h"
+#include "core/catalogue/Resources.h"
+#include "core/coefficients/CoefficientSet.h"
+#include "core/data/Databases.h"
+#include "core/estimate/EstimateGrid.h"
+#include "core/estimate/EstimateTotals.h"
+#include "core/estimate/MaterialLine.h"
+#include "core/estimate/ResourceRecount.h"
+
+using namespace ruvo;
+
+namespace {
+
+class ResourcesTest : public ::testing::Test
+{
+protected:
+    ResourcesTest() : paths(prepared(dir.path())), module(paths) {}
+    static WorkPaths prepared(const QString &folder)
+    {
+        WorkPaths p(folder);
+        p.ensureFolders();
+        return p;
+    }
+    SqliteDatabase &price() { return module.catalogue().db(); }
+    SqliteDatabase &smeta() { return module.estimate().db(); }
+
+    void resource(const char *table, const char *key, const char *name, const char *norm,
+                  const char *cena = "100")
+    {
+        price().exec(QStringLiteral("INSERT INTO %1 (ras, name, edizm, norma, cena) "
+                                    "values(?,?,'кг',?,?)")
+                         .arg(QString::fromLatin1(table)),
+                     {QString::fromUtf8(key), QString::fromUtf8(name), QString::fromUtf8(norm),
+                      QString::fromUtf8(cena)});
+    }
+    // A position of a rate: quantity, key and resource table.
+    static EstimateRow position(const char *quantity, const char *key,
+                                const char *table = "resurs1")
+    {
+        EstimateRow row;
+        row.cells[colNameRabDoc] = QStringLiteral("Работа");
+        row.cells[colKolvoDoc] = QString::fromUtf8(quantity);
+        row.cells[colPriceDoc] = QStringLiteral("100");
+        row.cells[colidRasDoc] = QString::fromUtf8(key);
+        row.cells[colNamePrice] = QString::fromUtf8(table);
+        return row;
+    }
+    QList<QStringList> materials()
+    {
+        return smeta().query("SELECT namemat, kolvo FROM materials ORDER BY _id").rows;
+    }
+    void recount(const QList<EstimateRow> &rows, const char *key, const char *table = "resurs1")
+    {
+        grid.setRows(rows);
+        ResourceRecount::recount(price(), smeta(), grid,
+                                 {{QString::fromUtf8(key), QString::fromUtf8(table)}});
+    }
+
+    test::TempFolder dir;
+    WorkPaths paths;
+    Databases module;
+    EstimateGrid grid;
+};
+
+} // namespace
+
+TEST_F(ResourcesTest, AMaterialSharedByTwoRatesSumsBoth)
+{
+    resource("resurs1", "1", "Клей плиточный", "0,2");
+    resource("resurs1", "2", "Клей плиточный", "0.15");
+    resource("resurs1", "2", "Затирка", "0,5");
+    // Keyless and unquantified rows, and the other catalogue's key 1, count nothing.
+    EstimateRow handMade = position("7", "");
+    recount({position("10", "1"), position("20", "2"), handMade, position("", "1"),
+             position("3", "1", "resurs2")},
+            "1");
+    EXPECT_EQ(materials(), QList<QStringList>({{"Клей плиточный", "5"}}));
+
+    // Only the edited rate's materials are recounted: "Затирка" of rate 2 waits.
+    recount({position("10", "1"), position("40", "2")}, "1");
+    EXPECT_EQ(materials(), QList<QStringList>({{"Клей плиточный", "8"}}));
+    recount({position("10", "1"), position("40", "2")}, "2");
+    EXPECT_EQ(materials(), QList<QStringList>({{"Клей плиточный", "8"}, {"Затирка", "20"}}));
+
+    // The only position of rate 2 deleted: its materials stay, at what rate 1 needs.
+    recount({position("10", "1")}, "2");
+    EXPECT_EQ(materials(), QList<QStringList>({{"Клей плиточный", "2"}, {"Затирка", "0"}}));
+}
+
+TEST_F(ResourcesTest, AListedNameIsUpdatedNeverAddedAgain)
+{
+    resource("resurs1", "1", "Грунтовка", "0,1", "250");
+    smeta().exec("INSERT INTO materials (namemat, kolvo, price) values('Грунтовка','1','250')");
+    smeta().exec("INSERT INTO materials (namemat, kolvo, price) values('Грунтовка','2','250')");
+    for (const char *quantity : {"30", "40", "50"})
+        recount({position(quantity, "1")}, "1");
+    EXPECT_EQ(smeta().query("SELECT kolvo, summa FROM materials ORDER BY _id").rows,
+              QList<QStringList>({{"5", "1250,00"}, {"2", ""}}));
+}
+
+TEST_F(ResourcesTest, ResourcePricesAndKeysOfHandMadeRates)
+{
+    MaterialListRow glue {QStringLiteral("7"), QStringLiteral("1-1-1"), QStringLiteral("Клей "),
+                          QStringLiteral("меш."), QStringLiteral("1 250.50 руб")};
+    const ResourceRow added = Resources::addFromMaterial(price(), "resurs1", "3", glue);
+    EXPECT_EQ(added.price, "1250,50");
+    EXPECT_EQ(added.name, "Клей");
+    EXPECT_EQ(Resources::read(price(), "resurs1", "3"), QList<ResourceRow>({added}));
+
+    // Two rates typed in by hand get keys of their own, above every rate's
+    // and every resource's key, so neither shows the other's resources.
+    price().exec("INSERT INTO price1 (nameras, rec) values('Старая', '5')");
+    price().exec("INSERT INTO price1 (nameras, rec) values('Своя 1', '')");
+    price().exec("INSERT INTO price1 (nameras) values('Своя 2')");
+    resource("resurs1", "9", "Осталось от удалённой", "1");
+    const QString first = Resources::ensureRateKey(price(), "price1", "2");
+    const QString second = Resources::ensureRateKey(price(), "price1", "3");
+    EXPECT_EQ(first, "10");
+    EXPECT_EQ(second, "11");
+    EXPECT_EQ(Resources::ensureRateKey(price(), "price1", "2"), "10");
+    EXPECT_EQ(Resources::ensureRateKey(price(), "price1", "1"), "5");
+    Resources::addEmpty(price(), "resurs1", first);
+    EXPECT_EQ(Resources::read(price(), "resurs1", first).size(), 1);
+    EXPECT_TRUE(Resources::read(price(), "resurs1", second).isEmpty());
+    EXPECT_TRUE(Resources::read(price(), "resurs1", "").isEmpty());
+
+    EXPECT_THROW(Resources::read(price(), "price1", "1"), Error);
+    EXPECT_THROW(Resources::ensureRateKey(price(), "resurs1", "1"), Error);
+}
+
+TEST_F(ResourcesTest, CustomersMaterialsAddNothingToTheMaterialsTotal)
+{
+    const MaterialListRow glue {QString(), QStringLiteral("1-1"), QStringLiteral("Клей"),
+                                QStringLiteral("меш."), QStringLiteral("450")};
+    const MaterialListRow tile {QString(), QStringLiteral("1-2"), QStringLiteral("Плитка"),
+                                QStringLiteral("м2"), QStringLiteral("1 200")};
+    MaterialLists::addToEstimate(smeta(), glue, false);
+    MaterialLists::addToEstimate(smeta(), tile, true);
+    smeta().exec("UPDATE materials SET kolvo='4'");
+    const MaterialsTotals totals = EstimateTotals::computeMaterialsTotals(
+        MaterialLine::readAll(smeta()), CoefficientSet::readAll(smeta()));
+    EXPECT_DOUBLE_EQ(totals.total, 1800.0);
+}
