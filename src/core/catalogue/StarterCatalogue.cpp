@@ -7,6 +7,7 @@
 #include "core/data/SqliteDatabase.h"
 
 #include <QFile>
+#include <QHash>
 
 namespace ruvo::StarterCatalogue {
 
@@ -44,6 +45,31 @@ QList<CatalogueRow> rows()
     return parse(f.readAll());
 }
 
+QList<StarterResource> parseResources(const QByteArray &csv)
+{
+    QList<StarterResource> out;
+    const QList<QByteArray> lines = csv.split('\n');
+    for (int i = 1; i < lines.size(); ++i) {
+        const QStringList f = QString::fromUtf8(lines.at(i)).trimmed().split(QLatin1Char(';'));
+        if (f.size() < 5)
+            continue;
+        out.append({f.at(0).trimmed(), f.at(1).trimmed(), f.at(2).trimmed(), f.at(3).trimmed(),
+                    f.at(4).trimmed()});
+    }
+    return out;
+}
+
+QList<StarterResource> resources()
+{
+    initCoreResources();
+    QFile f(QStringLiteral(":/catalogue/starter-resources.csv"));
+    if (!f.open(QIODevice::ReadOnly)) {
+        qWarning("Starter resources: %s", qPrintable(f.errorString()));
+        return {};
+    }
+    return parseResources(f.readAll());
+}
+
 int loadOnce(SqliteDatabase &price, IniFile &ini)
 {
     if (settings::starterCatalogueLoaded.read(ini))
@@ -52,8 +78,27 @@ int loadOnce(SqliteDatabase &price, IniFile &ini)
     if (price.scalar(QStringLiteral("SELECT count(*) FROM price1")) == QLatin1String("0")) {
         QList<CatalogueRow> list = rows();
         CatalogueEditing::renumberRates(list);
+        // Keys 1..n in catalogue order, as an imported catalogue has them:
+        // the resources find their rates by these.
+        QHash<QString, QString> keyOfNumber;
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            list[i].rec = QString::number(i + 1);
+            keyOfNumber.insert(list.at(i).edras, list.at(i).rec);
+        }
         CatalogueEditing::writeRates(price, QStringLiteral("price1"), QStringLiteral("rub"),
                                         list);
+        Transaction t(price);
+        if (price.scalar(QStringLiteral("SELECT count(*) FROM resurs1")) == QLatin1String("0")) {
+            for (const StarterResource &r : resources()) {
+                const QString key = keyOfNumber.value(r.rateNumber);
+                if (key.isEmpty())
+                    continue;
+                price.exec(QStringLiteral("INSERT INTO resurs1 (ras, name, edizm, norma, cena) "
+                                          "values(?,?,?,?,?)"),
+                           {key, r.name, r.unit, r.norm, r.price});
+            }
+        }
+        t.commit();
         loaded = int(list.size());
     }
     settings::starterCatalogueLoaded.write(ini, true);

@@ -19,3 +19,34 @@ struct MaterialLine
 };
 
 } // namespace ruvo
+
+namespace ruvo {
+
+// One row of the estimate's materials as the materials tab shows and edits it.
+struct EstimateMaterial
+{
+    QString id; // "_id"
+    QString rateKey; // "edras": the rate whose resources made it
+    QString name;
+    QString unit;
+    QString quantity;
+    QString price;
+    QString sum;
+    QString note; // "z": the customer supplies it
+
+    bool isCustomers() const { return note == QStringLiteral("z"); }
+};
+
+namespace EstimateMaterials {
+
+QList<EstimateMaterial> read(SqliteDatabase &db);
+// Writes an edited row: "." in the quantity and price becomes ",", the sum is
+// quantity × price with two decimals (empty counts 0). A quantity or price
+// that is not a number writes nothing and says which.
+bool update(SqliteDatabase &db, EstimateMaterial &row, QString *why = nullptr);
+// An empty row, so that what is typed into it is stored; returns its "_id".
+QString insertEmpty(SqliteDatabase &db);
+void remove(SqliteDatabase &db, const QString &id);
+
+} // namespace EstimateMaterials
+} // namespace ruvo

@@ -11,7 +11,13 @@
 #include "office/DocumentConverter.h"
 #include "ui/app/GlyphIcon.h"
 #include "ui/catalogue/CatalogueModel.h"
-#include "ui/catalogue/RateSearchDialog.h"
+#include "ui/catalogue/EstimateMaterialsModel.h"
+#include "ui/catalogue/MaterialsListPanel.h"
+#include "ui/catalogue/ResourcesPanel.h"
+#include "core/app/EstimateSession.h"
+#include "core/catalogue/MaterialLists.h"
+#include "core/common/NumberText.h"
+#include "ui/catalogue/GridSearchDialog.h"
 #include "ui/common/GridFont.h"
 #include "ui/common/Prompts.h"
 #include "ui/office/BackgroundTask.h"
@@ -21,6 +27,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QDebug>
@@ -108,14 +115,14 @@ void CataloguePanel::buildTabs(QLayout *outer)
     m_prices2Tab = tab("tabPrice2", QStringLiteral("Расценки 2"));
     m_materialsTab = tab("tabMaterial", QStringLiteral("Материалы"));
     m_serverTab = tab("tabPriceServer", QStringLiteral("Расценки на сервере Руво"));
-    // The estimate's materials and the remote catalogue come with their own parts.
-    m_materialsTab->setEnabled(false);
+    // The remote catalogue comes with the online services.
     m_serverTab->setEnabled(false);
     m_myPricesTab->setChecked(true);
     row->addStretch();
     static_cast<QBoxLayout *>(outer)->addLayout(row);
     connect(m_myPricesTab, &QToolButton::clicked, this, &CataloguePanel::showMyPrices);
     connect(m_prices2Tab, &QToolButton::clicked, this, &CataloguePanel::showPrices2);
+    connect(m_materialsTab, &QToolButton::clicked, this, &CataloguePanel::showEstimateMaterials);
 }
 
 void CataloguePanel::buildToolBar(QLayout *outer)
@@ -205,8 +212,11 @@ void CataloguePanel::buildToolBar(QLayout *outer)
                          QStyle::SP_CustomBase, glyphIcon(QStringLiteral("Ск"), grey));
     // Imports, resources, the remote catalogue, copying, recalculation and
     // the warehouse come with their own parts.
-    for (QAction *a : {importRas, resurse, server, copy, calc, prim, sklad})
+    for (QAction *a : {importRas, server, copy, calc, prim, sklad})
         a->setEnabled(false);
+    m_resourcesAction = resurse;
+    resurse->setCheckable(true);
+    connect(resurse, &QAction::toggled, this, &CataloguePanel::setResourcesOpen);
     connect(xls, &QAction::triggered, this, [this] { exportRateList(RateListOutput::Sheet); });
     connect(pdf, &QAction::triggered, this, [this] { exportRateList(RateListOutput::Pdf); });
     connect(print, &QAction::triggered, this, [this] { exportRateList(RateListOutput::Preview); });
@@ -268,6 +278,7 @@ void CataloguePanel::buildBody(QLayout *outer)
                 }
                 m_currentRow = current.row();
                 emit statusText(m_model->row(current.row()).nameras);
+                refreshResources();
             });
     connect(m_model, &CatalogueModel::cellEdited, this, [this] { m_changed = true; });
     connect(m_model, &CatalogueModel::fetchFailed, this,
@@ -302,6 +313,7 @@ void CataloguePanel::buildBody(QLayout *outer)
     connect(m_lastAction, &QAction::triggered, this, &CataloguePanel::goToLastRate);
     connect(m_clearAction, &QAction::triggered, this, &CataloguePanel::clearRates);
     connect(m_findAction, &QAction::triggered, this, &CataloguePanel::openSearch);
+    buildMaterialsView(gridLayout);
     gridLayout->addWidget(m_rowBar);
     m_splitter->addWidget(gridBox);
 
@@ -310,44 +322,14 @@ void CataloguePanel::buildBody(QLayout *outer)
     m_rightPanel->setObjectName(QStringLiteral("PanelRasRight"));
     auto *rightLayout = new QVBoxLayout(m_rightPanel);
     rightLayout->setContentsMargins(0, 0, 0, 0);
-    m_listMatPanel = new QGroupBox(QStringLiteral("Материалы"), m_rightPanel);
-    m_listMatPanel->setObjectName(QStringLiteral("ListMatFrame"));
-    auto *lm = new QVBoxLayout(m_listMatPanel);
-    auto *lmTabs = new QHBoxLayout;
-    auto *lmGroup = new QButtonGroup(m_listMatPanel);
-    for (const char *name : {"Лист 1", "Лист 2", "Лист 3", "Склад"}) {
-        auto *b = new QToolButton(m_listMatPanel);
-        b->setText(QString::fromUtf8(name));
-        b->setCheckable(true);
-        b->setEnabled(false); // the materials lists come with their own part
-        lmGroup->addButton(b);
-        lmTabs->addWidget(b);
-    }
-    lmGroup->buttons().first()->setChecked(true);
-    lmTabs->addStretch();
-    auto *closeList = new QToolButton(m_listMatPanel);
-    closeList->setObjectName(QStringLiteral("SpeedButton1"));
-    closeList->setText(QStringLiteral("Закрыть"));
-    closeList->setToolTip(QStringLiteral("Закрыть"));
-    closeList->setAutoRaise(true);
-    lmTabs->addWidget(closeList);
-    lm->addLayout(lmTabs);
-    auto *listGrid = new QTableView(m_listMatPanel);
-    listGrid->setObjectName(QStringLiteral("StringGridListMat"));
-    auto *listModel = new QStandardItemModel(0, 3, listGrid);
-    listModel->setHorizontalHeaderLabels({QStringLiteral("Наименование материала"),
-                                          QStringLiteral("Ед. изм."), QStringLiteral("Цена")});
-    listGrid->setModel(listModel);
-    listGrid->verticalHeader()->setVisible(false);
-    listGrid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    lm->addWidget(listGrid, 1);
+    buildRightPanel();
     m_listMatButton = new QToolButton(m_rightPanel);
     m_listMatButton->setObjectName(QStringLiteral("spdListMat"));
     m_listMatButton->setText(QStringLiteral("Материалы"));
     m_listMatButton->setToolTip(QStringLiteral("Список материалов"));
-    rightLayout->addWidget(m_listMatPanel, 1);
+    rightLayout->addWidget(m_rightSplitter, 1);
     rightLayout->addWidget(m_listMatButton);
-    connect(closeList, &QToolButton::clicked, this, [this] {
+    connect(m_materialsPanel, &MaterialsListPanel::closeRequested, this, [this] {
         m_listMatPanel->hide();
         m_listMatButton->show();
     });
@@ -488,6 +470,7 @@ void CataloguePanel::showMyPrices()
 {
     if (m_editMode)
         return;
+    leaveEstimateMaterials();
     m_myPricesTab->setChecked(true);
     m_catalogue.tab = RateCatalogue::Tab::MyPrice;
     layoutColumns();
@@ -501,6 +484,7 @@ void CataloguePanel::showPrices2()
 {
     if (m_editMode)
         return;
+    leaveEstimateMaterials();
     m_prices2Tab->setChecked(true);
     m_catalogue.tab = RateCatalogue::Tab::Price2;
     layoutColumns();
@@ -766,6 +750,10 @@ void CataloguePanel::setEditMode(bool on)
 
 void CataloguePanel::insertRate()
 {
+    if (m_materialsShown) {
+        insertMaterial();
+        return;
+    }
     if (!m_editMode)
         return;
     const int cur = currentRow();
@@ -782,6 +770,10 @@ void CataloguePanel::insertRate()
 
 void CataloguePanel::appendRate()
 {
+    if (m_materialsShown) {
+        appendMaterial();
+        return;
+    }
     if (!m_editMode)
         return;
     m_model->appendEmptyRow();
@@ -792,6 +784,10 @@ void CataloguePanel::appendRate()
 
 void CataloguePanel::deleteCurrentRate()
 {
+    if (m_materialsShown) {
+        deleteMaterial();
+        return;
+    }
     const int cur = currentRow();
     if (!m_editMode || cur < 0)
         return;
@@ -817,6 +813,11 @@ void CataloguePanel::deleteCurrentRate()
 
 void CataloguePanel::goToFirstRate()
 {
+    if (m_materialsShown) {
+        if (m_materialsModel->rowCount() > 0)
+            m_materialsGrid->setCurrentIndex(m_materialsModel->index(0, 0));
+        return;
+    }
     if (m_model->rowCount() == 0)
         return;
     m_grid->setFocus();
@@ -825,6 +826,12 @@ void CataloguePanel::goToFirstRate()
 
 void CataloguePanel::goToLastRate()
 {
+    if (m_materialsShown) {
+        if (m_materialsModel->rowCount() > 0)
+            m_materialsGrid->setCurrentIndex(
+                m_materialsModel->index(m_materialsModel->rowCount() - 1, 0));
+        return;
+    }
     m_model->fetchAll();
     if (m_model->rowCount() == 0)
         return;
@@ -865,10 +872,22 @@ void CataloguePanel::clearRates()
 
 void CataloguePanel::openSearch()
 {
+    if (m_materialsShown) {
+        openMaterialsSearch();
+        return;
+    }
     if (m_model->rowCount() == 0)
         return;
-    if (!m_search)
-        m_search = new RateSearchDialog(this);
+    if (!m_search) {
+        GridSearchTarget target;
+        target.grid = m_grid;
+        target.rowCount = [this] { return m_model->rowCount(); };
+        target.text = [this](int row) { return m_model->row(row).nameras; };
+        target.currentRow = [this] { return currentRow(); };
+        target.selectRow = [this](int row) { selectRow(row, CatalogueModel::NameColumn); };
+        target.endQuestion = QStringLiteral("Просмотр сборника закончен. Продолжать поиск?");
+        m_search = new GridSearchDialog(std::move(target), QStringLiteral("FindRas"), this);
+    }
     m_search->showFrom(currentRow());
 }
 
@@ -1032,6 +1051,354 @@ bool CataloguePanel::eventFilter(QObject *watched, QEvent *event)
 void CataloguePanel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+}
+
+} // namespace ruvo
+
+namespace ruvo {
+
+void CataloguePanel::setDatabases(Databases *databases)
+{
+    m_databases = databases;
+    m_materialsPanel->setDatabases(databases);
+    m_resourcesPanel->setDatabases(databases);
+    m_materialsModel->setDatabase(databases ? &databases->estimate().db() : nullptr);
+    m_materialsPanel->showList(1);
+}
+
+void CataloguePanel::setSession(EstimateSession *session)
+{
+    m_session = session;
+    if (!session)
+        return;
+    // Resource recounts and new or opened documents change the list under the tab.
+    connect(session, &EstimateSession::materialsChanged, this, [this] {
+        if (m_materialsShown)
+            reloadEstimateMaterials();
+    });
+    connect(session, &EstimateSession::documentReplaced, this, [this] {
+        if (m_materialsShown)
+            reloadEstimateMaterials();
+    });
+    connect(session, &EstimateSession::totalsChanged, this, [this] {
+        const MaterialsTotals &m = m_session->materialsTotals();
+        m_materialsTotal->setText((m.label.isEmpty() ? QStringLiteral("Материалы") : m.label)
+                                  + QStringLiteral(": ") + format2n(m.total));
+    });
+}
+
+void CataloguePanel::buildMaterialsView(QLayout *gridLayout)
+{
+    m_materialsView = new QWidget;
+    m_materialsView->setObjectName(QStringLiteral("MaterialsView"));
+    auto *layout = new QVBoxLayout(m_materialsView);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    auto *bar = new QHBoxLayout;
+    m_customersBox = new QCheckBox(QStringLiteral("Материалы заказчика"), m_materialsView);
+    m_customersBox->setObjectName(QStringLiteral("CheckBoxMatZakaz"));
+    m_customersBox->setToolTip(QStringLiteral(
+        "Материалы заказчика выделяются, а цена за единицу устанавливается нулевой"));
+    bar->addWidget(m_customersBox);
+    bar->addStretch();
+    m_materialsTotal = new QLabel(m_materialsView);
+    m_materialsTotal->setObjectName(QStringLiteral("labSumMat"));
+    QFont bold = m_materialsTotal->font();
+    bold.setBold(true);
+    m_materialsTotal->setFont(bold);
+    bar->addWidget(m_materialsTotal);
+    layout->addLayout(bar);
+
+    m_materialsModel = new EstimateMaterialsModel(this);
+    m_materialsGrid = new QTableView(m_materialsView);
+    m_materialsGrid->setObjectName(QStringLiteral("StringGridMat"));
+    m_materialsGrid->setModel(m_materialsModel);
+    m_materialsGrid->verticalHeader()->setVisible(false);
+    m_materialsGrid->verticalHeader()->setDefaultSectionSize(22);
+    m_materialsGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    m_materialsGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_materialsGrid->setEditTriggers(QAbstractItemView::DoubleClicked
+                                     | QAbstractItemView::EditKeyPressed
+                                     | QAbstractItemView::AnyKeyPressed
+                                     | QAbstractItemView::SelectedClicked);
+    m_materialsGrid->setStyleSheet(QStringLiteral(
+        "QTableView { selection-background-color: #FFE4C4; selection-color: black; }"));
+    for (int c : {int(EstimateMaterialsModel::IdColumn), int(EstimateMaterialsModel::NoteColumn),
+                  int(EstimateMaterialsModel::SpareColumn)})
+        m_materialsGrid->setColumnHidden(c, true);
+    m_materialsGrid->horizontalHeader()->setSectionResizeMode(EstimateMaterialsModel::NameColumn,
+                                                              QHeaderView::Stretch);
+    m_materialsGrid->setColumnWidth(EstimateMaterialsModel::UnitColumn, 65);
+    m_materialsGrid->setColumnWidth(EstimateMaterialsModel::QuantityColumn, 80);
+    m_materialsGrid->setColumnWidth(EstimateMaterialsModel::PriceColumn, 65);
+    m_materialsGrid->setColumnWidth(EstimateMaterialsModel::SumColumn, 100);
+    layout->addWidget(m_materialsGrid, 1);
+    m_materialsView->hide();
+    gridLayout->addWidget(m_materialsView);
+    static_cast<QBoxLayout *>(gridLayout)->setStretchFactor(m_materialsView, 1);
+
+    connect(m_materialsModel, &EstimateMaterialsModel::edited, this,
+            &CataloguePanel::estimateMaterialsChanged);
+    connect(m_materialsModel, &EstimateMaterialsModel::refused, this, [this](const QString &why) {
+        Prompts::instance().warn(this, why);
+    });
+    connect(m_materialsModel, &EstimateMaterialsModel::failed, this, [this](const QString &message) {
+        showOutcome(this, Outcome::failed(message));
+    });
+}
+
+void CataloguePanel::buildRightPanel()
+{
+    m_rightSplitter = new QSplitter(Qt::Horizontal, m_rightPanel);
+    m_rightSplitter->setObjectName(QStringLiteral("MultiViewMat"));
+    m_resourcesPanel = new ResourcesPanel(m_rightSplitter);
+    m_resourcesPanel->hide();
+    m_materialsPanel = new MaterialsListPanel(m_paths, m_rightSplitter);
+    m_listMatPanel = m_materialsPanel;
+    m_rightSplitter->addWidget(m_resourcesPanel);
+    m_rightSplitter->addWidget(m_materialsPanel);
+    connect(m_materialsPanel, &MaterialsListPanel::materialChosen, this,
+            &CataloguePanel::addMaterialFromList);
+    connect(m_materialsPanel, &MaterialsListPanel::statusText, this, &CataloguePanel::statusText);
+    connect(m_resourcesPanel, &ResourcesPanel::closeRequested, this,
+            [this] { m_resourcesAction->setChecked(false); });
+    connect(m_resourcesPanel, &ResourcesPanel::rateKeyAssigned, this,
+            [this](const QString &rowId, const QString &key) {
+                QList<CatalogueRow> &rows = m_model->rowsForEdit();
+                for (CatalogueRow &r : rows)
+                    if (r.id == rowId)
+                        r.rec = key;
+            });
+}
+
+void CataloguePanel::showEstimateMaterials()
+{
+    if (m_editMode) {
+        // Rates being edited stay on their tab.
+        (m_catalogue.tab == RateCatalogue::Tab::MyPrice ? m_myPricesTab : m_prices2Tab)
+            ->setChecked(true);
+        return;
+    }
+    m_materialsTab->setChecked(true);
+    if (m_resourcesAction->isChecked())
+        m_resourcesAction->setChecked(false);
+    m_resourcesAction->setEnabled(false);
+    if (!m_materialsShown) {
+        m_materialsShown = true;
+        m_toolBar->setEnabled(false);
+        m_tree->setEnabled(false);
+        m_clearAction->setEnabled(false);
+        m_grid->hide();
+        m_materialsView->show();
+        for (QAction *a : {m_insertAction, m_appendAction, m_deleteAction})
+            a->setEnabled(true);
+    }
+    reloadEstimateMaterials();
+    m_materialsGrid->setFocus();
+}
+
+void CataloguePanel::leaveEstimateMaterials()
+{
+    if (!m_materialsShown)
+        return;
+    m_materialsShown = false;
+    m_materialsView->hide();
+    m_grid->show();
+    m_toolBar->setEnabled(true);
+    m_tree->setEnabled(true);
+    m_clearAction->setEnabled(true);
+    m_resourcesAction->setEnabled(true);
+    for (QAction *a : {m_insertAction, m_appendAction, m_deleteAction})
+        a->setEnabled(false);
+}
+
+void CataloguePanel::reloadEstimateMaterials()
+{
+    const QModelIndex cur = m_materialsGrid->currentIndex();
+    m_materialsModel->reload();
+    if (m_materialsModel->rowCount() > 0)
+        m_materialsGrid->setCurrentIndex(m_materialsModel->index(
+            std::clamp(cur.isValid() ? cur.row() : 0, 0, m_materialsModel->rowCount() - 1),
+            cur.isValid() ? cur.column() : 0));
+}
+
+void CataloguePanel::insertMaterial()
+{
+    const QModelIndex cur = m_materialsGrid->currentIndex();
+    const int at = m_materialsModel->insertEmpty(cur.isValid() ? cur.row() : 0);
+    if (at >= 0) {
+        m_materialsGrid->setCurrentIndex(m_materialsModel->index(at, 0));
+        m_materialsGrid->setFocus();
+    }
+}
+
+void CataloguePanel::appendMaterial()
+{
+    const int at = m_materialsModel->insertEmpty(-1);
+    if (at >= 0) {
+        m_materialsGrid->setCurrentIndex(m_materialsModel->index(at, 0));
+        m_materialsGrid->setFocus();
+    }
+}
+
+void CataloguePanel::deleteMaterial()
+{
+    const QModelIndex cur = m_materialsGrid->currentIndex();
+    if (!cur.isValid())
+        return;
+    const int row = cur.row();
+    if (!confirmRemoval(this, QStringLiteral("Удалить ") + m_materialsModel->row(row).name
+                                  + QLatin1Char('?')))
+        return;
+    m_materialsModel->removeRow(row);
+    if (m_materialsModel->rowCount() > 0)
+        m_materialsGrid->setCurrentIndex(
+            m_materialsModel->index(std::min(row, m_materialsModel->rowCount() - 1), 0));
+}
+
+void CataloguePanel::openMaterialsSearch()
+{
+    if (m_materialsModel->rowCount() == 0)
+        return;
+    if (!m_materialsSearch) {
+        GridSearchTarget target;
+        target.grid = m_materialsGrid;
+        target.rowCount = [this] { return m_materialsModel->rowCount(); };
+        target.text = [this](int row) { return m_materialsModel->row(row).name; };
+        target.currentRow = [this] {
+            return std::max(0, m_materialsGrid->currentIndex().row());
+        };
+        target.selectRow = [this](int row) {
+            m_materialsGrid->setCurrentIndex(m_materialsModel->index(row, 0));
+        };
+        target.endQuestion = QStringLiteral("Просмотр сборника закончен. Продолжать поиск?");
+        m_materialsSearch = new GridSearchDialog(std::move(target), QStringLiteral("FindMat"), this);
+    }
+    m_materialsSearch->showFrom(m_materialsGrid->currentIndex().row());
+}
+
+void CataloguePanel::addMaterialFromList(const MaterialListRow &row)
+{
+    if (!m_databases)
+        return;
+    SqliteDatabase &smeta = m_databases->estimate().db();
+    try {
+        // A name already listed is pointed at, never added twice.
+        const QList<EstimateMaterial> listed = EstimateMaterials::read(smeta);
+        for (int i = 0; i < listed.size(); ++i) {
+            if (listed.at(i).name != row.name.trimmed() && listed.at(i).name != row.name)
+                continue;
+            Prompts::instance().warn(
+                this, QStringLiteral("Материал уже имеется в списке. Измените его количество."));
+            if (!m_resourcesAction->isChecked()) {
+                showEstimateMaterials();
+                m_materialsGrid->setCurrentIndex(
+                    m_materialsModel->index(i, EstimateMaterialsModel::QuantityColumn));
+            }
+            return;
+        }
+        if (m_resourcesAction->isChecked()) {
+            m_resourcesPanel->addMaterial(row);
+            return;
+        }
+        if (m_session && !MaterialLists::kindTakesMaterials(m_session->params().kind)) {
+            emit statusText(QStringLiteral("Материалы перечисляются только в смете и акте КС-2"));
+            return;
+        }
+        showEstimateMaterials();
+        const bool customers = m_customersBox->isChecked();
+        // A row made by "Вставить строку" and left empty takes the material.
+        const QModelIndex cur = m_materialsGrid->currentIndex();
+        if (cur.isValid() && m_materialsModel->row(cur.row()).name.isEmpty()) {
+            EstimateMaterial filled = m_materialsModel->row(cur.row());
+            filled.name = row.name.trimmed();
+            filled.unit = row.unit.trimmed();
+            filled.quantity.clear();
+            filled.price = customers ? QStringLiteral("0") : MaterialLists::normalisedPrice(row.price);
+            filled.note = customers ? QStringLiteral("z") : QString();
+            m_materialsModel->replaceRow(cur.row(), filled);
+            m_materialsGrid->setCurrentIndex(
+                m_materialsModel->index(cur.row(), EstimateMaterialsModel::QuantityColumn));
+            return;
+        }
+        if (MaterialLists::addToEstimate(smeta, row, customers) != MaterialLists::AddResult::Added)
+            return;
+    } catch (const Error &e) {
+        showError(this, e);
+        return;
+    }
+    reloadEstimateMaterials();
+    const int last = m_materialsModel->rowCount() - 1;
+    m_materialsGrid->setCurrentIndex(
+        m_materialsModel->index(last, EstimateMaterialsModel::QuantityColumn));
+    m_materialsGrid->scrollToBottom();
+    emit estimateMaterialsChanged();
+}
+
+void CataloguePanel::setResourcesOpen(bool on)
+{
+    if (m_resourcesAction->isChecked() != on) {
+        m_resourcesAction->setChecked(on);
+        return;
+    }
+    if (on == m_resourcesPanel->isVisible())
+        return;
+    QList<int> sizes = m_splitter->sizes();
+    const int width = 320;
+    if (on) {
+        m_resourcesPanel->show();
+        m_listMatPanel->show();
+        m_listMatButton->hide();
+        if (sizes.size() == 3) {
+            const int take = std::min(width, std::max(0, sizes[1] - 200));
+            sizes[1] -= take;
+            sizes[2] += take;
+            m_splitter->setSizes(sizes);
+        }
+        refreshResources();
+    } else {
+        m_resourcesPanel->hide();
+        if (sizes.size() == 3) {
+            const int give = std::min(width, std::max(0, sizes[2] - 200));
+            sizes[2] -= give;
+            sizes[1] += give;
+            m_splitter->setSizes(sizes);
+        }
+    }
+}
+
+void CataloguePanel::refreshResources()
+{
+    if (!m_resourcesPanel || !m_resourcesPanel->isVisible())
+        return;
+    ResourceRate rate;
+    rate.resourceTable = m_catalogue.resursTable();
+    rate.catalogueTable = m_catalogue.table();
+    m_resourcesPanel->setCatalogueCaption(m_catalogue.tab == RateCatalogue::Tab::MyPrice
+                                              ? m_myPricesTab->text()
+                                              : m_prices2Tab->text());
+    const int cur = currentRow();
+    if (m_materialsShown) {
+        rate.refusal = QStringLiteral("Откройте вкладку \"Расценки\"");
+    } else if (cur < 0) {
+        rate.refusal = QStringLiteral("Нет записей в расценках");
+    } else {
+        const CatalogueRow &r = m_model->row(cur);
+        rate.rowId = r.id;
+        rate.key = r.rec;
+        rate.name = r.nameras;
+        if (r.edras.size() <= 2) {
+            rate.refusal = QStringLiteral("Выбран вид работ");
+            rate.struckOut = true;
+        } else if (r.edizm.contains(QStringLiteral("пв"))) {
+            rate.refusal = QStringLiteral("Выбран подвид работ");
+            rate.struckOut = true;
+        } else if (m_editMode) {
+            // Keys are given to saved rows; rows typed in since have none yet.
+            rate.catalogueTable.clear();
+        }
+    }
+    m_resourcesPanel->showRate(rate);
 }
 
 } // namespace ruvo

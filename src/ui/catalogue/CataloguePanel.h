@@ -10,6 +10,8 @@
 
 class QAction;
 class QButtonGroup;
+class QCheckBox;
+class QLabel;
 class QComboBox;
 class QLineEdit;
 class QSplitter;
@@ -22,7 +24,12 @@ class QTreeWidgetItem;
 namespace ruvo {
 
 class CatalogueModel;
-class RateSearchDialog;
+class EstimateMaterialsModel;
+class EstimateSession;
+class GridSearchDialog;
+class MaterialsListPanel;
+class ResourcesPanel;
+struct MaterialListRow;
 namespace ui {
 class BackgroundTask;
 }
@@ -45,7 +52,9 @@ public:
         Preview, // the preview window with printing; nothing is left behind
     };
 
-    void setDatabases(Databases *databases) { m_databases = databases; }
+    void setDatabases(Databases *databases);
+    // The open document: its kind decides whether materials are listed.
+    void setSession(EstimateSession *session);
     // Start-up: currency and brigade mode from the settings, then one read.
     void start(int currency, bool brigadeMode);
     // In companion mode rate lists are handed to the companion manager.
@@ -61,6 +70,14 @@ public:
     QWidget *rightPanel() const { return m_rightPanel; }
     QWidget *listMatPanel() const { return m_listMatPanel; }
     QToolButton *listMatButton() const { return m_listMatButton; }
+    MaterialsListPanel *materialsPanel() const { return m_materialsPanel; }
+    ResourcesPanel *resourcesPanel() const { return m_resourcesPanel; }
+    QAction *resourcesAction() const { return m_resourcesAction; }
+    QToolButton *materialsTab() const { return m_materialsTab; }
+    QTableView *materialsGrid() const { return m_materialsGrid; }
+    EstimateMaterialsModel *materialsModel() const { return m_materialsModel; }
+    QCheckBox *customersMaterialsBox() const { return m_customersBox; }
+    bool materialsShown() const { return m_materialsShown; }
     int currency() const { return m_catalogue.currency; }
     bool brigadeMode() const { return m_catalogue.brigadeMode; }
     bool editMode() const { return m_editMode; }
@@ -100,6 +117,15 @@ public:
     // The converter's work of the rate list's PDF and preview.
     ui::BackgroundTask *task() const { return m_task; }
 
+    // "Материалы": the estimate's materials in place of the rates.
+    void showEstimateMaterials();
+    void reloadEstimateMaterials();
+    // A material double-clicked in a list: into the estimate's materials,
+    // or, while the resources panel is open, into the current rate's resources.
+    void addMaterialFromList(const ruvo::MaterialListRow &row);
+    // "Ресурсы": the resources panel beside the materials list.
+    void setResourcesOpen(bool on);
+
     // The companion manager imported into the catalogue: on a local
     // catalogue tab the filter goes back to all rows and the rates are read
     // again.
@@ -114,6 +140,8 @@ signals:
     void currencyChanged(int index);
     // A rate or sub-kind to carry into the estimate.
     void transferRequested(const ruvo::CatalogueRow &row, const QString &resursTable);
+    // The estimate's materials were edited here: totals and document follow.
+    void estimateMaterialsChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -132,6 +160,14 @@ private:
     void filterPicked(int index);
     void restoreFilterPlaceholder();
     void reopenCatalogue();
+    void buildMaterialsView(QLayout *gridLayout);
+    void buildRightPanel();
+    void leaveEstimateMaterials();
+    void refreshResources();
+    void insertMaterial();
+    void appendMaterial();
+    void deleteMaterial();
+    void openMaterialsSearch();
     void finishRateList(RateListOutput output, const QString &sheet,
                         const office::ConversionResult &pdf, bool sheetOnlyForPdf);
 
@@ -144,7 +180,7 @@ private:
     bool m_changed = false;
     QString m_rememberedKey;
     int m_currentRow = 0;
-    RateSearchDialog *m_search = nullptr;
+    GridSearchDialog *m_search = nullptr;
     ui::BackgroundTask *m_task = nullptr;
 
     QButtonGroup *m_tabs = nullptr;
@@ -178,6 +214,18 @@ private:
     QWidget *m_rightPanel = nullptr;
     QWidget *m_listMatPanel = nullptr;
     QToolButton *m_listMatButton = nullptr;
+    MaterialsListPanel *m_materialsPanel = nullptr;
+    ResourcesPanel *m_resourcesPanel = nullptr;
+    QSplitter *m_rightSplitter = nullptr;
+    QAction *m_resourcesAction = nullptr;
+    EstimateSession *m_session = nullptr;
+    bool m_materialsShown = false;
+    QWidget *m_materialsView = nullptr;
+    QTableView *m_materialsGrid = nullptr;
+    EstimateMaterialsModel *m_materialsModel = nullptr;
+    QCheckBox *m_customersBox = nullptr;
+    QLabel *m_materialsTotal = nullptr;
+    GridSearchDialog *m_materialsSearch = nullptr;
 };
 
 } // namespace ruvo

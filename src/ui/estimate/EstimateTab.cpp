@@ -343,7 +343,12 @@ void EstimateTab::follow(const EstimateChange &change)
     if (!change.message.isEmpty())
         emit statusText(change.message);
     m_editRefused = change.refused;
-    if (change.recalc)
+    if (!change.resources.isEmpty()) {
+        const Outcome recount = m_session.recountResources(change.resources);
+        if (!recount.succeeded())
+            showOutcome(this, recount);
+    }
+    if (change.recalc || !change.resources.isEmpty())
         computeTotals();
     if (change.modified)
         emit modified();

@@ -3,9 +3,12 @@
 #include "core/catalogue/CatalogueEditing.h"
 #include "core/catalogue/CatalogueFilter.h"
 #include "core/catalogue/FilterHistory.h"
+#include "core/catalogue/MaterialLists.h"
 #include "core/catalogue/StarterCatalogue.h"
 #include "core/data/IniFile.h"
 #include "core/data/Databases.h"
+
+#include <QSet>
 
 using namespace ruvo;
 
@@ -435,6 +438,25 @@ TEST(StarterCatalogue, LoadedOnceIntoAnEmptyCatalogueOnly)
     {
         IniFile ini(paths.iniFile());
         EXPECT_EQ(StarterCatalogue::loadOnce(m.catalogue().db(), ini), rows.size());
+    }
+    // The rates that use materials bring them: every shipped resource names
+    // a shipped rate and a material of the starter list, and reaches its rate by key.
+    QSet<QString> listed;
+    for (const MaterialListRow &mat : MaterialLists::starterRows())
+        listed.insert(mat.name);
+    const QList<StarterCatalogue::StarterResource> shipped = StarterCatalogue::resources();
+    EXPECT_GE(shipped.size(), 15);
+    for (const StarterCatalogue::StarterResource &r : shipped) {
+        EXPECT_TRUE(listed.contains(r.name)) << r.name.toStdString();
+        const QString key = m.catalogue().db().scalar(
+            QStringLiteral("SELECT rec FROM price1 WHERE edras=?"), {r.rateNumber});
+        ASSERT_FALSE(key.isEmpty()) << r.rateNumber.toStdString();
+        EXPECT_FALSE(m.catalogue()
+                         .db()
+                         .query(QStringLiteral("SELECT * FROM resurs1 WHERE ras=? AND name=?"),
+                                {key, r.name})
+                         .isEmpty())
+            << r.name.toStdString();
     }
     // The user clears it: it does not come back.
     m.catalogue().db().exec(QStringLiteral("DELETE FROM price1"));

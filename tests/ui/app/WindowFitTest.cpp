@@ -8,7 +8,7 @@
 #include "ui/UiTestSupport.h"
 #include "ui/catalogue/CatalogueModel.h"
 #include "ui/catalogue/CataloguePanel.h"
-#include "ui/catalogue/RateSearchDialog.h"
+#include "ui/catalogue/GridSearchDialog.h"
 #include "ui/coefficients/AddCoefficientDialog.h"
 #include "ui/coefficients/CoefficientEditorDialog.h"
 #include "ui/estimate/DocumentParamsDialog.h"
@@ -245,7 +245,7 @@ TEST(WindowFit, EveryDialogFitsTheScreen)
         {"rate-search",
          [](Started &s) -> QWidget * {
              s.window->cataloguePanel()->openSearch();
-             return s.window->cataloguePanel()->findChild<RateSearchDialog *>();
+             return s.window->cataloguePanel()->findChild<GridSearchDialog *>();
          }},
         {"heading-texts", [](Started &s) -> QWidget * { return new HeadingTextsDialog(s.window.get()); }},
         {"help", [](Started &s) -> QWidget * { return new HelpWindow(s.window.get()); }},

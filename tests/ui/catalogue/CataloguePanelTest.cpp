@@ -5,7 +5,7 @@
 #include "core/output/CompanionJob.h"
 #include "ui/catalogue/CatalogueModel.h"
 #include "core/output/RateListExport.h"
-#include "ui/catalogue/RateSearchDialog.h"
+#include "ui/catalogue/GridSearchDialog.h"
 #include "ui/office/PdfPreviewWindow.h"
 
 #include "ui/UiTestSupport.h"
@@ -261,7 +261,7 @@ TEST(CataloguePanel, SearchWindowWalksTheMatches)
 {
     Panel p;
     p.panel->openSearch();
-    auto *find = p.panel->findChild<RateSearchDialog *>();
+    auto *find = p.panel->findChild<GridSearchDialog *>();
     ASSERT_TRUE(find);
     find->field()->setText(QStringLiteral("ЛИНОЛЕУМ"));
     find->findFirst();

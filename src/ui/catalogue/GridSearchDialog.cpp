@@ -1,8 +1,5 @@
-#include "ui/catalogue/RateSearchDialog.h"
+#include "ui/catalogue/GridSearchDialog.h"
 
-#include "core/catalogue/CatalogueEditing.h"
-#include "ui/catalogue/CatalogueModel.h"
-#include "ui/catalogue/CataloguePanel.h"
 #include "ui/common/Prompts.h"
 
 #include <QHBoxLayout>
@@ -14,10 +11,11 @@
 
 namespace ruvo {
 
-RateSearchDialog::RateSearchDialog(CataloguePanel *panel)
-    : QDialog(panel, Qt::Tool | Qt::WindowStaysOnTopHint), m_panel(panel)
+GridSearchDialog::GridSearchDialog(GridSearchTarget target, const QString &objectName,
+                                   QWidget *parent)
+    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_target(std::move(target))
 {
-    setObjectName(QStringLiteral("FindRas"));
+    setObjectName(objectName);
     setWindowTitle(QStringLiteral("Поиск"));
     setModal(false);
     auto *layout = new QVBoxLayout(this);
@@ -37,19 +35,19 @@ RateSearchDialog::RateSearchDialog(CataloguePanel *panel)
     }
     m_findButton->setDefault(true);
     layout->addLayout(buttons);
-    connect(m_findButton, &QPushButton::clicked, this, &RateSearchDialog::findFirst);
-    connect(m_findNextButton, &QPushButton::clicked, this, &RateSearchDialog::findNext);
-    connect(ok, &QPushButton::clicked, this, &RateSearchDialog::finish);
-    connect(cancel, &QPushButton::clicked, this, &RateSearchDialog::cancel);
-    connect(m_edit, &QLineEdit::returnPressed, this, &RateSearchDialog::findFirst);
+    connect(m_findButton, &QPushButton::clicked, this, &GridSearchDialog::findFirst);
+    connect(m_findNextButton, &QPushButton::clicked, this, &GridSearchDialog::findNext);
+    connect(ok, &QPushButton::clicked, this, &GridSearchDialog::finish);
+    connect(cancel, &QPushButton::clicked, this, &GridSearchDialog::cancel);
+    connect(m_edit, &QLineEdit::returnPressed, this, &GridSearchDialog::findFirst);
 }
 
-void RateSearchDialog::showFrom(int startRow)
+void GridSearchDialog::showFrom(int startRow)
 {
     m_storedRow = std::max(0, startRow);
     m_searchFrom = m_storedRow;
     // Above the catalogue grid, centred over it.
-    QTableView *grid = m_panel->grid();
+    QTableView *grid = m_target.grid;
     const QPoint topLeft = grid->mapToGlobal(QPoint(0, 0));
     adjustSize();
     move(topLeft.x() + (grid->width() - width()) / 2, std::max(0, topLeft.y() - height() + 40));
@@ -59,23 +57,23 @@ void RateSearchDialog::showFrom(int startRow)
     m_edit->setFocus();
 }
 
-void RateSearchDialog::findFirst()
+void GridSearchDialog::findFirst()
 {
     if (m_edit->text().isEmpty())
         return;
     m_searchFrom = 0;
-    m_panel->selectRow(0);
+    m_target.selectRow(0);
     search();
 }
 
-void RateSearchDialog::findNext()
+void GridSearchDialog::findNext()
 {
     if (m_edit->text().isEmpty())
         return;
     // A row picked in the grid since the last match is the new starting point.
-    if (m_panel->currentRow() != m_lastFound)
-        m_searchFrom = m_panel->currentRow();
-    if (m_searchFrom >= m_panel->model()->rowCount()) {
+    if (m_target.currentRow() != m_lastFound)
+        m_searchFrom = m_target.currentRow();
+    if (m_searchFrom >= m_target.rowCount()) {
         m_findNextButton->setEnabled(false);
         askToContinue();
         return;
@@ -83,39 +81,43 @@ void RateSearchDialog::findNext()
     search();
 }
 
-void RateSearchDialog::search()
+void GridSearchDialog::search()
 {
-    const QList<CatalogueRow> &rows = m_panel->model()->rows();
-    const int found = CatalogueEditing::findRow(rows, 1, m_edit->text(), m_searchFrom);
+    const QString needle = m_edit->text().toLower();
+    const int rows = m_target.rowCount();
+    int found = -1;
+    for (int r = std::max(0, m_searchFrom); r < rows && found < 0; ++r)
+        if (m_target.text(r).toLower().contains(needle))
+            found = r;
     if (found < 0) {
-        m_searchFrom = int(rows.size());
+        m_searchFrom = rows;
         m_findNextButton->setEnabled(false);
         askToContinue();
         return;
     }
     m_findNextButton->setEnabled(true);
-    m_panel->selectRow(found, CatalogueModel::NameColumn);
-    m_panel->grid()->setFocus();
+    m_target.selectRow(found);
+    m_target.grid->setFocus();
     m_lastFound = found;
     m_searchFrom = found + 1;
 }
 
-void RateSearchDialog::askToContinue()
+void GridSearchDialog::askToContinue()
 {
     if (!Prompts::instance().question(
             this, QStringLiteral("Поиск"),
-            QStringLiteral("Просмотр сборника закончен. Продолжать поиск?"), Prompts::Answer::Yes))
+            m_target.endQuestion, Prompts::Answer::Yes))
         close();
 }
 
-void RateSearchDialog::finish()
+void GridSearchDialog::finish()
 {
     close();
 }
 
-void RateSearchDialog::cancel()
+void GridSearchDialog::cancel()
 {
-    m_panel->selectRow(m_storedRow, CatalogueModel::NameColumn);
+    m_target.selectRow(m_storedRow);
     close();
 }
 

@@ -1,0 +1,272 @@
+#include "ui/catalogue/ResourcesPanel.h"
+
+#include "core/catalogue/MaterialLists.h"
+#include "core/data/Databases.h"
+#include "office/Error.h"
+#include "ui/common/GridFont.h"
+#include "ui/common/Prompts.h"
+
+#include <QAbstractItemDelegate>
+#include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QStandardItemModel>
+#include <QStyle>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace ruvo {
+
+ResourcesPanel::ResourcesPanel(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TResurseFrame"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(2, 2, 2, 2);
+    outer->setSpacing(2);
+    auto *title = new QHBoxLayout;
+    auto *caption = new QLabel(QStringLiteral("Ресурсы"), this);
+    QFont bold = caption->font();
+    bold.setBold(true);
+    caption->setFont(bold);
+    title->addWidget(caption);
+    title->addStretch();
+    auto *close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("SpeedButton1"));
+    close->setText(QStringLiteral("Закрыть"));
+    close->setToolTip(QStringLiteral("Закрыть"));
+    close->setAutoRaise(true);
+    title->addWidget(close);
+    connect(close, &QToolButton::clicked, this, &ResourcesPanel::closeRequested);
+    outer->addLayout(title);
+
+    auto *bar = new QToolBar(this);
+    bar->setIconSize(QSize(18, 18));
+    auto tool = [&](const char *name, const QString &hint, QStyle::StandardPixmap icon) {
+        QAction *a = bar->addAction(QApplication::style()->standardIcon(icon), hint);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setToolTip(hint);
+        return a;
+    };
+    connect(tool("ToolClearMat", QStringLiteral("Очистить базу ресурсов"),
+                 QStyle::SP_DialogDiscardButton),
+            &QAction::triggered, this, &ResourcesPanel::clearAll);
+    connect(tool("ToolDelRow", QStringLiteral("Удалить выделенные строки"), QStyle::SP_TrashIcon),
+            &QAction::triggered, this, &ResourcesPanel::deleteCurrent);
+    connect(tool("ToolAddRow", QStringLiteral("Добавить строку"), QStyle::SP_FileDialogNewFolder),
+            &QAction::triggered, this, &ResourcesPanel::addEmpty);
+    outer->addWidget(bar);
+
+    m_label = new QLabel(QStringLiteral("Расценка"), this);
+    m_label->setObjectName(QStringLiteral("LabelRes"));
+    m_label->setWordWrap(true);
+    outer->addWidget(m_label);
+
+    m_model = new QStandardItemModel(0, 7, this);
+    m_model->setHorizontalHeaderLabels({QStringLiteral("IdRas"), QStringLiteral("Наименование материала"),
+                                        QStringLiteral("Ед. изм."), QStringLiteral("Кол-во"),
+                                        QStringLiteral("Цена"), QStringLiteral("ID"),
+                                        QStringLiteral("IdMat")});
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("StringGridListMat"));
+    m_grid->setModel(m_model);
+    m_grid->setFont(gridFont());
+    m_grid->verticalHeader()->setVisible(false);
+    m_grid->verticalHeader()->setDefaultSectionSize(22);
+    m_grid->setStyleSheet(QStringLiteral(
+        "QTableView { selection-background-color: #FFE4C4; selection-color: black; }"));
+    for (int c : {int(KeyColumn), int(IdColumn), int(ListIdColumn)})
+        m_grid->setColumnHidden(c, true);
+    m_grid->horizontalHeader()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
+    m_grid->setColumnWidth(UnitColumn, 55);
+    m_grid->setColumnWidth(NormColumn, 60);
+    m_grid->setColumnWidth(PriceColumn, 65);
+    outer->addWidget(m_grid, 1);
+    connect(m_model, &QStandardItemModel::itemChanged, this, [this](QStandardItem *item) {
+        if (!m_filling)
+            writeRow(item->row());
+    });
+    // Enter goes between the norm and the price.
+    connect(m_grid->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
+                if (hint != QAbstractItemDelegate::SubmitModelCache)
+                    return;
+                const QModelIndex cur = m_grid->currentIndex();
+                if (cur.column() == NormColumn || cur.column() == PriceColumn) {
+                    const QModelIndex next
+                        = cur.siblingAtColumn(cur.column() == NormColumn ? PriceColumn : NormColumn);
+                    m_grid->setCurrentIndex(next);
+                    m_grid->edit(next);
+                }
+            });
+}
+
+void ResourcesPanel::showRate(const ResourceRate &rate)
+{
+    m_rate = rate;
+    m_label->setText(rate.name.isEmpty() ? QStringLiteral("Расценка") : rate.name);
+    QFont f = m_label->font();
+    f.setStrikeOut(rate.struckOut);
+    m_label->setFont(f);
+    m_label->setStyleSheet(rate.struckOut ? QStringLiteral("color: #FF0000;")
+                                          : QStringLiteral("color: #006400;"));
+    reload();
+}
+
+void ResourcesPanel::reload()
+{
+    m_filling = true;
+    m_model->removeRows(0, m_model->rowCount());
+    if (m_databases && m_rate.refusal.isEmpty() && Resources::isResourceTable(m_rate.resourceTable)) {
+        try {
+            for (const ResourceRow &r : Resources::read(m_databases->catalogue().db(),
+                                                        m_rate.resourceTable, m_rate.key))
+                appendRow(r);
+        } catch (const Error &e) {
+            showOutcome(this, Outcome::fromError(e));
+        }
+    }
+    m_filling = false;
+}
+
+int ResourcesPanel::appendRow(const ResourceRow &r)
+{
+    const bool filling = std::exchange(m_filling, true);
+    QList<QStandardItem *> items;
+    for (const QString &text : {r.rateKey, r.name, r.unit, r.norm, r.price, r.id, r.listId})
+        items << new QStandardItem(text);
+    items[UnitColumn]->setTextAlignment(Qt::AlignCenter);
+    items[NormColumn]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    items[PriceColumn]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_model->appendRow(items);
+    m_filling = filling;
+    return m_model->rowCount() - 1;
+}
+
+bool ResourcesPanel::ensureKey()
+{
+    if (!m_rate.refusal.isEmpty()) {
+        Prompts::instance().warn(this, m_rate.refusal);
+        return false;
+    }
+    if (!m_databases || !Resources::isResourceTable(m_rate.resourceTable))
+        return false;
+    if (!m_rate.key.trimmed().isEmpty())
+        return true;
+    if (m_rate.catalogueTable.isEmpty() || m_rate.rowId.isEmpty()) {
+        Prompts::instance().warn(this, QStringLiteral("У расценки нет ключа: сохраните расценки и "
+                                                      "выберите её снова"));
+        return false;
+    }
+    try {
+        m_rate.key = Resources::ensureRateKey(m_databases->catalogue().db(), m_rate.catalogueTable,
+                                              m_rate.rowId);
+    } catch (const Error &e) {
+        showOutcome(this, Outcome::fromError(e));
+        return false;
+    }
+    emit rateKeyAssigned(m_rate.rowId, m_rate.key);
+    return true;
+}
+
+void ResourcesPanel::addEmpty()
+{
+    if (!ensureKey())
+        return;
+    ResourceRow r;
+    r.rateKey = m_rate.key;
+    try {
+        r.id = Resources::addEmpty(m_databases->catalogue().db(), m_rate.resourceTable, m_rate.key);
+    } catch (const Error &e) {
+        showOutcome(this, Outcome::fromError(e));
+        return;
+    }
+    const int row = appendRow(r);
+    m_grid->setCurrentIndex(m_model->index(row, NameColumn));
+    m_grid->setFocus();
+}
+
+void ResourcesPanel::addMaterial(const MaterialListRow &material)
+{
+    if (!ensureKey())
+        return;
+    ResourceRow r;
+    try {
+        r = Resources::addFromMaterial(m_databases->catalogue().db(), m_rate.resourceTable,
+                                       m_rate.key, material);
+    } catch (const Error &e) {
+        showOutcome(this, Outcome::fromError(e));
+        return;
+    }
+    const int row = appendRow(r);
+    // The norm is what the user types next.
+    const QModelIndex norm = m_model->index(row, NormColumn);
+    m_grid->setCurrentIndex(norm);
+    m_grid->setFocus();
+    m_grid->edit(norm);
+}
+
+void ResourcesPanel::writeRow(int row)
+{
+    if (!m_databases || row < 0 || row >= m_model->rowCount())
+        return;
+    auto text = [&](int c) { return m_model->item(row, c)->text(); };
+    ResourceRow r {text(IdColumn), text(KeyColumn), text(NameColumn), text(UnitColumn),
+                   text(NormColumn), text(PriceColumn), text(ListIdColumn)};
+    // A norm and price are read with either separator; blanks go.
+    for (QString *n : {&r.norm, &r.price}) {
+        n->replace(QLatin1Char('.'), QLatin1Char(','));
+        n->remove(QLatin1Char(' '));
+    }
+    try {
+        Resources::update(m_databases->catalogue().db(), m_rate.resourceTable, r);
+    } catch (const Error &e) {
+        showOutcome(this, Outcome::fromError(e));
+        return;
+    }
+    m_filling = true;
+    m_model->item(row, NormColumn)->setText(r.norm);
+    m_model->item(row, PriceColumn)->setText(r.price);
+    m_filling = false;
+}
+
+void ResourcesPanel::deleteCurrent()
+{
+    const QModelIndex cur = m_grid->currentIndex();
+    if (!cur.isValid() || !m_databases)
+        return;
+    const int row = cur.row();
+    if (!confirmRemoval(this, QStringLiteral("Удалить материал ")
+                              + m_model->item(row, NameColumn)->text() + QLatin1Char('?')))
+        return;
+    try {
+        Resources::remove(m_databases->catalogue().db(), m_rate.resourceTable,
+                          m_model->item(row, IdColumn)->text());
+    } catch (const Error &e) {
+        showOutcome(this, Outcome::fromError(e));
+        return;
+    }
+    m_model->removeRow(row);
+    if (m_model->rowCount() > 0)
+        m_grid->setCurrentIndex(m_model->index(std::min(row, m_model->rowCount() - 1), NameColumn));
+}
+
+void ResourcesPanel::clearAll()
+{
+    if (!m_databases || !Resources::isResourceTable(m_rate.resourceTable))
+        return;
+    if (!confirmRemoval(this, QStringLiteral("Удалить ресурсы для ") + m_caption + QLatin1Char('?')))
+        return;
+    try {
+        Resources::clear(m_databases->catalogue().db(), m_rate.resourceTable);
+    } catch (const Error &e) {
+        showOutcome(this, Outcome::fromError(e));
+        return;
+    }
+    reload();
+}
+
+} // namespace ruvo
