@@ -1354,6 +1354,7 @@ void CataloguePanel::setResourcesOpen(bool on)
             sizes[1] -= take;
             sizes[2] += take;
             m_splitter->setSizes(sizes);
+            m_rightSplitter->setSizes({take, std::max(0, sizes[2] - take)});
         }
         refreshResources();
     } else {
