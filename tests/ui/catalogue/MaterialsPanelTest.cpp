@@ -1,0 +1,190 @@
+#include "core/app/Startup.h"
+#include "core/catalogue/MaterialLists.h"
+#include "core/data/Databases.h"
+#include "ui/catalogue/CatalogueModel.h"
+#include "ui/catalogue/CataloguePanel.h"
+#include "ui/catalogue/EstimateMaterialsModel.h"
+#include "ui/catalogue/MaterialsListPanel.h"
+#include "ui/catalogue/ResourcesPanel.h"
+
+#include "ui/UiTestSupport.h"
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+
+using namespace ruvo;
+using Kind = test::RecordingPrompts::Kind;
+
+namespace {
+
+// A started working folder (starter rates, resources and materials) and a
+// catalogue panel on it.
+struct Panel
+{
+    test::RecordingPrompts prompts;
+    QTemporaryDir dir;
+    WorkPaths paths {dir.path()};
+    std::unique_ptr<Databases> module;
+    std::unique_ptr<CataloguePanel> panel;
+
+    Panel()
+    {
+        module = std::make_unique<Databases>(paths);
+        Startup::run(*module);
+        reopen();
+    }
+    void reopen()
+    {
+        panel = std::make_unique<CataloguePanel>(paths);
+        panel->setDatabases(module.get());
+        panel->resize(1200, 500);
+        panel->show();
+        panel->start(0, false);
+    }
+    MaterialsListPanel *list() const { return panel->materialsPanel(); }
+    int listRow(const QString &name) const
+    {
+        for (int i = 0; i < list()->model()->rowCount(); ++i)
+            if (list()->model()->row(i).name == name)
+                return i;
+        return -1;
+    }
+    void choose(const QString &name)
+    {
+        list()->selectRow(listRow(name));
+        list()->chooseCurrent();
+    }
+    QList<QStringList> estimateMaterials()
+    {
+        return module->estimate().db().query("SELECT namemat, price, note FROM materials ORDER BY _id").rows;
+    }
+};
+
+const QString kGlue = QStringLiteral("Клей плиточный, 25 кг");
+const QString kTile = QStringLiteral("Плитка напольная керамическая 33x33");
+
+} // namespace
+
+TEST(MaterialsPanel, AddsAMaterialOnceAndTheCustomersAtZero)
+{
+    Panel p;
+    p.module->materialLists().db().exec(
+        "UPDATE list1 SET price='1 250.50 руб' WHERE namemat=?", {kGlue});
+    p.list()->showList(1);
+    p.choose(kGlue);
+    EXPECT_TRUE(p.panel->materialsShown());
+    p.panel->customersMaterialsBox()->setChecked(true);
+    p.choose(kTile);
+    EXPECT_EQ(p.estimateMaterials(),
+              QList<QStringList>({{kGlue, "1250,50", ""}, {kTile, "0", "z"}}));
+
+    // A second time: pointed at, not added.
+    p.choose(kGlue);
+    EXPECT_EQ(p.prompts.texts(Kind::Warn),
+              QStringList({"Материал уже имеется в списке. Измените его количество."}));
+    EXPECT_EQ(p.estimateMaterials().size(), 2);
+    EXPECT_EQ(p.panel->materialsGrid()->currentIndex().row(), 0);
+
+    // Quantities take either separator; a word is refused and nothing is written.
+    EstimateMaterialsModel *m = p.panel->materialsModel();
+    EXPECT_TRUE(m->setData(m->index(0, EstimateMaterialsModel::QuantityColumn), "2.5", Qt::EditRole));
+    EXPECT_EQ(m->row(0).sum, "3126,25");
+    EXPECT_FALSE(m->setData(m->index(0, EstimateMaterialsModel::QuantityColumn), "два", Qt::EditRole));
+    EXPECT_EQ(p.module->estimate().db().scalar("SELECT kolvo FROM materials WHERE namemat=?", {kGlue}),
+              "2,5");
+
+    // Edit mode only informs.
+    p.list()->setEditMode(true);
+    p.choose(kTile);
+    EXPECT_TRUE(p.prompts.texts(Kind::Warn).contains("Отключите редактирование расценок"));
+    p.list()->setEditMode(false);
+}
+
+TEST(MaterialsPanel, AMovedMaterialSurvivesARestartAndGroupsStay)
+{
+    Panel p;
+    const int before = p.list()->model()->rowCount();
+    // Groups and sub-groups are not moved.
+    p.list()->selectRow(0);
+    p.list()->beginMove();
+    EXPECT_EQ(p.prompts.texts(Kind::Warn), QStringList({"Нельзя переместить группу или подгруппу"}));
+    EXPECT_EQ(p.list()->moveWindow(), nullptr);
+
+    // The glue goes before the floor tile, into the tiles' sub-group.
+    p.list()->selectRow(p.listRow(kGlue));
+    p.list()->beginMove();
+    ASSERT_NE(p.list()->moveWindow(), nullptr);
+    p.list()->selectRow(p.listRow(kTile));
+    p.list()->moveMarkedToCurrent();
+    p.list()->endMove();
+
+    p.reopen();
+    ASSERT_EQ(p.list()->model()->rowCount(), before);
+    const int glue = p.listRow(kGlue);
+    EXPECT_EQ(glue + 1, p.listRow(kTile));
+    EXPECT_EQ(p.list()->model()->row(glue).number.section('-', 0, 1),
+              p.list()->model()->row(glue + 1).number.section('-', 0, 1));
+}
+
+TEST(MaterialsPanel, EditingClosesGapsAndDropsEmptyAppendedRows)
+{
+    Panel p;
+    const int before = p.list()->model()->rowCount();
+    p.list()->setEditMode(true);
+    p.prompts.answerConfirm(true);
+    p.list()->selectRow(p.listRow(kGlue));
+    p.list()->deleteCurrentRow();
+    p.list()->appendRow();
+    p.list()->setEditMode(false);
+
+    p.reopen();
+    EXPECT_EQ(p.list()->model()->rowCount(), before - 1);
+    EXPECT_EQ(p.listRow(kGlue), -1);
+    // The material after the deleted one took its number; no gap is left.
+    const int next = p.listRow(QStringLiteral("Клей для керамогранита усиленный, 25 кг"));
+    ASSERT_GE(next, 0);
+    EXPECT_EQ(p.list()->model()->row(next).number, "2-1-1");
+    EXPECT_EQ(p.list()->model()->row(next + 3).number, "2-1-4");
+    const QList<MaterialListRow> rows = p.list()->model()->rows();
+    EXPECT_FALSE(rows.last().name.isEmpty());
+}
+
+TEST(MaterialsPanel, ResourcesOfTheSelectedRateAndNewOnes)
+{
+    Panel p;
+    const QList<CatalogueRow> &rates = p.panel->model()->rows();
+    auto rateRow = [&](const QString &number) {
+        p.panel->model()->fetchAll();
+        for (int i = 0; i < rates.size(); ++i)
+            if (rates.at(i).edras == number)
+                return i;
+        return -1;
+    };
+    p.panel->setResourcesOpen(true);
+    ResourcesPanel *res = p.panel->resourcesPanel();
+    p.panel->selectRow(rateRow("5-1-1"));
+    EXPECT_EQ(res->model()->rowCount(), 4);
+    EXPECT_EQ(res->rateLabel()->text(), "Облицовка стен керамической плиткой");
+
+    // A work kind takes none.
+    p.panel->selectRow(rateRow("5"));
+    EXPECT_EQ(res->model()->rowCount(), 0);
+    p.choose(kTile);
+    EXPECT_EQ(p.prompts.texts(Kind::Warn), QStringList({"Выбран вид работ"}));
+
+    // A list material becomes a resource of the rate, its price normalised.
+    p.module->materialLists().db().exec("UPDATE list1 SET price='1 200.50' WHERE namemat=?", {kTile});
+    p.list()->showList(1);
+    p.panel->selectRow(rateRow("1-1-1"));
+    p.choose(kTile);
+    ASSERT_EQ(res->model()->rowCount(), 1);
+    EXPECT_EQ(res->model()->item(0, ResourcesPanel::PriceColumn)->text(), "1200,50");
+    res->model()->item(0, ResourcesPanel::NormColumn)->setText("1.05");
+    const QString key = rates.at(rateRow("1-1-1")).rec;
+    EXPECT_EQ(p.module->catalogue().db().scalar("SELECT norma FROM resurs1 WHERE ras=?", {key}),
+              "1,05");
+    EXPECT_TRUE(p.estimateMaterials().isEmpty());
+}
