@@ -178,6 +178,11 @@ private:
     QWidget *m_rightPanel = nullptr;
     QWidget *m_listMatPanel = nullptr;
     QToolButton *m_listMatButton = nullptr;
+
+    // Copying, recalculation and the note to rates.
+    void openCopyRates();
+    void openRecalculateRates();
+    void openRateNote();
 };
 
 } // namespace ruvo
