@@ -165,8 +165,8 @@ int recalculate(SqliteDatabase &db, const QString &tableName, const QString &sou
                     QStringLiteral("Недопустимый коэффициент: %1").arg(factor));
 
     QList<std::pair<QString, QString>> changes; // id, new text
-    db.queryEach(QStringLiteral("SELECT id, ") + sourceColumn + QStringLiteral(" FROM ")
-                     + tableName + QStringLiteral(" ORDER BY id"),
+    db.queryEach(QStringLiteral("SELECT id, ") + sourceColumn + QStringLiteral(" FROM ") + tableName
+                     + QStringLiteral(" ORDER BY id"),
                  {}, [&](const QStringList &row) {
                      const QString price = recalculatedPrice(row.at(1), factor);
                      if (!price.isEmpty())

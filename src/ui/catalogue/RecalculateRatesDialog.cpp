@@ -105,18 +105,18 @@ void RecalculateRatesDialog::recalculate()
     m_factorEdit->interpretText();
     const int from = sourceCurrency(), to = destinationCurrency();
     if (!Prompts::instance().confirm(
-            this, CatalogueCopy::recalculateQuestion(currencyNames().at(from),
-                                                     currencyNames().at(to))))
+            this,
+            CatalogueCopy::recalculateQuestion(currencyNames().at(from), currencyNames().at(to))))
         return;
     try {
-        m_written = CatalogueCopy::recalculate(m_connection.db(),
-                                               CatalogueCopy::table(m_catalogue),
+        m_written = CatalogueCopy::recalculate(m_connection.db(), CatalogueCopy::table(m_catalogue),
                                                currencyColumn(from), currencyColumn(to), factor());
     } catch (const Error &e) {
-        showOutcome(this,
-                    Outcome::failed(QStringLiteral("Цены не пересчитаны, в базе остались прежние: %1")
-                                        .arg(e.message()),
-                                    e.details()));
+        showOutcome(
+            this,
+            Outcome::failed(
+                QStringLiteral("Цены не пересчитаны, в базе остались прежние: %1").arg(e.message()),
+                e.details()));
         return;
     }
     done(m_written > 0 ? Accepted : Rejected);

@@ -23,9 +23,9 @@ struct PriceDb
         paths.ensureFolders();
         module = std::make_unique<Databases>(paths);
         Transaction t(db());
-        for (const auto &[edras, name, rub, rec] :
-             {std::tuple {"1", "Стены", "", ""}, {"1-1", "Штукатурка", "1 200", "a1"},
-              {"1-2", "Шпаклёвка", "350-400", "a2"}})
+        for (const auto &[edras, name, rub, rec] : {std::tuple {"1", "Стены", "", ""},
+                                                    {"1-1", "Штукатурка", "1 200", "a1"},
+                                                    {"1-2", "Шпаклёвка", "350-400", "a2"}})
             db().exec(QStringLiteral("INSERT INTO price1 (edras, nameras, edizm, rub, dol, rec, "
                                      "link, mat, koef) VALUES (?, ?, 'м2', ?, '$', ?, '700', "
                                      "'m', '0,7')"),
@@ -37,7 +37,8 @@ struct PriceDb
             db().exec(QStringLiteral("INSERT INTO price2 (edras, nameras, rub, rec) VALUES "
                                      "('9-1', ?, '5', 'old')"),
                       {QString::fromUtf8(name)});
-        db().exec(QStringLiteral("INSERT INTO resurs2 (name, ras) VALUES ('Старый ресурс', 'old')"));
+        db().exec(
+            QStringLiteral("INSERT INTO resurs2 (name, ras) VALUES ('Старый ресурс', 'old')"));
         t.commit();
     }
     SqliteDatabase &db() { return module->catalogue().db(); }
@@ -106,9 +107,9 @@ TEST(CatalogueCopy, RecalculationWritesTheDestinationColumn)
     EXPECT_EQ(CatalogueCopy::recalculate(p.db(), QStringLiteral("price2"), QStringLiteral("rub"),
                                          QStringLiteral("dol"), 0.02),
               2);
-    EXPECT_EQ(p.rows(QStringLiteral("SELECT rub, dol FROM price2 ORDER BY id")),
-              (QList<QStringList> {{"1234", "25"}, {"0", "kept"}, {"", "kept"},
-                                   {"звоните", "звоните"}}));
+    EXPECT_EQ(
+        p.rows(QStringLiteral("SELECT rub, dol FROM price2 ORDER BY id")),
+        (QList<QStringList> {{"1234", "25"}, {"0", "kept"}, {"", "kept"}, {"звоните", "звоните"}}));
     // The other catalogue is not touched.
     EXPECT_EQ(p.rows(QStringLiteral("SELECT dol FROM price1 WHERE rec='a1'")),
               (QList<QStringList> {{"$"}}));
@@ -121,9 +122,9 @@ TEST(CatalogueCopy, RecalculationWritesTheDestinationColumn)
               (QList<QStringList> {{""}, {"1320"}, {"385-440"}}));
 
     // Names that come from elsewhere never reach a statement.
-    for (const auto &[table, from, to] :
-         {std::tuple {"resurs1", "rub", "dol"}, {"price1", "rub; DROP", "dol"},
-          {"price1", "rub", "name"}})
+    for (const auto &[table, from, to] : {std::tuple {"resurs1", "rub", "dol"},
+                                          {"price1", "rub; DROP", "dol"},
+                                          {"price1", "rub", "name"}})
         EXPECT_THROW(CatalogueCopy::recalculate(p.db(), QString::fromUtf8(table),
                                                 QString::fromUtf8(from), QString::fromUtf8(to), 2),
                      Error);
@@ -179,9 +180,9 @@ TEST(CatalogueCopy, TheCopyWindowsTexts)
               (QList<Catalogue> {Catalogue::MyPrices, Catalogue::Server}));
     EXPECT_EQ(CatalogueCopy::targetsOf(Catalogue::Server),
               (QList<Catalogue> {Catalogue::MyPrices, Catalogue::Prices2}));
-    EXPECT_EQ(CatalogueCopy::recalculateQuestion(QStringLiteral("Рубль РФ"),
-                                                 QStringLiteral("Тенге")),
-              QStringLiteral("Пересчитать Рубль РФ  в  Тенге?"));
+    EXPECT_EQ(
+        CatalogueCopy::recalculateQuestion(QStringLiteral("Рубль РФ"), QStringLiteral("Тенге")),
+        QStringLiteral("Пересчитать Рубль РФ  в  Тенге?"));
 }
 
 TEST(RateNote, ReadsUtf8AndOldCp1251Files)
@@ -196,11 +197,13 @@ TEST(RateNote, ReadsUtf8AndOldCp1251Files)
         const char *name;
         QByteArray data;
     } files[] = {
-        {"utf-8", "\xd0\xa6\xd0\xb5\xd0\xbd\xd1\x8b \xd0\xb1\xd0\xb5\xd0\xb7 "
-                  "\xd0\x9d\xd0\x94\xd0\xa1.\n\xd0\x81\xd0\xbc\xd0\xba\xd0\xbe\xd1\x81\xd1\x82"
-                  "\xd1\x8c 5-7 %\n"},
-        {"cp1251 with CRLF", "\xd6\xe5\xed\xfb \xe1\xe5\xe7 \xcd\xc4\xd1.\r\n"
-                             "\xa8\xec\xea\xee\xf1\xf2\xfc 5-7 %\r\n"},
+        {"utf-8",
+         "\xd0\xa6\xd0\xb5\xd0\xbd\xd1\x8b \xd0\xb1\xd0\xb5\xd0\xb7 "
+         "\xd0\x9d\xd0\x94\xd0\xa1.\n\xd0\x81\xd0\xbc\xd0\xba\xd0\xbe\xd1\x81\xd1\x82"
+         "\xd1\x8c 5-7 %\n"},
+        {"cp1251 with CRLF",
+         "\xd6\xe5\xed\xfb \xe1\xe5\xe7 \xcd\xc4\xd1.\r\n"
+         "\xa8\xec\xea\xee\xf1\xf2\xfc 5-7 %\r\n"},
     };
     for (const auto &f : files) {
         test::put(RateNote::filePath(dir.path()), f.data);

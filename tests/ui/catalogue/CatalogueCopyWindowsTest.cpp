@@ -1,8 +1,8 @@
 #include "core/app/Startup.h"
 #include "core/catalogue/RateNote.h"
 #include "core/data/Databases.h"
-#include "ui/catalogue/CataloguePanel.h"
 #include "ui/catalogue/CatalogueModel.h"
+#include "ui/catalogue/CataloguePanel.h"
 #include "ui/catalogue/CopyRatesDialog.h"
 #include "ui/catalogue/RateNoteDialog.h"
 #include "ui/catalogue/RecalculateRatesDialog.h"
@@ -66,9 +66,9 @@ struct Panel
     QStringList names(const QString &table)
     {
         QStringList n;
-        for (const QStringList &r :
-             db().query(QStringLiteral("SELECT nameras FROM ") + table + QStringLiteral(" ORDER BY id"))
-                 .rows)
+        for (const QStringList &r : db().query(QStringLiteral("SELECT nameras FROM ") + table
+                                               + QStringLiteral(" ORDER BY id"))
+                                        .rows)
             n << r.first();
         return n;
     }
@@ -172,16 +172,17 @@ TEST(CatalogueCopyWindows, RecalculateIntoAnotherCurrency)
     p.action("ToolCalcRas")->trigger();
     p.panel->selectRow(2);
 
-    p.prompts.answerDialog([](QDialog &d) {
-                 auto &w = dynamic_cast<RecalculateRatesDialog &>(d);
-                 EXPECT_EQ(w.factorField()->text(), QStringLiteral("1,000"));
-                 w.destinationButtons().at(1)->setChecked(true);
-                 QLineEdit *field = w.factorField()->findChild<QLineEdit *>();
-                 field->selectAll();
-                 test::typeText(field, QStringLiteral("1.5"));
-                 button(w, "CornerButton1")->click();
-                 return w.result();
-             })
+    p.prompts
+        .answerDialog([](QDialog &d) {
+            auto &w = dynamic_cast<RecalculateRatesDialog &>(d);
+            EXPECT_EQ(w.factorField()->text(), QStringLiteral("1,000"));
+            w.destinationButtons().at(1)->setChecked(true);
+            QLineEdit *field = w.factorField()->findChild<QLineEdit *>();
+            field->selectAll();
+            test::typeText(field, QStringLiteral("1.5"));
+            button(w, "CornerButton1")->click();
+            return w.result();
+        })
         .answerConfirm(true);
     p.action("ToolCalcRas")->trigger();
     EXPECT_EQ(p.prompts.texts(Kind::Confirm),
