@@ -1,5 +1,6 @@
 #include "core/output/DocumentTemplates.h"
 
+#include "core/catalogue/RateNote.h"
 #include "core/output/RateListTemplate.h"
 #include "core/output/SheetCells.h"
 
@@ -291,12 +292,7 @@ QByteArray xlsx(Kind kind)
 
 QStringList defaultNote()
 {
-    return {QStringLiteral("Данные расценки действуют при высоте проведения работ до 3 м."),
-            QStringLiteral("При высоте от 3м  до 5 м  применяется коэффициент 1,5-1,7."),
-            QStringLiteral(
-                "Расходные материалы: кисти, валики, сверла, пилки, круги оплачивает заказчик."),
-            QStringLiteral("Стоимость услуг по доставке материала (снабжение) составляет 5-7 % от "
-                           "стоимости материала.")};
+    return RateNote::defaultLines();
 }
 
 namespace {

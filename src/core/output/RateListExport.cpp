@@ -1,6 +1,7 @@
 #include "core/output/RateListExport.h"
 
 #include "core/catalogue/RateCatalogue.h"
+#include "core/catalogue/RateNote.h"
 #include "core/common/NumberText.h"
 #include "core/data/SqliteDatabase.h"
 #include "core/output/RateListTemplate.h"
@@ -10,7 +11,6 @@
 #include "office/Workbook.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace ruvo::RateListExport {
@@ -74,14 +74,7 @@ RateList read(SqliteDatabase &db, const RateCatalogue &catalogue)
 
 QStringList noteLines(const QString &shFolder, const QStringList &windowText)
 {
-    QFile f(QDir(shFolder).filePath(QStringLiteral("prim.txt")));
-    if (!f.open(QIODevice::ReadOnly))
-        return windowText;
-    QString text = QString::fromUtf8(f.readAll());
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (text.endsWith(u'\n'))
-        text.chop(1);
-    return text.isEmpty() ? QStringList() : text.split(u'\n');
+    return RateNote::read(shFolder, windowText);
 }
 
 QString outputPath(const QString &smFolder, const QDate &date)

@@ -18,6 +18,9 @@
 #include "core/catalogue/MaterialLists.h"
 #include "core/common/NumberText.h"
 #include "ui/catalogue/GridSearchDialog.h"
+#include "ui/catalogue/CopyRatesDialog.h"
+#include "ui/catalogue/RateNoteDialog.h"
+#include "ui/catalogue/RecalculateRatesDialog.h"
 #include "ui/common/GridFont.h"
 #include "ui/common/Prompts.h"
 #include "ui/office/BackgroundTask.h"
@@ -210,13 +213,20 @@ void CataloguePanel::buildToolBar(QLayout *outer)
                          glyphIcon(QStringLiteral("Печ"), grey));
     auto *sklad = action(m_toolBar, "ToolRasSklad", QStringLiteral("Склад материалов"),
                          QStyle::SP_CustomBase, glyphIcon(QStringLiteral("Ск"), grey));
-    // Imports, resources, the remote catalogue, copying, recalculation and
-    // the warehouse come with their own parts.
-    for (QAction *a : {importRas, server, copy, calc, prim, sklad})
+    // Imports, the remote catalogue and the warehouse come with their own parts.
+    for (QAction *a : {importRas, server, sklad})
         a->setEnabled(false);
     m_resourcesAction = resurse;
     resurse->setCheckable(true);
     connect(resurse, &QAction::toggled, this, &CataloguePanel::setResourcesOpen);
+    connect(copy, &QAction::triggered, this, &CataloguePanel::openCopyRates);
+    connect(calc, &QAction::triggered, this, &CataloguePanel::openRecalculateRates);
+    connect(prim, &QAction::triggered, this, &CataloguePanel::openRateNote);
+    // Brigade mode shows price1 under the second tab: no whole-catalogue work then.
+    connect(m_brigadeAction, &QAction::toggled, this, [copy, calc](bool on) {
+        copy->setEnabled(!on);
+        calc->setEnabled(!on);
+    });
     connect(xls, &QAction::triggered, this, [this] { exportRateList(RateListOutput::Sheet); });
     connect(pdf, &QAction::triggered, this, [this] { exportRateList(RateListOutput::Pdf); });
     connect(print, &QAction::triggered, this, [this] { exportRateList(RateListOutput::Preview); });
@@ -1051,6 +1061,53 @@ bool CataloguePanel::eventFilter(QObject *watched, QEvent *event)
 void CataloguePanel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+}
+
+namespace {
+
+CatalogueCopy::Catalogue shownCatalogue(const RateCatalogue &catalogue)
+{
+    return catalogue.tab == RateCatalogue::Tab::MyPrice ? CatalogueCopy::Catalogue::MyPrices
+                                                        : CatalogueCopy::Catalogue::Prices2;
+}
+
+} // namespace
+
+void CataloguePanel::openCopyRates()
+{
+    if (!m_databases || m_editMode)
+        return;
+    CopyRatesDialog dialog(shownCatalogue(m_catalogue), m_databases->catalogue(), this);
+    if (Prompts::instance().runDialog(dialog) != QDialog::Accepted)
+        return;
+    // The brigade prices of "Мои расценки" went with the copy over them.
+    if (dialog.target() == CatalogueCopy::Catalogue::MyPrices && m_catalogue.brigadeMode) {
+        m_brigadeAction->setChecked(false);
+        setBrigadeMode(false);
+    }
+    m_catalogue.rebuild = true;
+    reloadRates();
+}
+
+void CataloguePanel::openRecalculateRates()
+{
+    if (!m_databases || m_editMode)
+        return;
+    const int cur = currentRow();
+    RecalculateRatesDialog dialog(shownCatalogue(m_catalogue), m_databases->catalogue(),
+                                  cur >= 0 ? m_model->row(cur).koef : QString(), this);
+    if (Prompts::instance().runDialog(dialog) != QDialog::Accepted)
+        return;
+    m_catalogue.rebuild = true;
+    setCurrency(dialog.destinationCurrency());
+    Prompts::instance().inform(this, QStringLiteral("Готово"));
+    m_grid->setFocus();
+}
+
+void CataloguePanel::openRateNote()
+{
+    RateNoteDialog dialog(m_paths.sh(), this);
+    Prompts::instance().runDialog(dialog);
 }
 
 } // namespace ruvo

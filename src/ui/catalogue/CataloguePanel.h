@@ -226,6 +226,11 @@ private:
     QCheckBox *m_customersBox = nullptr;
     QLabel *m_materialsTotal = nullptr;
     GridSearchDialog *m_materialsSearch = nullptr;
+
+    // Copying, recalculation and the note to rates.
+    void openCopyRates();
+    void openRecalculateRates();
+    void openRateNote();
 };
 
 } // namespace ruvo

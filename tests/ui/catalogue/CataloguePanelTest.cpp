@@ -231,9 +231,13 @@ TEST(CataloguePanel, ClearingAsksAndEmptiesOnlyOnYes)
         const qsizetype all = p.rows().size();
         p.prompts.answerConfirm(yes);
         p.panel->clearRates();
+        // The starter rates carry resources: the question names them.
         EXPECT_EQ(p.prompts.texts(Kind::Confirm),
-                  QStringList {QStringLiteral("Удалить Мои расценки?")});
+                  QStringList {QStringLiteral(
+                      "Удалить Мои расценки и ресурсы, привязанные к расценкам?")});
         EXPECT_EQ(p.rows().size(), yes ? 0 : all);
+        EXPECT_EQ(p.module->catalogue().db().scalar(QStringLiteral("SELECT count(*) FROM resurs1")) == "0",
+                  yes);
         EXPECT_EQ(p.module->catalogue().db().scalar(QStringLiteral("SELECT count(*) FROM price1")),
                   QString::number(yes ? 0 : all));
     }

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/catalogue/CatalogueCopy.h"
+
+#include <QDialog>
+#include <QList>
+
+class QRadioButton;
+
+namespace ruvo {
+
+class LocalConnection;
+
+// "Копирование расценок": copies the shown catalogue, with its resources,
+// into one of the two others.
+class CopyRatesDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    CopyRatesDialog(CatalogueCopy::Catalogue source, LocalConnection &catalogue,
+                    QWidget *parent = nullptr);
+
+    CatalogueCopy::Catalogue source() const { return m_source; }
+    // The catalogue whose button is checked.
+    CatalogueCopy::Catalogue target() const;
+    const QList<QRadioButton *> &targetButtons() const { return m_targetButtons; }
+
+    // "OK": copies; the window closes accepted once the copy is made, and
+    // stays open after a failure, which changes nothing.
+    void copy();
+
+private:
+    CatalogueCopy::Catalogue m_source;
+    LocalConnection &m_catalogue;
+    QList<CatalogueCopy::Catalogue> m_targets;
+    QList<QRadioButton *> m_targetButtons;
+};
+
+} // namespace ruvo
