@@ -48,35 +48,53 @@ void recount(SqliteDatabase &price, SqliteDatabase &smeta, const EstimateGrid &g
     if (wanted.isEmpty())
         return;
 
-    // The positions' quantities summed per rate: the norm multiplies the sum
-    // as it would each quantity.
-    QHash<QString, QHash<QString, double>> quantityByTable; // table -> key -> quantity
+    // Which resource tables the positions use (at most the three).
+    QStringList tables;
     for (int i = 0; i < grid.rowCount(); ++i) {
         const EstimateRow &row = grid.row(i);
-        const QString &quantity = row.cell(colKolvoDoc);
-        if (quantity.isEmpty() || !row.hasResourceKeys()
-            || !Resources::isResourceTable(row.resourceTable()))
-            continue;
-        quantityByTable[row.resourceTable()][row.rateKey()] += parseNumber(quantity);
+        if (row.hasResourceKeys() && !tables.contains(row.resourceTable())
+            && Resources::isResourceTable(row.resourceTable()))
+            tables.append(row.resourceTable());
     }
-
-    QHash<QString, double> total;
+    // The norms of the wanted names, by table and rate key.
+    struct Use
+    {
+        QString name;
+        double norm;
+    };
+    QHash<QString, QHash<QString, QList<Use>>> uses; // table -> key -> uses
     const QStringList nameList(names.begin(), names.end());
-    for (auto t = quantityByTable.cbegin(); t != quantityByTable.cend(); ++t) {
+    for (const QString &table : std::as_const(tables)) {
+        QHash<QString, QList<Use>> &byKey = uses[table];
         for (qsizetype from = 0; from < nameList.size(); from += kChunk) {
             const QStringList chunk = nameList.mid(from, kChunk);
             QVariantList params;
             for (const QString &n : chunk)
                 params << n;
-            price.queryEach(QStringLiteral("SELECT ras, name, norma FROM ") + t.key()
+            price.queryEach(QStringLiteral("SELECT ras, name, norma FROM ") + table
                                 + QStringLiteral(" WHERE name IN (") + placeholders(chunk.size())
                                 + QLatin1Char(')'),
                             params, [&](const QStringList &r) {
-                                const auto q = t.value().constFind(r.value(0));
-                                if (q != t.value().cend())
-                                    total[r.value(1)] += q.value() * parseNumber(r.value(2));
+                                byKey[r.value(0)].append({r.value(1), parseNumber(r.value(2))});
                             });
         }
+    }
+    // One pass over the positions: only those whose rate uses a wanted name count.
+    QHash<QString, double> total;
+    for (int i = 0; i < grid.rowCount(); ++i) {
+        const EstimateRow &row = grid.row(i);
+        const QString &quantity = row.cell(colKolvoDoc);
+        if (quantity.isEmpty() || !row.hasResourceKeys())
+            continue;
+        const auto table = uses.constFind(row.resourceTable());
+        if (table == uses.cend())
+            continue;
+        const auto rate = table->constFind(row.rateKey());
+        if (rate == table->cend())
+            continue;
+        const double q = parseNumber(quantity);
+        for (const Use &use : *rate)
+            total[use.name] += q * use.norm;
     }
 
     Transaction transaction(smeta);
