@@ -11,6 +11,7 @@
 #include "office/DocumentConverter.h"
 #include "ui/app/GlyphIcon.h"
 #include "ui/catalogue/CatalogueModel.h"
+#include "ui/catalogue/ImportRunner.h"
 #include "ui/catalogue/RateSearchDialog.h"
 #include "ui/common/GridFont.h"
 #include "ui/common/Prompts.h"
@@ -205,8 +206,9 @@ void CataloguePanel::buildToolBar(QLayout *outer)
                          QStyle::SP_CustomBase, glyphIcon(QStringLiteral("Ск"), grey));
     // Imports, resources, the remote catalogue, copying, recalculation and
     // the warehouse come with their own parts.
-    for (QAction *a : {importRas, resurse, server, copy, calc, prim, sklad})
+    for (QAction *a : {resurse, server, copy, calc, prim, sklad})
         a->setEnabled(false);
+    connect(importRas, &QAction::triggered, this, &CataloguePanel::importRates);
     connect(xls, &QAction::triggered, this, [this] { exportRateList(RateListOutput::Sheet); });
     connect(pdf, &QAction::triggered, this, [this] { exportRateList(RateListOutput::Pdf); });
     connect(print, &QAction::triggered, this, [this] { exportRateList(RateListOutput::Preview); });
@@ -1032,6 +1034,15 @@ bool CataloguePanel::eventFilter(QObject *watched, QEvent *event)
 void CataloguePanel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+}
+
+void CataloguePanel::importRates()
+{
+    if (!m_databases || m_editMode)
+        return;
+    if (ImportRunner::importRates(this, *m_databases, m_catalogue, m_companionMode)
+        == ImportRunner::Result::Imported)
+        reloadAfterImport();
 }
 
 } // namespace ruvo

@@ -178,6 +178,8 @@ private:
     QWidget *m_rightPanel = nullptr;
     QWidget *m_listMatPanel = nullptr;
     QToolButton *m_listMatButton = nullptr;
+
+    void importRates();
 };
 
 } // namespace ruvo
