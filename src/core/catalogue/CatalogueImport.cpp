@@ -30,6 +30,13 @@ Expected<SpreadsheetTable::Cell> header(const SpreadsheetTable &table)
     return cell;
 }
 
+// A file that gives no row would only empty the target.
+Outcome noRows()
+{
+    return Outcome::refused(QStringLiteral("Под заголовком «Цена» в файле нет строк для импорта. "
+                                           "Импорт не выполнен, данные не изменены."));
+}
+
 void startRows(ImportProgress *progress, int total)
 {
     if (progress) {
@@ -135,6 +142,8 @@ Expected<ParsedRates> parseRates(const SpreadsheetTable &table, ImportProgress *
                                                        : parsed.summary.rates);
         parsed.rows.append(std::move(row));
     }
+    if (parsed.rows.isEmpty() && parsed.resources.isEmpty())
+        return noRows();
     return parsed;
 }
 
@@ -167,6 +176,8 @@ Expected<ParsedMaterials> parseMaterials(const SpreadsheetTable &table, ImportPr
                           : parsed.summary.materials);
         parsed.rows.append(std::move(row));
     }
+    if (parsed.rows.isEmpty())
+        return noRows();
     return parsed;
 }
 

@@ -88,7 +88,8 @@ QString question(const QString &caption, bool withResources);
 QString doneMessage(); // "Импорт завершён"
 
 // The rows of the table below its header cell (the first one holding
-// "цена"). A table without one is refused before anything changes.
+// "цена"). A table without one, or without rows below it, is refused
+// before anything changes.
 Expected<ParsedRates> parseRates(const SpreadsheetTable &table, ImportProgress *progress = nullptr);
 Expected<ParsedMaterials> parseMaterials(const SpreadsheetTable &table,
                                          ImportProgress *progress = nullptr);

@@ -164,16 +164,34 @@ TEST(CatalogueImportTest, MaterialRowsHaveNoEndMarkerAndBlankRowsAreGroups)
               "\"groups\":2,\"subgroups\":1}");
 }
 
-TEST(CatalogueImportTest, FileWithoutPriceHeaderIsRefused)
+TEST(CatalogueImportTest, FileWithoutPriceHeaderOrRowsIsRefused)
 {
-    const SpreadsheetTable t
-        = SpreadsheetTable::fromRows({{u("№"), u("Наименование"), u("Ед."), u("Стоимость")},
-                                      {u("1"), u("Монтаж"), u("шт"), u("1")}});
-    const Expected<ParsedRates> rates = CatalogueImport::parseRates(t);
-    ASSERT_FALSE(rates);
-    EXPECT_EQ(rates.outcome().status(), Outcome::Status::Refused);
-    EXPECT_TRUE(rates.outcome().message().contains(u("«Цена»")));
-    EXPECT_EQ(CatalogueImport::parseMaterials(t).outcome().status(), Outcome::Status::Refused);
+    struct Case
+    {
+        const char *name;
+        Rows rows;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"no header",
+         {{u("№"), u("Наименование"), u("Ед."), u("Стоимость")},
+          {u("1"), u("Монтаж"), u("шт"), u("1")}},
+         "«Цена»"},
+        {"nothing below it", {{u("Наименование"), u("Ед."), u("Цена")}}, "нет строк"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const SpreadsheetTable t = SpreadsheetTable::fromRows(c.rows);
+        const Expected<ParsedRates> rates = CatalogueImport::parseRates(t);
+        ASSERT_FALSE(rates);
+        EXPECT_EQ(rates.outcome().status(), Outcome::Status::Refused);
+        EXPECT_TRUE(rates.outcome().message().contains(u(c.message)))
+            << rates.outcome().message().toStdString();
+        EXPECT_EQ(CatalogueImport::parseMaterials(t).outcome().status(), Outcome::Status::Refused);
+    }
+    // A rate file whose first row below the header ends it gives nothing either.
+    EXPECT_FALSE(CatalogueImport::parseRates(
+        SpreadsheetTable::fromRows({{u("Цена")}, {u("Группа")}, {QString(), u("Клей"), u("шт")}})));
 }
 
 TEST(CatalogueImportTest, CancelledParseGivesNothing)
