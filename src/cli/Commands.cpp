@@ -11,6 +11,7 @@ int runSheetRecalc(CliContext &ctx);
 int runParties(CliContext &ctx);
 int runMaterials(CliContext &ctx);
 int runFindDocuments(CliContext &ctx);
+int runImport(CliContext &ctx);
 
 const QList<CliCommand> &commands()
 {
@@ -27,6 +28,13 @@ const QList<CliCommand> &commands()
         {"materials", "materials [--list 1|2|3] [--filter WORD]",
          "the rows of a materials list as JSON lines (kind, number, name, unit, price)",
          runMaterials},
+        {"import",
+         "import FILE --into rates|materials [--catalogue 1|2] [--brigade] [--list 1|2|3] "
+         "[--currency CODE]",
+         "replace a rate catalogue (with its resources) or a materials list by a spreadsheet "
+         "file (.xlsx, .xls, .ods, .csv) below its \"Цена\" header; JSON with the kinds, "
+         "sub-kinds, rates, resources, materials, groups and sub-groups read",
+         runImport},
         {"totals", "totals FILE.sim",
          "the totals of an estimate file as JSON: works, materials, total, VAT, the total in "
          "words and the rows",

@@ -21,6 +21,7 @@
 #include "ui/catalogue/CopyRatesDialog.h"
 #include "ui/catalogue/RateNoteDialog.h"
 #include "ui/catalogue/RecalculateRatesDialog.h"
+#include "ui/catalogue/ImportRunner.h"
 #include "ui/common/GridFont.h"
 #include "ui/common/Prompts.h"
 #include "ui/office/BackgroundTask.h"
@@ -213,8 +214,8 @@ void CataloguePanel::buildToolBar(QLayout *outer)
                          glyphIcon(QStringLiteral("Печ"), grey));
     auto *sklad = action(m_toolBar, "ToolRasSklad", QStringLiteral("Склад материалов"),
                          QStyle::SP_CustomBase, glyphIcon(QStringLiteral("Ск"), grey));
-    // Imports, the remote catalogue and the warehouse come with their own parts.
-    for (QAction *a : {importRas, server, sklad})
+    // The remote catalogue and the warehouse come with their own parts.
+    for (QAction *a : {server, sklad})
         a->setEnabled(false);
     m_resourcesAction = resurse;
     resurse->setCheckable(true);
@@ -227,6 +228,7 @@ void CataloguePanel::buildToolBar(QLayout *outer)
         copy->setEnabled(!on);
         calc->setEnabled(!on);
     });
+    connect(importRas, &QAction::triggered, this, &CataloguePanel::importRates);
     connect(xls, &QAction::triggered, this, [this] { exportRateList(RateListOutput::Sheet); });
     connect(pdf, &QAction::triggered, this, [this] { exportRateList(RateListOutput::Pdf); });
     connect(print, &QAction::triggered, this, [this] { exportRateList(RateListOutput::Preview); });
@@ -1032,9 +1034,9 @@ void CataloguePanel::reloadAfterImport()
 
 void CataloguePanel::showMaterialsList()
 {
-    // The lists themselves are read by the materials list's own part.
     m_listMatButton->hide();
     m_listMatPanel->show();
+    m_materialsPanel->showList(m_materialsPanel->listNumber());
 }
 
 bool CataloguePanel::eventFilter(QObject *watched, QEvent *event)
@@ -1139,8 +1141,8 @@ void CataloguePanel::setSession(EstimateSession *session)
     });
     connect(session, &EstimateSession::totalsChanged, this, [this] {
         const MaterialsTotals &m = m_session->materialsTotals();
-        m_materialsTotal->setText((m.label.isEmpty() ? QStringLiteral("Материалы") : m.label)
-                                  + QStringLiteral(": ") + format2n(m.total));
+        // The breakdown of the total is the estimate tab's; here the figure.
+        m_materialsTotal->setText(QStringLiteral("Стоимость материалов: ") + format2n(m.total));
     });
 }
 
@@ -1159,7 +1161,7 @@ void CataloguePanel::buildMaterialsView(QLayout *gridLayout)
     bar->addWidget(m_customersBox);
     bar->addStretch();
     m_materialsTotal = new QLabel(m_materialsView);
-    m_materialsTotal->setObjectName(QStringLiteral("labSumMat"));
+    m_materialsTotal->setObjectName(QStringLiteral("MaterialsTotal"));
     QFont bold = m_materialsTotal->font();
     bold.setBold(true);
     m_materialsTotal->setFont(bold);
@@ -1217,6 +1219,14 @@ void CataloguePanel::buildRightPanel()
     connect(m_materialsPanel, &MaterialsListPanel::materialChosen, this,
             &CataloguePanel::addMaterialFromList);
     connect(m_materialsPanel, &MaterialsListPanel::statusText, this, &CataloguePanel::statusText);
+    connect(m_materialsPanel->importAction(), &QAction::triggered, this, [this] {
+        if (!m_databases || m_materialsPanel->editMode())
+            return;
+        if (ImportRunner::importMaterials(this, *m_databases, m_materialsPanel->table(),
+                                          m_companionMode, m_catalogue.currency)
+            == ImportRunner::Result::Imported)
+            m_materialsPanel->showList(m_materialsPanel->listNumber());
+    });
     connect(m_resourcesPanel, &ResourcesPanel::closeRequested, this,
             [this] { m_resourcesAction->setChecked(false); });
     connect(m_resourcesPanel, &ResourcesPanel::rateKeyAssigned, this,
@@ -1457,6 +1467,15 @@ void CataloguePanel::refreshResources()
         }
     }
     m_resourcesPanel->showRate(rate);
+}
+
+void CataloguePanel::importRates()
+{
+    if (!m_databases || m_editMode)
+        return;
+    if (ImportRunner::importRates(this, *m_databases, m_catalogue, m_companionMode)
+        == ImportRunner::Result::Imported)
+        reloadAfterImport();
 }
 
 } // namespace ruvo

@@ -231,6 +231,8 @@ private:
     void openCopyRates();
     void openRecalculateRates();
     void openRateNote();
+
+    void importRates();
 };
 
 } // namespace ruvo

@@ -352,7 +352,6 @@ MaterialsListPanel::MaterialsListPanel(const WorkPaths &paths, QWidget *parent)
     m_importAction = m_toolBar->addAction(glyphIcon(QStringLiteral("XLS"), QColor(0x2E, 0x7D, 0x32)),
                                           QStringLiteral("Импорт из файлов Excel"));
     m_importAction->setObjectName(QStringLiteral("ToolImport"));
-    m_importAction->setEnabled(false);
     auto *last = toolAction(m_toolBar, "toolLast", QStringLiteral("Последняя запись"),
                             QStyle::SP_ArrowDown);
     auto *first = toolAction(m_toolBar, "toolFirst", QStringLiteral("Первая запись"),
@@ -619,6 +618,7 @@ void MaterialsListPanel::setBrowsingEnabled(bool on)
     m_groupBox->setEnabled(on);
     m_treeAction->setEnabled(on);
     m_filterBox->setEnabled(on);
+    m_importAction->setEnabled(on);
 }
 
 void MaterialsListPanel::setEditMode(bool on)

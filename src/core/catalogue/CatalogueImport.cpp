@@ -1,0 +1,266 @@
+#include "core/catalogue/CatalogueImport.h"
+
+#include "core/catalogue/CatalogueEditing.h"
+#include "core/catalogue/RateCatalogue.h"
+#include "core/common/SpreadsheetTable.h"
+#include "core/common/SqlText.h"
+#include "core/common/TextUtil.h"
+#include "core/data/SqliteDatabase.h"
+
+namespace ruvo {
+
+namespace {
+
+const QString kHeaderWord = QStringLiteral("цена");
+const QString kSubMarker = QStringLiteral("пв");
+
+bool cancelled(const ImportProgress *progress)
+{
+    return progress && progress->cancelled.load();
+}
+
+// The header cell, or the refusal of a file without one.
+Expected<SpreadsheetTable::Cell> header(const SpreadsheetTable &table)
+{
+    const SpreadsheetTable::Cell cell = table.find(kHeaderWord);
+    if (!cell.found())
+        return Outcome::refused(
+            QStringLiteral("В файле не найден столбец цен: ни в одной ячейке нет слова «Цена». "
+                           "Импорт не выполнен, данные не изменены."));
+    return cell;
+}
+
+// A file that gives no row would only empty the target.
+Outcome noRows()
+{
+    return Outcome::refused(QStringLiteral("Под заголовком «Цена» в файле нет строк для импорта. "
+                                           "Импорт не выполнен, данные не изменены."));
+}
+
+void startRows(ImportProgress *progress, int total)
+{
+    if (progress) {
+        progress->total = total;
+        progress->done = 0;
+    }
+}
+
+template<typename Parsed, typename Parse>
+Expected<Parsed> readAndParse(const QString &path, ImportProgress *progress, Parse parse)
+{
+    Expected<SpreadsheetTable> table
+        = SpreadsheetTable::read(path, progress ? &progress->cancelled : nullptr);
+    if (!table)
+        return table.outcome();
+    if (cancelled(progress))
+        return Outcome::cancelled();
+    return parse(*table, progress);
+}
+
+} // namespace
+
+RateImportTarget RateImportTarget::of(const RateCatalogue &catalogue)
+{
+    RateImportTarget t;
+    t.table = catalogue.table();
+    t.resursTable = catalogue.resursTable();
+    t.brigade = catalogue.brigadeView();
+    t.priceColumn = t.brigade ? QStringLiteral("link") : catalogue.priceColumn();
+    t.caption = t.brigade ? QStringLiteral("Расценки для бригады")
+        : t.table == QLatin1String("price1") ? QStringLiteral("Мои расценки")
+                                             : QStringLiteral("Расценки 2");
+    return t;
+}
+
+QByteArray ImportSummary::toJson() const
+{
+    // Keys in the order the command line promises, not alphabetical.
+    QByteArray out = "{";
+    const std::pair<const char *, int> fields[]
+        = {{"kinds", kinds},         {"subkinds", subkinds},   {"rates", rates},
+           {"resources", resources}, {"materials", materials}, {"groups", groups},
+           {"subgroups", subgroups}};
+    for (const auto &[key, value] : fields) {
+        if (out.size() > 1)
+            out += ',';
+        out += '"' + QByteArray(key) + "\":" + QByteArray::number(value);
+    }
+    return out + '}';
+}
+
+namespace CatalogueImport {
+
+QString question(const QString &caption, bool withResources)
+{
+    return QStringLiteral("Заменить ") + caption
+        + (withResources ? QStringLiteral(" и ресурсы, привязанные к расценкам") : QString())
+        + QLatin1Char('?');
+}
+
+QString doneMessage()
+{
+    return QStringLiteral("Импорт завершён");
+}
+
+Expected<ParsedRates> parseRates(const SpreadsheetTable &table, ImportProgress *progress)
+{
+    const Expected<SpreadsheetTable::Cell> head = header(table);
+    if (!head)
+        return head.outcome();
+    const int priceColumn = head->column;
+    startRows(progress, table.rowCount() - head->row);
+    ParsedRates parsed;
+    CatalogueEditing::OutlineNumbering numbering;
+    for (int r = head->row + 1; r <= table.rowCount(); ++r) {
+        if (progress) {
+            if (progress->cancelled)
+                return Outcome::cancelled();
+            progress->done = r - head->row;
+        }
+        if (table.text(r, 1) == QStringLiteral("Примечание:"))
+            break;
+        const QString name = table.text(r, 2), unit = table.text(r, 3), other = table.text(r, 4),
+                      norm = table.text(r, 5);
+        if (name.isEmpty() && unit.isEmpty() && other.isEmpty() && norm.isEmpty())
+            break;
+        const QString price = table.text(r, priceColumn);
+        if (!norm.isEmpty()) {
+            parsed.resources.append({name, unit, price, norm, QString::number(parsed.rows.size())});
+            ++parsed.summary.resources;
+            continue;
+        }
+        ParsedRates::Row row;
+        row.kind = unit.isEmpty() && other.isEmpty()           ? CatalogueRowKind::WorkKind
+            : lowerText(unit) == kSubMarker && other.isEmpty() ? CatalogueRowKind::SubKind
+                                                               : CatalogueRowKind::Rate;
+        row.number = numbering.next(unit, other);
+        row.name = name;
+        row.unit = unit;
+        row.price = price;
+        ++(row.kind == CatalogueRowKind::WorkKind      ? parsed.summary.kinds
+               : row.kind == CatalogueRowKind::SubKind ? parsed.summary.subkinds
+                                                       : parsed.summary.rates);
+        parsed.rows.append(std::move(row));
+    }
+    if (parsed.rows.isEmpty() && parsed.resources.isEmpty())
+        return noRows();
+    return parsed;
+}
+
+Expected<ParsedMaterials> parseMaterials(const SpreadsheetTable &table, ImportProgress *progress)
+{
+    const Expected<SpreadsheetTable::Cell> head = header(table);
+    if (!head)
+        return head.outcome();
+    const int priceColumn = head->column;
+    startRows(progress, table.rowCount() - head->row);
+    ParsedMaterials parsed;
+    CatalogueEditing::OutlineNumbering numbering;
+    // No end marker: blank rows up to the last filled one are groups too.
+    for (int r = head->row + 1; r <= table.rowCount(); ++r) {
+        if (progress) {
+            if (progress->cancelled)
+                return Outcome::cancelled();
+            progress->done = r - head->row;
+        }
+        MaterialListRow row;
+        row.name = table.text(r, 1);
+        row.unit = table.text(r, 2);
+        const QString other = table.text(r, 3);
+        row.price = table.text(r, priceColumn);
+        const bool group = row.unit.isEmpty() && other.isEmpty();
+        const bool subGroup = !group && lowerText(row.unit) == kSubMarker && other.isEmpty();
+        row.number = numbering.next(row.unit, other);
+        ++(group          ? parsed.summary.groups
+               : subGroup ? parsed.summary.subgroups
+                          : parsed.summary.materials);
+        parsed.rows.append(std::move(row));
+    }
+    if (parsed.rows.isEmpty())
+        return noRows();
+    return parsed;
+}
+
+Expected<ParsedRates> readRates(const QString &path, ImportProgress *progress)
+{
+    return readAndParse<ParsedRates>(path, progress, parseRates);
+}
+
+Expected<ParsedMaterials> readMaterials(const QString &path, ImportProgress *progress)
+{
+    return readAndParse<ParsedMaterials>(path, progress, parseMaterials);
+}
+
+ImportSummary writeRates(SqliteDatabase &db, const RateImportTarget &target,
+                         const ParsedRates &parsed)
+{
+    const bool known = target.brigade
+        ? target.table == QLatin1String("price1") && target.resursTable == QLatin1String("resurs1")
+            && target.priceColumn == QLatin1String("link")
+        : isAllowedIdentifier(target.table, {QStringLiteral("price1"), QStringLiteral("price2")})
+            && isAllowedIdentifier(target.resursTable,
+                                   {QStringLiteral("resurs1"), QStringLiteral("resurs2")})
+            && currencyIndex(target.priceColumn) >= 0;
+    if (!known)
+        throw Error(ErrorCode::Programming,
+                    QStringLiteral("Недопустимая цель импорта: %1.%2")
+                        .arg(target.table, target.priceColumn));
+
+    ImportSummary summary = parsed.summary;
+    Transaction t(db);
+    if (target.brigade) {
+        // Rows keep names and client prices; the n-th row of the file gives
+        // the brigade price of the row whose record counter is n.
+        for (qsizetype i = 0; i < parsed.rows.size(); ++i)
+            db.exec(QStringLiteral("UPDATE price1 SET link=? WHERE rec=?"),
+                    {parsed.rows.at(i).price, QString::number(i + 1)});
+        // The resources stay; a file imported again adds none twice.
+        summary.resources = 0;
+        for (const ParsedRates::Resource &r : parsed.resources) {
+            if (!db.scalar(QStringLiteral("SELECT 1 FROM resurs1 WHERE ras=? AND name=? AND "
+                                          "edizm=? AND norma=? LIMIT 1"),
+                           {r.ras, r.name, r.unit, r.norm})
+                     .isNull())
+                continue;
+            db.exec(QStringLiteral("INSERT INTO resurs1 (name, edizm, cena, norma, ras) "
+                                   "values (?, ?, ?, ?, ?)"),
+                    {r.name, r.unit, r.price, r.norm, r.ras});
+            ++summary.resources;
+        }
+    } else {
+        db.exec(QStringLiteral("DELETE FROM ") + target.table);
+        db.exec(QStringLiteral("DELETE FROM ") + target.resursTable);
+        const QString insertRate = QStringLiteral("INSERT INTO ") + target.table
+            + QStringLiteral(" (nameras, edizm, ") + target.priceColumn
+            + QStringLiteral(", edras, rec) values (?, ?, ?, ?, ?)");
+        for (qsizetype i = 0; i < parsed.rows.size(); ++i) {
+            const ParsedRates::Row &r = parsed.rows.at(i);
+            db.exec(insertRate, {r.name, r.unit, r.price, r.number, QString::number(i + 1)});
+        }
+        const QString insertResource = QStringLiteral("INSERT INTO ") + target.resursTable
+            + QStringLiteral(" (name, edizm, cena, norma, ras) values (?, ?, ?, ?, ?)");
+        for (const ParsedRates::Resource &r : parsed.resources)
+            db.exec(insertResource, {r.name, r.unit, r.price, r.norm, r.ras});
+    }
+    t.commit();
+    return summary;
+}
+
+void writeMaterials(SqliteDatabase &db, const QString &listTable, const ParsedMaterials &parsed)
+{
+    if (MaterialLists::tableOf(listTable.mid(4).toInt()) != listTable)
+        throw Error(ErrorCode::Programming,
+                    QStringLiteral("Недопустимый список материалов: %1").arg(listTable));
+    Transaction t(db);
+    db.exec(QStringLiteral("DELETE FROM ") + listTable);
+    const QString insert = QStringLiteral("INSERT INTO ") + listTable
+        + QStringLiteral(" (namemat, edizm, price, nummat, numpos) values (?, ?, ?, ?, ?)");
+    for (qsizetype i = 0; i < parsed.rows.size(); ++i) {
+        const MaterialListRow &r = parsed.rows.at(i);
+        db.exec(insert, {r.name, r.unit, r.price, r.number, QString::number(i + 1)});
+    }
+    t.commit();
+}
+
+} // namespace CatalogueImport
+} // namespace ruvo

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "core/catalogue/CatalogueRow.h"
+#include "core/catalogue/MaterialLists.h"
+#include "office/Outcome.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <atomic>
+
+namespace ruvo {
+
+class RateCatalogue;
+class SpreadsheetTable;
+class SqliteDatabase;
+
+// Where a rate import goes, decided by the tab shown when it starts.
+struct RateImportTarget
+{
+    QString table; // "price1" or "price2"
+    QString priceColumn; // a currency column, or "link" on the brigade view
+    QString resursTable; // "resurs1" or "resurs2"
+    QString caption; // as the question names it
+    bool brigade = false; // only the brigade prices of "price1" change
+
+    static RateImportTarget of(const RateCatalogue &catalogue);
+};
+
+// What an import found in the file (and, for resources on the brigade view,
+// what it added).
+struct ImportSummary
+{
+    int kinds = 0;
+    int subkinds = 0;
+    int rates = 0;
+    int resources = 0;
+    int materials = 0;
+    int groups = 0;
+    int subgroups = 0;
+
+    QByteArray toJson() const;
+};
+
+// Rows of a rate file, classified and numbered; the record counter of a
+// heading or rate is its position in `rows` plus 1.
+struct ParsedRates
+{
+    struct Row
+    {
+        CatalogueRowKind kind = CatalogueRowKind::Rate;
+        QString number;
+        QString name;
+        QString unit;
+        QString price;
+    };
+    struct Resource
+    {
+        QString name;
+        QString unit;
+        QString price;
+        QString norm;
+        QString ras; // record counter of the heading or rate above; "0" before any
+    };
+    QList<Row> rows;
+    QList<Resource> resources;
+    ImportSummary summary;
+};
+
+struct ParsedMaterials
+{
+    QList<MaterialListRow> rows; // numbered; positions are 1..n in this order
+    ImportSummary summary;
+};
+
+// Shared with a window that shows how far the work got and may stop it.
+struct ImportProgress
+{
+    std::atomic_int done {0};
+    std::atomic_int total {0};
+    std::atomic_bool cancelled {false};
+};
+
+namespace CatalogueImport {
+
+// "Заменить Мои расценки?" / "... и ресурсы, привязанные к расценкам?".
+QString question(const QString &caption, bool withResources);
+QString doneMessage(); // "Импорт завершён"
+
+// The rows of the table below its header cell (the first one holding
+// "цена"). A table without one, or without rows below it, is refused
+// before anything changes.
+Expected<ParsedRates> parseRates(const SpreadsheetTable &table, ImportProgress *progress = nullptr);
+Expected<ParsedMaterials> parseMaterials(const SpreadsheetTable &table,
+                                         ImportProgress *progress = nullptr);
+// The file read and parsed; nothing is written.
+Expected<ParsedRates> readRates(const QString &path, ImportProgress *progress = nullptr);
+Expected<ParsedMaterials> readMaterials(const QString &path, ImportProgress *progress = nullptr);
+
+// Replaces the target by the parsed rows in one transaction: a failure
+// leaves it whole. On the brigade view only the brigade prices change, by
+// record counter, and only resources the resource table lacks are added.
+// Returns the summary with the resources written. Throws Error.
+ImportSummary writeRates(SqliteDatabase &db, const RateImportTarget &target,
+                         const ParsedRates &parsed);
+// Replaces a materials list ("list1".."list3") in one transaction. Throws Error.
+void writeMaterials(SqliteDatabase &db, const QString &listTable, const ParsedMaterials &parsed);
+
+} // namespace CatalogueImport
+} // namespace ruvo

@@ -1,0 +1,169 @@
+#include "ui/catalogue/ImportRunner.h"
+
+#include "core/catalogue/CatalogueEditing.h"
+#include "core/catalogue/CatalogueImport.h"
+#include "core/catalogue/RateCatalogue.h"
+#include "core/common/SpreadsheetTable.h"
+#include "core/data/Databases.h"
+#include "core/output/CompanionJob.h"
+#include "ui/common/Prompts.h"
+#include "ui/output/CompanionHandover.h"
+
+#include <QDebug>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QThread>
+#include <QTimer>
+#include <memory>
+#include <optional>
+
+namespace ruvo::ImportRunner {
+
+namespace {
+
+QString chooseFile(QWidget *parent, Databases &databases, const QString &caption)
+{
+    return Prompts::instance().openFileName(parent, caption, databases.paths().sp(),
+                                            SpreadsheetTable::fileFilter());
+}
+
+// Reads and parses the file on a thread of its own while the window keeps
+// painting and the progress dialog can stop it.
+template<typename Parsed>
+Expected<Parsed> readWithProgress(QWidget *parent, const QString &path,
+                                  Expected<Parsed> (*read)(const QString &, ImportProgress *))
+{
+    auto progress = std::make_shared<ImportProgress>();
+    auto result = std::make_shared<std::optional<Expected<Parsed>>>();
+
+    QProgressDialog dialog(QStringLiteral("Чтение файла «%1»…").arg(QFileInfo(path).fileName()),
+                           QStringLiteral("Отмена"), 0, 0, parent);
+    dialog.setObjectName(QStringLiteral("ImportProgress"));
+    dialog.setWindowTitle(QStringLiteral("Импорт"));
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    dialog.setMinimumDuration(300);
+    QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [&dialog, progress] {
+        progress->cancelled = true;
+        dialog.setLabelText(QStringLiteral("Остановка…"));
+    });
+    QTimer poll;
+    poll.setInterval(100);
+    QObject::connect(&poll, &QTimer::timeout, &dialog, [&dialog, progress] {
+        const int total = progress->total;
+        if (total > 0 && !progress->cancelled) {
+            if (dialog.maximum() != total) {
+                dialog.setLabelText(QStringLiteral("Разбор строк…"));
+                dialog.setMaximum(total);
+            }
+            dialog.setValue(std::min<int>(progress->done, total - 1));
+        }
+    });
+
+    QEventLoop loop;
+    std::unique_ptr<QThread> worker(QThread::create(
+        [path, read, progress, result] { result->emplace(read(path, progress.get())); }));
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit,
+                     Qt::QueuedConnection);
+    worker->start();
+    poll.start();
+    loop.exec();
+    worker->wait();
+    poll.stop();
+    if (!result->has_value())
+        return Outcome::failed(QStringLiteral("Файл не прочитан."));
+    if (progress->cancelled)
+        return Outcome::cancelled();
+    return std::move(**result);
+}
+
+// Runs `write` on the window's thread (the database connection lives there);
+// a failure is shown and leaves the target whole.
+template<typename Write>
+bool writeShown(QWidget *parent, Write write)
+{
+    try {
+        write();
+        return true;
+    } catch (const Error &e) {
+        showOutcome(parent, Outcome::fromError(e));
+        return false;
+    }
+}
+
+} // namespace
+
+Result importRates(QWidget *parent, Databases &databases, const RateCatalogue &catalogue,
+                   bool companionMode)
+{
+    const RateImportTarget target = RateImportTarget::of(catalogue);
+    bool withResources = false;
+    try {
+        withResources
+            = CatalogueEditing::hasResources(databases.catalogue().db(), target.resursTable);
+    } catch (const Error &e) {
+        // The question then leaves the resources out; the import itself will say
+        // what is wrong with the database.
+        qWarning().noquote() << "resources not counted:" << e.message() << e.details();
+    }
+    if (!confirmRemoval(parent, CatalogueImport::question(target.caption, withResources)))
+        return Result::Unchanged;
+    const QString path
+        = chooseFile(parent, databases, QStringLiteral("Импорт расценок из файлов Excel"));
+    if (path.isEmpty())
+        return Result::Unchanged;
+
+    if (companionMode) {
+        // The companion reads the file and writes the catalogue itself.
+        handToCompanion(parent, databases,
+                        {path, target.table, QString::fromLatin1(CompanionJob::kImportPrice), path,
+                         target.priceColumn});
+        return Result::HandedOver;
+    }
+
+    const Expected<ParsedRates> parsed
+        = readWithProgress(parent, path, &CatalogueImport::readRates);
+    if (!parsed) {
+        showOutcome(parent, parsed.outcome());
+        return Result::Unchanged;
+    }
+    if (!writeShown(parent, [&] {
+            CatalogueImport::writeRates(databases.catalogue().db(), target, *parsed);
+        }))
+        return Result::Unchanged;
+    Prompts::instance().inform(parent, CatalogueImport::doneMessage());
+    return Result::Imported;
+}
+
+Result importMaterials(QWidget *parent, Databases &databases, const QString &listTable,
+                       bool companionMode, int currency)
+{
+    const QString path = chooseFile(parent, databases, QStringLiteral("Импорт из файлов Excel"));
+    if (path.isEmpty())
+        return Result::Unchanged;
+
+    if (companionMode) {
+        // The list stays as it is until the companion has read the file.
+        handToCompanion(parent, databases,
+                        {path, listTable, QString::fromLatin1(CompanionJob::kImportMat), path,
+                         currencyColumn(currency)});
+        return Result::HandedOver;
+    }
+
+    const Expected<ParsedMaterials> parsed
+        = readWithProgress(parent, path, &CatalogueImport::readMaterials);
+    if (!parsed) {
+        showOutcome(parent, parsed.outcome());
+        return Result::Unchanged;
+    }
+    if (!writeShown(parent, [&] {
+            CatalogueImport::writeMaterials(databases.materialLists().db(), listTable, *parsed);
+        }))
+        return Result::Unchanged;
+    Prompts::instance().inform(parent, CatalogueImport::doneMessage());
+    return Result::Imported;
+}
+
+} // namespace ruvo::ImportRunner

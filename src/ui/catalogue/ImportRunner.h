@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace ruvo {
+
+class Databases;
+class RateCatalogue;
+
+// The spreadsheet imports as a window runs them: the file dialog, the
+// question, the reading off the window's thread behind a progress dialog
+// that can stop it, the replacement in one transaction and the messages.
+// In companion mode the file is only handed to the companion manager.
+namespace ImportRunner {
+
+enum class Result {
+    Unchanged, // declined, cancelled, refused or failed: the target is as it was
+    Imported, // the target holds the file's rows: read it again
+    HandedOver, // the companion manager was given the job
+};
+
+// Rate import into the catalogue of the tab shown (its brigade prices on the
+// brigade view).
+Result importRates(QWidget *parent, Databases &databases, const RateCatalogue &catalogue,
+                   bool companionMode);
+
+// Materials import into `listTable` ("list1".."list3"); `currency` is the
+// currency index the companion manager is told.
+Result importMaterials(QWidget *parent, Databases &databases, const QString &listTable,
+                       bool companionMode, int currency);
+
+} // namespace ImportRunner
+} // namespace ruvo

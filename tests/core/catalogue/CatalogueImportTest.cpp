@@ -1,0 +1,362 @@
+#include "core/catalogue/CatalogueImport.h"
+#include "core/TestSupport.h"
+#include "core/catalogue/RateCatalogue.h"
+#include "core/common/SpreadsheetTable.h"
+#include "core/data/Databases.h"
+#include "office/Workbook.h"
+
+#include <QFile>
+
+using namespace ruvo;
+
+namespace {
+
+using Rows = QList<QStringList>;
+
+QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// The rate file of tests/data/catalogue/rates.csv, as our writer saves it:
+// numbers as numbers, everything else as text.
+Rows rateFileRows()
+{
+    QFile f(QStringLiteral(RUVO_TEST_DATA_DIR "/catalogue/rates.csv"));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    Rows rows;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (!line.isEmpty())
+            rows << QString::fromUtf8(line).split(u';');
+    }
+    return rows;
+}
+
+void writeXlsx(const QString &path, const Rows &rows)
+{
+    office::Workbook book;
+    office::Worksheet *ws = book.sheet(0);
+    for (int r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < rows.at(r).size(); ++c) {
+            const QString &v = rows.at(r).at(c);
+            bool number = false;
+            const double d = v.toDouble(&number);
+            if (number)
+                ws->setNumber(r + 1, c + 1, d);
+            else if (!v.isEmpty())
+                ws->setText(r + 1, c + 1, v);
+        }
+    }
+    book.save(path);
+}
+
+struct RateLine
+{
+    CatalogueRowKind kind;
+    const char *number;
+    const char *name;
+    const char *unit;
+    const char *price;
+};
+
+void expectRates(const ParsedRates &parsed, const QList<RateLine> &expected)
+{
+    ASSERT_EQ(parsed.rows.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected.at(i).name);
+        const ParsedRates::Row &r = parsed.rows.at(i);
+        EXPECT_EQ(r.kind, expected.at(i).kind);
+        EXPECT_EQ(r.number, u(expected.at(i).number));
+        EXPECT_EQ(r.name, u(expected.at(i).name));
+        EXPECT_EQ(r.unit, u(expected.at(i).unit));
+        EXPECT_EQ(r.price, u(expected.at(i).price));
+    }
+}
+
+constexpr auto Kind = CatalogueRowKind::WorkKind;
+constexpr auto Sub = CatalogueRowKind::SubKind;
+constexpr auto Rate = CatalogueRowKind::Rate;
+
+const QList<RateLine> kRateFile = {
+    {Rate, "0-1", "Вводная работа", "м2", "100"},
+    {Kind, "1", "Штукатурные работы", "", ""},
+    {Rate, "1-1", "Штукатурка стен", "м2", "450,5"},
+    {Sub, "1-1", "Отделка", "ПВ", ""},
+    {Rate, "1-1-1", "Шпаклёвка", "м2", "300"},
+    {Kind, "2", "Полы", "", ""},
+    {Rate, "2-1", "Стяжка", "м2", "600"},
+};
+
+// The same rate file, written by our writer, by LibreOffice as an old
+// workbook, and as text, reads the same.
+TEST(CatalogueImportTest, RateFileInEveryFormatReadsAlike)
+{
+    test::TempFolder dir;
+    const QString xlsx = dir.file(QStringLiteral("rates.xlsx"));
+    writeXlsx(xlsx, rateFileRows());
+    for (const QString &path : {xlsx, QStringLiteral(RUVO_TEST_DATA_DIR "/catalogue/lo-rates.xls"),
+                                QStringLiteral(RUVO_TEST_DATA_DIR "/catalogue/rates.csv")}) {
+        SCOPED_TRACE(path.toStdString());
+        const Expected<ParsedRates> parsed = CatalogueImport::readRates(path);
+        ASSERT_TRUE(parsed) << parsed.outcome().message().toStdString();
+        expectRates(*parsed, kRateFile);
+        ASSERT_EQ(parsed->resources.size(), 1);
+        const ParsedRates::Resource &cement = parsed->resources.first();
+        EXPECT_EQ(cement.name, u("Цемент"));
+        EXPECT_EQ(cement.unit, u("кг"));
+        EXPECT_EQ(cement.norm, u("12"));
+        EXPECT_EQ(cement.price, u("8,25"));
+        EXPECT_EQ(cement.ras, u("3")); // the record of "Штукатурка стен"
+        EXPECT_EQ(parsed->summary.toJson(),
+                  "{\"kinds\":2,\"subkinds\":1,\"rates\":4,\"resources\":1,\"materials\":0,"
+                  "\"groups\":0,\"subgroups\":0}");
+    }
+}
+
+TEST(CatalogueImportTest, RateRowsEndAtTheFirstRowEmptyInColumnsTwoToFive)
+{
+    // Column 1 and the price column do not keep the rows going; resources
+    // before any rate belong to record 0; the header in column 4 ("Цена ₽")
+    // is the price column of every row.
+    const SpreadsheetTable t = SpreadsheetTable::fromRows({
+        {u("Наименование работ"), u("не импортируется"), u("шт")},
+        {u("№"), u("Наименование"), u("Ед."), u("Цена ₽"), u("Норма")},
+        {QString(), u("Гвозди"), u("кг"), u("55"), u("0,5")},
+        {QString(), u("Монтаж"), u("шт"), u("120")},
+        {QString(), u("Дюбель"), u("шт"), u("3"), u("4")},
+        {QString(), u("Демонтаж"), u("шт"), u("80")},
+        {u("12"), QString(), QString(), QString(), QString(), u("999")},
+        {QString(), u("После пустой строки"), u("шт"), u("1")},
+    });
+    const Expected<ParsedRates> parsed = CatalogueImport::parseRates(t);
+    ASSERT_TRUE(parsed);
+    expectRates(*parsed,
+                {{Rate, "0-1", "Монтаж", "шт", "120"}, {Rate, "0-2", "Демонтаж", "шт", "80"}});
+    ASSERT_EQ(parsed->resources.size(), 2);
+    EXPECT_EQ(parsed->resources.at(0).ras, u("0"));
+    EXPECT_EQ(parsed->resources.at(0).price, u("55"));
+    EXPECT_EQ(parsed->resources.at(1).ras, u("1"));
+}
+
+TEST(CatalogueImportTest, MaterialRowsHaveNoEndMarkerAndBlankRowsAreGroups)
+{
+    const SpreadsheetTable t = SpreadsheetTable::fromRows({
+        {u("Материал"), u("Ед."), u("Примечание"), u("Цена")},
+        {u("Клей"), u("мешок"), QString(), u("420")},
+        {u("Смеси")},
+        {u("Штукатурки"), u("пв")},
+        {u("Гипсовая"), u("шт"), QString(), u("520,5")},
+        {},
+        {u("Примечание:"), u("шт"), u("после пустой"), u("7")},
+        {u("Грунтовки"), u("Пв"), u("не подгруппа")},
+    });
+    const Expected<ParsedMaterials> parsed = CatalogueImport::parseMaterials(t);
+    ASSERT_TRUE(parsed);
+    QStringList got;
+    for (const MaterialListRow &r : parsed->rows)
+        got << r.number + u' ' + r.name + u'|' + r.unit + u'|' + r.price;
+    EXPECT_EQ(got,
+              QStringList({u("0-1 Клей|мешок|420"), u("1 Смеси||"), u("1-1 Штукатурки|пв|"),
+                           u("1-1-1 Гипсовая|шт|520,5"), u("2 ||"), u("2-1 Примечание:|шт|7"),
+                           u("2-2 Грунтовки|Пв|")}));
+    EXPECT_EQ(parsed->summary.toJson(),
+              "{\"kinds\":0,\"subkinds\":0,\"rates\":0,\"resources\":0,\"materials\":4,"
+              "\"groups\":2,\"subgroups\":1}");
+}
+
+TEST(CatalogueImportTest, FileWithoutPriceHeaderOrRowsIsRefused)
+{
+    struct Case
+    {
+        const char *name;
+        Rows rows;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"no header",
+         {{u("№"), u("Наименование"), u("Ед."), u("Стоимость")},
+          {u("1"), u("Монтаж"), u("шт"), u("1")}},
+         "«Цена»"},
+        {"nothing below it", {{u("Наименование"), u("Ед."), u("Цена")}}, "нет строк"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const SpreadsheetTable t = SpreadsheetTable::fromRows(c.rows);
+        const Expected<ParsedRates> rates = CatalogueImport::parseRates(t);
+        ASSERT_FALSE(rates);
+        EXPECT_EQ(rates.outcome().status(), Outcome::Status::Refused);
+        EXPECT_TRUE(rates.outcome().message().contains(u(c.message)))
+            << rates.outcome().message().toStdString();
+        EXPECT_EQ(CatalogueImport::parseMaterials(t).outcome().status(), Outcome::Status::Refused);
+    }
+    // A rate file whose first row below the header ends it gives nothing either.
+    EXPECT_FALSE(CatalogueImport::parseRates(
+        SpreadsheetTable::fromRows({{u("Цена")}, {u("Группа")}, {QString(), u("Клей"), u("шт")}})));
+}
+
+TEST(CatalogueImportTest, CancelledParseGivesNothing)
+{
+    ImportProgress progress;
+    progress.cancelled = true;
+    const SpreadsheetTable t = SpreadsheetTable::fromRows({{u("Цена")}, {u("Клей"), u("шт")}});
+    EXPECT_TRUE(CatalogueImport::parseRates(t, &progress).outcome().isCancelled());
+    EXPECT_TRUE(CatalogueImport::parseMaterials(t, &progress).outcome().isCancelled());
+}
+
+// A working folder's catalogue and lists with rows of their own.
+class CatalogueImportWriteTest : public ::testing::Test
+{
+protected:
+    CatalogueImportWriteTest() : paths(prepared(dir.path())), module(paths)
+    {
+        price().exec(u("INSERT INTO price1 (edras, nameras, edizm, rub, rec, link) values "
+                       "('1','Старые работы','','','1','')"));
+        price().exec(u("INSERT INTO price1 (edras, nameras, edizm, rub, rec, link) values "
+                       "('1-1','Старая расценка','м2','10','2','7')"));
+        price().exec(u("INSERT INTO resurs1 (name, edizm, cena, norma, ras) values "
+                       "('Старый ресурс','кг','1','2','2')"));
+        price().exec(
+            u("INSERT INTO price2 (edras, nameras, rub, rec) values ('1','Не трогать','','1')"));
+        lists().exec(u("INSERT INTO list1 (namemat, nummat, numpos) values ('Не трогать','1',1)"));
+        lists().exec(u("INSERT INTO list2 (namemat, nummat, numpos) values ('Старый','1',1)"));
+    }
+    static WorkPaths prepared(const QString &folder)
+    {
+        WorkPaths p(folder);
+        p.ensureFolders();
+        return p;
+    }
+    SqliteDatabase &price() { return module.catalogue().db(); }
+    SqliteDatabase &lists() { return module.materialLists().db(); }
+    QStringList column(SqliteDatabase &db, const QString &sql)
+    {
+        QStringList out;
+        db.queryEach(sql, {}, [&](const QStringList &r) { out << r.join(u'|'); });
+        return out;
+    }
+    ParsedRates fileRates()
+    {
+        const Expected<ParsedRates> parsed
+            = CatalogueImport::readRates(QStringLiteral(RUVO_TEST_DATA_DIR "/catalogue/rates.csv"));
+        EXPECT_TRUE(parsed);
+        return *parsed;
+    }
+    static RateImportTarget target(RateCatalogue::Tab tab, bool brigade = false, int currency = 0)
+    {
+        RateCatalogue c;
+        c.tab = tab;
+        c.brigadeMode = brigade;
+        c.currency = currency;
+        return RateImportTarget::of(c);
+    }
+
+    test::TempFolder dir;
+    WorkPaths paths;
+    Databases module;
+};
+
+TEST_F(CatalogueImportWriteTest, TargetsOfTheTabs)
+{
+    const RateImportTarget mine = target(RateCatalogue::Tab::MyPrice, false, 1);
+    EXPECT_EQ(mine.table + u' ' + mine.priceColumn + u' ' + mine.resursTable + u' ' + mine.caption,
+              u("price1 dol resurs1 Мои расценки"));
+    const RateImportTarget second = target(RateCatalogue::Tab::Price2);
+    EXPECT_EQ(second.table + u' ' + second.priceColumn + u' ' + second.resursTable + u' '
+                  + second.caption,
+              u("price2 rub resurs2 Расценки 2"));
+    const RateImportTarget brigade = target(RateCatalogue::Tab::Price2, true);
+    EXPECT_TRUE(brigade.brigade);
+    EXPECT_EQ(brigade.table + u' ' + brigade.priceColumn + u' ' + brigade.resursTable + u' '
+                  + brigade.caption,
+              u("price1 link resurs1 Расценки для бригады"));
+    EXPECT_EQ(CatalogueImport::question(brigade.caption, true),
+              u("Заменить Расценки для бригады и ресурсы, привязанные к расценкам?"));
+}
+
+TEST_F(CatalogueImportWriteTest, RatesReplaceTheCatalogueAndItsResources)
+{
+    CatalogueImport::writeRates(price(), target(RateCatalogue::Tab::MyPrice, false, 1),
+                                fileRates());
+    EXPECT_EQ(column(price(),
+                     u("SELECT edras, nameras, edizm, dol, rec, ifnull(rub,'-') FROM "
+                       "price1 ORDER BY id")),
+              QStringList({u("0-1|Вводная работа|м2|100|1|-"), u("1|Штукатурные работы|||2|-"),
+                           u("1-1|Штукатурка стен|м2|450,5|3|-"), u("1-1|Отделка|ПВ||4|-"),
+                           u("1-1-1|Шпаклёвка|м2|300|5|-"), u("2|Полы|||6|-"),
+                           u("2-1|Стяжка|м2|600|7|-")}));
+    EXPECT_EQ(column(price(), u("SELECT name, edizm, cena, norma, ras FROM resurs1")),
+              QStringList({u("Цемент|кг|8,25|12|3")}));
+    EXPECT_EQ(column(price(), u("SELECT nameras FROM price2")), QStringList({u("Не трогать")}));
+}
+
+TEST_F(CatalogueImportWriteTest, FailureHalfWayLeavesTheTargetWhole)
+{
+    // The database refuses the fifth rate; everything written before it goes back.
+    price().exec(u("CREATE TRIGGER refuse BEFORE INSERT ON price1 WHEN NEW.nameras='Шпаклёвка' "
+                   "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    lists().exec(u("CREATE TRIGGER refuse BEFORE INSERT ON list2 WHEN NEW.namemat='Гипсовая' "
+                   "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    const QStringList ratesBefore = column(price(), u("SELECT * FROM price1"));
+    const QStringList resourcesBefore = column(price(), u("SELECT * FROM resurs1"));
+    const QStringList listBefore = column(lists(), u("SELECT * FROM list2"));
+
+    EXPECT_THROW(
+        CatalogueImport::writeRates(price(), target(RateCatalogue::Tab::MyPrice), fileRates()),
+        Error);
+    const Expected<ParsedMaterials> materials = CatalogueImport::parseMaterials(
+        SpreadsheetTable::fromRows({{u("Цена")}, {u("Клей"), u("шт")}, {u("Гипсовая"), u("шт")}}));
+    ASSERT_TRUE(materials);
+    EXPECT_THROW(CatalogueImport::writeMaterials(lists(), u("list2"), *materials), Error);
+
+    EXPECT_EQ(column(price(), u("SELECT * FROM price1")), ratesBefore);
+    EXPECT_EQ(column(price(), u("SELECT * FROM resurs1")), resourcesBefore);
+    EXPECT_EQ(column(lists(), u("SELECT * FROM list2")), listBefore);
+}
+
+TEST_F(CatalogueImportWriteTest, BrigadeImportSetsOnlyBrigadePricesAndAddsNoResourceTwice)
+{
+    price().exec(u("DELETE FROM price1"));
+    price().exec(u("DELETE FROM resurs1"));
+    CatalogueImport::writeRates(price(), target(RateCatalogue::Tab::MyPrice), fileRates());
+    const QStringList resources = column(price(), u("SELECT name, ras FROM resurs1"));
+
+    // The brigade file: the same rows, other prices.
+    ParsedRates brigade = fileRates();
+    for (ParsedRates::Row &r : brigade.rows)
+        r.price = r.price.isEmpty() ? QString() : r.price + u("0");
+    brigade.rows[3].name = u("Другое имя");
+    const RateImportTarget onBrigade = target(RateCatalogue::Tab::Price2, true);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const ImportSummary s = CatalogueImport::writeRates(price(), onBrigade, brigade);
+        EXPECT_EQ(s.resources, 0);
+        EXPECT_EQ(
+            column(price(),
+                   u("SELECT nameras, rub, link FROM price1 WHERE rec IN "
+                     "('3','4','7') ORDER BY id")),
+            QStringList({u("Штукатурка стен|450,5|450,50"), u("Отделка||"), u("Стяжка|600|6000")}));
+        EXPECT_EQ(column(price(), u("SELECT name, ras FROM resurs1")), resources);
+    }
+    // A resource the table lacks is added, once.
+    brigade.resources.append({u("Песок"), u("м3"), u("900"), u("0,1"), u("7")});
+    EXPECT_EQ(CatalogueImport::writeRates(price(), onBrigade, brigade).resources, 1);
+    EXPECT_EQ(CatalogueImport::writeRates(price(), onBrigade, brigade).resources, 0);
+    EXPECT_EQ(price().scalar(u("SELECT count(*) FROM resurs1")), u("2"));
+}
+
+TEST_F(CatalogueImportWriteTest, MaterialsReplaceOneList)
+{
+    const Expected<ParsedMaterials> parsed = CatalogueImport::parseMaterials(
+        SpreadsheetTable::fromRows({{u("Наименование"), u("Ед."), QString(), u("Цена")},
+                                    {u("Смеси")},
+                                    {u("Клей"), u("мешок"), QString(), u("420")}}));
+    ASSERT_TRUE(parsed);
+    CatalogueImport::writeMaterials(lists(), u("list2"), *parsed);
+    EXPECT_EQ(column(lists(),
+                     u("SELECT numpos, nummat, namemat, edizm, price FROM list2 ORDER BY numpos")),
+              QStringList({u("1|1|Смеси||"), u("2|1-1|Клей|мешок|420")}));
+    EXPECT_EQ(column(lists(), u("SELECT namemat FROM list1")), QStringList({u("Не трогать")}));
+    EXPECT_THROW(CatalogueImport::writeMaterials(lists(), u("price1"), *parsed), Error);
+}
+
+} // namespace

@@ -1,0 +1,117 @@
+#include "core/CliSupport.h"
+#include "core/TestSupport.h"
+
+#include <QFile>
+
+using namespace ruvo;
+using test::CliRun;
+using test::runCli;
+
+namespace {
+
+QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+class CliImport : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(run({u("init")}).code, 0);
+        // The starter catalogue and list are there to be replaced.
+        before = run({u("rates")}).out;
+        ASSERT_FALSE(before.isEmpty());
+    }
+    CliRun run(QStringList args) { return runCli(QStringList {u("--workdir"), dir.path()} + args); }
+    QString writeFile(const char *name, const QByteArray &data)
+    {
+        const QString path = dir.file(u(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+        return path;
+    }
+
+    test::TempFolder dir;
+    QString before;
+};
+
+TEST_F(CliImport, RatesAndMaterialsReplaceTheirTarget)
+{
+    const QString rates = u(RUVO_TEST_DATA_DIR "/catalogue/lo-rates.xls");
+    CliRun r = run({u("import"), rates, u("--into"), u("rates"), u("--catalogue"), u("2"),
+                    u("--currency"), u("dol")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.trimmed(),
+              u("{\"kinds\":2,\"subkinds\":1,\"rates\":4,\"resources\":1,\"materials\":0,"
+                "\"groups\":0,\"subgroups\":0}"));
+    r = run({u("rates"), u("--catalogue"), u("2"), u("--currency"), u("dol")});
+    const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 7);
+    EXPECT_EQ(lines.at(2),
+              u("{\"kind\":\"rate\",\"name\":\"Штукатурка стен\",\"number\":\"1-1\","
+                "\"price\":\"450,5\",\"unit\":\"м2\"}"));
+    EXPECT_EQ(run({u("rates")}).out, before); // catalogue 1 untouched
+
+    const QString materials = writeFile("m.csv", "Материал;Ед.;;Цена\nСмеси\nКлей;мешок;;420\n");
+    r = run({u("import"), materials, u("--into"), u("materials"), u("--list"), u("3")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.trimmed(),
+              u("{\"kinds\":0,\"subkinds\":0,\"rates\":0,\"resources\":0,\"materials\":1,"
+                "\"groups\":1,\"subgroups\":0}"));
+    EXPECT_EQ(
+        run({u("materials"), u("--list"), u("3")}).out,
+        u("{\"kind\":\"group\",\"name\":\"Смеси\",\"number\":\"1\",\"price\":\"\",\"unit\":\"\"}\n"
+          "{\"kind\":\"material\",\"name\":\"Клей\",\"number\":\"1-1\",\"price\":\"420\","
+          "\"unit\":\"мешок\"}\n"));
+}
+
+TEST_F(CliImport, RefusedOrUnreadableFileChangesNothing)
+{
+    const QString materialsBefore = run({u("materials")}).out;
+    struct Case
+    {
+        const char *name;
+        QByteArray data;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"no-header.csv", "№;Наименование;Ед.;Стоимость\n1;Монтаж;шт;100\n", "«Цена»"},
+        {"broken.xlsx", "PK\x03\x04 broken", "broken.xlsx"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeFile(c.name, c.data);
+        for (const char *into : {"rates", "materials"}) {
+            const CliRun r = run({u("import"), path, u("--into"), u(into)});
+            EXPECT_EQ(r.code, 1);
+            EXPECT_TRUE(r.out.isEmpty());
+            EXPECT_TRUE(r.err.contains(u(c.message))) << r.err.toStdString();
+        }
+    }
+    EXPECT_EQ(run({u("rates")}).out, before);
+    EXPECT_EQ(run({u("materials")}).out, materialsBefore);
+}
+
+TEST_F(CliImport, WrongUsage)
+{
+    const QString file = u(RUVO_TEST_DATA_DIR "/catalogue/rates.csv");
+    const QList<QStringList> cases = {
+        {u("import"), file},
+        {u("import"), u("--into"), u("rates")},
+        {u("import"), file, u("--into"), u("prices")},
+        {u("import"), file, u("--into"), u("rates"), u("--list"), u("2")},
+        {u("import"), file, u("--into"), u("materials"), u("--brigade")},
+        {u("import"), file, u("--into"), u("rates"), u("--brigade"), u("--catalogue"), u("1")},
+        {u("import"), file, u("--into"), u("rates"), u("--currency"), u("eur")},
+    };
+    for (const QStringList &args : cases) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        EXPECT_EQ(run(args).code, 2);
+    }
+    EXPECT_EQ(run({u("rates")}).out, before);
+}
+
+} // namespace

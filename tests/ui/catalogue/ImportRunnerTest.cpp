@@ -1,0 +1,163 @@
+#include "ui/catalogue/ImportRunner.h"
+#include "core/app/Startup.h"
+#include "core/catalogue/MaterialLists.h"
+#include "core/data/Databases.h"
+#include "core/output/CompanionJob.h"
+#include "ui/catalogue/CatalogueModel.h"
+#include "ui/catalogue/CataloguePanel.h"
+
+#include "ui/UiTestSupport.h"
+#include <QAction>
+#include <QFile>
+#include <QTreeWidget>
+
+using namespace ruvo;
+using Kind = test::RecordingPrompts::Kind;
+
+namespace {
+
+QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+const QString kRateFile = u(RUVO_TEST_DATA_DIR "/catalogue/lo-rates.xls");
+
+// A started working folder (starter catalogue and list) and a panel on it.
+struct Panel
+{
+    test::RecordingPrompts prompts;
+    QTemporaryDir dir;
+    WorkPaths paths {dir.path()};
+    std::unique_ptr<Databases> module;
+    std::unique_ptr<CataloguePanel> panel;
+
+    Panel()
+    {
+        module = std::make_unique<Databases>(paths);
+        Startup::run(*module);
+        panel = std::make_unique<CataloguePanel>(paths);
+        panel->setDatabases(module.get());
+        panel->resize(1000, 500);
+        panel->show();
+        panel->start(0, false);
+    }
+    QStringList names() const
+    {
+        QStringList out;
+        for (const CatalogueRow &r : panel->model()->rows())
+            out << r.nameras;
+        return out;
+    }
+    QAction *importAction() const { return panel->findChild<QAction *>(u("ToolOpenRas")); }
+    QString writeFile(const char *name, const QByteArray &data) const
+    {
+        const QString path = dir.filePath(u(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+        return path;
+    }
+    QStringList list(const QString &table) const
+    {
+        QStringList out;
+        for (const MaterialListRow &r : MaterialLists::read(module->materialLists().db(), table))
+            out << r.number + u' ' + r.name;
+        return out;
+    }
+};
+
+TEST(ImportRunner, RateButtonReplacesTheCatalogueShown)
+{
+    Panel p;
+    QAction *import = p.importAction();
+    ASSERT_TRUE(import);
+    ASSERT_TRUE(import->isEnabled());
+    p.prompts.answerConfirm(true).answerFileName(kRateFile);
+    import->trigger();
+
+    // The starter rates carry resources, which the import replaces too.
+    EXPECT_EQ(p.prompts.texts(Kind::Confirm).value(0),
+              u("Заменить Мои расценки и ресурсы, привязанные к расценкам?"));
+    EXPECT_EQ(p.prompts.prompts().value(1).where, p.paths.sp()); // the dialog opens in Sp
+    EXPECT_EQ(p.prompts.messages(), QStringList {u("Импорт завершён")});
+    EXPECT_EQ(p.names(),
+              QStringList({u("Вводная работа"), u("Штукатурные работы"), u("Штукатурка стен"),
+                           u("Отделка"), u("Шпаклёвка"), u("Полы"), u("Стяжка")}));
+    QStringList tree;
+    for (int i = 0; i < p.panel->tree()->topLevelItemCount(); ++i)
+        tree << p.panel->tree()->topLevelItem(i)->text(0);
+    EXPECT_EQ(tree, QStringList({u("   Все"), u("1 Штукатурные работы"), u("2 Полы")}));
+}
+
+TEST(ImportRunner, DeclinedOrRefusedRateImportChangesNothing)
+{
+    Panel p;
+    const QStringList before = p.names();
+    ASSERT_FALSE(before.isEmpty());
+
+    p.prompts.answerConfirm(false);
+    p.importAction()->trigger();
+    EXPECT_TRUE(p.prompts.texts(Kind::OpenFile).isEmpty());
+
+    const QString noHeader
+        = p.writeFile("no-header.csv", "№;Наименование;Ед.;Сумма\n1;Монтаж;шт;1\n");
+    p.prompts.answerConfirm(true).answerFileName(noHeader);
+    p.importAction()->trigger();
+    ASSERT_EQ(p.prompts.texts(Kind::Warn).size(), 1);
+    EXPECT_TRUE(p.prompts.texts(Kind::Warn).first().contains(u("«Цена»")));
+    EXPECT_FALSE(p.prompts.messages().contains(u("Импорт завершён")));
+    p.panel->reloadRates();
+    EXPECT_EQ(p.names(), before);
+}
+
+TEST(ImportRunner, MaterialsImportReplacesTheListGiven)
+{
+    Panel p;
+    const QStringList first = p.list(u("list1"));
+    const QString file = p.writeFile("m.csv", "Материал;Ед.;;Цена\nСмеси\nКлей;мешок;;420\n");
+    p.prompts.answerFileName(file);
+    EXPECT_EQ(ImportRunner::importMaterials(p.panel.get(), *p.module, u("list2"), false, 0),
+              ImportRunner::Result::Imported);
+    EXPECT_EQ(p.prompts.texts(Kind::Confirm), QStringList()); // no question before it
+    EXPECT_EQ(p.prompts.messages(), QStringList {u("Импорт завершён")});
+    EXPECT_EQ(p.list(u("list2")), QStringList({u("1 Смеси"), u("1-1 Клей")}));
+    EXPECT_EQ(p.list(u("list1")), first);
+
+    p.prompts.answerFileName(QString());
+    EXPECT_EQ(ImportRunner::importMaterials(p.panel.get(), *p.module, u("list2"), false, 0),
+              ImportRunner::Result::Unchanged);
+    EXPECT_EQ(p.list(u("list2")).size(), 2);
+}
+
+TEST(ImportRunner, CompanionGetsTheFileAndNothingIsEmptied)
+{
+    Panel p;
+    const QStringList list = p.list(u("list1"));
+    ASSERT_FALSE(list.isEmpty());
+    const QStringList rates = p.names();
+
+    p.prompts.answerFileName(kRateFile).answerConfirm(false); // no fetching of the companion
+    EXPECT_EQ(ImportRunner::importMaterials(p.panel.get(), *p.module, u("list1"), true, 1),
+              ImportRunner::Result::HandedOver);
+    CompanionJobRow job = CompanionJob::read(*p.module);
+    EXPECT_EQ(job.actionn, u("importmat"));
+    EXPECT_EQ(job.type, u("list1"));
+    EXPECT_EQ(job.note, u("dol"));
+    EXPECT_EQ(job.name, kRateFile);
+    EXPECT_EQ(job.templateIndex, kRateFile);
+    EXPECT_EQ(p.list(u("list1")), list);
+
+    p.panel->setCompanionMode(true);
+    p.prompts.answerConfirm(true).answerFileName(kRateFile).answerConfirm(false);
+    p.importAction()->trigger();
+    job = CompanionJob::read(*p.module);
+    EXPECT_EQ(job.actionn, u("importprice"));
+    EXPECT_EQ(job.type, u("price1"));
+    EXPECT_EQ(job.note, u("rub"));
+    EXPECT_FALSE(p.prompts.messages().contains(u("Импорт завершён")));
+    p.panel->reloadRates();
+    EXPECT_EQ(p.names(), rates);
+}
+
+} // namespace
