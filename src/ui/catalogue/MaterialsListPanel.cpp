@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -230,7 +231,15 @@ MaterialMoveWindow::MaterialMoveWindow(MaterialsListPanel *panel)
     big.setPointSize(13);
     m_moveButton->setFont(big);
     m_moveButton->setStyleSheet(QStringLiteral("color: #0000FF;"));
-    layout->addWidget(m_moveButton);
+    // Closing writes the moves; a button does it under any window manager.
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_moveButton, 1);
+    auto *done = new QPushButton(QStringLiteral("Закрыть"), this);
+    done->setObjectName(QStringLiteral("BtnClose"));
+    done->setShortcut(QKeySequence(Qt::Key_Escape));
+    buttons->addWidget(done);
+    layout->addLayout(buttons);
+    connect(done, &QPushButton::clicked, this, &QWidget::close);
     m_groups = new QTreeWidget(this);
     m_groups->setObjectName(QStringLiteral("ListBoxMat"));
     m_groups->setHeaderHidden(true);
@@ -822,9 +831,23 @@ void MaterialsListPanel::moveMarkedToCurrent()
     if (!MaterialLists::move(rows, from, to))
         return;
     const int landed = to > from ? to - 1 : to;
+    // Written at once: a move is never left waiting for the window to close.
+    const MaterialListRow moved = rows.at(landed);
     m_model->setRows(rows);
     m_changed = true;
-    selectRow(landed);
+    writeBackIfChanged();
+    if (m_changed) {
+        selectRow(landed);
+        return;
+    }
+    m_rebuild = true;
+    reload();
+    for (int r = 0; r < m_model->rowCount(); ++r)
+        if (m_model->row(r).name == moved.name && m_model->row(r).unit == moved.unit
+            && m_model->row(r).price == moved.price) {
+            selectRow(r);
+            break;
+        }
 }
 
 void MaterialsListPanel::endMove()

@@ -119,8 +119,9 @@ TEST(MaterialsPanel, AMovedMaterialSurvivesARestartAndGroupsStay)
     ASSERT_NE(p.list()->moveWindow(), nullptr);
     p.list()->selectRow(p.listRow(kTile));
     p.list()->moveMarkedToCurrent();
-    p.list()->endMove();
+    EXPECT_EQ(p.list()->model()->row(p.list()->currentRow()).name, kGlue);
 
+    // The program quits with the move window still open: the move is kept.
     p.reopen();
     ASSERT_EQ(p.list()->model()->rowCount(), before);
     const int glue = p.listRow(kGlue);
