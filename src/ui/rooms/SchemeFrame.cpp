@@ -1,5 +1,7 @@
 #include "ui/rooms/SchemeFrame.h"
 
+#include "ui/rooms/SchemeNumberBox.h"
+
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -27,12 +29,7 @@ const QuantityRow kRows[SchemeQuantityCount] = {
 
 QDoubleSpinBox *numberBox(QWidget *parent, const QString &name, double max)
 {
-    auto *b = new QDoubleSpinBox(parent);
-    b->setObjectName(name);
-    b->setRange(0, max);
-    b->setDecimals(2);
-    b->setKeyboardTracking(false);
-    b->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    auto *b = new SchemeNumberBox(name, max, parent);
     b->setMinimumWidth(70);
     return b;
 }

@@ -1,6 +1,7 @@
 #include "ui/rooms/WallDrawing.h"
 
-#include <QDoubleSpinBox>
+#include "ui/rooms/SchemeNumberBox.h"
+
 #include <QPainter>
 #include <algorithm>
 
@@ -22,16 +23,10 @@ double orDefault(double v, double fallback)
 
 QDoubleSpinBox *sizeBox(QWidget *parent, const char *name, const QString &hint)
 {
-    auto *b = new QDoubleSpinBox(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setRange(0, SchemeText::maxSize);
-    b->setDecimals(2);
-    b->setSingleStep(0.1);
-    b->setKeyboardTracking(false);
-    b->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    auto *b = new SchemeNumberBox(QString::fromLatin1(name), SchemeText::maxSize, parent);
     b->setAlignment(Qt::AlignCenter);
     b->setToolTip(hint);
-    b->setFixedSize(52, 20);
+    b->setFixedSize(48, 20);
     return b;
 }
 
@@ -40,7 +35,7 @@ QDoubleSpinBox *sizeBox(QWidget *parent, const char *name, const QString &hint)
 WallDrawing::WallDrawing(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ImageWall"));
-    setMinimumHeight(170);
+    setMinimumHeight(230);
     m_doorWidth = sizeBox(this, "DW", QStringLiteral("Ширина двери"));
     m_doorHeight = sizeBox(this, "DH", QStringLiteral("Высота двери"));
     m_windowWidth = sizeBox(this, "WW", QStringLiteral("Ширина окна"));

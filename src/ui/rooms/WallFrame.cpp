@@ -1,10 +1,12 @@
 #include "ui/rooms/WallFrame.h"
 
+#include "ui/rooms/SchemeNumberBox.h"
 #include "ui/rooms/WallDrawing.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QSpinBox>
@@ -29,6 +31,7 @@ QSpinBox *countBox(QWidget *parent, const char *name)
     b->setObjectName(QString::fromLatin1(name));
     b->setRange(0, SchemeText::maxOpenings);
     b->setKeyboardTracking(false);
+    b->setFixedWidth(48);
     return b;
 }
 
@@ -70,10 +73,14 @@ WallFrame::WallFrame(int wall, Editor editor, QWidget *parent)
         heightLabel->setFont(bold);
         heightLabel->setToolTip(QStringLiteral("Стена высотой 0 берёт высоту стены L1"));
     }
-    g->addWidget(new QLabel(QStringLiteral("Длина"), m_group), 0, 0);
-    g->addWidget(m_length, 0, 1);
-    g->addWidget(heightLabel, 0, 2);
-    g->addWidget(m_height, 0, 3);
+    auto *sizes = new QHBoxLayout;
+    sizes->addWidget(new QLabel(QStringLiteral("Длина"), m_group));
+    sizes->addWidget(m_length);
+    sizes->addSpacing(12);
+    sizes->addWidget(heightLabel);
+    sizes->addWidget(m_height);
+    sizes->addStretch();
+    g->addLayout(sizes, 0, 0, 1, 4);
     m_door = checkBox(m_group, "CheckDoor", QStringLiteral("Дверь"));
     m_window = checkBox(m_group, "CheckWindow", QStringLiteral("Окно"));
     m_sill = checkBox(m_group, "CheckWindowSill", QStringLiteral("Подоконник"));
@@ -85,6 +92,7 @@ WallFrame::WallFrame(int wall, Editor editor, QWidget *parent)
     g->addWidget(new QLabel(QStringLiteral("Кол-во"), m_group), 1, 1, Qt::AlignRight);
     g->addWidget(m_doorCount, 1, 2);
     g->addWidget(m_balcony, 1, 3);
+    g->setColumnStretch(3, 1);
     g->addWidget(m_window, 2, 0);
     g->addWidget(new QLabel(QStringLiteral("Кол-во"), m_group), 2, 1, Qt::AlignRight);
     g->addWidget(m_windowCount, 2, 2);
@@ -150,14 +158,8 @@ WallFrame::WallFrame(int wall, Editor editor, QWidget *parent)
 
 QDoubleSpinBox *WallFrame::sizeBox(const QString &name)
 {
-    auto *b = new QDoubleSpinBox(this);
-    b->setObjectName(name);
-    b->setRange(0, SchemeText::maxSize);
-    b->setDecimals(2);
-    b->setSingleStep(0.1);
-    b->setKeyboardTracking(false);
-    b->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    b->setMinimumWidth(56);
+    auto *b = new SchemeNumberBox(name, SchemeText::maxSize, this);
+    b->setFixedWidth(60);
     return b;
 }
 
