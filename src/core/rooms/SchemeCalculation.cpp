@@ -23,42 +23,175 @@ double held(double v)
     return std::clamp(v, 0.0, SchemeText::maxResult);
 }
 
-bool isWall(const SchemeRow &r)
+// A row as the calculations need it, read once.
+struct Part
 {
-    return r.type.size() > 1 && r.type.startsWith(u'L') && r.stena.startsWith(u"Стена L");
+    enum Kind { Wall, Door, Window } kind;
+    int wall; // 1-based
+    bool first; // L1 / line 1
+    double width, height;
+    bool slopes, sill, balcony;
+};
+
+struct Correction
+{
+    bool minus = false;
+    double amount = 0;
+    bool found = false;
+};
+
+struct Parsed
+{
+    QList<Part> parts; // stored order
+    std::array<Correction, SchemeQuantityCount> corrections {};
+    int wallCount = -1; // from the header; -1 without one
+    int wallRows = 0;
+};
+
+int wallOf(const QString &stena)
+{
+    static const QString prefix = QStringLiteral("Стена L");
+    if (!stena.startsWith(prefix))
+        return 0;
+    return QStringView(stena).mid(prefix.size()).toInt();
 }
 
-bool isDoor(const SchemeRow &r)
+Parsed parse(const QList<SchemeRow> &rows)
 {
-    return r.type.startsWith(u'D') && r.stena.startsWith(u"Стена L");
-}
-
-bool isWindow(const SchemeRow &r)
-{
-    return r.type.startsWith(u'W') && r.stena.startsWith(u"Стена L");
-}
-
-// The correction of `q`: its row by key, else the row at its place among
-// the scheme's correction rows (as loading reads them).
-double corrected(const QList<SchemeRow> &rows, SchemeQuantity q, double v)
-{
-    const QString key = SchemeText::correctionKey(q);
-    const SchemeRow *byKey = nullptr;
-    const SchemeRow *byPlace = nullptr;
+    Parsed p;
+    p.parts.reserve(rows.size());
+    std::array<const SchemeRow *, SchemeQuantityCount> byPlace {};
     int place = 0;
+    static const QString correct = QStringLiteral("correct");
+    static const QString header = QStringLiteral("countL");
     for (const SchemeRow &r : rows) {
-        if (r.stena != QLatin1String("correct"))
+        if (r.stena == correct) {
+            // By key; a row without a known key counts by its place, as
+            // loading reads the seven rows.
+            int q = 0;
+            while (q < SchemeQuantityCount && r.height != SchemeText::correctionKey(SchemeQuantity(q)))
+                ++q;
+            if (place < SchemeQuantityCount && !byPlace[size_t(place)])
+                byPlace[size_t(place)] = &r;
+            ++place;
+            if (q < SchemeQuantityCount && !p.corrections[size_t(q)].found)
+                p.corrections[size_t(q)] = {r.type == QLatin1String("-"), value(r.width), true};
             continue;
-        if (!byKey && r.height == key)
-            byKey = &r;
-        if (place++ == int(q))
-            byPlace = &r;
+        }
+        if (r.type == header) {
+            if (p.wallCount < 0)
+                p.wallCount = r.stena.toInt();
+            continue;
+        }
+        const int wall = wallOf(r.stena);
+        if (wall <= 0 || r.type.size() < 2)
+            continue;
+        const QChar k = r.type.at(0);
+        Part part {Part::Wall, wall, false, value(r.width), value(r.height),
+                   isSet(r.otkos), isSet(r.sill), isSet(r.bblock)};
+        if (k == u'L') {
+            part.first = r.type == QLatin1String("L1");
+            ++p.wallRows;
+        } else if (k == u'D') {
+            part.kind = Part::Door;
+        } else if (k == u'W') {
+            part.kind = Part::Window;
+        } else {
+            continue;
+        }
+        p.parts.append(part);
     }
-    const SchemeRow *c = byKey ? byKey : byPlace;
-    if (!c)
-        return v;
-    const double amount = std::clamp(value(c->width), 0.0, SchemeText::maxCorrection);
-    return held(c->type == QLatin1String("-") ? v - amount : v + amount);
+    for (int q = 0; q < SchemeQuantityCount; ++q) {
+        Correction &c = p.corrections[size_t(q)];
+        if (!c.found && byPlace[size_t(q)])
+            c = {byPlace[size_t(q)]->type == QLatin1String("-"), value(byPlace[size_t(q)]->width), true};
+        c.amount = std::clamp(c.amount, 0.0, SchemeText::maxCorrection);
+    }
+    if (p.wallCount < 0)
+        p.wallCount = p.wallRows;
+    return p;
+}
+
+double corrected(const Parsed &p, SchemeQuantity q, double v)
+{
+    const Correction &c = p.corrections[size_t(q)];
+    return held(c.minus ? v - c.amount : v + c.amount);
+}
+
+void floorOf(const Parsed &p, SchemeResults &out)
+{
+    double ceiling = 0;
+    double doorWidths = 0;
+    std::array<double, 5> lengths {}; // L1 to L4
+    for (const Part &part : p.parts) {
+        if (part.kind == Part::Wall) {
+            ceiling = held(ceiling + part.width);
+            if (part.wall <= 4)
+                lengths[size_t(part.wall)] = part.width;
+        } else if (part.kind == Part::Door) {
+            doorWidths += part.width;
+        }
+    }
+    double area = 0;
+    if (p.wallCount == 4 && lengths[1] != 0 && lengths[2] != 0 && lengths[3] != 0 && lengths[4] != 0)
+        area = held(((lengths[1] + lengths[3]) / 2) * ((lengths[2] + lengths[4]) / 2));
+    out[SchemeQuantity::FloorArea] = corrected(p, SchemeQuantity::FloorArea, area);
+    out[SchemeQuantity::CeilingPerimeter] = corrected(p, SchemeQuantity::CeilingPerimeter, ceiling);
+    out[SchemeQuantity::FloorPerimeter]
+        = corrected(p, SchemeQuantity::FloorPerimeter, held(ceiling - doorWidths));
+}
+
+void wallsOf(const Parsed &p, SchemeResults &out)
+{
+    // A balcony window pairs with the balcony door of its own wall.
+    QHash<int, double> balconyDoor;
+    double doorArea = 0;
+    double doorSlopes = 0;
+    double firstHeight = 0;
+    bool firstSeen = false;
+    for (const Part &d : p.parts) {
+        if (d.kind == Part::Wall && d.first && !firstSeen) {
+            firstHeight = d.height;
+            firstSeen = true;
+        }
+        if (d.kind != Part::Door)
+            continue;
+        doorArea = held(doorArea + d.width * d.height);
+        if (d.slopes) {
+            doorSlopes = held(doorSlopes + d.width + 2 * d.height);
+            if (d.balcony) {
+                doorSlopes = held(doorSlopes - d.height);
+                balconyDoor.insert(d.wall, d.height);
+            }
+        }
+    }
+    double windowArea = 0;
+    double windowSlopes = 0;
+    for (const Part &w : p.parts) {
+        if (w.kind != Part::Window)
+            continue;
+        windowArea = held(windowArea + w.width * w.height);
+        if (w.slopes) {
+            windowSlopes = held(windowSlopes + 2 * w.width + 2 * w.height);
+            if (w.sill)
+                windowSlopes = held(windowSlopes - w.width);
+            if (w.balcony)
+                windowSlopes = held(windowSlopes + balconyDoor.value(w.wall) - 2 * w.height);
+        }
+    }
+    windowArea = corrected(p, SchemeQuantity::WindowArea, windowArea);
+    out[SchemeQuantity::WindowArea] = windowArea;
+    out[SchemeQuantity::Slopes] = corrected(p, SchemeQuantity::Slopes, held(doorSlopes + windowSlopes));
+
+    double area = 0;
+    for (const Part &w : p.parts) {
+        if (w.kind == Part::Wall)
+            area = held(area + w.width * (w.height == 0 ? firstHeight : w.height));
+    }
+    area = held(held(area - windowArea) - doorArea);
+    out[SchemeQuantity::WallArea] = corrected(p, SchemeQuantity::WallArea, area);
+    // What the plasterboard area should measure is not settled: it stays 0.
+    out[SchemeQuantity::PlasterboardArea] = 0;
 }
 
 } // namespace
@@ -67,101 +200,20 @@ namespace SchemeCalculation {
 
 void floor(const QList<SchemeRow> &rows, SchemeResults &out)
 {
-    double ceiling = 0;
-    QHash<QString, double> lengths;
-    int wallRows = 0;
-    int wallCount = -1;
-    double doorWidths = 0;
-    for (const SchemeRow &r : rows) {
-        if (isWall(r)) {
-            ++wallRows;
-            ceiling = held(ceiling + value(r.width));
-            lengths.insert(r.type, value(r.width));
-        } else if (isDoor(r)) {
-            doorWidths += value(r.width);
-        } else if (r.type == QLatin1String("countL") && wallCount < 0) {
-            wallCount = r.stena.toInt();
-        }
-    }
-    if (wallCount < 0)
-        wallCount = wallRows;
-    double area = 0;
-    if (wallCount == 4) {
-        const double l1 = lengths.value(QStringLiteral("L1")), l2 = lengths.value(QStringLiteral("L2"));
-        const double l3 = lengths.value(QStringLiteral("L3")), l4 = lengths.value(QStringLiteral("L4"));
-        if (l1 != 0 && l2 != 0 && l3 != 0 && l4 != 0)
-            area = held(((l1 + l3) / 2) * ((l2 + l4) / 2));
-    }
-    out[SchemeQuantity::FloorArea] = corrected(rows, SchemeQuantity::FloorArea, area);
-    out[SchemeQuantity::CeilingPerimeter] = corrected(rows, SchemeQuantity::CeilingPerimeter, ceiling);
-    out[SchemeQuantity::FloorPerimeter]
-        = corrected(rows, SchemeQuantity::FloorPerimeter, held(ceiling - doorWidths));
+    floorOf(parse(rows), out);
 }
 
 void walls(const QList<SchemeRow> &rows, SchemeResults &out)
 {
-    // A balcony window pairs with the balcony door of its own wall.
-    QHash<QString, double> balconyDoor;
-    double doorArea = 0;
-    double doorSlopes = 0;
-    for (const SchemeRow &r : rows) {
-        if (!isDoor(r))
-            continue;
-        const double w = value(r.width), h = value(r.height);
-        doorArea = held(doorArea + w * h);
-        if (isSet(r.otkos)) {
-            doorSlopes = held(doorSlopes + w + 2 * h);
-            if (isSet(r.bblock)) {
-                doorSlopes = held(doorSlopes - h);
-                balconyDoor.insert(r.stena, h);
-            }
-        }
-    }
-    double windowArea = 0;
-    double windowSlopes = 0;
-    for (const SchemeRow &r : rows) {
-        if (!isWindow(r))
-            continue;
-        const double w = value(r.width), h = value(r.height);
-        windowArea = held(windowArea + w * h);
-        if (isSet(r.otkos)) {
-            windowSlopes = held(windowSlopes + 2 * w + 2 * h);
-            if (isSet(r.sill))
-                windowSlopes = held(windowSlopes - w);
-            if (isSet(r.bblock))
-                windowSlopes = held(windowSlopes + balconyDoor.value(r.stena) - 2 * h);
-        }
-    }
-    windowArea = corrected(rows, SchemeQuantity::WindowArea, windowArea);
-    out[SchemeQuantity::WindowArea] = windowArea;
-    out[SchemeQuantity::Slopes]
-        = corrected(rows, SchemeQuantity::Slopes, held(doorSlopes + windowSlopes));
-
-    double firstHeight = 0;
-    for (const SchemeRow &r : rows) {
-        if (isWall(r) && r.type == QLatin1String("L1")) {
-            firstHeight = value(r.height);
-            break;
-        }
-    }
-    double area = 0;
-    for (const SchemeRow &r : rows) {
-        if (!isWall(r))
-            continue;
-        const double h = value(r.height);
-        area = held(area + value(r.width) * (h == 0 ? firstHeight : h));
-    }
-    area = held(held(area - windowArea) - doorArea);
-    out[SchemeQuantity::WallArea] = corrected(rows, SchemeQuantity::WallArea, area);
-    // What the plasterboard area should measure is not settled: it stays 0.
-    out[SchemeQuantity::PlasterboardArea] = 0;
+    wallsOf(parse(rows), out);
 }
 
 SchemeResults all(const QList<SchemeRow> &rows)
 {
+    const Parsed p = parse(rows);
     SchemeResults r;
-    floor(rows, r);
-    walls(rows, r);
+    floorOf(p, r);
+    wallsOf(p, r);
     return r;
 }
 
@@ -172,15 +224,16 @@ QList<NamedSchemeResults> calculateSchemes(const QList<SchemeRow> &rows)
     int count = -1;
     QHash<QString, QList<SchemeRow>> byName;
     QHash<int, QString> nameAt;
+    static const QString firstWall = SchemeText::wallName(1);
     for (const SchemeRow &r : rows) {
-        if (r.stena == QLatin1String("count") && count < 0) {
+        if (count < 0 && r.stena == QLatin1String("count")) {
             count = int(value(r.width));
             continue;
         }
         if (r.name.isEmpty())
             continue;
         byName[r.name].append(r);
-        if (r.stena == SchemeText::wallName(1) && r.type == QLatin1String("L1"))
+        if (r.stena == firstWall && r.type == QLatin1String("L1"))
             nameAt.insert(r.number.toInt(), r.name);
     }
     QList<NamedSchemeResults> out;

@@ -71,7 +71,27 @@ QString number(double value)
 
 double value(const QString &text)
 {
-    return parseNumber(text);
+    // The stored forms ("4", "2,50") are read without the locale: digits
+    // over a power of ten give the correctly rounded double, as parsing does.
+    qint64 digits = 0;
+    qint64 power = 1;
+    bool separator = false;
+    int count = 0;
+    for (const QChar c : text) {
+        if (c >= u'0' && c <= u'9' && count < 15) {
+            digits = digits * 10 + (c.unicode() - u'0');
+            if (separator)
+                power *= 10;
+            ++count;
+        } else if ((c == u',' || c == u'.') && !separator) {
+            separator = true;
+        } else {
+            return parseNumber(text);
+        }
+    }
+    if (count == 0)
+        return parseNumber(text);
+    return double(digits) / double(power);
 }
 
 } // namespace SchemeText
