@@ -12,6 +12,7 @@ int runParties(CliContext &ctx);
 int runMaterials(CliContext &ctx);
 int runFindDocuments(CliContext &ctx);
 int runImport(CliContext &ctx);
+int runRooms(CliContext &ctx);
 
 const QList<CliCommand> &commands()
 {
@@ -49,6 +50,11 @@ const QList<CliCommand> &commands()
         {"find-documents", "find-documents CUSTOMER",
          "the estimate files in the customer's folder as JSON lines (path, modification date)",
          runFindDocuments},
+        {"rooms", "rooms FILE",
+         "the room schemes of an estimate (.sim) or a scheme file (.schm) as JSON lines: name, "
+         "floor and wall area, perimeters at the ceiling and the floor, slopes, window and "
+         "plasterboard area",
+         runRooms},
         {"words", "words AMOUNT [--currency CODE]",
          "the amount in words; CODE is rub (default), dol, grn, br or tenge", runWords},
     };

@@ -289,6 +289,16 @@ void EstimateGrid::renumberSections()
 
 EstimateChange EstimateGrid::addHeading()
 {
+    return openHeading(QString());
+}
+
+EstimateChange EstimateGrid::addNamedHeading(const QString &name)
+{
+    return openHeading(name);
+}
+
+EstimateChange EstimateGrid::openHeading(const QString &name)
+{
     EstimateChange change;
     if (m_rows.isEmpty()) {
         insertUntracked(0, {EstimateRow()});
@@ -301,20 +311,29 @@ EstimateChange EstimateGrid::addHeading()
     m_sectionButton = SectionButtonState::Subsection;
     makeRoomRow();
     const int row = m_currentRow;
-    m_rows[row].cell(colNameRabDoc) = sectionsClosed ? QStringLiteral(" ") + RowText::sectionWord
-                                                     : QString(RowText::subsectionSign);
+    if (name.isEmpty()) {
+        m_rows[row].cell(colNameRabDoc) = sectionsClosed
+            ? QStringLiteral(" ") + RowText::sectionWord
+            : QString(RowText::subsectionSign);
+    } else {
+        m_rows[row].cell(colNameRabDoc)
+            = (sectionsClosed ? RowText::sectionWord : QString(RowText::subsectionSign))
+            + QStringLiteral(". ") + name;
+    }
     notifyCells(row, row);
     renumberSections();
-    // Leave the numbered prefix for the user to type the name after.
-    QString &name = m_rows[row].cell(colNameRabDoc);
-    const qsizetype cut = name.indexOf(QStringLiteral(". "));
-    if (cut >= 0)
-        name.truncate(cut + 2);
-    notifyCells(row, row);
-    // The first pass took the new heading for an unnamed one, which numbers
-    // the totals below it as if no section had opened; a second pass sees the
-    // heading as it now stands.
-    renumberSections();
+    if (name.isEmpty()) {
+        // Leave the numbered prefix for the user to type the name after.
+        QString &text = m_rows[row].cell(colNameRabDoc);
+        const qsizetype cut = text.indexOf(QStringLiteral(". "));
+        if (cut >= 0)
+            text.truncate(cut + 2);
+        notifyCells(row, row);
+        // The first pass took the new heading for an unnamed one, which
+        // numbers the totals below it as if no section had opened; a second
+        // pass sees the heading as it now stands.
+        renumberSections();
+    }
     m_currentColumn = colNameRabDoc;
     change.done = true;
     change.recalc = true;
@@ -611,6 +630,19 @@ EstimateChange EstimateGrid::finishEdit(int row, int column)
         addResource(change, r);
     notifyCells(row, row);
     change.done = true;
+    return change;
+}
+
+EstimateChange EstimateGrid::putQuantity(const QString &text)
+{
+    if (!hasCurrentRow())
+        return {};
+    const int row = m_currentRow;
+    // A quantity already there is kept.
+    if (m_rows.at(row).cell(colKolvoDoc).isEmpty())
+        setCell(row, colKolvoDoc, text);
+    EstimateChange change = finishEdit(row, colKolvoDoc);
+    change.modified = true;
     return change;
 }
 

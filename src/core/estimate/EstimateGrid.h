@@ -77,6 +77,9 @@ public:
     EstimateChange DeleteRowDoc(UndoMode mode = UndoMode::Record);
     // "Создать раздел": a section or subsection heading at the current row.
     EstimateChange addHeading();
+    // The same with the heading named `name` (kept after renumbering): the
+    // room panel's "Создать раздел с именем схемы".
+    EstimateChange addNamedHeading(const QString &name);
     // "Вставить окончание раздела": a section or subsection total.
     EstimateChange addTotal();
     // Makes the current row an empty one to write into: an empty current row
@@ -116,6 +119,9 @@ public:
     // End of editing a cell: a quantity or price gets its "." turned into ",",
     // and the sum is recomputed.
     EstimateChange finishEdit(int row, int column);
+    // A measured quantity for the current row: written when its quantity is
+    // empty; either way the quantity's end-of-edit rules run.
+    EstimateChange putQuantity(const QString &text);
 
     // Writes the section and subsection sums of a totals run and "№".
     void applySectionSums(const QList<SectionSum> &sums);
@@ -140,6 +146,7 @@ private:
     // delete or a cut). Indexes at or beyond the end append.
     EstimateChange restoreRows(QList<std::pair<int, EstimateRow>> rows);
     bool makeRoomRow();
+    EstimateChange openHeading(const QString &name);
 
     QList<EstimateRow> m_rows;
     int m_currentRow = -1;

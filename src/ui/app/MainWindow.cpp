@@ -15,6 +15,8 @@
 #include "core/output/DocumentTemplates.h"
 #include "core/output/HeadingTexts.h"
 #include "ui/app/GlyphIcon.h"
+#include "ui/rooms/RoomPanel.h"
+#include "ui/rooms/RoomSchemeEditor.h"
 #include "ui/catalogue/CataloguePanel.h"
 #include "ui/coefficients/CoefficientPanel.h"
 #include "ui/coefficients/CostBreakdownDrawer.h"
@@ -262,9 +264,9 @@ void MainWindow::buildActions()
         = makeAction(this, "MSendMail", QStringLiteral("Отправить по почте смету в формате Excel"));
 
     for (QAction *a :
-         {m_serverSaveAction, m_invoiceAction, m_contractAction, m_roomSchemesAction,
-          m_cashBookAction})
+         {m_serverSaveAction, m_invoiceAction, m_contractAction, m_cashBookAction})
         notYet(a);
+    connect(m_roomSchemesAction, &QAction::triggered, this, &MainWindow::showRoomSchemes);
     connect(m_contractorAction, &QAction::triggered, this, &MainWindow::openContractorsWindow);
     connect(m_customersAction, &QAction::triggered, this, &MainWindow::openCustomersWindow);
     // One command behind a toolbar button and its menu item.
@@ -587,26 +589,14 @@ QWidget *MainWindow::buildDocumentArea()
     m_documentRightPanel->setObjectName(QStringLiteral("PanelDocRight"));
     auto *right = new QVBoxLayout(m_documentRightPanel);
     right->setContentsMargins(2, 2, 2, 2);
-    m_roomPanel = new QGroupBox(QStringLiteral("Площади"), m_documentRightPanel);
-    m_roomPanel->setObjectName(QStringLiteral("LinkShemFrameForm"));
-    auto *room = new QFormLayout(m_roomPanel);
-    auto *giper = combo(m_roomPanel, "ComboBoxGiper", {QStringLiteral("Все")});
-    giper->setEnabled(false);
-    room->addRow(giper);
-    const std::pair<const char *, const char *> roomValues[]
-        = {{"SPola", "S пола"},      {"SSten", "S стен"},      {"PPotolka", "P потолка"},
-           {"PPola", "P пола"},      {"Otkos", "П/м откосов"}, {"SOkon", "S окон"},
-           {"SGKL", "S стен из ГКЛ"}};
-    for (const auto &[name, text] : roomValues) {
-        auto *e = new QLineEdit(QStringLiteral("0"), m_roomPanel);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setReadOnly(true);
-        e->setEnabled(false);
-        room->addRow(QString::fromUtf8(text), e);
+    if (m_databases) {
+        m_roomEditor = new RoomSchemeEditor(m_session, this);
+        m_roomEditor->hide();
+        connect(m_roomEditor, &RoomSchemeEditor::modified, this, &MainWindow::markModified);
     }
-    QToolButton *closeRoom = toolButton(m_roomPanel, "spdCloseLinkShem", QStringLiteral("Закрыть"),
-                                        QStringLiteral("Закрыть"));
-    room->addRow(closeRoom);
+    auto *roomPanel = new RoomPanel(m_roomEditor, *m_estimate, m_documentRightPanel);
+    m_roomPanel = roomPanel;
+    QToolButton *closeRoom = roomPanel->closeButton();
     m_roomLinkButton = toolButton(m_documentRightPanel, "spdLinkShem", QStringLiteral("Схемы"),
                              QStringLiteral("Показать панель Схемы"));
     right->addWidget(m_roomPanel);
@@ -1077,6 +1067,15 @@ void MainWindow::openHelp()
     m_helpWindow->show();
     m_helpWindow->raise();
     m_helpWindow->activateWindow();
+}
+
+void MainWindow::showRoomSchemes()
+{
+    if (!m_roomEditor)
+        return;
+    m_roomEditor->show();
+    m_roomEditor->raise();
+    m_roomEditor->activateWindow();
 }
 
 } // namespace ruvo

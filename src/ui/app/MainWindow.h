@@ -49,6 +49,7 @@ class CoefficientPanel;
 class CostBreakdownDrawer;
 class EstimateTab;
 class Databases;
+class RoomSchemeEditor;
 
 // The main window: the frame of the program. Its subsystems fill the panels
 // as they are built; whatever is not built yet is present and disabled.
@@ -166,6 +167,9 @@ public:
     void editHeadingTexts();
     // "Номер телефона": asks for the user's number and dials it.
     void callSupport();
+    // "Схемы помещений": the scheme editor, not modal.
+    void showRoomSchemes();
+    RoomSchemeEditor *roomSchemeEditor() const { return m_roomEditor; }
 
 signals:
     // A command of the companion manager arrived on the local listener.
@@ -291,6 +295,7 @@ private:
     QToolButton *m_costBreakdownButton = nullptr;
     QToolButton *m_roomLinkButton = nullptr;
     QWidget *m_roomPanel = nullptr;
+    RoomSchemeEditor *m_roomEditor = nullptr;
     QLabel *m_statusLabel = nullptr;
 };
 

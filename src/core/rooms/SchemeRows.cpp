@@ -1,0 +1,125 @@
+#include "core/rooms/SchemeRows.h"
+
+#include "core/common/NumberText.h"
+#include "core/data/SqliteDatabase.h"
+
+#include <cmath>
+
+namespace ruvo {
+
+SchemeRow SchemeRow::fromCells(const QStringList &cells)
+{
+    SchemeRow r;
+    QString *fields[] = {&r.number, &r.name,  &r.stena, &r.type,  &r.width,
+                         &r.height, &r.otkos, &r.sill,  &r.bblock};
+    for (int i = 0; i < 9; ++i)
+        *fields[i] = cells.value(i);
+    return r;
+}
+
+QStringList SchemeRow::cells() const
+{
+    return {number, name, stena, type, width, height, otkos, sill, bblock};
+}
+
+namespace SchemeText {
+
+QString correctionKey(SchemeQuantity q)
+{
+    static const char *const keys[SchemeQuantityCount]
+        = {"SPola", "SSten", "PmPotolok", "PmPola", "Otkos", "SOkon", "SGKL"};
+    return QString::fromLatin1(keys[int(q)]);
+}
+
+QString wallName(int wall)
+{
+    return QStringLiteral("Стена L") + QString::number(wall);
+}
+
+QString wallType(int wall)
+{
+    return QStringLiteral("L") + QString::number(wall);
+}
+
+QString doorType(int line)
+{
+    return QStringLiteral("D") + QString::number(line);
+}
+
+QString windowType(int line)
+{
+    return QStringLiteral("W") + QString::number(line);
+}
+
+QString flag(bool on)
+{
+    return on ? QStringLiteral("-1") : QStringLiteral("0");
+}
+
+bool isSet(const QString &flag)
+{
+    return !flag.isEmpty() && flag != QLatin1String("0");
+}
+
+QString number(double value)
+{
+    const double rounded = roundHalfAway(value, 2);
+    if (rounded == std::floor(rounded))
+        return formatFixed(rounded, 0);
+    return formatFixed(rounded, 2);
+}
+
+double value(const QString &text)
+{
+    // The stored forms ("4", "2,50") are read without the locale: digits
+    // over a power of ten give the correctly rounded double, as parsing does.
+    qint64 digits = 0;
+    qint64 power = 1;
+    bool separator = false;
+    int count = 0;
+    for (const QChar c : text) {
+        if (c >= u'0' && c <= u'9' && count < 15) {
+            digits = digits * 10 + (c.unicode() - u'0');
+            if (separator)
+                power *= 10;
+            ++count;
+        } else if ((c == u',' || c == u'.') && !separator) {
+            separator = true;
+        } else {
+            return parseNumber(text);
+        }
+    }
+    if (count == 0)
+        return parseNumber(text);
+    return double(digits) / double(power);
+}
+
+} // namespace SchemeText
+
+QList<SchemeRow> readSchemeRows(SqliteDatabase &db)
+{
+    QList<SchemeRow> rows;
+    db.queryEach(QStringLiteral("SELECT number, name, stena, type, width, height, otkos, sill, "
+                                "bblock FROM shema WHERE 1"),
+                 {}, [&rows](const QStringList &cells) { rows << SchemeRow::fromCells(cells); });
+    return rows;
+}
+
+QString schemeDatabaseProblem(SqliteDatabase &db, bool needCounter)
+{
+    if (!db.tableExists(QStringLiteral("shema")))
+        return QStringLiteral("В файле нет таблицы схем");
+    const QStringList expected {"number", "name", "stena", "type", "width",
+                                "height", "otkos", "sill", "bblock"};
+    const QStringList columns = db.columnNames(QStringLiteral("shema"));
+    for (const QString &c : expected) {
+        if (!columns.contains(c))
+            return QStringLiteral("В таблице схем нет столбца %1").arg(c);
+    }
+    if (needCounter
+        && db.scalar(QStringLiteral("SELECT width FROM shema WHERE stena='count'")).isNull())
+        return QStringLiteral("В файле нет счётчика схем");
+    return {};
+}
+
+} // namespace ruvo

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/rooms/RoomSchemes.h"
+
+#include <QWidget>
+
+class QDoubleSpinBox;
+
+namespace ruvo {
+
+// The picture of one wall, to scale: the door, the window with its sill and
+// the balcony block, with the size boxes of door 1 and window 1 on them.
+class WallDrawing : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit WallDrawing(QWidget *parent = nullptr);
+
+    void showWall(const SchemeWall &wall);
+
+    QDoubleSpinBox *doorWidth() const { return m_doorWidth; }
+    QDoubleSpinBox *doorHeight() const { return m_doorHeight; }
+    QDoubleSpinBox *windowWidth() const { return m_windowWidth; }
+    QDoubleSpinBox *windowHeight() const { return m_windowHeight; }
+
+    // Where the parts are drawn, in widget coordinates; empty when hidden.
+    QRectF wallRect() const;
+    QRectF doorRect() const;
+    QRectF windowRect() const;
+    QRectF sillRect() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void placeBoxes();
+    // Metres to pixels, and the wall's size used for the scale.
+    double scale() const;
+    QSizeF wallSize() const;
+
+    SchemeWall m_wall;
+    QDoubleSpinBox *m_doorWidth = nullptr;
+    QDoubleSpinBox *m_doorHeight = nullptr;
+    QDoubleSpinBox *m_windowWidth = nullptr;
+    QDoubleSpinBox *m_windowHeight = nullptr;
+};
+
+} // namespace ruvo

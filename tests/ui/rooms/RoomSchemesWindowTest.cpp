@@ -1,0 +1,237 @@
+#include "core/app/EstimateSession.h"
+#include "core/estimate/EstimateGrid.h"
+#include "ui/UiTestSupport.h"
+#include "ui/estimate/EstimateTab.h"
+#include "ui/rooms/RoomPanel.h"
+#include "ui/rooms/RoomSchemeEditor.h"
+#include "ui/rooms/SchemeFrame.h"
+#include "ui/rooms/WallDrawing.h"
+#include "ui/rooms/WallFrame.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
+
+using namespace ruvo;
+using Q = SchemeQuantity;
+
+namespace {
+
+struct Rooms : test::MainWindowFixture
+{
+    RoomSchemeEditor *editor() { return window->roomSchemeEditor(); }
+    RoomPanel *panel() { return window->findChild<RoomPanel *>(QStringLiteral("LinkShemFrameForm")); }
+    EstimateGrid &grid() { return window->estimateTab()->grid(); }
+    SchemeFrame *frame(int i) { return editor()->frame(i); }
+    WallFrame *wall(int scheme, int k) { return frame(scheme)->walls().at(k - 1); }
+    template<typename T>
+    T *in(QWidget *parent, const char *name)
+    {
+        T *w = parent->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    void click(QWidget *parent, const char *name) { in<QToolButton>(parent, name)->click(); }
+    // Types a size into a box as a user commits it.
+    void enter(QWidget *parent, const char *name, double v) { in<QDoubleSpinBox>(parent, name)->setValue(v); }
+    void addScheme() { click(editor(), "spdNewShem"); }
+    // A room of `a` x `b` with height `h`.
+    void room(int scheme, double a, double b, double h)
+    {
+        const double lengths[] = {a, b, a, b};
+        for (int k = 1; k <= 4; ++k)
+            enter(wall(scheme, k), "LW", lengths[k - 1]);
+        enter(wall(scheme, 1), "LH", h);
+    }
+    QString value(const char *box) { return in<QLineEdit>(panel(), box)->text(); }
+    void choose(int item)
+    {
+        panel()->schemeList()->setCurrentIndex(item);
+        panel()->selectScheme();
+    }
+};
+
+TEST(RoomSchemes, EditorBuildsTheSchemeAndFeedsThePanel)
+{
+    Rooms r;
+    ASSERT_NE(r.editor(), nullptr);
+    r.window->findChild<QAction *>(QStringLiteral("spdShema"))->trigger();
+    EXPECT_TRUE(r.editor()->isVisible());
+    EXPECT_FALSE(r.editor()->saveButton()->isEnabled());
+    r.addScheme();
+    ASSERT_EQ(r.editor()->tabs()->count(), 1);
+    EXPECT_EQ(r.editor()->tabs()->tabText(0), QStringLiteral("Схема 1"));
+    EXPECT_TRUE(r.editor()->saveButton()->isEnabled());
+    ASSERT_EQ(r.frame(0)->walls().size(), 4);
+    EXPECT_TRUE(r.in<QCheckBox>(r.wall(0, 1), "CheckDoor")->isChecked());
+    EXPECT_FALSE(r.in<QCheckBox>(r.wall(0, 2), "CheckDoor")->isChecked());
+    EXPECT_EQ(r.panel()->schemeList()->count(), 2);
+    EXPECT_EQ(r.panel()->schemeList()->currentText(), QStringLiteral("Схема 1"));
+    EXPECT_TRUE(r.session->isModified());
+
+    // The worked example, typed into the wall frames.
+    r.room(0, 4, 3, 2.7);
+    r.enter(r.wall(0, 1), "DW1", 0.8);
+    r.enter(r.wall(0, 1), "DH", 2); // the drawing's box and line 1 mirror each other
+    EXPECT_DOUBLE_EQ(r.in<QDoubleSpinBox>(r.wall(0, 1), "DH1")->value(), 2);
+    r.in<QCheckBox>(r.wall(0, 1), "DT1")->setChecked(true);
+    r.in<QCheckBox>(r.wall(0, 2), "CheckWindow")->setChecked(true);
+    EXPECT_TRUE(r.in<QCheckBox>(r.wall(0, 2), "CheckWindowSill")->isChecked());
+    EXPECT_EQ(r.in<QSpinBox>(r.wall(0, 2), "CountWin")->value(), 1);
+    r.enter(r.wall(0, 2), "WW1", 1.5);
+    r.enter(r.wall(0, 2), "WH1", 1.4);
+    EXPECT_DOUBLE_EQ(r.frame(0)->resultBox(Q::WallArea)->value(), 34.1);
+    EXPECT_DOUBLE_EQ(r.frame(0)->resultBox(Q::Slopes)->value(), 9.1);
+    EXPECT_EQ(r.value("SPola"), QStringLiteral("12"));
+    EXPECT_EQ(r.value("SSten"), QStringLiteral("34,10"));
+    EXPECT_EQ(r.value("PPola"), QStringLiteral("13,20"));
+    EXPECT_TRUE(r.panel()->valueButton(Q::WindowArea)->isEnabled());
+    // The plasterboard area is not computed and never offered.
+    EXPECT_FALSE(r.panel()->valueButton(Q::PlasterboardArea)->isEnabled());
+
+    // A correction with the sign flipped.
+    r.frame(0)->correctionBox(Q::FloorArea)->setValue(2);
+    r.frame(0)->signButton(Q::FloorArea)->click();
+    EXPECT_EQ(r.frame(0)->signButton(Q::FloorArea)->text(), QStringLiteral("-"));
+    EXPECT_EQ(r.value("SPola"), QStringLiteral("10"));
+
+    // The drawing puts the window beside the door for a balcony block.
+    WallDrawing *drawing = r.wall(0, 3)->drawing();
+    r.in<QCheckBox>(r.wall(0, 3), "CheckBalconBlock")->setChecked(true);
+    EXPECT_TRUE(r.in<QCheckBox>(r.wall(0, 3), "CheckOtkosBBlock")->isChecked());
+    EXPECT_FALSE(r.in<QCheckBox>(r.wall(0, 3), "DT1")->isEnabled());
+    EXPECT_DOUBLE_EQ(drawing->windowRect().left(), drawing->doorRect().right());
+    EXPECT_DOUBLE_EQ(drawing->windowRect().top(), drawing->doorRect().top());
+    r.in<QCheckBox>(r.wall(0, 3), "CheckDoor")->setChecked(false);
+    EXPECT_FALSE(r.in<QCheckBox>(r.wall(0, 3), "CheckBalconBlock")->isChecked());
+    EXPECT_TRUE(drawing->doorRect().isEmpty());
+
+    // More walls, fewer door lines.
+    r.frame(0)->wallCount()->setValue(6);
+    EXPECT_EQ(r.frame(0)->walls().size(), 6);
+    r.in<QSpinBox>(r.wall(0, 1), "CountDoor")->setValue(3);
+    EXPECT_NE(r.wall(0, 1)->findChild<QDoubleSpinBox *>(QStringLiteral("DW3")), nullptr);
+    r.in<QSpinBox>(r.wall(0, 1), "CountDoor")->setValue(0);
+    EXPECT_EQ(r.wall(0, 1)->findChild<QDoubleSpinBox *>(QStringLiteral("DW2")), nullptr);
+    EXPECT_FALSE(r.in<QDoubleSpinBox>(r.wall(0, 1), "DW1")->isEnabled());
+    EXPECT_EQ(r.value("SPola"), QStringLiteral("0")); // six walls have no floor area
+    EXPECT_TRUE(r.prompts.messages().isEmpty()) << r.prompts.messages().join(u'\n').toStdString();
+}
+
+TEST(RoomSchemes, RenameRefusesTheNameOfAnotherScheme)
+{
+    Rooms r;
+    r.addScheme();
+    r.addScheme();
+    r.prompts.answerText(QStringLiteral("кухня"));
+    r.frame(1)->renameButton()->click();
+    EXPECT_EQ(r.editor()->tabs()->tabText(1), QStringLiteral("Кухня"));
+    EXPECT_EQ(r.panel()->schemeList()->itemText(2), QStringLiteral("Кухня"));
+    r.editor()->setCurrentScheme(0);
+    r.prompts.answerText(QStringLiteral("КУХНЯ"));
+    r.frame(0)->renameButton()->click();
+    EXPECT_EQ(r.prompts.texts(test::RecordingPrompts::Kind::Warn),
+              QStringList {QStringLiteral("Схема с именем «КУХНЯ» уже есть.")});
+    EXPECT_EQ(r.editor()->names(), (QStringList {"Схема 1", "Кухня"}));
+}
+
+TEST(RoomSchemes, PanelSumsChoosesAndPutsValues)
+{
+    Rooms r;
+    r.addScheme();
+    r.room(0, 4, 3, 2.5); // 12
+    r.addScheme();
+    r.room(1, 3.4, 2.5, 2.5); // 8,5
+    r.choose(0);
+    EXPECT_EQ(r.value("SPola"), QStringLiteral("20,50"));
+    r.choose(2);
+    EXPECT_EQ(r.value("SPola"), QStringLiteral("8,50"));
+    EXPECT_EQ(r.editor()->currentScheme(), 1);
+    r.choose(1);
+    EXPECT_EQ(r.editor()->currentScheme(), 0);
+    EXPECT_EQ(r.value("SPola"), QStringLiteral("12"));
+
+    // A quantity already there is kept.
+    EstimateGrid &g = r.grid();
+    g.setCell(0, colNameRabDoc, QStringLiteral("Укладка плитки"));
+    g.setCell(0, colKolvoDoc, QStringLiteral("3"));
+    g.setCell(0, colPriceDoc, QStringLiteral("100"));
+    g.selectCell(0, colNameRabDoc);
+    r.panel()->valueButton(Q::FloorArea)->click();
+    EXPECT_EQ(g.row(0).cell(colKolvoDoc), QStringLiteral("3"));
+    EXPECT_EQ(g.row(0).cell(colSumDoc), QStringLiteral("300"));
+    // An empty one takes the figure.
+    r.session->setModified(false);
+    g.setCell(0, colKolvoDoc, QString());
+    r.enter(r.wall(0, 1), "LW", 4.9); // (4,9 + 4) / 2 x 3 = 13,35
+    r.panel()->valueButton(Q::FloorArea)->click();
+    EXPECT_EQ(g.row(0).cell(colKolvoDoc), QStringLiteral("13,35"));
+    EXPECT_EQ(g.row(0).cell(colSumDoc), QStringLiteral("1335"));
+    EXPECT_TRUE(r.session->isModified());
+}
+
+TEST(RoomSchemes, HeadingNamedAfterTheScheme)
+{
+    Rooms r;
+    r.panel()->headingButton()->click();
+    EXPECT_EQ(r.prompts.texts(test::RecordingPrompts::Kind::Warn), QStringList {QStringLiteral("Схемы не созданы")});
+    r.addScheme();
+    r.prompts.answerText(QStringLiteral("Кухня"));
+    r.frame(0)->renameButton()->click();
+    EstimateGrid &g = r.grid();
+    g.selectCell(0, colNameRabDoc);
+    r.panel()->headingButton()->click();
+    EXPECT_EQ(g.row(0).name(), QStringLiteral("РАЗДЕЛ 1. КУХНЯ"));
+    EXPECT_EQ(g.sectionButton(), SectionButtonState::Subsection);
+    r.panel()->headingButton()->click();
+    ASSERT_EQ(g.rowCount(), 2);
+    EXPECT_EQ(g.row(1).name(), QString(8, u' ') + QStringLiteral("§ 1.1. КУХНЯ"));
+    // Both a section and a subsection are open: nothing happens.
+    r.panel()->headingButton()->click();
+    EXPECT_EQ(g.rowCount(), 2);
+}
+
+TEST(RoomSchemes, EstimateFileCarriesTheSchemes)
+{
+    Rooms r;
+    r.addScheme();
+    r.room(0, 4, 3, 2.7);
+    r.addScheme();
+    const QString file = r.dir.filePath(QStringLiteral("Квартира.sim"));
+    ASSERT_TRUE(r.window->saveTo(file).succeeded());
+    r.window->newDocument();
+    EXPECT_EQ(r.editor()->tabs()->count(), 0);
+    EXPECT_EQ(r.panel()->schemeList()->count(), 0);
+    EXPECT_FALSE(r.editor()->saveButton()->isEnabled());
+    ASSERT_TRUE(r.window->openFile(file));
+    ASSERT_EQ(r.editor()->names(), (QStringList {"Схема 1", "Схема 2"}));
+    EXPECT_DOUBLE_EQ(r.in<QDoubleSpinBox>(r.wall(0, 1), "LH")->value(), 2.7);
+    EXPECT_EQ(r.panel()->schemeList()->count(), 3);
+    EXPECT_FALSE(r.session->isModified());
+    r.choose(1);
+    EXPECT_EQ(r.value("SPola"), QStringLiteral("12"));
+}
+
+TEST(RoomSchemes, OpeningABadSchemeFileKeepsTheSchemes)
+{
+    Rooms r;
+    r.addScheme();
+    const QString bad = r.dir.filePath(QStringLiteral("bad.schm"));
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("nothing");
+    }
+    r.prompts.answerFileName(bad).answerConfirm(true);
+    r.click(r.editor(), "spdOpenShem");
+    ASSERT_EQ(r.prompts.texts(test::RecordingPrompts::Kind::Warn).size(), 1);
+    EXPECT_EQ(r.editor()->names(), QStringList {"Схема 1"});
+    EXPECT_EQ(r.frame(0)->walls().size(), 4);
+}
+
+} // namespace
