@@ -18,7 +18,7 @@ const QList<QStringList> &layers()
         {"catalogue", "coefficients", "parties"},
         {"estimate"},
         {"output"},
-        {"ledgers", "rooms", "online"},
+        {"ledgers", "cash", "rooms", "online"},
         {"app"},
     };
     return list;

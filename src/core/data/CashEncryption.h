@@ -21,6 +21,7 @@ public:
     void setFile(const QString &path) { m_file = path; }
     QString file() const { return m_file; }
     void setPassword(const QString &password) { m_password = password; }
+    QString password() const { return m_password; }
 
     // "aes-256" or "not encrypted"; a missing file counts as not encrypted.
     // A file that opens neither way throws Error.

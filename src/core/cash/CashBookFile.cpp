@@ -1,0 +1,78 @@
+#include "core/cash/CashBookFile.h"
+
+#include "core/cash/CashBook.h"
+#include "core/data/CashEncryption.h"
+#include "core/data/Databases.h"
+#include "core/data/SettingsKeys.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace ruvo {
+namespace CashBookFile {
+
+Outcome validate(const QString &path, const QString &password)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!QFileInfo(path).isFile() || QFileInfo(path).size() == 0)
+        return Outcome::refused(QStringLiteral("Файл %1 не является кассовой книгой").arg(shown));
+    try {
+        CashEncryption probe(password);
+        probe.setFile(path);
+        const bool encrypted = probe.check() == CashEncryption::kAes256;
+        SqliteDatabase db;
+        db.open(path, LockingMode::DriverDefault, encrypted ? password : QString(), true);
+        if (!db.tableExists(QStringLiteral("cash")))
+            return Outcome::refused(
+                    QStringLiteral("Файл %1 не является кассовой книгой").arg(shown));
+    } catch (const Error &e) {
+        return Outcome::refused(e.message(), e.details());
+    }
+    return Outcome::ok();
+}
+
+Outcome openAsMain(Databases &module, IniFile &ini, const QString &path)
+{
+    const QString file = QFileInfo(path).absoluteFilePath();
+    const Outcome valid = validate(file, module.cashEncryption().password());
+    if (!valid.succeeded())
+        return valid;
+    const QString previous = module.cashBook().file();
+    module.cashBook().close();
+    module.mobileCashBook().close();
+    try {
+        module.setCashbookFile(file);
+        CashBook(module.cashBook().db()).upgrade();
+    } catch (const Error &e) {
+        module.cashBook().close();
+        module.setCashbookFile(previous);
+        return Outcome::fromError(e);
+    }
+    settings::cashbookFile.write(ini, file);
+    return Outcome::ok();
+}
+
+Outcome saveCopy(Databases &module, const QString &target)
+{
+    // Closed so that the copy reads a finished file.
+    module.cashBook().close();
+    try {
+        module.cashEncryption().writeEncryptedCopy(target);
+    } catch (const Error &e) {
+        return Outcome::fromError(e);
+    }
+    return Outcome::ok();
+}
+
+void clearEntries(Databases &module)
+{
+    SqliteDatabase &db = module.cashBook().db();
+    db.exec(QStringLiteral("DROP TABLE cash;"));
+    db.exec(QStringLiteral("VACUUM;"));
+    // Reopening creates the empty table.
+    module.cashBook().close();
+    module.cashBook().open();
+}
+
+} // namespace CashBookFile
+} // namespace ruvo
