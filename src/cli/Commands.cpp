@@ -13,6 +13,8 @@ int runMaterials(CliContext &ctx);
 int runFindDocuments(CliContext &ctx);
 int runImport(CliContext &ctx);
 int runRooms(CliContext &ctx);
+int runCash(CliContext &ctx);
+int runCashReport(CliContext &ctx);
 
 const QList<CliCommand> &commands()
 {
@@ -57,6 +59,17 @@ const QList<CliCommand> &commands()
          runRooms},
         {"words", "words AMOUNT [--currency CODE]",
          "the amount in words; CODE is rub (default), dol, grn, br or tenge", runWords},
+        {"cash", "cash [--customer NAME] [--object NAME] [--from DD.MM.YYYY] [--to DD.MM.YYYY]",
+         "the cash book's entries as JSON lines, then a line with the totals: income, expenses, "
+         "remainder, profit (own pay) and the overall balance of the customer and object",
+         runCash},
+        {"cash-report",
+         "cash-report --customer NAME --object NAME [--from DD.MM.YYYY] [--to DD.MM.YYYY] --out "
+         "X.xlsx [--pdf X.pdf] [--receipts CURRENCY]",
+         "the report \"Движение средств\" of those entries from the template in Sh, with the "
+         "receipt lines when --receipts names the currency (\"Рубль РФ\" …); JSON with the "
+         "paths, rows and totals",
+         runCashReport},
     };
     return list;
 }

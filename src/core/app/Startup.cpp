@@ -7,6 +7,7 @@
 #include "core/data/SettingsKeys.h"
 #include "core/data/Databases.h"
 #include "core/output/DocumentTemplates.h"
+#include "core/cash/CashReport.h"
 #include "office/Error.h"
 #include "core/common/AmountInWords.h"
 
@@ -43,6 +44,8 @@ Result run(Databases &module)
     }
     // The document templates, never over one the user has edited.
     DocumentTemplates::writeMissingTemplates(paths.sh(), &r.templateError);
+    if (const QString cause = CashReport::writeTemplateIfMissing(paths.sh()); !cause.isEmpty())
+        r.templateError += (r.templateError.isEmpty() ? QString() : QStringLiteral("; ")) + cause;
     r.listsUpgraded = upgradeListNumpos(module);
     {
         IniFile ini(paths.iniFile());

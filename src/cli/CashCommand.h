@@ -1,0 +1,28 @@
+#pragma once
+
+#include "cli/CliContext.h"
+#include "core/cash/CashEntry.h"
+
+#include <QHash>
+#include <optional>
+
+namespace ruvo {
+class Databases;
+}
+
+namespace ruvo::cli {
+
+// The party and period options shared by `cash` and `cash-report`.
+struct CashOptions
+{
+    CashFilter filter;
+    QHash<QString, QString> extra; // the command's own options
+};
+
+std::optional<CashOptions> readCashOptions(CliContext &ctx, const char *command,
+                                           const QStringList &extra);
+// Opens the working folder's main cash book (the setting "Cashbook"); false
+// with the reason written when there is none.
+bool openCashBook(CliContext &ctx, Databases &module);
+
+} // namespace ruvo::cli
