@@ -264,8 +264,9 @@ void MainWindow::buildActions()
         = makeAction(this, "MSendMail", QStringLiteral("Отправить по почте смету в формате Excel"));
 
     for (QAction *a :
-         {m_serverSaveAction, m_invoiceAction, m_contractAction, m_cashBookAction})
+         {m_serverSaveAction, m_invoiceAction, m_contractAction})
         notYet(a);
+    connect(m_cashBookAction, &QAction::triggered, this, &MainWindow::openCashBook);
     connect(m_roomSchemesAction, &QAction::triggered, this, &MainWindow::showRoomSchemes);
     connect(m_contractorAction, &QAction::triggered, this, &MainWindow::openContractorsWindow);
     connect(m_customersAction, &QAction::triggered, this, &MainWindow::openCustomersWindow);

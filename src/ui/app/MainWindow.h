@@ -44,6 +44,7 @@ class EstimateSession;
 class CataloguePanel;
 class DocumentParamsDialog;
 class CustomersWindow;
+class CashBookWindow;
 class ContractorsWindow;
 class CoefficientPanel;
 class CostBreakdownDrawer;
@@ -160,6 +161,9 @@ public:
     ContractorsWindow *contractorsWindow();
     void openCustomersWindow();
     void openContractorsWindow();
+    // "Касса": the cash book, made on first use and kept with its state.
+    CashBookWindow *cashBookWindow();
+    void openCashBook();
     void openDocumentSearch();
     void chooseDocumentsFolder();
     void openPictures();
@@ -287,6 +291,7 @@ private:
     CostBreakdownDrawer *m_costBreakdown = nullptr;
     DocumentParamsDialog *m_paramsDialog = nullptr;
     CustomersWindow *m_customersWindow = nullptr;
+    CashBookWindow *m_cashBookWindow = nullptr;
     ContractorsWindow *m_contractorsWindow = nullptr;
     QAction *m_documentsFolderAction = nullptr;
     QAction *m_findDocumentAction = nullptr;

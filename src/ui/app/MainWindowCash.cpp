@@ -1,0 +1,35 @@
+#include "ui/app/MainWindow.h"
+
+#include "ui/cash/CashBookWindow.h"
+#include "ui/common/Prompts.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+
+namespace ruvo {
+
+CashBookWindow *MainWindow::cashBookWindow()
+{
+    if (!m_cashBookWindow && m_databases)
+        m_cashBookWindow = new CashBookWindow(*m_databases, this);
+    return m_cashBookWindow;
+}
+
+void MainWindow::openCashBook()
+{
+    CashBookWindow *w = cashBookWindow();
+    if (!w)
+        return;
+    CashBookContext c;
+    c.customer = m_customerBox->currentText();
+    c.date = m_dateEdit->date();
+    c.contractor = m_contractorBox->currentText();
+    c.workName = m_nameOfWorksEdit->text();
+    c.saveFolder = documentFolder();
+    c.companion = m_exportRouteBox->currentIndex() == 1;
+    w->prepare(c);
+    Prompts::instance().runDialog(*w);
+}
+
+} // namespace ruvo

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "core/cash/CashBook.h"
+#include "core/cash/CashReport.h"
+
+#include <QDate>
+#include <QDialog>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTableWidget;
+class QToolButton;
+
+namespace ruvo {
+
+class Databases;
+
+// What the main window tells the cash book each time it is opened.
+struct CashBookContext
+{
+    QString customer; // the document's customer picker, as typed
+    QDate date; // the document date
+    QString contractor;
+    QString workName;
+    QString saveFolder; // the customer's document folder
+    bool companion = false; // the export route "Руво-М"
+};
+
+// "Касса": the entries of one customer and object, their filters, totals and
+// receipts. All reading and writing goes through CashBook.
+class CashBookWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    enum EntryColumn {
+        KeyColumn,
+        DateColumn,
+        FirstAmountColumn,
+        NoteColumn = FirstAmountColumn + kCashAmountCount,
+        CustomerColumn,
+        ObjectColumn,
+        IdColumn,
+        EntryColumnCount
+    };
+    enum ReceiptColumn {
+        ReceiptKeyColumn,
+        ReceiptDateColumn,
+        ReceiptNameColumn,
+        ReceiptUnitColumn,
+        ReceiptQuantityColumn,
+        ReceiptPriceColumn,
+        ReceiptSumColumn,
+        ReceiptIdColumn,
+        ReceiptColumnCount
+    };
+
+    explicit CashBookWindow(Databases &databases, QWidget *parent = nullptr);
+    ~CashBookWindow() override;
+
+    // Before each showing; reloads only while no customer is chosen.
+    void prepare(const CashBookContext &context);
+
+    // ReadSQL: selectors and customers, then the document's customer.
+    void reload();
+    void chooseCustomer(const QString &customer);
+    void chooseObject(const QString &object);
+    void setCategory(CashCategory category);
+    // "Фильтровать по периоду" of the period group and of the month group.
+    void filterByPeriod(const QDate &from, const QDate &to);
+    void filterByMonth(int month, int year);
+    void clearFilters();
+
+    void addEntry();
+    void deleteEntry();
+    void addPurchase();
+    void putDateIntoRow();
+    void attachReceipts();
+    void removeReceipts();
+    void addReceiptLine();
+    void deleteReceiptLine();
+
+    void clearBook();
+    void saveCopy();
+    void openBook();
+    void makeReport();
+
+    // Opens a finished report; the desktop's viewer unless replaced.
+    void setReportOpener(std::function<void(const QString &)> opener)
+    {
+        m_openReport = std::move(opener);
+    }
+
+    // What the grids show, for the window's users and tests.
+    const QList<CashEntry> &shownEntries() const { return m_entries; }
+    CashTotals shownTotals() const { return computeTotals(m_entries); }
+    double overallBalance() const { return m_balance; }
+    QTableWidget *entriesGrid() const { return m_grid; }
+    QTableWidget *totalsGrid() const { return m_totals; }
+    QTableWidget *receiptsGrid() const { return m_receipts; }
+    // The report data of what is shown.
+    CashReportData reportData() const;
+
+private:
+    void buildUi();
+    void runQuery();
+    void fillGrid();
+    void calc();
+    void entryEdited(int row, int column);
+    void receiptEdited(int row, int column);
+    void rowSelected();
+    void readReceipts();
+    void showReceipts(bool on);
+    void setCaption();
+    CashFilter currentFilter() const;
+    CashEntry *selectedEntry();
+    void writeRow(int row);
+    bool showFailure(const Error &e);
+
+    Databases &m_databases;
+    std::unique_ptr<CashBook> m_book;
+    CashBookContext m_context;
+    QList<CashEntry> m_entries;
+    QList<ReceiptLine> m_lines;
+    double m_balance = 0;
+    bool m_filling = false;
+    enum class Period { None, Range, Month } m_period = Period::None;
+    CashCategory m_category = CashCategory::All;
+
+    QListWidget *m_customers = nullptr;
+    QListWidget *m_objects = nullptr;
+    QLabel *m_customerLabel = nullptr;
+    QLabel *m_objectLabel = nullptr;
+    QDateEdit *m_workDate = nullptr;
+    QDateEdit *m_from = nullptr;
+    QDateEdit *m_to = nullptr;
+    QComboBox *m_monthBox = nullptr;
+    QComboBox *m_yearBox = nullptr;
+    QList<QRadioButton *> m_categoryButtons;
+    QTableWidget *m_grid = nullptr;
+    QTableWidget *m_totals = nullptr;
+    QTableWidget *m_receipts = nullptr;
+    QTabWidget *m_tabs = nullptr;
+    QDoubleSpinBox *m_purchasePercent = nullptr;
+    QLineEdit *m_purchaseAmount = nullptr;
+    QLabel *m_balanceLabel = nullptr;
+    QLabel *m_salesLabel = nullptr;
+    QLabel *m_receiptsTotal = nullptr;
+    QComboBox *m_currency = nullptr;
+    QCheckBox *m_withReceipts = nullptr;
+    QPushButton *m_attachButton = nullptr;
+    QPushButton *m_removeReceiptsButton = nullptr;
+    QList<QWidget *> m_lockedWithReceipts;
+    std::function<void(const QString &)> m_openReport;
+};
+
+} // namespace ruvo
