@@ -38,9 +38,10 @@ const QList<CliCommand> &commands()
          "file (.xlsx, .xls, .ods, .csv) below its \"Цена\" header; JSON with the kinds, "
          "sub-kinds, rates, resources, materials, groups and sub-groups read",
          runImport},
-        {"totals", "totals FILE.sim",
+        {"totals", "totals FILE.sim [--brigade]",
          "the totals of an estimate file as JSON: works, materials, total, VAT, the total in "
-         "words and the rows",
+         "words and the rows; --brigade: the brigade view's works, income and rows with price, "
+         "k and sum",
          runTotals},
         {"sheet-recalc", "sheet-recalc IN --out OUT.xlsx",
          "read a workbook (.xlsx, .xlsm, .xls), recalculate what can be and write it as the "

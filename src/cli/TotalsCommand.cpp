@@ -1,8 +1,12 @@
 #include "cli/CliContext.h"
 
+#include "core/app/AppSettings.h"
 #include "core/app/EstimateSession.h"
 #include "core/common/ScratchFolder.h"
 #include "core/data/Databases.h"
+#include "core/data/IniFile.h"
+#include "core/data/SqliteDatabase.h"
+#include "core/data/WorkPaths.h"
 #include "core/estimate/EstimateFile.h"
 #include "core/estimate/EstimateGrid.h"
 #include "core/estimate/EstimateTotals.h"
@@ -13,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <memory>
 
 namespace ruvo::cli {
 
@@ -97,6 +102,77 @@ private:
     qint64 m_rows = 0;
 };
 
+// The brigade view's totals: the file's rows with their own k, the default
+// k and mode of the working folder's settings, its rate catalogue for
+// "Расценки", and the rule of the brigade tab.
+int runBrigadeTotals(CliContext &ctx, const QString &file)
+{
+    const WorkPaths user(ctx.workdir);
+    StartupSettings settings;
+    if (QFileInfo::exists(user.iniFile())) {
+        IniFile ini(user.iniFile());
+        settings = AppSettings::readStartup(ini, user);
+    }
+    ScratchFolder work;
+    if (!work.isValid()) {
+        ctx.err << "Не удалось создать временную папку: " << work.errorString() << "\n";
+        return BadInput;
+    }
+    WorkPaths paths(work.path());
+    paths.ensureFolders();
+    Databases module(paths);
+    EstimateSession session(&module);
+    session.setWordListFolder(user.sh());
+    const Outcome opened = session.open(file, DocumentParams());
+    if (opened.status() != Outcome::Status::Ok) {
+        ctx.err << opened.message() << "\n";
+        return BadInput;
+    }
+    const BrigadeMode mode
+        = settings.brigadeByFactor ? BrigadeMode::Factor : BrigadeMode::Catalogue;
+    if (mode == BrigadeMode::Catalogue && QFileInfo::exists(user.catalogueDb())) {
+        auto rates = std::make_shared<SqliteDatabase>();
+        try {
+            rates->open(user.catalogueDb(), LockingMode::DriverDefault, {}, true);
+        } catch (const Error &e) {
+            ctx.err << e.message() << "\n";
+            return BadInput;
+        }
+        session.setRateCatalogue(rates);
+    }
+    BrigadeTotals totals;
+    QList<BrigadeRow> rows;
+    try {
+        rows = session.brigadeRowsFor(mode, settings.brigadeFactor, &totals);
+    } catch (const Error &e) {
+        ctx.err << e.message() << "\n";
+        return BadInput;
+    }
+    QJsonArray list;
+    for (const BrigadeRow &r : rows)
+        list.append(QJsonObject {{QStringLiteral("num"), r.cell(colNumBrig)},
+                                 {QStringLiteral("name"), r.name()},
+                                 {QStringLiteral("qty"), r.cell(colKolvoBrig)},
+                                 {QStringLiteral("price"), r.price()},
+                                 {QStringLiteral("k"), r.factor()},
+                                 {QStringLiteral("sum"), r.sum()},
+                                 {QStringLiteral("client_price"), r.cell(colPriceBrigClient)},
+                                 {QStringLiteral("client_sum"), r.cell(colSumBrigClient)}});
+    const QJsonObject o {{QStringLiteral("works"), totals.totals.worksSum},
+                         {QStringLiteral("client_works"), totals.clientWorks},
+                         {QStringLiteral("income"), totals.income()},
+                         {QStringLiteral("total"), totals.totals.total},
+                         {QStringLiteral("total_text"), totals.totals.totalText},
+                         {QStringLiteral("mode"), mode == BrigadeMode::Factor
+                                                      ? QStringLiteral("factor")
+                                                      : QStringLiteral("catalogue")},
+                         {QStringLiteral("rows"), list}};
+    ctx.out << QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)) << "\n";
+    if (!totals.totals.warning.isEmpty())
+        ctx.err << totals.totals.warning << "\n";
+    return Ok;
+}
+
 } // namespace
 
 // The totals of an estimate file as the window shows them. The file is
@@ -105,11 +181,16 @@ private:
 // once for the output.
 int runTotals(CliContext &ctx)
 {
-    if (ctx.args.size() != 1 || ctx.args.first().startsWith(QLatin1String("--"))) {
-        ctx.err << "totals: one estimate file is needed, for example totals смета.sim\n";
+    QStringList args = ctx.args;
+    const bool brigade = args.removeAll(QStringLiteral("--brigade")) > 0;
+    if (args.size() != 1 || args.first().startsWith(QLatin1String("--"))) {
+        ctx.err << "totals: one estimate file is needed, for example totals смета.sim "
+                   "[--brigade]\n";
         return Usage;
     }
-    const QString file = QFileInfo(ctx.args.first()).absoluteFilePath();
+    const QString file = QFileInfo(args.first()).absoluteFilePath();
+    if (brigade)
+        return runBrigadeTotals(ctx, file);
     ScratchFolder work;
     if (!work.isValid()) {
         ctx.err << "Не удалось создать временную папку: " << work.errorString() << "\n";

@@ -6,7 +6,6 @@
 #include "core/coefficients/DocumentCoefficients.h"
 #include "core/common/NumberText.h"
 #include "core/data/Databases.h"
-#include "core/estimate/BrigadePrices.h"
 #include "core/coefficients/CoefficientSet.h"
 #include "core/estimate/MaterialLine.h"
 #include "core/estimate/UndoJournal.h"
@@ -56,6 +55,8 @@ EstimateDocument EstimateSession::document() const
     requireRowsInGrid();
     EstimateDocument doc = m_document;
     doc.rows = m_grid.rows();
+    if (m_brigade.size() == doc.rows.size())
+        doc.brigadeRows = BrigadeView::pricedRows(doc.rows, m_brigade);
     doc.params.totalText = m_totals.totalText;
     // Rows 6 to 8 hold the totals as the window shows them.
     doc.params.worksText = format2n(m_totals.worksSum);
@@ -97,6 +98,8 @@ Outcome EstimateSession::newDocument(const DocumentParams &base, const QDate &to
     {
         LoadingScope loading(*this);
         m_grid.clear();
+        m_brigade.clear();
+        m_incomeText = QStringLiteral("Доход");
         if (m_journal) {
             try {
                 m_journal->reset();
@@ -157,6 +160,8 @@ Outcome EstimateSession::openDocument(const QString &path, const DocumentParams 
     {
         LoadingScope loading(*this);
         m_grid.clear();
+        m_brigade.clear();
+        m_incomeText = QStringLiteral("Доход");
         m_grid.setRows(opened->smeta.rows);
         m_document = EstimateDocument();
         m_document.params = opened->params;
@@ -295,7 +300,90 @@ void EstimateSession::recalculate()
         m_totals = EstimateTotals::computeTotals(m_grid.rows(), in);
         m_grid.applySectionSums(m_totals.sectionSums);
     }
+    m_lastInput = in;
     emit totalsChanged();
+}
+
+BrigadeCatalogue EstimateSession::brigadeCatalogue(BrigadeMode mode) const
+{
+    if (mode != BrigadeMode::Catalogue || !m_databases)
+        return {};
+    return BrigadeCatalogue::read(m_rateCatalogue ? *m_rateCatalogue
+                                                  : m_databases->catalogue().db());
+}
+
+BrigadeTotals EstimateSession::brigadeTotalsOf(QList<BrigadeRow> &rows) const
+{
+    return BrigadeView::computeTotals(rows, m_lastInput, m_totals.worksSum);
+}
+
+QList<BrigadeRow> EstimateSession::brigadeRowsFor(BrigadeMode mode, const QString &defaultFactor,
+                                                  BrigadeTotals *totals) const
+{
+    QList<EstimateRow> rows = m_grid.rows();
+    const BrigadeCatalogue catalogue = brigadeCatalogue(mode);
+    QList<BrigadeRow> out = BrigadeView::build(rows, mode, defaultFactor, &catalogue);
+    const BrigadeTotals t = brigadeTotalsOf(out);
+    if (totals)
+        *totals = t;
+    return out;
+}
+
+Outcome EstimateSession::rebuildBrigade(BrigadeMode mode, const QString &defaultFactor)
+{
+    requireRowsInGrid();
+    // The income is taken against the estimate as it is now.
+    recalculate();
+    BrigadeCatalogue catalogue;
+    try {
+        catalogue = brigadeCatalogue(mode);
+    } catch (const Error &e) {
+        return Outcome::fromError(e);
+    }
+    QList<EstimateRow> rows = m_grid.rows();
+    m_brigade = BrigadeView::build(rows, mode, defaultFactor, &catalogue);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).brigadeFactor != m_grid.row(int(i)).brigadeFactor)
+            m_grid.setBrigadeFactor(int(i), rows.at(i).brigadeFactor);
+    }
+    m_brigadeTotals = brigadeTotalsOf(m_brigade);
+    m_incomeText = BrigadeView::incomeText(m_brigadeTotals, false);
+    emit brigadeChanged();
+    return Outcome::ok();
+}
+
+Outcome EstimateSession::editBrigadeCell(int row, int column, const QString &text)
+{
+    if (row < 0 || row >= m_brigade.size() || row >= m_grid.rowCount())
+        return Outcome::failed(QStringLiteral("Нет такой строки"));
+    const Outcome done = BrigadeView::finishEdit(m_brigade[row], column, text);
+    if (done.isFailed())
+        return done;
+    m_grid.setBrigadeFactor(row, m_brigade.at(row).factor());
+    m_brigadeTotals = brigadeTotalsOf(m_brigade);
+    m_incomeText = BrigadeView::incomeText(m_brigadeTotals, true);
+    setModified(true);
+    emit brigadeChanged();
+    return done;
+}
+
+void EstimateSession::applyBrigadeFactor(const QString &factor)
+{
+    BrigadeView::applyFactor(m_brigade, factor);
+    for (qsizetype i = 0; i < m_brigade.size() && i < m_grid.rowCount(); ++i) {
+        if (m_brigade.at(i).isPriced())
+            m_grid.setBrigadeFactor(int(i), m_brigade.at(i).factor());
+    }
+    m_brigadeTotals = brigadeTotalsOf(m_brigade);
+    m_incomeText = BrigadeView::incomeText(m_brigadeTotals, true);
+    setModified(true);
+    emit brigadeChanged();
+}
+
+void EstimateSession::recalculateBrigade()
+{
+    m_brigadeTotals = brigadeTotalsOf(m_brigade);
+    emit brigadeChanged();
 }
 
 void EstimateSession::eachFileRow(const std::function<void(const EstimateRow &)> &visit) const
@@ -366,7 +454,10 @@ Expected<ExportDocument> EstimateSession::exportDocument(const StartupSettings &
             d.wordList = m_words.wordList();
         if (brigade) {
             d.brigade = true;
-            d.brigadeRows = brigadeRowsByFactor(d.rows, settings.brigadeFactor);
+            d.brigadeRows = BrigadeView::pricedRows(
+                d.rows, brigadeRowsFor(settings.brigadeByFactor ? BrigadeMode::Factor
+                                                                : BrigadeMode::Catalogue,
+                                       settings.brigadeFactor));
         }
         // The local estimate lists the resources of each rate.
         if (d.templateIndex == 2) {

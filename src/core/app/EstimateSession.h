@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/estimate/BrigadeView.h"
 #include "core/estimate/EstimateFile.h"
 #include "core/estimate/EstimateGrid.h"
 #include "core/estimate/EstimateTotals.h"
@@ -152,7 +153,28 @@ public:
     ExportResult exportAs(const StartupSettings &settings, ExportPlace place,
                           ExportEnding ending = ExportEnding::Keep, bool brigade = false);
 
+    // --- the brigade view ("Для бригады")
+    // Rebuilds the brigade grid from the estimate (TabItem2Click): positions
+    // without k get `defaultFactor`; "Расценки" reads the brigade prices of
+    // the rate catalogue once.
+    Outcome rebuildBrigade(BrigadeMode mode, const QString &defaultFactor);
+    const QList<BrigadeRow> &brigadeRows() const { return m_brigade; }
+    const BrigadeTotals &brigadeTotals() const { return m_brigadeTotals; }
+    // "Доход: ..." as the last rebuild or edit left it.
+    QString incomeText() const { return m_incomeText; }
+    // The user typed into a brigade price or k; k goes with the estimate row.
+    Outcome editBrigadeCell(int row, int column, const QString &text);
+    // Every priced position gets `factor` (spdKoefClick).
+    void applyBrigadeFactor(const QString &factor);
+    // The brigade totals again, after the coefficients or materials changed.
+    void recalculateBrigade();
+    // The brigade grid of the export and of the CLI: rebuilt from the rows
+    // with the settings' mode and default k, the grid itself left alone.
+    QList<BrigadeRow> brigadeRowsFor(BrigadeMode mode, const QString &defaultFactor,
+                                     BrigadeTotals *totals = nullptr) const;
+
 signals:
+    void brigadeChanged();
     void modifiedChanged(bool modified);
     void pathChanged(const QString &path);
     void totalsChanged();
@@ -167,6 +189,8 @@ private:
     void setFilePath(const QString &path);
     Outcome openDocument(const QString &path, const DocumentParams &base, bool rowsInFile);
     void requireRowsInGrid() const;
+    BrigadeCatalogue brigadeCatalogue(BrigadeMode mode) const;
+    BrigadeTotals brigadeTotalsOf(QList<BrigadeRow> &rows) const;
 
     Databases *m_databases = nullptr;
     EstimateGrid m_grid;
@@ -175,6 +199,10 @@ private:
     EstimateDocument m_document;
     TotalsResult m_totals;
     MaterialsTotals m_materials;
+    QList<BrigadeRow> m_brigade;
+    BrigadeTotals m_brigadeTotals;
+    QString m_incomeText = QStringLiteral("Доход");
+    TotalsInput m_lastInput; // what the last recalculation read
     QString m_readError; // the coefficients or materials could not be read
     std::shared_ptr<SqliteDatabase> m_rateCatalogue;
     AmountInWords m_words; // the list of the document's currency

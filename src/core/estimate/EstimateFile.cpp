@@ -8,6 +8,7 @@
 #include "core/common/TextUtil.h"
 #include "core/data/DatabaseSchema.h"
 #include "core/data/Databases.h"
+#include "core/estimate/BrigadeView.h"
 #include "core/estimate/UndoJournal.h"
 #include "core/parties/DocumentNumbers.h"
 #include "office/FileWrite.h"
@@ -439,8 +440,7 @@ void writeDocument(Databases &m, const EstimateDocument &doc, QStringList *warni
         }
     }
 
-    const bool brigadeKeys = doc.brigadeRows.size() == doc.rows.size();
-    const bool brigadePrices = p.tabIndex == 1 && brigadeKeys;
+    const bool brigadePrices = p.tabIndex == 1 && doc.brigadeRows.size() == doc.rows.size();
     for (qsizetype i = 0; i < doc.rows.size(); ++i) {
         const EstimateRow &r = doc.rows.at(i);
         const EstimateRow &priced = brigadePrices ? doc.brigadeRows.at(i) : r;
@@ -450,7 +450,7 @@ void writeDocument(Databases &m, const EstimateDocument &doc, QStringList *warni
                 + values({r.cell(colNumDoc), r.cell(colNumRasDoc), r.cell(colNameRabDoc),
                           r.cell(colEdIzmDoc), r.cell(colKolvoDoc), priced.cell(colPriceDoc),
                           priced.cell(colSumDoc), r.cell(colidRasDoc), r.cell(colNamePrice),
-                          brigadeKeys ? doc.brigadeRows.at(i).cell(colidDoc) : r.brigadeFactor})
+                          r.brigadeFactor})
                 + QStringLiteral(");");
     }
     for (const QStringList &row : schemes)
@@ -519,7 +519,7 @@ void eachRow(SqliteDatabase &smeta, const std::function<void(const EstimateRow &
                         // Later code joins this name into statements as a table name.
                         if (!isAllowedIdentifier(e.cell(colNamePrice), resourceTables()))
                             e.cell(colNamePrice).clear();
-                        e.brigadeFactor = row.value(colNamePrice);
+                        e.brigadeFactor = BrigadeView::validFactor(row.value(colNamePrice));
                         visit(e);
                     });
 }

@@ -25,8 +25,8 @@ struct EstimateDocument
 {
     DocumentParams params;
     QList<EstimateRow> rows; // the estimate grid
-    // The brigade grid; its prices and sums are written while the brigade tab
-    // is active (params.tabIndex 1), its row keys when it has as many rows.
+    // The rows with the brigade grid's prices and sums, written instead of
+    // the estimate's while the brigade tab is active (params.tabIndex 1).
     QList<EstimateRow> brigadeRows;
     NameValueList ks2; // the KS-2 act data, by key
     QString filePath; // empty for a document without a file

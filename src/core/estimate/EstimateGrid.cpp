@@ -571,6 +571,14 @@ bool EstimateGrid::setCell(int row, int column, const QString &text)
     return true;
 }
 
+bool EstimateGrid::setBrigadeFactor(int row, const QString &factor)
+{
+    if (row < 0 || row >= rowCount())
+        return false;
+    m_rows[row].brigadeFactor = factor;
+    return true;
+}
+
 EstimateChange EstimateGrid::editCell(int row, int column, const QString &text)
 {
     if (!isEditable(row, column))

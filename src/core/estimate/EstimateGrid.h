@@ -113,6 +113,8 @@ public:
     // Writes a cell as it is, with no rule applied (file reading, rate
     // transfer). False for a cell outside the grid.
     bool setCell(int row, int column, const QString &text);
+    // The row's brigade k; false for a row outside the grid.
+    bool setBrigadeFactor(int row, const QString &factor);
     // The user typed `text` into a cell: refused unless editable, then the
     // end-of-edit rules run.
     EstimateChange editCell(int row, int column, const QString &text);

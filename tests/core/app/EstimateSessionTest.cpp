@@ -5,7 +5,6 @@
 #include "core/data/Databases.h"
 #include "core/coefficients/CoefficientSet.h"
 #include "core/data/SqliteDatabase.h"
-#include "core/estimate/BrigadePrices.h"
 #include "core/estimate/EstimateTestRows.h"
 
 #include <QFileInfo>
@@ -357,33 +356,6 @@ TEST(EstimateSession, LoadingScopeNestsAndEnds)
         EXPECT_TRUE(e.isLoading());
     }
     EXPECT_FALSE(e.isLoading());
-}
-
-TEST(BrigadePrices, ClientPriceTimesTheRowFactorInWholeNumbers)
-{
-    auto row = [](const char *name, const char *qty, const char *price) {
-        EstimateRow r;
-        r.cell(colNameRabDoc) = QString::fromUtf8(name);
-        r.cell(colKolvoDoc) = QString::fromUtf8(qty);
-        r.cell(colPriceDoc) = QString::fromUtf8(price);
-        r.cell(colSumDoc) = QStringLiteral("999");
-        return r;
-    };
-    const QList<EstimateRow> rows {
-        row("РАЗДЕЛ 1. ПОЛЫ", "", ""),
-        row("Демонтаж", "10", "90"),
-        row("Грунтовка", "3", "41"), // default 0,7: 28,7 -> 29
-        row("Без цены", "2", ""),
-        row("Итого по разделу 1", "", "1"),
-    };
-    QList<EstimateRow> withOwn = rows;
-    withOwn[1].brigadeFactor = QStringLiteral("0,5");
-    const QList<EstimateRow> out = brigadeRowsByFactor(withOwn, QStringLiteral("0,7"));
-    const QStringList prices {out[0].price(), out[1].price(), out[2].price(), out[3].price(),
-                              out[4].price()};
-    const QStringList sums {out[0].sum(), out[1].sum(), out[2].sum(), out[3].sum(), out[4].sum()};
-    EXPECT_EQ(prices, QStringList({"", "45", "29", "", ""}));
-    EXPECT_EQ(sums, QStringList({"", "450", "87", "", ""}));
 }
 
 } // namespace
