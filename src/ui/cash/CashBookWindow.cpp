@@ -28,6 +28,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QAbstractItemDelegate>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -63,6 +64,27 @@ QTableWidget *grid(QWidget *parent, const char *name, const QStringList &heads)
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->verticalHeader()->setDefaultSectionSize(22);
     return g;
+}
+
+// Enter moves on to the next shown column, up to `last`; an editable cell
+// there opens for typing.
+void enterMovesOn(QTableWidget *g, int last)
+{
+    QObject::connect(g->itemDelegate(), &QAbstractItemDelegate::closeEditor, g,
+                     [g, last](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
+                         if (hint != QAbstractItemDelegate::SubmitModelCache)
+                             return;
+                         const int row = g->currentRow();
+                         int column = g->currentColumn() + 1;
+                         while (column <= last && g->isColumnHidden(column))
+                             ++column;
+                         if (row < 0 || column > last)
+                             return;
+                         g->setCurrentCell(row, column);
+                         if (QTableWidgetItem *it = g->item(row, column);
+                             it && (it->flags() & Qt::ItemIsEditable))
+                             g->editItem(it);
+                     });
 }
 
 QString cellText(const QTableWidget *g, int row, int column)
@@ -290,7 +312,17 @@ void CashBookWindow::buildUi()
         if (!m_filling)
             entryEdited(r, c);
     });
-    connect(m_grid, &QTableWidget::currentCellChanged, this, [this] { rowSelected(); });
+    connect(m_grid, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
+        rowSelected();
+        // The date of an earlier entry, picked in its date cell, starts the period.
+        if (m_filling || column != DateColumn || row < 0 || row >= m_grid->rowCount() - 1)
+            return;
+        const QDate date = QDate::fromString(cellText(m_grid, row, DateColumn),
+                                             QStringLiteral("dd.MM.yyyy"));
+        if (date.isValid())
+            m_from->setDate(date);
+    });
+    enterMovesOn(m_grid, NoteColumn);
 
     QStringList totalHeads;
     for (int i = 0; i < kCashAmountCount; ++i)
@@ -362,6 +394,7 @@ void CashBookWindow::buildUi()
     m_receipts->setColumnHidden(ReceiptIdColumn, true);
     m_receipts->horizontalHeader()->setSectionResizeMode(ReceiptNameColumn, QHeaderView::Stretch);
     rl->addWidget(m_receipts, 1);
+    enterMovesOn(m_receipts, ReceiptSumColumn);
     connect(m_receipts, &QTableWidget::cellChanged, this, [this](int r, int c) {
         if (!m_filling)
             receiptEdited(r, c);

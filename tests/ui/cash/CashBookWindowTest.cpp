@@ -1,4 +1,8 @@
 #include "ui/cash/CashBookWindow.h"
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QDateEdit>
 #include "core/TestSupport.h"
 #include "core/common/NumberText.h"
 #include "core/data/Databases.h"
@@ -216,3 +220,29 @@ TEST_F(CashBookWindowTest, EntryButtonsNeedAParty)
 }
 
 } // namespace
+
+TEST_F(CashBookWindowTest, AnEarlierEntrysDateStartsThePeriodAndEnterMovesOn)
+{
+    QTableWidget *g = m_window.entriesGrid();
+    auto *from = m_window.findChild<QDateEdit *>(QStringLiteral("DateBegin"));
+    ASSERT_TRUE(from);
+    ASSERT_EQ(g->rowCount(), 3);
+    // The last row's date does not move the period; an earlier one does.
+    const QDate before = from->date();
+    g->setCurrentCell(2, CashBookWindow::DateColumn);
+    EXPECT_EQ(from->date(), before);
+    g->setCurrentCell(0, CashBookWindow::DateColumn);
+    EXPECT_EQ(from->date(), QDate(2024, 2, 1));
+
+    // Enter in a cell goes on to the next column.
+    g->setCurrentCell(0, CashBookWindow::DateColumn);
+    g->editItem(g->item(0, CashBookWindow::DateColumn));
+    auto *editor = g->viewport()->findChild<QLineEdit *>();
+    ASSERT_TRUE(editor);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(editor, &press);
+    QApplication::sendEvent(editor, &release);
+    QApplication::processEvents(); // the delegate closes its editor queued
+    EXPECT_EQ(g->currentColumn(), int(CashBookWindow::FirstAmountColumn));
+}
