@@ -245,29 +245,54 @@ void fill(office::Workbook &book, const CashReportData &data)
     s.setText(row, 1, QStringLiteral("Материалы (") + data.currencySign + QStringLiteral("):"));
     s.range(row, 1, row, 1).setBold();
     ++row;
-    const QStringList heads = {QStringLiteral("Дата"),     QStringLiteral("Наименование"),
-                               QStringLiteral("Ед. изм."), QStringLiteral("Кол-во"),
-                               QStringLiteral("Цена"),     QStringLiteral("Сумма")};
-    for (int c = 0; c < heads.size(); ++c)
-        s.setText(row, 1 + c, heads.at(c));
-    s.range(row, 1, row, 6).setBold().setInteriorColor(kHeadFill);
+    // The name gets three columns so that a material's name is read whole;
+    // the amounts take the remaining columns, the wide note column the sum.
+    struct Column
+    {
+        QString head;
+        int first;
+        int last;
+    };
+    const Column columns[] = {{QStringLiteral("Дата"), 1, 1},
+                              {QStringLiteral("Наименование"), 2, 4},
+                              {QStringLiteral("Ед. изм."), 5, 5},
+                              {QStringLiteral("Кол-во"), 6, 6},
+                              {QStringLiteral("Цена"), 7, 7},
+                              {QStringLiteral("Сумма"), 8, 8}};
+    for (const Column &c : columns) {
+        s.setText(row, c.first, c.head);
+        if (c.last > c.first)
+            s.range(row, c.first, row, c.last).merge();
+    }
+    s.range(row, 1, row, 8)
+            .setBold()
+            .setHorizontalAlignment(HAlign::Center)
+            .setInteriorColor(kHeadFill);
     const int firstLine = row;
     double sum = 0;
     for (const ReceiptLine &l : data.receipts) {
         ++row;
         s.setText(row, 1, l.date);
         s.setText(row, 2, l.name);
-        s.setText(row, 3, l.unit);
-        setAmount(s, row, 4, l.quantity);
-        setAmount(s, row, 5, l.price);
-        setAmount(s, row, 6, l.sum);
+        s.range(row, 2, row, 4).merge().setWrapText();
+        s.setText(row, 5, l.unit);
+        s.range(row, 5, row, 5).setHorizontalAlignment(HAlign::Center);
+        setAmount(s, row, 6, l.quantity);
+        setAmount(s, row, 7, l.price);
+        setAmount(s, row, 8, l.sum);
         sum += parseNumber(l.sum);
+    }
+    if (row > firstLine) {
+        s.range(firstLine + 1, 6, row, 6).setNumberFormat(u"# ##0,###");
+        s.range(firstLine + 1, 7, row, 8).setNumberFormat(u"# ##0,00");
     }
     ++row;
     s.setText(row, 1, QStringLiteral("Итого"));
-    s.setNumber(row, 6, roundHalfAway(sum, 2));
-    s.range(row, 1, row, 6).setBold();
-    s.range(firstLine, 1, row, 6).setBorders(Range::Continuous, Range::Thin);
+    s.range(row, 2, row, 4).merge();
+    s.setNumber(row, 8, roundHalfAway(sum, 2));
+    s.range(row, 8, row, 8).setNumberFormat(u"# ##0,00");
+    s.range(row, 1, row, 8).setBold();
+    s.range(firstLine, 1, row, 8).setBorders(Range::Continuous, Range::Thin);
 }
 
 Outcome write(const QString &shFolder, const CashReportData &data, const QString &target)

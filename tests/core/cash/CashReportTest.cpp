@@ -138,7 +138,11 @@ TEST_F(CashReportFixture, ZeroRemainderIsLeftEmptyAndReceiptsFollow)
     EXPECT_EQ(s.text(21, 2), QStringLiteral("Наименование"));
     EXPECT_EQ(column(s, 2, 22, 23), (QStringList {QStringLiteral("Цемент"), QStringLiteral("Песок")}));
     EXPECT_EQ(s.text(24, 1), QStringLiteral("Итого"));
-    EXPECT_DOUBLE_EQ(s.value(24, 6).toDouble(), 100);
+    // The name spans three columns; the sum stands in the last one.
+    EXPECT_EQ(s.text(21, 8), QStringLiteral("Сумма"));
+    EXPECT_DOUBLE_EQ(s.value(22, 6).toDouble(), 2);
+    EXPECT_DOUBLE_EQ(s.value(22, 8).toDouble(), 60);
+    EXPECT_DOUBLE_EQ(s.value(24, 8).toDouble(), 100);
 }
 
 TEST(CashReport, PeriodLine)
