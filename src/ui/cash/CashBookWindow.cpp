@@ -11,6 +11,8 @@
 #include "ui/common/Prompts.h"
 #include "ui/output/CompanionHandover.h"
 
+#include <QAbstractItemDelegate>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -28,8 +30,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTabWidget>
-#include <QAbstractItemDelegate>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -236,13 +238,19 @@ void CashBookWindow::buildUi()
         if (d > m_to->date())
             m_to->setDate(d);
     });
-    connect(m_to, &QDateEdit::editingFinished, this, [this] {
+    // Checked when the user is done with "по", not on every keystroke: typing
+    // a year digit by digit passes through earlier dates.
+    const auto checkTo = [this] {
         if (m_to->date() < m_from->date()) {
             m_to->setDate(m_from->date());
             Prompts::instance().warn(this,
                                      QStringLiteral("Начало периода не должно превышать окончание"));
         }
-    });
+    };
+    connect(m_to, &QDateEdit::editingFinished, this, checkTo);
+    // A day picked in the calendar ends the edit without editingFinished.
+    connect(m_to->calendarWidget(), &QCalendarWidget::clicked, this,
+            [checkTo, this] { QTimer::singleShot(0, this, checkTo); });
     // Keeping the day where the target month has it, else its last day.
     connect(prev, &QPushButton::clicked, this, [this] { m_from->setDate(m_from->date().addMonths(-1)); });
     connect(next, &QPushButton::clicked, this, [this] { m_from->setDate(m_from->date().addMonths(1)); });

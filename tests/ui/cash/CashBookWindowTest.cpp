@@ -10,6 +10,7 @@
 #include "office/Worksheet.h"
 #include "ui/UiTestSupport.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -245,4 +246,27 @@ TEST_F(CashBookWindowTest, AnEarlierEntrysDateStartsThePeriodAndEnterMovesOn)
     QApplication::sendEvent(editor, &release);
     QApplication::processEvents(); // the delegate closes its editor queued
     EXPECT_EQ(g->currentColumn(), int(CashBookWindow::FirstAmountColumn));
+}
+
+TEST_F(CashBookWindowTest, AnEndBeforeTheStartIsMovedBackWhenTheUserIsDone)
+{
+    auto *from = m_window.findChild<QDateEdit *>(QStringLiteral("DateBegin"));
+    auto *to = m_window.findChild<QDateEdit *>(QStringLiteral("DateEnd"));
+    ASSERT_TRUE(from && to);
+    from->setDate(QDate(2024, 3, 10));
+    // Passing through an earlier date while typing says nothing yet.
+    to->setDate(QDate(2024, 3, 1));
+    EXPECT_TRUE(m_prompts.messages().isEmpty());
+    emit to->editingFinished();
+    EXPECT_EQ(to->date(), QDate(2024, 3, 10));
+    EXPECT_EQ(m_prompts.texts(Kind::Warn),
+              QStringList {QStringLiteral("Начало периода не должно превышать окончание")});
+
+    // A day picked in the calendar is checked as well.
+    m_prompts.clear();
+    to->setDate(QDate(2024, 3, 2));
+    emit to->calendarWidget()->clicked(QDate(2024, 3, 2));
+    QApplication::processEvents();
+    EXPECT_EQ(to->date(), QDate(2024, 3, 10));
+    EXPECT_EQ(m_prompts.texts(Kind::Warn).size(), 1);
 }
