@@ -301,6 +301,8 @@ void EstimateSession::recalculate()
         m_grid.applySectionSums(m_totals.sectionSums);
     }
     m_lastInput = in;
+    if (m_brigadeShown && m_brigade.size() == m_grid.rowCount())
+        m_brigadeTotals = brigadeTotalsOf(m_brigade);
     emit totalsChanged();
 }
 
@@ -380,6 +382,14 @@ void EstimateSession::applyBrigadeFactor(const QString &factor)
     emit brigadeChanged();
 }
 
+void EstimateSession::setBrigadeShown(bool shown)
+{
+    if (m_brigadeShown == shown)
+        return;
+    m_brigadeShown = shown;
+    emit totalsChanged();
+}
+
 void EstimateSession::recalculateBrigade()
 {
     m_brigadeTotals = brigadeTotalsOf(m_brigade);
@@ -454,10 +464,12 @@ Expected<ExportDocument> EstimateSession::exportDocument(const StartupSettings &
             d.wordList = m_words.wordList();
         if (brigade) {
             d.brigade = true;
+            const bool shown = m_brigadeShown && m_brigade.size() == d.rows.size();
             d.brigadeRows = BrigadeView::pricedRows(
-                d.rows, brigadeRowsFor(settings.brigadeByFactor ? BrigadeMode::Factor
-                                                                : BrigadeMode::Catalogue,
-                                       settings.brigadeFactor));
+                d.rows, shown ? m_brigade
+                              : brigadeRowsFor(settings.brigadeByFactor ? BrigadeMode::Factor
+                                                                        : BrigadeMode::Catalogue,
+                                               settings.brigadeFactor));
         }
         // The local estimate lists the resources of each rate.
         if (d.templateIndex == 2) {

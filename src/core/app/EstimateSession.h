@@ -168,6 +168,11 @@ public:
     void applyBrigadeFactor(const QString &factor);
     // The brigade totals again, after the coefficients or materials changed.
     void recalculateBrigade();
+    // While the brigade tab is shown its totals are the document's: every
+    // recalculation takes them too, and the brigade export takes the grid
+    // as the user sees it (typed prices included).
+    void setBrigadeShown(bool shown);
+    bool brigadeShown() const { return m_brigadeShown; }
     // The brigade grid of the export and of the CLI: rebuilt from the rows
     // with the settings' mode and default k, the grid itself left alone.
     QList<BrigadeRow> brigadeRowsFor(BrigadeMode mode, const QString &defaultFactor,
@@ -202,6 +207,7 @@ private:
     QList<BrigadeRow> m_brigade;
     BrigadeTotals m_brigadeTotals;
     QString m_incomeText = QStringLiteral("Доход");
+    bool m_brigadeShown = false;
     TotalsInput m_lastInput; // what the last recalculation read
     QString m_readError; // the coefficients or materials could not be read
     std::shared_ptr<SqliteDatabase> m_rateCatalogue;

@@ -21,6 +21,7 @@
 #include "ui/coefficients/CoefficientPanel.h"
 #include "ui/coefficients/CostBreakdownDrawer.h"
 #include "ui/common/VerticalScrollArea.h"
+#include "ui/estimate/BrigadeTab.h"
 #include "ui/estimate/EstimateTab.h"
 #include "ui/estimate/DocumentParamsDialog.h"
 #include "ui/office/BackgroundTask.h"
@@ -102,23 +103,6 @@ QToolButton *toolButton(QWidget *parent, const char *name, const QString &text, 
     }
     b->setAutoRaise(true);
     return b;
-}
-
-QTableView *headerOnlyGrid(QWidget *parent, const char *name, const QStringList &headers,
-                           const QList<int> &hidden)
-{
-    auto *view = new QTableView(parent);
-    view->setObjectName(QString::fromLatin1(name));
-    auto *model = new QStandardItemModel(0, int(headers.size()), view);
-    model->setHorizontalHeaderLabels(headers);
-    view->setModel(model);
-    for (int c : hidden)
-        view->setColumnHidden(c, true);
-    view->verticalHeader()->setVisible(false);
-    view->horizontalHeader()->setHighlightSections(false);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setAlternatingRowColors(false);
-    return view;
 }
 
 QComboBox *combo(QWidget *parent, const char *name, const QStringList &items = {},
@@ -568,21 +552,20 @@ QWidget *MainWindow::buildDocumentArea()
     auto *tab1 = m_estimate;
     m_documentTabs->addTab(tab1, QStringLiteral("Новый документ"));
 
-    auto *tab2 = new QWidget;
-    tab2->setObjectName(QStringLiteral("TabItem2"));
-    auto *t2 = new QVBoxLayout(tab2);
-    t2->addWidget(
-        headerOnlyGrid(tab2, "StringGridBrig",
-                       {QStringLiteral("№"), QStringLiteral("№ рас."),
-                        QStringLiteral("Наименование работ"), QStringLiteral("Ед. изм."),
-                        QStringLiteral("Кол-во"), QStringLiteral("Цена"), QStringLiteral("Сумма"),
-                        QStringLiteral("idRas"), QStringLiteral("k"),
-                        QStringLiteral("Цена (клиент)"), QStringLiteral("Сумма (клиент)")},
-                       {7}),
-        1);
-    m_documentTabs->addTab(tab2, QStringLiteral("Для бригады"));
-    m_documentTabs->setTabEnabled(1, false);
+    m_brigadeTab = new BrigadeTab(m_session);
+    connect(m_brigadeTab, &BrigadeTab::statusText, this, &MainWindow::showStatus);
+    connect(m_brigadeTab, &BrigadeTab::settingsChanged, this, [this] {
+        m_settings.brigadeByFactor = m_brigadeTab->byFactor();
+        m_settings.brigadeFactor = m_brigadeTab->defaultFactor();
+        if (m_catalogue)
+            m_catalogue->setDefaultBrigadeFactor(m_settings.brigadeFactor);
+    });
+    m_documentTabs->addTab(m_brigadeTab, QStringLiteral("Для бригады"));
+    connect(m_documentTabs, &QTabWidget::currentChanged, this, &MainWindow::showDocumentTab);
     c->addWidget(m_documentTabs, 1);
+    // The totals serve both tabs: the brigade tab shows its own total there.
+    c->addWidget(m_estimate->totalsRow());
+    c->addWidget(m_estimate->wordsLabel());
     m_docSplitter->addWidget(centre);
 
     // Right panel: the room calculator and its show button.
@@ -616,6 +599,24 @@ QWidget *MainWindow::buildDocumentArea()
     return area;
 }
 
+void MainWindow::showDocumentTab(int index)
+{
+    const bool brigade = index == 1;
+    // The rows are edited on the estimate tab only; the room calculator
+    // writes into them, so it rests while the brigade tab is shown.
+    m_estimate->setRowToolsEnabled(!brigade);
+    m_documentRightPanel->setEnabled(!brigade);
+    m_session.setBrigadeShown(brigade);
+    if (brigade) {
+        const int row = m_session.grid().hasCurrentRow() ? m_session.grid().currentRow() : -1;
+        syncParams();
+        m_brigadeTab->rebuild(row);
+        return;
+    }
+    computeTotals();
+    m_estimate->view()->setFocus();
+}
+
 QWidget *MainWindow::buildCatalogueArea()
 {
     m_catalogue = new CataloguePanel(m_paths);
@@ -632,6 +633,15 @@ QWidget *MainWindow::buildCatalogueArea()
     connect(m_catalogue, &CataloguePanel::currencyChanged, this,
             [this](int index) { m_estimate->setCurrency(index); });
     m_catalogue->setSession(&m_session);
+    connect(m_catalogue, &CataloguePanel::brigadeModeChanged, this,
+            [this](bool on) { m_brigadeTab->followCatalogueMode(on); });
+    connect(m_brigadeTab, &BrigadeTab::catalogueModeRequested, m_catalogue,
+            &CataloguePanel::followBrigadeTab);
+    // New brigade prices in the catalogue show at once on the brigade tab.
+    connect(m_catalogue, &CataloguePanel::ratesEdited, this, [this] {
+        if (m_documentTabs->currentIndex() == 1)
+            m_brigadeTab->rebuild(m_brigadeTab->view()->currentIndex().row());
+    });
     connect(m_catalogue, &CataloguePanel::estimateMaterialsChanged, this, [this] {
         m_estimate->computeTotals();
         m_session.setModified();
@@ -754,6 +764,8 @@ void MainWindow::startUp()
     }
     m_catalogue->setDatabases(m_databases);
     m_catalogue->start(m_settings.currency, m_settings.brigadeView);
+    m_brigadeTab->setSettings(m_settings.brigadeByFactor, m_settings.brigadeFactor);
+    m_catalogue->setDefaultBrigadeFactor(m_brigadeTab->defaultFactor());
     // No width kept yet (a first start): the category names show whole.
     if (m_settings.catalogueTreeWidth == settings::catalogueTreeWidth.fallback())
         m_catalogue->fitTreeToNames();
@@ -911,8 +923,8 @@ CloseSettings MainWindow::collectCloseSettings() const
     c.roomPanelCollapsed = m_roomLinkButton->isVisible();
     c.contract = s.contract;
     c.brigadeView = m_catalogue->brigadeMode();
-    c.brigadeByFactor = s.brigadeByFactor;
-    c.brigadeFactor = s.brigadeFactor;
+    c.brigadeByFactor = m_brigadeTab->byFactor();
+    c.brigadeFactor = m_brigadeTab->defaultFactor();
     c.advancePercent = s.advancePercent;
     c.contractor = m_contractorBox->currentText();
     c.exportMode = m_exportRouteBox->currentIndex();

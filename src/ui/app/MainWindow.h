@@ -48,6 +48,7 @@ class CashBookWindow;
 class ContractorsWindow;
 class CoefficientPanel;
 class CostBreakdownDrawer;
+class BrigadeTab;
 class EstimateTab;
 class Databases;
 class RoomSchemeEditor;
@@ -119,6 +120,8 @@ public:
     void syncParams();
     // Recomputes the totals with the parameter amounts.
     void computeTotals();
+    // "Новый документ" (0) or "Для бригады" (1) was chosen.
+    void showDocumentTab(int index);
     DocumentParamsDialog *parametersWindow() const { return m_paramsDialog; }
 
     // Asks "Сохранить изменения?" when modified and acts on the answer. True
@@ -273,6 +276,7 @@ private:
     CataloguePanel *m_catalogue = nullptr;
     QTabWidget *m_documentTabs = nullptr;
     EstimateTab *m_estimate = nullptr;
+    BrigadeTab *m_brigadeTab = nullptr;
     QComboBox *m_templateBox = nullptr;
     QComboBox *m_kindBox = nullptr;
     QComboBox *m_customerBox = nullptr;

@@ -47,7 +47,9 @@ void MainWindow::exportDocument(ExportAction action)
 {
     if (!m_databases || isBusy())
         return;
-    m_documentTabs->setCurrentIndex(0);
+    // From the brigade tab the document goes out with the brigade's prices
+    // (". Бригада"), as the tab shows them.
+    const bool brigade = m_documentTabs->currentIndex() == 1;
     computeTotals();
     const ExportPlace place {m_paths.sh(), m_paths.sm(), QString(), QString()};
 
@@ -73,7 +75,8 @@ void MainWindow::exportDocument(ExportAction action)
 
     if (action == ExportAction::Excel || action == ExportAction::Mail) {
         const ExportResult r = m_session.exportAs(
-            m_settings, place, action == ExportAction::Excel ? ExportEnding::Show : ExportEnding::Mail);
+            m_settings, place, action == ExportAction::Excel ? ExportEnding::Show : ExportEnding::Mail,
+            brigade);
         if (!r.ok()) {
             showOutcome(this, r.outcome());
             return;
@@ -95,7 +98,7 @@ void MainWindow::exportDocument(ExportAction action)
                           .arg(scratch->errorString()));
             return;
         }
-        const Expected<ExportDocument> doc = m_session.exportDocument(m_settings);
+        const Expected<ExportDocument> doc = m_session.exportDocument(m_settings, brigade);
         if (!doc) {
             showOutcome(this, doc.outcome());
             return;
@@ -106,7 +109,8 @@ void MainWindow::exportDocument(ExportAction action)
     }
     // The sheet is quick; the converter and the printer are not, and run on
     // a thread of their own while the window stays usable.
-    const ExportResult sheet = m_session.exportAs(m_settings, sheetPlace, ExportEnding::Keep);
+    const ExportResult sheet
+        = m_session.exportAs(m_settings, sheetPlace, ExportEnding::Keep, brigade);
     if (!sheet.ok()) {
         showOutcome(this, sheet.outcome());
         return;

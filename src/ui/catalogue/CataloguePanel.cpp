@@ -5,6 +5,7 @@
 #include "core/catalogue/FilterHistory.h"
 #include "core/common/TextUtil.h"
 #include "core/data/Databases.h"
+#include "core/estimate/BrigadeView.h"
 #include "core/output/CompanionJob.h"
 #include "core/output/RateListExport.h"
 #include "core/output/RateListTemplate.h"
@@ -644,13 +645,45 @@ void CataloguePanel::setCurrency(int index)
 
 void CataloguePanel::setBrigadeMode(bool on)
 {
+    switchBrigadeMode(on);
+    emit brigadeModeChanged(on);
+}
+
+void CataloguePanel::followBrigadeTab(bool on)
+{
+    // Leaving "Расценки" only renames a second tab that is not shown.
+    if (on || m_catalogue.tab == RateCatalogue::Tab::Price2) {
+        switchBrigadeMode(on);
+        return;
+    }
+    m_brigadeAction->setChecked(false);
+    m_catalogue.brigadeMode = false;
+    m_prices2Tab->setText(QStringLiteral("Расценки 2"));
+}
+
+void CataloguePanel::switchBrigadeMode(bool on)
+{
+    m_brigadeAction->setChecked(on);
     m_catalogue.brigadeMode = on;
     m_prices2Tab->setText(on ? QStringLiteral("Для бригады") : QStringLiteral("Расценки 2"));
+    // Rates priced since the last time get their brigade price now.
+    if (on && m_databases) {
+        try {
+            fillCatalogueBrigadePrices(m_databases->catalogue().db(), m_catalogue.priceColumn(),
+                                       m_defaultBrigadeFactor);
+        } catch (const Error &e) {
+            showOutcome(this, Outcome::fromError(e));
+        }
+    }
+    if (m_editMode)
+        return;
     if (m_catalogue.tab == RateCatalogue::Tab::Price2) {
         layoutColumns();
         m_catalogue.filter = CatalogueFilter::all();
         m_catalogue.rebuild = true;
         reloadRates();
+    } else {
+        showPrices2();
     }
 }
 
@@ -749,9 +782,12 @@ void CataloguePanel::setEditMode(bool on)
         m_editAction->setChecked(true);
         return;
     }
+    const bool ratesWritten = m_changed;
     m_changed = false;
     m_editMode = false;
     m_editAction->setChecked(false);
+    if (ratesWritten)
+        emit ratesEdited();
     emit viewModeRequested(0);
     setBrowsingEnabled(true);
     m_catalogue.rebuild = true;

@@ -101,7 +101,12 @@ public:
     void clearFilter();
     void editFilterList();
     void setCurrency(int index);
+    // The catalogue's own brigade switch (spdRasBrig): the brigade tab follows.
     void setBrigadeMode(bool on);
+    // The brigade tab's mode changed: "Расценки" turns brigade mode on.
+    void followBrigadeTab(bool on);
+    // The coefficient a rate without one gets when brigade prices are filled.
+    void setDefaultBrigadeFactor(const QString &factor) { m_defaultBrigadeFactor = factor; }
     // Editing: entering, and leaving with the rows written back.
     void setEditMode(bool on);
     void insertRate();
@@ -142,6 +147,10 @@ signals:
     void transferRequested(const ruvo::CatalogueRow &row, const QString &resursTable);
     // The estimate's materials were edited here: totals and document follow.
     void estimateMaterialsChanged();
+    // The user switched the brigade mode here.
+    void brigadeModeChanged(bool on);
+    // Edited rates were written into the catalogue.
+    void ratesEdited();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -152,6 +161,7 @@ private:
     void buildToolBar(QLayout *outer);
     void buildBody(QLayout *outer);
     void layoutColumns();
+    void switchBrigadeMode(bool on);
     void handToCompanion(RateListOutput output);
     void applyRead(const CatalogueRead &headings, QList<CatalogueRow> first,
                    std::unique_ptr<CatalogueCursor> rest);
@@ -199,6 +209,7 @@ private:
     QAction *m_editAction = nullptr;
     QList<QPointer<QAction>> m_takenByEditing; // enabled before edit mode, given back after it
     QAction *m_brigadeAction = nullptr;
+    QString m_defaultBrigadeFactor = QStringLiteral("0,7");
     QAction *m_clearAction = nullptr;
     QAction *m_insertAction = nullptr;
     QAction *m_appendAction = nullptr;

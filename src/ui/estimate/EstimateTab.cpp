@@ -82,6 +82,10 @@ EstimateTab::EstimateTab(EstimateSession &session, QWidget *parent)
     m_words->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_words);
     connect(&m_session, &EstimateSession::totalsChanged, this, &EstimateTab::showTotals);
+    connect(&m_session, &EstimateSession::brigadeChanged, this, [this] {
+        if (m_session.brigadeShown())
+            showTotals();
+    });
     connect(&m_session, &EstimateSession::documentReplaced, this, [this] {
         // Another document: the materials box waits for its materials.
         m_materialsLabel->setVisible(m_session.materialsTotals().show);
@@ -300,13 +304,24 @@ void EstimateTab::computeTotals()
     m_session.recalculate();
 }
 
+void EstimateTab::setRowToolsEnabled(bool on)
+{
+    m_toolBar->setEnabled(on);
+}
+
 void EstimateTab::showTotals()
 {
-    const TotalsResult &totals = m_session.totals();
+    // On the brigade tab the works figure stays the client's and the total
+    // below it is the brigade's.
+    const bool brigade = m_session.brigadeShown();
+    const TotalsResult &totals = brigade ? m_session.brigadeTotals().totals : m_session.totals();
     const MaterialsTotals &materials = m_session.materialsTotals();
-    m_worksEdit->setText(format2n(totals.worksSum));
-    m_worksLabel->setText(totals.worksLabel.isEmpty() ? QStringLiteral("Стоимость работ")
-                                                      : totals.worksLabel);
+    m_worksEdit->setText(format2n(m_session.totals().worksSum));
+    if (brigade)
+        m_worksLabel->setText(QStringLiteral("Стоимость для клиента "));
+    else
+        m_worksLabel->setText(totals.worksLabel.isEmpty() ? QStringLiteral("Стоимость работ")
+                                                          : totals.worksLabel);
     // Written even while hidden, so that no earlier document's figure stays.
     m_materialsLabel->setText(materials.label);
     m_materialsEdit->setText(format2n(materials.total));

@@ -124,6 +124,9 @@ private:
 
 public:
     QWidget *totalsRow() const { return m_totalsRow; }
+    QLabel *wordsLabel() const { return m_words; }
+    // The row tool bar works on the estimate tab only.
+    void setRowToolsEnabled(bool on);
 };
 
 } // namespace ruvo
