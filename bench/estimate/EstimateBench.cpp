@@ -1,3 +1,4 @@
+#include "core/estimate/BrigadeView.h"
 #include "core/estimate/EstimateGrid.h"
 #include "core/estimate/EstimateTotals.h"
 #include "core/estimate/SectionNumbering.h"
@@ -139,6 +140,41 @@ BENCHMARK(BM_AddHeadingAtTop)
     ->Range(1000, 100000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
+
+// What choosing the brigade tab costs against the recalculation the
+// estimate tab runs after an edit: 5 000 positions; the goal is 3x at most.
+void BM_EstimateRecalculation(benchmark::State &state)
+{
+    EstimateGrid grid;
+    prepare(grid, int(state.range(0)));
+    TotalsInput input;
+    input.koef = defaultSet();
+    for (auto _ : state) {
+        const TotalsResult r = EstimateTotals::computeTotals(grid.rows(), input);
+        grid.applySectionSums(r.sectionSums);
+        benchmark::DoNotOptimize(r.total);
+    }
+}
+BENCHMARK(BM_EstimateRecalculation)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// Copies the estimate rows (as the session does), gives every position
+// its k and price, and runs the brigade totals.
+void BM_BrigadeRebuild(benchmark::State &state)
+{
+    EstimateGrid grid;
+    prepare(grid, int(state.range(0)));
+    TotalsInput input;
+    input.koef = defaultSet();
+    const double works = EstimateTotals::computeTotals(grid.rows(), input).worksSum;
+    for (auto _ : state) {
+        QList<EstimateRow> rows = grid.rows();
+        QList<BrigadeRow> brigade
+            = BrigadeView::build(rows, BrigadeMode::Factor, QStringLiteral("0,7"), nullptr);
+        const BrigadeTotals t = BrigadeView::computeTotals(brigade, input, works);
+        benchmark::DoNotOptimize(t.totals.total);
+    }
+}
+BENCHMARK(BM_BrigadeRebuild)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -322,9 +322,9 @@ BrigadeTotals EstimateSession::brigadeTotalsOf(QList<BrigadeRow> &rows) const
 QList<BrigadeRow> EstimateSession::brigadeRowsFor(BrigadeMode mode, const QString &defaultFactor,
                                                   BrigadeTotals *totals) const
 {
-    QList<EstimateRow> rows = m_grid.rows();
     const BrigadeCatalogue catalogue = brigadeCatalogue(mode);
-    QList<BrigadeRow> out = BrigadeView::build(rows, mode, defaultFactor, &catalogue);
+    QList<BrigadeRow> out
+        = BrigadeView::build(m_grid.rows(), mode, defaultFactor, &catalogue, nullptr);
     const BrigadeTotals t = brigadeTotalsOf(out);
     if (totals)
         *totals = t;
@@ -342,12 +342,10 @@ Outcome EstimateSession::rebuildBrigade(BrigadeMode mode, const QString &default
     } catch (const Error &e) {
         return Outcome::fromError(e);
     }
-    QList<EstimateRow> rows = m_grid.rows();
-    m_brigade = BrigadeView::build(rows, mode, defaultFactor, &catalogue);
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (rows.at(i).brigadeFactor != m_grid.row(int(i)).brigadeFactor)
-            m_grid.setBrigadeFactor(int(i), rows.at(i).brigadeFactor);
-    }
+    QList<qsizetype> changed;
+    m_brigade = BrigadeView::build(m_grid.rows(), mode, defaultFactor, &catalogue, &changed);
+    for (qsizetype i : std::as_const(changed))
+        m_grid.setBrigadeFactor(int(i), m_brigade.at(i).factor());
     m_brigadeTotals = brigadeTotalsOf(m_brigade);
     m_incomeText = BrigadeView::incomeText(m_brigadeTotals, false);
     emit brigadeChanged();

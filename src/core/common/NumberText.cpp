@@ -1,5 +1,6 @@
 #include "core/common/NumberText.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -84,6 +85,62 @@ void roundDecimal(const Decimal &d, int decimals, std::string *intPart, std::str
     *intPart = nz == std::string::npos ? "0" : intPart->substr(nz);
 }
 
+// The common case without the decimal expansion: a positive value whose
+// scaled fraction is clearly off a half rounds the same in binary. False
+// when the exact route must decide.
+bool fastRound(double value, int decimals, long long *scaled)
+{
+    static constexpr double kScale[] = {1, 10, 100, 1000, 10000};
+    if (!(value > 0) || decimals < 0 || decimals > 4)
+        return false;
+    const double v = value * kScale[decimals];
+    if (v >= 1e12)
+        return false;
+    const double whole = std::floor(v);
+    const double frac = v - whole;
+    // An exact half is exact in decimal too and goes up; 15 significant
+    // digits move a large value by up to 5e-15 of it, so near a half the
+    // decimal route decides.
+    if (frac == 0.5) {
+        *scaled = static_cast<long long>(whole) + 1;
+        return true;
+    }
+    if (std::fabs(frac - 0.5) < 1e-6 + v * 1e-13)
+        return false;
+    // The decimal route keeps 15 digits: a fraction a hair below 1 or above 0
+    // may read as a whole number there, which std::round also gives.
+    *scaled = static_cast<long long>(frac > 0.5 ? whole + 1 : whole);
+    return true;
+}
+
+QString buildScaled(long long scaled, int decimals, bool grouped)
+{
+    char digits[24];
+    char *end = std::to_chars(digits, digits + sizeof digits, scaled).ptr;
+    // At least one digit before the comma: 5 with two decimals is "0,05".
+    qsizetype count = end - digits;
+    char padded[32];
+    const qsizetype pad = count <= decimals ? decimals + 1 - count : 0;
+    std::memset(padded, '0', static_cast<size_t>(pad));
+    std::memcpy(padded + pad, digits, static_cast<size_t>(count));
+    count += pad;
+    const qsizetype whole = count - decimals;
+    QString out(whole + whole / 3 + decimals + 1, Qt::Uninitialized);
+    QChar *o = out.data();
+    for (qsizetype i = 0; i < whole; ++i) {
+        if (grouped && i > 0 && (whole - i) % 3 == 0)
+            *o++ = kNbsp;
+        *o++ = QLatin1Char(padded[i]);
+    }
+    if (decimals > 0) {
+        *o++ = QLatin1Char(',');
+        for (qsizetype i = whole; i < count; ++i)
+            *o++ = QLatin1Char(padded[i]);
+    }
+    out.truncate(o - out.constData());
+    return out;
+}
+
 QString build(const Decimal &d, int decimals, bool grouped)
 {
     std::string ip, fp;
@@ -119,24 +176,42 @@ const QLocale &russianLocale()
 
 bool tryParseNumber(const QString &text, double *value)
 {
-    QString s;
-    s.reserve(text.size());
-    for (QChar c : text) {
-        if (c == QLatin1Char(' ') || c == kNbsp || c == QChar(0x202F) || c == QLatin1Char('\t'))
-            continue;
-        s += c == QLatin1Char('.') ? QLatin1Char(',') : c;
-    }
+    // Blanks and tabs are skipped and "," is the decimal sign; what is left
+    // must be one plain number of the C locale. Numbers are short and ASCII:
+    // they are read from a buffer on the stack.
+    char buf[96];
+    size_t n = 0;
+    int points = 0;
     bool ok = false;
     double v = 0;
-    if (!s.isEmpty()) {
-        // The C locale parser is strict and exact; the comma is our decimal sign.
-        QString c = s;
-        c.replace(QLatin1Char(','), QLatin1Char('.'));
-        if (c.count(QLatin1Char('.')) <= 1) {
-            v = QLocale::c().toDouble(c, &ok);
-            if (ok && !std::isfinite(v))
-                ok = false;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u' ' || c == kNbsp || u == 0x202F || u == u'\t')
+            continue;
+        // The typographic minus reads as a minus, as it always has.
+        if (u == 0x2212 && n + 1 < sizeof buf) {
+            buf[n++] = '-';
+            continue;
         }
+        // Not a number of the C locale, or longer than any sum: refused.
+        if (u > 127 || n + 1 >= sizeof buf) {
+            points = 2;
+            break;
+        }
+        char ch = static_cast<char>(u);
+        if (ch == ',')
+            ch = '.';
+        if (ch == '.')
+            ++points;
+        buf[n++] = ch;
+    }
+    if (n > 0 && points <= 1) {
+        const char *first = buf;
+        const char *last = buf + n;
+        if (*first == '+' && n > 1 && first[1] != '-' && first[1] != '+')
+            ++first;
+        const auto [end, ec] = std::from_chars(first, last, v);
+        ok = ec == std::errc() && end == last && std::isfinite(v);
     }
     if (value)
         *value = ok ? v : 0.0;
@@ -152,21 +227,33 @@ double parseNumber(const QString &text)
 
 QString formatFixed(double value, int decimals)
 {
+    long long scaled = 0;
+    if (fastRound(value, decimals, &scaled))
+        return buildScaled(scaled, decimals, false);
     return build(toDecimal(value), decimals, false);
 }
 
 QString format2n(double value)
 {
-    return build(toDecimal(value), 2, true);
+    return formatGrouped(value, 2);
 }
 
 QString formatGrouped(double value, int decimals)
 {
+    long long scaled = 0;
+    if (fastRound(value, decimals, &scaled))
+        return buildScaled(scaled, decimals, true);
     return build(toDecimal(value), decimals, true);
 }
 
 double roundHalfAway(double value, int decimals)
 {
+    // A quotient of two exact integers is the double nearest the decimal,
+    // as reading the decimal text gives.
+    static constexpr double kScale[] = {1, 10, 100, 1000, 10000};
+    long long scaled = 0;
+    if (fastRound(value, decimals, &scaled))
+        return static_cast<double>(scaled) / kScale[decimals];
     QString s = formatFixed(value, decimals);
     s.replace(QLatin1Char(','), QLatin1Char('.'));
     return QLocale::c().toDouble(s);

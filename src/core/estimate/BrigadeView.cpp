@@ -56,6 +56,10 @@ bool BrigadeRow::isEditable(int column) const
 BrigadeCatalogue BrigadeCatalogue::read(SqliteDatabase &price1)
 {
     BrigadeCatalogue out;
+    // Sized once: growing a hash of thousands of rates rehashes it many times.
+    out.m_links.reserve(
+        price1.scalar(QStringLiteral("SELECT count(*) FROM price1 WHERE rec<>'' AND link<>''"))
+            .toLongLong());
     // Rates typed by hand have no "rec" and cannot be reached from a position.
     price1.queryEach(QStringLiteral("SELECT rec, link FROM price1 WHERE rec<>'' AND link<>''"), {},
                      [&out](const QStringList &row) {
@@ -99,34 +103,57 @@ QString normalisedPrice(const QString &text)
 QList<BrigadeRow> build(QList<EstimateRow> &estimate, BrigadeMode mode,
                         const QString &defaultFactor, const BrigadeCatalogue *catalogue)
 {
+    QList<qsizetype> changed;
+    QList<BrigadeRow> out = build(std::as_const(estimate), mode, defaultFactor, catalogue, &changed);
+    for (qsizetype i : std::as_const(changed))
+        estimate[i].brigadeFactor = out.at(i).factor();
+    return out;
+}
+
+QList<BrigadeRow> build(const QList<EstimateRow> &estimate, BrigadeMode mode,
+                        const QString &defaultFactor, const BrigadeCatalogue *catalogue,
+                        QList<qsizetype> *changedFactors)
+{
+    // Every number is read once: a rebuild runs on each visit of the tab.
+    double defaultK = 0;
+    const bool defaultValid = tryParseNumber(defaultFactor, &defaultK) && std::isfinite(defaultK);
     QList<BrigadeRow> out(estimate.size());
     for (qsizetype i = 0; i < estimate.size(); ++i) {
-        EstimateRow &e = estimate[i];
+        const EstimateRow &e = estimate.at(i);
         BrigadeRow &b = out[i];
         for (int c = colNumBrig; c <= colKolvoBrig; ++c)
             b.cell(c) = e.cell(c);
         b.cell(colIdBrig) = e.rateKey();
         b.cell(colPriceBrigClient) = e.price();
         b.cell(colSumBrigClient) = e.sum();
-        e.brigadeFactor = validFactor(e.brigadeFactor);
-        b.cell(colKoefBrig) = e.brigadeFactor;
-        if (!b.isPosition() || !b.isPriced())
-            continue;
-        if (e.brigadeFactor.isEmpty()) {
-            e.brigadeFactor = defaultFactor;
+        double k = 0;
+        const bool validK = !e.brigadeFactor.isEmpty() && tryParseNumber(e.brigadeFactor, &k)
+            && std::isfinite(k);
+        if (validK)
+            b.cell(colKoefBrig) = e.brigadeFactor;
+        const bool priced = b.isPriced() && b.isPosition();
+        if (priced && !validK) {
             b.cell(colKoefBrig) = defaultFactor;
+            k = defaultValid ? defaultK : 0;
         }
+        if (changedFactors && b.factor() != e.brigadeFactor)
+            changedFactors->append(i);
+        if (!priced)
+            continue;
+        double price = 0;
         if (mode == BrigadeMode::Factor) {
-            b.cell(colPriceBrig) = formatFixed(parseNumber(e.price()) * parseNumber(b.factor()), 0);
+            // The shown price is the rounded one, and the sum is taken from it.
+            price = roundHalfAway(parseNumber(e.price()) * k, 0);
+            b.cell(colPriceBrig) = formatFixed(price, 0);
         } else if (catalogue && !e.rateKey().isEmpty()
                    && e.resourceTable() == firstCatalogueTable()) {
             // Keys restart at 1 in each catalogue, and rows typed by hand have
             // none: only a rate of the first catalogue has its brigade price.
             b.cell(colPriceBrig) = catalogue->price(e.rateKey());
+            price = parseNumber(b.price());
         }
         if (!b.price().isEmpty())
-            b.cell(colSumBrig)
-                = formatFixed(parseNumber(b.cell(colKolvoBrig)) * parseNumber(b.price()), 0);
+            b.cell(colSumBrig) = formatFixed(parseNumber(b.cell(colKolvoBrig)) * price, 0);
     }
     return out;
 }
@@ -134,18 +161,22 @@ QList<BrigadeRow> build(QList<EstimateRow> &estimate, BrigadeMode mode,
 BrigadeTotals computeTotals(QList<BrigadeRow> &rows, const TotalsInput &input,
                             double estimateWorks)
 {
-    QList<EstimateRow> priced(rows.size());
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const BrigadeRow &b = rows.at(i);
-        EstimateRow &e = priced[i];
-        e.cell(colNameRabDoc) = b.name();
+    // One row stands for each brigade row in turn: the totals read only the
+    // name and the sum.
+    TotalsCursor cursor;
+    EstimateRow scratch;
+    for (const BrigadeRow &b : std::as_const(rows)) {
+        scratch.cell(colNameRabDoc) = b.name();
         // Totals take only the positions' sums; a total row's own is rewritten.
-        if (!b.name().contains(RowText::totalWord))
-            e.cell(colSumDoc) = b.sum();
+        if (b.name().contains(RowText::totalWord))
+            scratch.cell(colSumDoc).clear();
+        else
+            scratch.cell(colSumDoc) = b.sum();
+        cursor.addRow(scratch);
     }
     BrigadeTotals out;
     out.clientWorks = estimateWorks;
-    out.totals = EstimateTotals::computeTotals(priced, input);
+    out.totals = cursor.finish(input);
     for (qsizetype i = 0; i < rows.size(); ++i)
         rows[i].cell(colNumBrig) = QString::number(i + 1);
     for (SectionSum &s : out.totals.sectionSums) {

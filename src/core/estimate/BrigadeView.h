@@ -93,6 +93,11 @@ QString normalisedPrice(const QString &text);
 // `catalogue` is read in "Расценки" mode only.
 QList<BrigadeRow> build(QList<EstimateRow> &estimate, BrigadeMode mode,
                         const QString &defaultFactor, const BrigadeCatalogue *catalogue);
+// The same without touching the estimate: the rows whose k the view gave or
+// dropped are listed in `changedFactors` (their k is the view row's).
+QList<BrigadeRow> build(const QList<EstimateRow> &estimate, BrigadeMode mode,
+                        const QString &defaultFactor, const BrigadeCatalogue *catalogue,
+                        QList<qsizetype> *changedFactors);
 
 // The totals; the section sums are written into the brigade rows unrounded
 // and every row is numbered. `estimateWorks` is the client works sum.

@@ -54,8 +54,10 @@ bool hasTotalWord(const QString &name)
 
 bool hasTotalPhraseAnyCase(const QString &name)
 {
-    // Lowered rather than compared caselessly, as the brigade sheet always did.
-    return name.toLower().contains(u"итого по");
+    // A caseless search finds what lowering finds for these letters, without
+    // a lowered copy of every name.
+    static const QStringMatcher phrase(u"итого по", Qt::CaseInsensitive);
+    return phrase.indexIn(name) >= 0;
 }
 
 bool hasSectionTotalText(const QString &name)

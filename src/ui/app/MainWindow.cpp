@@ -561,6 +561,8 @@ QWidget *MainWindow::buildDocumentArea()
             m_catalogue->setDefaultBrigadeFactor(m_settings.brigadeFactor);
     });
     m_documentTabs->addTab(m_brigadeTab, QStringLiteral("Для бригады"));
+    m_documentTabs->setCornerWidget(m_brigadeTab->panelButton(), Qt::TopRightCorner);
+    m_brigadeTab->panelButton()->hide();
     connect(m_documentTabs, &QTabWidget::currentChanged, this, &MainWindow::showDocumentTab);
     c->addWidget(m_documentTabs, 1);
     // The totals serve both tabs: the brigade tab shows its own total there.
@@ -607,6 +609,7 @@ void MainWindow::showDocumentTab(int index)
     m_estimate->setRowToolsEnabled(!brigade);
     m_documentRightPanel->setEnabled(!brigade);
     m_session.setBrigadeShown(brigade);
+    m_brigadeTab->panelButton()->setVisible(brigade);
     if (brigade) {
         const int row = m_session.grid().hasCurrentRow() ? m_session.grid().currentRow() : -1;
         syncParams();

@@ -71,6 +71,7 @@ BrigadeTab::BrigadeTab(EstimateSession &session, QWidget *parent)
 
     auto *controls = new QWidget(this);
     controls->setObjectName(QStringLiteral("PanelBrig"));
+    m_panel = controls;
     auto *row = new QHBoxLayout(controls);
     row->setContentsMargins(2, 2, 2, 2);
     auto *sumLabel = new QLabel(QStringLiteral("Стоимость для бригады"), controls);
@@ -110,6 +111,18 @@ BrigadeTab::BrigadeTab(EstimateSession &session, QWidget *parent)
     row->addWidget(m_byRatesRadio);
     row->addWidget(m_byFactorRadio);
     layout->addWidget(controls);
+    m_panelButton = new QToolButton(this);
+    m_panelButton->setObjectName(QStringLiteral("spdPanelBrig"));
+    m_panelButton->setCheckable(true);
+    m_panelButton->setChecked(true);
+    m_panelButton->setAutoRaise(true);
+    m_panelButton->setText(QStringLiteral("Панель бригады"));
+    m_panelButton->setToolTip(QStringLiteral("Скрыть панель бригады"));
+    connect(m_panelButton, &QToolButton::toggled, this, [this](bool on) {
+        m_panel->setVisible(on);
+        m_panelButton->setToolTip(on ? QStringLiteral("Скрыть панель бригады")
+                                     : QStringLiteral("Показать панель бригады"));
+    });
 
     connect(m_applyFactorButton, &QToolButton::clicked, this, &BrigadeTab::applyFactorToAll);
     connect(m_factorEdit, &QLineEdit::editingFinished, this, [this] {

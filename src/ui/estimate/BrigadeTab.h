@@ -36,6 +36,8 @@ public:
     void followCatalogueMode(bool catalogueBrigade);
 
     QTableView *view() const { return m_view; }
+    // Shows or hides the panel under the grid; the window puts it beside the tabs.
+    QToolButton *panelButton() const { return m_panelButton; }
     BrigadeModel *model() const { return m_model; }
 
 signals:
@@ -62,6 +64,8 @@ private:
     QLabel *m_incomeLabel = nullptr;
     QRadioButton *m_byRatesRadio = nullptr;
     QRadioButton *m_byFactorRadio = nullptr;
+    QWidget *m_panel = nullptr;
+    QToolButton *m_panelButton = nullptr;
 };
 
 } // namespace ruvo

@@ -20,6 +20,9 @@ TEST(NumberText, FixedRoundsHalvesAwayFromZero)
         {2.675, 2, "2,68"},  {1.005, 2, "1,01"},      {0.0, 2, "0,00"},
         {-0.004, 2, "0,00"}, {999.995, 2, "1000,00"}, {1234567.891, 2, "1234567,89"},
         {12, 0, "12"},       {0.000001, 0, "0"},      {1e15, 0, "1000000000000000"},
+        // A hair off a half in binary: the 15 digits of the decimal decide.
+        {2.4999999999999996, 0, "3"}, {0.145, 2, "0,15"}, {3062.5, 0, "3063"},
+        {123456789.125, 2, "123456789,13"}, {0.05, 2, "0,05"}, {0.7 * 350, 0, "245"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(formatFixed(c.value, c.decimals), QString::fromUtf8(c.expected))
@@ -68,6 +71,9 @@ TEST(NumberText, ParseAcceptsCommaPointAndBlanks)
         {"12р", false, 0},
         {"  7 ", true, 7},
         {"1e3", true, 1000},
+        {"\u22125", true, -5},
+        {"+5", true, 5},
+        {"+-5", false, 0},
     };
     for (const auto &[text, ok, value] : cases) {
         double v = -1;
@@ -82,6 +88,8 @@ TEST(NumberText, RoundHalfAwayMatchesFormatting)
     EXPECT_DOUBLE_EQ(roundHalfAway(2.5, 0), 3.0);
     EXPECT_DOUBLE_EQ(roundHalfAway(-1.125, 2), -1.13);
     EXPECT_DOUBLE_EQ(roundHalfAway(1.15 * 10, 0), 12.0);
+    EXPECT_EQ(roundHalfAway(0.145, 2), 0.15);
+    EXPECT_EQ(roundHalfAway(2.4999999999999996, 0), 3.0);
 }
 
 } // namespace

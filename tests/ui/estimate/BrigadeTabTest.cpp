@@ -120,6 +120,14 @@ TEST(BrigadeTab, PricesIncomeSaveAndTheBrigadeSheet)
     EXPECT_FALSE(w.window->estimateTab()->findChild<QToolBar *>()->isEnabled());
     EXPECT_FALSE(w.window->findChild<QWidget *>(QStringLiteral("PanelDocRight"))->isEnabled());
     EXPECT_EQ(w.text("labSumRab"), QStringLiteral("Стоимость для клиента "));
+    // The panel under the grid hides and shows from beside the tabs.
+    QToolButton *panelButton = w.brigade->panelButton();
+    QWidget *panel = w.window->findChild<QWidget *>(QStringLiteral("PanelBrig"));
+    ASSERT_TRUE(panelButton->isVisible() && panel->isVisible());
+    panelButton->click();
+    EXPECT_FALSE(panel->isVisible());
+    panelButton->click();
+    EXPECT_TRUE(panel->isVisible());
 
     // Default k 0,7: the starter price 90 gives 63, three of them 189.
     const double price = parseNumber(w.cell(0, colPriceBrigClient));
@@ -155,6 +163,7 @@ TEST(BrigadeTab, PricesIncomeSaveAndTheBrigadeSheet)
     w.prompts.answerFileName(file);
     ASSERT_TRUE(w.window->saveDocumentAs().succeeded());
     EXPECT_EQ(w.tabs->currentIndex(), 0);
+    EXPECT_FALSE(panelButton->isVisible());
     EXPECT_EQ(w.text("labSumRab"), QStringLiteral("Стоимость работ"));
     EXPECT_TRUE(w.window->estimateTab()->findChild<QToolBar *>()->isEnabled());
     const test::CliRun r = test::runCli({QStringLiteral("--workdir"), w.dir.path(),
