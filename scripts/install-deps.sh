@@ -21,6 +21,8 @@ if [ "${1:-}" != "--run" ]; then
     libgtest-dev libgmock-dev libbenchmark-dev
     sqlcipher mariadb-server mariadb-client
     xvfb xauth poppler-utils imagemagick python3-openpyxl libxlsxwriter-dev
+    # the Debian package and its checks
+    dpkg-dev desktop-file-utils libxml2-utils
   )
 fi
 

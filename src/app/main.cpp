@@ -1,4 +1,5 @@
 #include "Version.h"
+#include "core/app/InstanceChannel.h"
 #include "core/app/InstanceLock.h"
 #include "core/common/ScratchFolder.h"
 #include "core/data/Databases.h"
@@ -12,13 +13,27 @@
 #include "office/DocumentConverter.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QTranslator>
 #include <memory>
+
+namespace {
+
+// Installed by the package or `cmake --install`: the desktop entry lies in
+// the share folder beside the program's bin folder.
+bool installedProgram()
+{
+    const QDir bin(QCoreApplication::applicationDirPath());
+    return QFileInfo::exists(bin.filePath(QStringLiteral("../share/applications/ruvo-smeta.desktop")));
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -43,7 +58,8 @@ int main(int argc, char **argv)
     parser.addHelpOption();
     parser.addVersionOption();
     QCommandLineOption workdir(QStringLiteral("workdir"),
-                               QStringLiteral("Рабочая папка (по умолчанию текущая)."),
+                               QStringLiteral("Рабочая папка (по умолчанию текущая; у установленной программы "
+                                              "~/.local/share/ruvo-smeta)."),
                                QStringLiteral("DIR"));
     QCommandLineOption quitAfterShow(
         QStringLiteral("quit-after-show"),
@@ -59,9 +75,14 @@ int main(int argc, char **argv)
     const QString givenFile
         = given.isEmpty() ? QString() : QFileInfo(given.first()).absoluteFilePath();
 
-    // The working folder is the current directory; --workdir makes it so.
-    if (parser.isSet(workdir)) {
-        const QString dir = parser.value(workdir);
+    // The working folder is the current directory, or --workdir; an installed
+    // program (its desktop entry beside it) keeps its data where the desktop
+    // keeps every program's.
+    QString dir = parser.value(workdir);
+    if (dir.isEmpty() && installedProgram())
+        dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+            + QStringLiteral("/ruvo-smeta");
+    if (!dir.isEmpty()) {
         if (!QDir().mkpath(dir) || !QDir::setCurrent(dir)) {
             ruvo::Prompts::instance().error(
                 nullptr, QStringLiteral("Рабочая папка недоступна: %1").arg(dir));
@@ -72,9 +93,17 @@ int main(int argc, char **argv)
 
     ruvo::InstanceLock lock(paths);
     if (!lock.tryLock()) {
+        // The program running on this folder opens the file instead.
+        if (ruvo::InstanceChannel::sendToRunning(
+                paths, givenFile.isEmpty() ? QStringList() : QStringList {givenFile}))
+            return 0;
         ruvo::Prompts::instance().warn(nullptr, lock.refusalText());
         return 1;
     }
+    ruvo::InstanceChannel channel(paths);
+    if (!channel.listen())
+        qWarning().noquote() << "ruvo-smeta: files from other starts cannot be taken:"
+                             << channel.errorText();
     // What runs killed on the way left behind.
     ruvo::ScratchFolder::removeAbandoned();
 
@@ -84,6 +113,8 @@ int main(int argc, char **argv)
     ruvo::EstimateSession session(&databases);
     auto window = std::make_unique<ruvo::MainWindow>(paths, session);
     window->show();
+    QObject::connect(&channel, &ruvo::InstanceChannel::filesReceived, window.get(),
+                     &ruvo::MainWindow::openHandedOver);
     if (!givenFile.isEmpty())
         window->openGivenFile(givenFile);
     // PDF, preview and print go to an office of the program's own, started

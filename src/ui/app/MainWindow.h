@@ -77,6 +77,10 @@ public:
     // A document named on the command line (a double click in the file
     // manager): opened once start-up has read the databases.
     void openGivenFile(const QString &path);
+    // Files another start on this working folder handed over: the window
+    // comes up, the modified document is offered for saving, the first
+    // estimate file opens. None given: only the window comes up.
+    void openHandedOver(const QStringList &paths);
     void applyDefaultSplit();
     // True when the close goes ahead (settings written, connections closed).
     bool mayClose();

@@ -386,6 +386,21 @@ void MainWindow::openGivenFile(const QString &path)
     openFile(QFileInfo(path).absoluteFilePath());
 }
 
+void MainWindow::openHandedOver(const QStringList &paths)
+{
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    if (paths.isEmpty() || !m_databases || isBusy())
+        return;
+    // One document at a time: the first file is the one opened.
+    const QString path = paths.first();
+    if (!askToSaveChanges())
+        return;
+    openFile(QFileInfo(path).absoluteFilePath());
+}
+
 bool MainWindow::openFile(const QString &path)
 {
     if (!m_databases)
