@@ -632,6 +632,7 @@ QWidget *MainWindow::buildCatalogueArea()
     connect(m_catalogue, &CataloguePanel::currencyChanged, this,
             [this](int index) { m_estimate->setCurrency(index); });
     m_catalogue->setSession(&m_session);
+    connectWarehouse();
     connect(m_catalogue, &CataloguePanel::estimateMaterialsChanged, this, [this] {
         m_estimate->computeTotals();
         m_session.setModified();

@@ -115,11 +115,17 @@ public:
     void endMove();
     // A double click: in edit mode it only informs.
     void chooseCurrent();
+    // "Склад": the warehouse stock with its quantities, for issuing.
+    void showStock();
+    bool stockShown() const { return m_stock; }
+    QToolButton *stockTab() const { return m_stockTab; }
 
 signals:
     void statusText(const QString &text);
     // A material (never a group) picked to go into the estimate or a rate.
     void materialChosen(const ruvo::MaterialListRow &row);
+    // A stock line (its id) double-clicked on the "Склад" tab, to issue.
+    void stockLineChosen(const QString &id);
     void closeRequested();
 
 protected:
@@ -131,6 +137,8 @@ private:
     void writeBackIfChanged();
     void setBrowsingEnabled(bool on);
     QString filterHistoryFile() const;
+    void setStockShown(bool on);
+    void readStock();
 
     WorkPaths m_paths;
     Databases *m_databases = nullptr;
@@ -141,6 +149,7 @@ private:
     bool m_editMode = false;
     bool m_changed = false;
     QString m_rememberedNumber;
+    bool m_stock = false;
 
     QList<QToolButton *> m_tabs;
     QToolButton *m_stockTab = nullptr;
