@@ -124,7 +124,7 @@ QVariant MaterialListModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
     const MaterialListRow &r = m_rows.at(index.row());
-    const MaterialRowKind kind = MaterialLists::kindOf(r);
+    const MaterialRowKind kind = m_stockRows ? MaterialRowKind::Material : MaterialLists::kindOf(r);
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
@@ -904,6 +904,7 @@ void MaterialsListPanel::showStock()
 void MaterialsListPanel::setStockShown(bool on)
 {
     m_stock = on;
+    m_model->setStock(on);
     m_grid->setColumnHidden(MaterialListModel::NumberColumn, !on);
     // The stock has no groups, no word filter and is edited in its window.
     for (QWidget *w : std::initializer_list<QWidget *> {m_groupBox, m_filterBox})

@@ -37,6 +37,8 @@ public:
     QList<MaterialListRow> &rows() { return m_rows; }
     const MaterialListRow &row(int index) const { return m_rows.at(index); }
     void setEditable(bool on) { m_editable = on; }
+    // Stock lines: every row a material, the quantity in the number column.
+    void setStock(bool on) { m_stockRows = on; }
     // The row being moved, drawn on its own colour; -1 for none.
     void setMovingRow(int row);
     int movingRow() const { return m_movingRow; }
@@ -58,6 +60,7 @@ signals:
 private:
     QList<MaterialListRow> m_rows;
     bool m_editable = false;
+    bool m_stockRows = false;
     int m_movingRow = -1;
 };
 

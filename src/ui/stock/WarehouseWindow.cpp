@@ -63,6 +63,14 @@ QString cellText(const QTableWidget *g, int row, int column)
     return it ? it->text() : QString();
 }
 
+// The name takes what the narrow number columns leave.
+void fitColumns(QTableWidget *g)
+{
+    g->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int c = 1; c < g->columnCount(); ++c)
+        g->setColumnWidth(c, c == 4 ? 90 : 65);
+}
+
 QAction *tool(QToolBar *bar, const char *name, const QString &hint, QStyle::StandardPixmap icon)
 {
     QAction *a = bar->addAction(bar->style()->standardIcon(icon), hint);
@@ -112,6 +120,7 @@ void WarehouseWindow::buildUi()
     m_estimateGrid->setToolTip(
             QStringLiteral("Двойной щелчок по материалу помещает его на склад"));
     el->addWidget(m_estimateGrid, 1);
+    fitColumns(m_estimateGrid);
     connect(m_estimateGrid, &QTableWidget::cellDoubleClicked, this,
             [this](int row, int) { receive(row); });
     connect(m_estimateGrid, &QTableWidget::currentCellChanged, this, [this](int row) {
@@ -158,6 +167,7 @@ void WarehouseWindow::buildUi()
                                  | QAbstractItemView::EditKeyPressed
                                  | QAbstractItemView::AnyKeyPressed);
     sl->addWidget(m_stockGrid, 1);
+    fitColumns(m_stockGrid);
     connect(m_stockGrid, &QTableWidget::cellChanged, this, &WarehouseWindow::stockEdited);
     connect(m_stockGrid, &QTableWidget::currentCellChanged, this, [this](int row) {
         m_status->setText(cellText(m_stockGrid, row, NameColumn));
@@ -254,7 +264,6 @@ void WarehouseWindow::reloadEstimate()
         m_estimateGrid->setItem(r, EstPrice, item(m.price, false, Qt::AlignRight));
         m_estimateGrid->setItem(r, EstSum, item(m.sum, false, Qt::AlignRight));
     }
-    m_estimateGrid->horizontalHeader()->setSectionResizeMode(EstName, QHeaderView::Stretch);
     m_status->setText(m_materials.isEmpty() ? QString() : m_materials.first().name);
 }
 
@@ -287,7 +296,6 @@ void WarehouseWindow::fillStock()
         m_stockGrid->setItem(r, DateColumn, item(l.date, false, Qt::AlignLeft));
         paintLimit(r);
     }
-    m_stockGrid->horizontalHeader()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
     if (current >= 0 && current < m_stockGrid->rowCount())
         m_stockGrid->setCurrentCell(current, m_stockGrid->currentColumn());
     m_filling = false;

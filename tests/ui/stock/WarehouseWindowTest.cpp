@@ -209,6 +209,11 @@ TEST(StockTab, ShowsTheStockAndIssuesToTheDocumentsCustomer)
                                        Qt::DisplayRole)
                       .toString(),
               QStringLiteral("1"));
+    // A quantity in the number's column does not make the line a group.
+    EXPECT_EQ(f.panel()->model()->data(f.panel()->model()->index(0, MaterialListModel::UnitColumn),
+                                       Qt::DisplayRole)
+                      .toString(),
+              QStringLiteral("мешок"));
 
     // More than there is, then a tenth at a time down to nothing.
     f.issue(QStringLiteral("2"));
