@@ -15,6 +15,7 @@ int runImport(CliContext &ctx);
 int runRooms(CliContext &ctx);
 int runCash(CliContext &ctx);
 int runCashReport(CliContext &ctx);
+int runStock(CliContext &ctx);
 
 const QList<CliCommand> &commands()
 {
@@ -71,6 +72,10 @@ const QList<CliCommand> &commands()
          "receipt lines when --receipts names the currency (\"Рубль РФ\" …); JSON with the "
          "paths, rows and totals",
          runCashReport},
+        {"stock", "stock",
+         "the warehouse stock as JSON lines: name, unit, quantity, price, sum (quantity times "
+         "price), limit and below_limit",
+         runStock},
     };
     return list;
 }

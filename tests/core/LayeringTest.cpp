@@ -18,7 +18,7 @@ const QList<QStringList> &layers()
         {"catalogue", "coefficients", "parties"},
         {"estimate"},
         {"output"},
-        {"ledgers", "cash", "rooms", "online"},
+        {"ledgers", "cash", "stock", "rooms", "online"},
         {"app"},
     };
     return list;

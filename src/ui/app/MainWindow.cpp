@@ -645,6 +645,7 @@ QWidget *MainWindow::buildCatalogueArea()
         if (m_documentTabs->currentIndex() == 1)
             m_brigadeTab->rebuild(m_brigadeTab->view()->currentIndex().row());
     });
+    connectWarehouse();
     connect(m_catalogue, &CataloguePanel::estimateMaterialsChanged, this, [this] {
         m_estimate->computeTotals();
         m_session.setModified();

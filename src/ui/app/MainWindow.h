@@ -52,6 +52,8 @@ class BrigadeTab;
 class EstimateTab;
 class Databases;
 class RoomSchemeEditor;
+class WarehouseWindow;
+class MaterialSalesWindow;
 
 // The main window: the frame of the program. Its subsystems fill the panels
 // as they are built; whatever is not built yet is present and disabled.
@@ -181,6 +183,13 @@ public:
     // "Схемы помещений": the scheme editor, not modal.
     void showRoomSchemes();
     RoomSchemeEditor *roomSchemeEditor() const { return m_roomEditor; }
+    // "Склад материалов" and "Доход с продаж материалов", made on first use;
+    // a stock line double-clicked on the "Склад" tab is issued to the job.
+    WarehouseWindow *warehouseWindow();
+    MaterialSalesWindow *salesWindow();
+    void openWarehouse();
+    void openSales();
+    void issueFromStock(const QString &id);
 
 signals:
     // A command of the companion manager arrived on the local listener.
@@ -310,6 +319,9 @@ private:
     QWidget *m_roomPanel = nullptr;
     RoomSchemeEditor *m_roomEditor = nullptr;
     QLabel *m_statusLabel = nullptr;
+    WarehouseWindow *m_warehouseWindow = nullptr;
+    MaterialSalesWindow *m_salesWindow = nullptr;
+    void connectWarehouse();
 };
 
 } // namespace ruvo

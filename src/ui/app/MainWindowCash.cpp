@@ -11,8 +11,10 @@ namespace ruvo {
 
 CashBookWindow *MainWindow::cashBookWindow()
 {
-    if (!m_cashBookWindow && m_databases)
+    if (!m_cashBookWindow && m_databases) {
         m_cashBookWindow = new CashBookWindow(*m_databases, this);
+        connect(m_cashBookWindow, &CashBookWindow::salesRequested, this, &MainWindow::openSales);
+    }
     return m_cashBookWindow;
 }
 

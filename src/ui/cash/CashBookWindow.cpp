@@ -139,7 +139,11 @@ void CashBookWindow::buildUi()
     tool("spdExcel", QStringLiteral("Создать отчёт в Excel"), &CashBookWindow::makeReport);
     QAction *sold = bar->addAction(QStringLiteral("Проданный материал"));
     sold->setObjectName(QStringLiteral("spdSoldMaterial"));
-    sold->setEnabled(false);
+    // The sales window may delete sales: the income line follows.
+    connect(sold, &QAction::triggered, this, [this] {
+        emit salesRequested();
+        calc();
+    });
     root->addWidget(bar);
 
     auto *body = new QHBoxLayout;

@@ -111,6 +111,10 @@ public:
     // The report data of what is shown.
     CashReportData reportData() const;
 
+signals:
+    // "Проданный материал".
+    void salesRequested();
+
 private:
     void buildUi();
     void runQuery();

@@ -4,6 +4,7 @@
 #include "core/catalogue/FilterHistory.h"
 #include "core/common/TextUtil.h"
 #include "core/data/Databases.h"
+#include "core/stock/Warehouse.h"
 #include "office/Error.h"
 #include "ui/app/GlyphIcon.h"
 #include "ui/catalogue/GridSearchDialog.h"
@@ -123,7 +124,7 @@ QVariant MaterialListModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
     const MaterialListRow &r = m_rows.at(index.row());
-    const MaterialRowKind kind = MaterialLists::kindOf(r);
+    const MaterialRowKind kind = m_stockRows ? MaterialRowKind::Material : MaterialLists::kindOf(r);
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
@@ -291,10 +292,9 @@ MaterialsListPanel::MaterialsListPanel(const WorkPaths &paths, QWidget *parent)
     m_stockTab->setText(QStringLiteral("Склад"));
     m_stockTab->setCheckable(true);
     m_stockTab->setAutoExclusive(true);
-    // The warehouse's stock shows here once the warehouse is kept.
-    m_stockTab->setEnabled(false);
     m_stockTab->setToolTip(QStringLiteral("Склад материалов"));
     title->addWidget(m_stockTab);
+    connect(m_stockTab, &QToolButton::clicked, this, &MaterialsListPanel::showStock);
     m_tabs.first()->setChecked(true);
     title->addStretch();
     auto *close = new QToolButton(this);
@@ -506,14 +506,19 @@ void MaterialsListPanel::fitColumns()
 {
     m_grid->setColumnWidth(MaterialListModel::UnitColumn, 65);
     m_grid->setColumnWidth(MaterialListModel::PriceColumn, 70);
+    const int quantity = m_stock ? 70 : 0;
+    if (m_stock)
+        m_grid->setColumnWidth(MaterialListModel::NumberColumn, quantity);
     m_grid->setColumnWidth(MaterialListModel::NameColumn,
-                           std::max(120, m_grid->viewport()->width() - 65 - 70));
+                           std::max(120, m_grid->viewport()->width() - 65 - 70 - quantity));
 }
 
 void MaterialsListPanel::showList(int list)
 {
     m_list = std::clamp(list, 1, 3);
     m_tabs.at(m_list - 1)->setChecked(true);
+    if (m_stock)
+        setStockShown(false);
     m_filter = CatalogueFilter::all();
     m_rebuild = true;
     reload();
@@ -524,6 +529,10 @@ void MaterialsListPanel::reload()
     if (!m_databases)
         return;
     try {
+        if (m_stock) {
+            readStock();
+            return;
+        }
         const QString number = currentRow() >= 0 ? m_model->row(currentRow()).number : QString();
         m_model->setRows(MaterialLists::read(m_databases->materialLists().db(), table(), m_filter));
         if (m_rebuild)
@@ -771,7 +780,7 @@ void MaterialsListPanel::openSearch()
 void MaterialsListPanel::beginMove()
 {
     const int cur = currentRow();
-    if (cur < 0 || m_editMode)
+    if (cur < 0 || m_editMode || m_stock)
         return;
     const MaterialListRow row = m_model->row(cur);
     if (MaterialLists::kindOf(row) != MaterialRowKind::Material) {
@@ -876,9 +885,50 @@ void MaterialsListPanel::chooseCurrent()
     if (cur < 0)
         return;
     const MaterialListRow row = m_model->row(cur);
+    if (m_stock) {
+        emit stockLineChosen(row.id);
+        return;
+    }
     if (MaterialLists::kindOf(row) != MaterialRowKind::Material)
         return;
     emit materialChosen(row);
+}
+
+void MaterialsListPanel::showStock()
+{
+    m_stockTab->setChecked(true);
+    setStockShown(true);
+    reload();
+}
+
+void MaterialsListPanel::setStockShown(bool on)
+{
+    m_stock = on;
+    m_model->setStock(on);
+    m_grid->setColumnHidden(MaterialListModel::NumberColumn, !on);
+    // The stock has no groups, no word filter and is edited in its window.
+    for (QWidget *w : std::initializer_list<QWidget *> {m_groupBox, m_filterBox})
+        w->setEnabled(!on);
+    for (QAction *a : {m_editAction, m_importAction, m_treeAction})
+        a->setEnabled(!on);
+    if (on)
+        m_treeAction->setChecked(false);
+    fitColumns();
+}
+
+void MaterialsListPanel::readStock()
+{
+    // The quantity takes the number's column, as the stock tab shows it.
+    QList<MaterialListRow> rows;
+    for (const StockLine &l : Warehouse(m_databases->materialLists().db()).lines())
+        rows.append({l.id, l.quantity, l.name, l.unit, l.price});
+    const int at = std::max(0, currentRow());
+    m_model->setRows(rows);
+    m_tree->clear();
+    m_groupBox->clear();
+    m_groupBox->addItem(QStringLiteral("Все"));
+    fitColumns();
+    selectRow(std::min(at, m_model->rowCount() - 1));
 }
 
 } // namespace ruvo

@@ -37,6 +37,8 @@ public:
     QList<MaterialListRow> &rows() { return m_rows; }
     const MaterialListRow &row(int index) const { return m_rows.at(index); }
     void setEditable(bool on) { m_editable = on; }
+    // Stock lines: every row a material, the quantity in the number column.
+    void setStock(bool on) { m_stockRows = on; }
     // The row being moved, drawn on its own colour; -1 for none.
     void setMovingRow(int row);
     int movingRow() const { return m_movingRow; }
@@ -58,6 +60,7 @@ signals:
 private:
     QList<MaterialListRow> m_rows;
     bool m_editable = false;
+    bool m_stockRows = false;
     int m_movingRow = -1;
 };
 
@@ -115,11 +118,17 @@ public:
     void endMove();
     // A double click: in edit mode it only informs.
     void chooseCurrent();
+    // "Склад": the warehouse stock with its quantities, for issuing.
+    void showStock();
+    bool stockShown() const { return m_stock; }
+    QToolButton *stockTab() const { return m_stockTab; }
 
 signals:
     void statusText(const QString &text);
     // A material (never a group) picked to go into the estimate or a rate.
     void materialChosen(const ruvo::MaterialListRow &row);
+    // A stock line (its id) double-clicked on the "Склад" tab, to issue.
+    void stockLineChosen(const QString &id);
     void closeRequested();
 
 protected:
@@ -131,6 +140,8 @@ private:
     void writeBackIfChanged();
     void setBrowsingEnabled(bool on);
     QString filterHistoryFile() const;
+    void setStockShown(bool on);
+    void readStock();
 
     WorkPaths m_paths;
     Databases *m_databases = nullptr;
@@ -141,6 +152,7 @@ private:
     bool m_editMode = false;
     bool m_changed = false;
     QString m_rememberedNumber;
+    bool m_stock = false;
 
     QList<QToolButton *> m_tabs;
     QToolButton *m_stockTab = nullptr;
