@@ -51,6 +51,7 @@ class CostBreakdownDrawer;
 class EstimateTab;
 class Databases;
 class RoomSchemeEditor;
+class Ks2ActDialog;
 
 // The main window: the frame of the program. Its subsystems fill the panels
 // as they are built; whatever is not built yet is present and disabled.
@@ -174,6 +175,9 @@ public:
     // "Схемы помещений": the scheme editor, not modal.
     void showRoomSchemes();
     RoomSchemeEditor *roomSchemeEditor() const { return m_roomEditor; }
+    // "Данные Акт КС-2", shown when the kind becomes the KS-2 act.
+    void showKs2Act();
+    Ks2ActDialog *ks2ActDialog() const { return m_ks2Dialog; }
 
 signals:
     // A command of the companion manager arrived on the local listener.
@@ -302,6 +306,7 @@ private:
     QWidget *m_roomPanel = nullptr;
     RoomSchemeEditor *m_roomEditor = nullptr;
     QLabel *m_statusLabel = nullptr;
+    Ks2ActDialog *m_ks2Dialog = nullptr;
 };
 
 } // namespace ruvo
