@@ -82,7 +82,7 @@ void signature(Worksheet &s, int row, const QString &who)
 void buildSheet(Worksheet &s)
 {
     const QList<std::pair<int, double>> widths = {
-        {A, 3},    {B, 3},    {C, 2.7},  {D, 2.7},  {E, 2.7},  {F, 4.6},  {G, 4.6},
+        {A, 3.6},  {B, 4.4},  {C, 2.7},  {D, 2.7},  {E, 2.7},  {F, 4.6},  {G, 4.6},
         {H, 4.6},  {I, 4.6},  {J, 4.6},  {K, 4.6},  {L, 4.6},  {M, 4.6},  {N, 4.6},
         {O, 4.6},  {P, 4.6},  {Q, 2.4},  {R, 2.4},  {S, 2.4},  {T, 2.4},  {U, 2.8},
         {V, 2.8},  {W, 2.8},  {X, 2.8},  {Y, 2.8},  {Z, 2.8},  {AA, 2.8}, {AB, 2.8},
@@ -93,7 +93,7 @@ void buildSheet(Worksheet &s)
     text(s, 1, U, AG, QStringLiteral("Унифицированная форма № КС-2"))
         .setFontSize(8)
         .setHorizontalAlignment(HAlign::Right);
-    text(s, 2, U, AG,
+    text(s, 2, N, AG,
          QStringLiteral("Утверждена постановлением Госкомстата России от 11.11.99 № 100"))
         .setFontSize(7)
         .setHorizontalAlignment(HAlign::Right);
@@ -258,6 +258,11 @@ void buildSheet(Worksheet &s)
     p.orientation = office::PageSetup::Orientation::Landscape;
     p.left = 0.5;
     p.right = 0.4;
+    p.top = 0.4;
+    // The rows between the blocks only part them: a short act fits one page.
+    for (int r : {3, 6, 21, Row::document + 2})
+        s.setRowHeight(r, 6);
+    s.setRowHeight(Row::document + 1, 18);
 }
 
 } // namespace

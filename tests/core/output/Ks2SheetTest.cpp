@@ -1,4 +1,8 @@
+#include "core/CliSupport.h"
 #include "core/TestSupport.h"
+#include "core/data/Databases.h"
+#include "core/data/WorkPaths.h"
+#include "core/estimate/EstimateFile.h"
 #include "core/TotalsScenarios.h"
 #include "RequiredTools.h"
 #include "core/estimate/EstimateTestRows.h"
@@ -12,6 +16,7 @@
 #include "office/XlsxWriter.h"
 
 #include <QFile>
+#include <QJsonObject>
 #include <QProcess>
 #include <QUrl>
 
@@ -305,4 +310,42 @@ TEST_F(Ks2Sheet, AnEditedFormKeepsItsPlaces)
     EXPECT_EQ(s.text(rows.handed, C), Ks2Template::handedMarker);
     EXPECT_EQ(s.text(rows.handed, U), QStringLiteral("Сидоров А. В."));
     EXPECT_GT(rowOf(s, C, QStringLiteral("Примечание")), rows.accepted);
+}
+
+// The command line makes the act of a saved KS-2 document from its "ks2"
+// table, with the total of the file's totals.
+TEST(Ks2Command, ExportMakesTheActOfTheFile)
+{
+    TempFolder dir;
+    WorkPaths paths(dir.path());
+    paths.ensureFolders();
+    const QString file = dir.file(QStringLiteral("Sm/акт.sim"));
+    {
+        Databases module(paths);
+        EstimateDocument doc;
+        EstimateFile::createNew(module, nullptr, doc, QDate(2024, 1, 15));
+        doc.rows = sampleRows();
+        doc.params.number = QStringLiteral("9");
+        doc.params.kind = DocumentKind::Ks2Act;
+        Ks2ActData act = sampleAct();
+        act.workType = Ks2ActData::WorkType::Ground;
+        act.workName = QStringLiteral("Смета № 9");
+        doc.ks2 = act.toRows();
+        ASSERT_TRUE(EstimateFile::save(module, doc, file).succeeded());
+    }
+    const QString out = dir.file(QStringLiteral("out/акт.xlsx"));
+    const CliRun r = runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("export"),
+                             file, QStringLiteral("--out"), out});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    office::Workbook book;
+    book.load(out);
+    const office::Worksheet &s = *book.sheet(0);
+    EXPECT_EQ(s.name(), QStringLiteral("АКТ КС-2"));
+    EXPECT_EQ(s.text(Row::construction, B), QStringLiteral("Основание"));
+    EXPECT_EQ(s.text(Row::construction, E), QStringLiteral("Смета № 9"));
+    EXPECT_EQ(s.text(Row::contractNumber, AD), QStringLiteral("007"));
+    EXPECT_EQ(s.text(Row::document, N), QStringLiteral("9"));
+    const int grand = rowOf(s, F, QStringLiteral("ВСЕГО"));
+    ASSERT_GT(grand, 0);
+    EXPECT_EQ(kopecks(s.value(grand, AD).toDouble()), kopecks(r.json().value(u"total").toDouble()));
 }
