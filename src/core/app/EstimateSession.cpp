@@ -9,6 +9,7 @@
 #include "core/coefficients/CoefficientSet.h"
 #include "core/estimate/MaterialLine.h"
 #include "core/estimate/UndoJournal.h"
+#include "core/output/Ks2SheetLayout.h"
 #include "core/output/ExportDocumentBuilder.h"
 #include "core/parties/DocumentNumbers.h"
 
@@ -460,6 +461,9 @@ Expected<ExportDocument> EstimateSession::exportDocument(const StartupSettings &
             {&m_databases->parties().db(), &m_databases->cashBook().db()});
         if (!m_wordListFolder.isEmpty())
             d.wordList = m_words.wordList();
+        if (d.kind == DocumentKind::Ks2Act)
+            d.ks2 = ks2ActData(doc.ks2, m_databases->estimate().db(),
+                               {&m_databases->parties().db(), &m_databases->cashBook().db()});
         if (brigade) {
             d.brigade = true;
             const bool shown = m_brigadeShown && m_brigade.size() == d.rows.size();

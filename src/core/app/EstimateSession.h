@@ -47,6 +47,8 @@ public:
     // The document with the grid's rows and the totals' texts filled in.
     EstimateDocument document() const;
     const NameValueList &ks2() const { return m_document.ks2; }
+    // The KS-2 act's data as its window holds them; saved with the kind "АКТ КС-2".
+    void setKs2(const NameValueList &rows) { m_document.ks2 = rows; }
 
     QString filePath() const { return m_document.filePath; }
     bool hasFile() const { return !m_document.filePath.isEmpty(); }

@@ -1,6 +1,7 @@
 #include "core/output/DocumentTemplates.h"
 
 #include "core/catalogue/RateNote.h"
+#include "core/output/Ks2Template.h"
 #include "core/output/RateListTemplate.h"
 #include "core/output/SheetCells.h"
 
@@ -261,7 +262,7 @@ QString fileName(Kind kind)
 
 QString ks2FileName()
 {
-    return QStringLiteral("Шаблон КС-2.xlsx");
+    return Ks2Template::fileName();
 }
 
 void build(Kind kind, Workbook &book)
@@ -353,6 +354,7 @@ QStringList writeMissingTemplates(const QString &shFolder, QString *error)
     for (Kind k : {Kind::Estimate, Kind::Offer, Kind::Local})
         write(fileName(k), [k] { return xlsx(k); });
     write(RateListTemplate::fileName(), [] { return RateListTemplate::xlsx(); });
+    write(ks2FileName(), [] { return Ks2Template::xlsx(); });
     write(
         QStringLiteral("prim.txt"),
         [] { return defaultNote().join(QLatin1Char('\n')).toUtf8() + '\n'; }, EmptyFile::Kept);

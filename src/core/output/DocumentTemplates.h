@@ -19,7 +19,7 @@ enum class Kind { Estimate, Offer, Local };
 
 // "Шаблон Смета.xlsx", "Шаблон КП.xlsx", "Шаблон Локальная.xlsx".
 QString fileName(Kind kind);
-// The KS-2 template name; that template is not made here.
+// The KS-2 template name; the template is made by Ks2Template.
 QString ks2FileName();
 
 // Fills a new workbook with the template.

@@ -4,6 +4,7 @@
 #include "core/estimate/EstimateTotals.h"
 #include "core/coefficients/Coefficient.h"
 #include "core/output/HeadingTexts.h"
+#include "core/output/Ks2ActData.h"
 #include "core/common/AmountInWords.h"
 
 #include <QDate>
@@ -101,6 +102,7 @@ struct ExportDocument
     ExportSignature compiledBy; // "Составил"
     ExportSignature checkedBy; // "Проверил"
     bool totalInWords = true; // "Сумма прописью" under the grand total
+    Ks2ActData ks2; // the act's own data, for the kind "АКТ КС-2"
 
     // The kind as the selector shows it: "СМЕТА", "АКТ", "АКТ КС-2".
     QString kindText() const;

@@ -3,6 +3,7 @@
 #include "core/common/SafePath.h"
 #include "core/estimate/SectionNumbering.h"
 #include "core/output/DocumentTemplates.h"
+#include "core/output/Ks2SheetLayout.h"
 #include "core/output/LocalSheetLayout.h"
 #include "core/output/OfferSheetLayout.h"
 #include "core/output/SheetCells.h"
@@ -150,11 +151,11 @@ void fill(office::Workbook &book, const ExportDocument &doc, const TotalsResult 
     office::Worksheet *sheet = book.activeSheet();
     if (!sheet)
         throw Error(ErrorCode::Document, QStringLiteral("В шаблоне нет листа."));
-    if (doc.kind == DocumentKind::Ks2Act)
-        throw Error(ErrorCode::Document, QStringLiteral("Заполнение акта КС-2 ещё не поддерживается."));
     sheet->setName(doc.kindText());
     SheetCells::mendPageFooter(*sheet);
-    if (doc.templateIndex == 2) {
+    if (doc.kind == DocumentKind::Ks2Act) {
+        fillKs2Sheet(*sheet, doc, totals, materials);
+    } else if (doc.templateIndex == 2) {
         fillLocalSheet(*sheet, doc, totals, materials);
     } else {
         const MarkerScan scan = scanMarkers(*sheet, doc);

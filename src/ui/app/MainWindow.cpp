@@ -510,6 +510,10 @@ QWidget *MainWindow::buildDocumentArea()
     header->addWidget(params);
     header->addWidget(m_nameOfWorksEdit, 1);
     connect(m_kindBox, &QComboBox::activated, this, &MainWindow::setDocumentKind);
+    connect(m_kindBox, &QComboBox::activated, this, [this](int index) {
+        if (index == int(DocumentKind::Ks2Act))
+            showKs2Act();
+    });
     connect(m_numberPrefixEdit, &QLineEdit::textEdited, this, &MainWindow::headerChanged);
     connect(m_numberEdit, &QLineEdit::textEdited, this, &MainWindow::headerChanged);
     connect(m_nameOfWorksEdit, &QLineEdit::textEdited, this, &MainWindow::headerChanged);

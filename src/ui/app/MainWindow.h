@@ -54,6 +54,7 @@ class Databases;
 class RoomSchemeEditor;
 class WarehouseWindow;
 class MaterialSalesWindow;
+class Ks2ActDialog;
 
 // The main window: the frame of the program. Its subsystems fill the panels
 // as they are built; whatever is not built yet is present and disabled.
@@ -190,6 +191,9 @@ public:
     void openWarehouse();
     void openSales();
     void issueFromStock(const QString &id);
+    // "Данные Акт КС-2", shown when the kind becomes the KS-2 act.
+    void showKs2Act();
+    Ks2ActDialog *ks2ActDialog() const { return m_ks2Dialog; }
 
 signals:
     // A command of the companion manager arrived on the local listener.
@@ -322,6 +326,7 @@ private:
     WarehouseWindow *m_warehouseWindow = nullptr;
     MaterialSalesWindow *m_salesWindow = nullptr;
     void connectWarehouse();
+    Ks2ActDialog *m_ks2Dialog = nullptr;
 };
 
 } // namespace ruvo

@@ -55,7 +55,8 @@ TEST_F(ExportEngine, TemplatesAreWrittenOnceAndNeverOverwritten)
     EXPECT_EQ(first,
               (QStringList {QStringLiteral("Шаблон Смета.xlsx"), QStringLiteral("Шаблон КП.xlsx"),
                             QStringLiteral("Шаблон Локальная.xlsx"),
-                            QStringLiteral("Шаблон Расценки.xlsx"), QStringLiteral("prim.txt")}));
+                            QStringLiteral("Шаблон Расценки.xlsx"),
+                            QStringLiteral("Шаблон КС-2.xlsx"), QStringLiteral("prim.txt")}));
     EXPECT_EQ(QString::fromUtf8(readAll(folder + QStringLiteral("/prim.txt"))).split(u'\n').at(1),
               QStringLiteral("При высоте от 3м  до 5 м  применяется коэффициент 1,5-1,7."));
 
@@ -127,6 +128,7 @@ TEST_F(ExportEngine, RefusalsComeInOrderAndTouchNothing)
 
     d = sampleDocument();
     d.kind = DocumentKind::Ks2Act;
+    ASSERT_TRUE(QFile::remove(sh + QStringLiteral("/Шаблон КС-2.xlsx")));
     r = exportNew(d);
     EXPECT_EQ(r.status, ExportResult::Status::TemplateMissing);
     EXPECT_EQ(r.message,

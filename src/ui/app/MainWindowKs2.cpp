@@ -1,0 +1,113 @@
+// The main window's side of the KS-2 act's data window.
+#include "ui/app/MainWindow.h"
+
+#include "core/app/EstimateSession.h"
+#include "core/data/Databases.h"
+#include "core/data/IniFile.h"
+#include "core/data/SettingsKeys.h"
+#include "core/parties/Ks2Parties.h"
+#include "ui/common/Prompts.h"
+#include "ui/output/Ks2ActDialog.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+
+namespace ruvo {
+
+namespace {
+
+QStringList itemsOf(const QComboBox *box)
+{
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}
+
+// The session keeps what the window shows, so that a save and an export
+// take the act's data as they are now.
+void storeKs2(EstimateSession &session, const Ks2ActDialog &dialog)
+{
+    Ks2ActData d = dialog.data();
+    d.amountInWords = session.totals().words;
+    session.setKs2(d.toRows());
+}
+
+} // namespace
+
+void MainWindow::showKs2Act()
+{
+    if (!m_databases)
+        return;
+    if (!m_ks2Dialog) {
+        m_ks2Dialog = new Ks2ActDialog(
+            std::make_unique<Ks2Parties>(m_databases->parties().db(), m_databases->cashBook().db()),
+            this);
+        Ks2ActDialog *w = m_ks2Dialog;
+        connect(w, &Ks2ActDialog::changed, this, [this, w] {
+            storeKs2(m_session, *w);
+            markModified();
+        });
+        connect(w, &Ks2ActDialog::customerPicked, this, [this](const QString &customer) {
+            m_customerBox->setCurrentText(customer);
+            customerCommitted();
+        });
+        connect(w, &Ks2ActDialog::objectPicked, this, [this](const QString &object) {
+            m_objectBox->setCurrentText(object);
+            objectCommitted();
+        });
+        connect(w, &Ks2ActDialog::warning, this, [w](const QString &text, const QString &details) {
+            Prompts::instance().warn(w, details.isEmpty() ? text : text + u'\n' + details);
+        });
+        connect(w, &Ks2ActDialog::customersRequested, this, &MainWindow::openCustomersWindow);
+        connect(w, &Ks2ActDialog::contractorsRequested, this, &MainWindow::openContractorsWindow);
+        connect(w, &Ks2ActDialog::coefficientsRequested, this, &MainWindow::editCoefficients);
+        connect(w, &Ks2ActDialog::exportRequested, this, [this, w] {
+            storeKs2(m_session, *w);
+            exportDocument(ExportAction::Excel);
+        });
+        connect(w, &Ks2ActDialog::workTypeChosen, this, [this](int index) {
+            try {
+                IniFile ini(m_paths.iniFile());
+                settings::actWorkType.write(ini, index);
+            } catch (const Error &e) {
+                showOutcome(this, Outcome::fromError(e));
+            }
+        });
+        connect(w, &QDialog::finished, this, [this, w] { storeKs2(m_session, *w); });
+        connect(&m_session, &EstimateSession::totalsChanged, w, [this, w] {
+            w->setEstimateValue(m_session.totals().totalText);
+        });
+    }
+    computeTotals();
+    Ks2ActContext context;
+    context.customers = itemsOf(m_customerBox);
+    context.contractors = itemsOf(m_contractorBox);
+    context.objects = itemsOf(m_objectBox);
+    context.customer = m_customerBox->currentText();
+    context.contractor = m_contractorBox->currentText();
+    context.object = m_objectBox->currentText();
+    context.numberPrefix = m_numberPrefixEdit->text();
+    context.number = m_numberEdit->text();
+    context.documentDate = m_dateEdit->date();
+    context.estimateValue = m_session.totals().totalText;
+    Ks2ActData stored = Ks2ActData::fromRows(m_session.ks2());
+    if (m_session.ks2().isEmpty()) {
+        try {
+            IniFile ini(m_paths.iniFile());
+            stored.workType = settings::actWorkType.read(ini) == 1
+                ? Ks2ActData::WorkType::Ground
+                : Ks2ActData::WorkType::Construction;
+        } catch (const Error &e) {
+            showOutcome(this, Outcome::fromError(e));
+        }
+    }
+    m_ks2Dialog->refill(context, stored);
+    storeKs2(m_session, *m_ks2Dialog);
+    m_ks2Dialog->show();
+    m_ks2Dialog->raise();
+    m_ks2Dialog->activateWindow();
+}
+
+} // namespace ruvo
