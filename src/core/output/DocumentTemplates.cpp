@@ -1,6 +1,8 @@
 #include "core/output/DocumentTemplates.h"
 
 #include "core/catalogue/RateNote.h"
+#include "core/output/Contract.h"
+#include "core/output/InvoiceTemplate.h"
 #include "core/output/RateListTemplate.h"
 #include "core/output/SheetCells.h"
 
@@ -353,6 +355,8 @@ QStringList writeMissingTemplates(const QString &shFolder, QString *error)
     for (Kind k : {Kind::Estimate, Kind::Offer, Kind::Local})
         write(fileName(k), [k] { return xlsx(k); });
     write(RateListTemplate::fileName(), [] { return RateListTemplate::xlsx(); });
+    write(InvoiceTemplate::fileName(), [] { return InvoiceTemplate::xlsx(); });
+    write(Contract::starterFileName(), [] { return Contract::starterTemplate(); });
     write(
         QStringLiteral("prim.txt"),
         [] { return defaultNote().join(QLatin1Char('\n')).toUtf8() + '\n'; }, EmptyFile::Kept);
