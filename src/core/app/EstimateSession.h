@@ -47,6 +47,8 @@ public:
     // The document with the grid's rows and the totals' texts filled in.
     EstimateDocument document() const;
     const NameValueList &ks2() const { return m_document.ks2; }
+    // One value of the KS-2 data; a change marks the document modified.
+    void setKs2Value(const QString &key, const QString &value);
 
     QString filePath() const { return m_document.filePath; }
     bool hasFile() const { return !m_document.filePath.isEmpty(); }

@@ -174,6 +174,9 @@ public:
     // "Схемы помещений": the scheme editor, not modal.
     void showRoomSchemes();
     RoomSchemeEditor *roomSchemeEditor() const { return m_roomEditor; }
+    // "Выписать счёт" and "Договор", modal.
+    void openInvoice();
+    void openContract();
 
 signals:
     // A command of the companion manager arrived on the local listener.
