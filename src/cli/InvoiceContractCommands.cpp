@@ -285,8 +285,10 @@ int runContract(CliContext &ctx)
             IniFile ini(opened->paths.iniFile());
             in.userEmail = settings::userEmail.read(ini);
         }
-        const QString templatePath = absolute(o->value(QStringLiteral("--template"),
-                                                       opened->settings.contract));
+        const QString stored = opened->settings.contract.isEmpty()
+            ? opened->paths.file(settings::kContractTemplateFile.toString())
+            : opened->settings.contract;
+        const QString templatePath = absolute(o->value(QStringLiteral("--template"), stored));
         ContractParties parties;
         Registry registry;
         openRegistry(ctx, opened->paths, registry);
