@@ -14,6 +14,7 @@
 #include "office/Workbook.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFileInfo>
 
 namespace ruvo {
@@ -193,6 +194,8 @@ void fill(office::Workbook &book, const InvoiceData &data)
         s.range(row, 1, row, LastColumn).setVerticalAlignment(office::VAlign::Top);
         s.setText(row, PartyColumn, line.first);
         r.autoFit();
+        // The caption beside it takes two lines whatever the name.
+        s.setRowHeight(row, std::max(s.rowHeight(row), 24.0));
     }
 
     const QList<InvoiceService> services = listedServices(data);

@@ -59,48 +59,42 @@ struct VatCase
     const char *label;
 };
 
-class InvoiceVat : public ::testing::TestWithParam<VatCase>
-{
-};
-
 // Base 1000 at 20 %: the window's amount, then what the sheet shows.
-TEST_P(InvoiceVat, AmountSubtotalVatAndWords)
+TEST(Invoice, AmountSubtotalVatAndWordsByVatMode)
 {
-    const VatCase c = GetParam();
-    InvoiceAmounts amounts;
-    amounts.setAmount(1000);
-    amounts.applyVat(c.on, c.mode, 20);
-    EXPECT_DOUBLE_EQ(amounts.amount(), c.amount);
+    const VatCase cases[] = {
+        {"added", true, InvoiceVatMode::Added, 1200, 1000, 200, "НДС (20%):"},
+        {"included", true, InvoiceVatMode::Included, 1000, 1000, 166.67, "В том числе НДС (20%):"},
+        {"none", false, InvoiceVatMode::Included, 1000, 1000, 0, "Без НДС"}};
+    for (const VatCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        InvoiceAmounts amounts;
+        amounts.setAmount(1000);
+        amounts.applyVat(c.on, c.mode, 20);
+        EXPECT_DOUBLE_EQ(amounts.amount(), c.amount);
 
-    InvoiceData d = sample();
-    d.services = {{{QStringLiteral("Ремонт"), 1000}, {}, {}}};
-    d.amount = amounts.amount();
-    d.vatOn = c.on;
-    d.vatMode = c.mode;
-    d.vatRate = 20;
-    const auto book = written(d);
-    const office::Worksheet &s = *book->sheet(0);
-    // Two service rows went: the totals stand two rows higher.
-    const int shift = 2;
-    EXPECT_EQ(kopecks(s.value(SubtotalRow - shift, SumColumn)), std::llround(c.subtotal * 100));
-    EXPECT_EQ(s.text(VatRow - shift, FirstColumn), QString::fromUtf8(c.label));
-    if (c.on)
-        EXPECT_EQ(kopecks(s.value(VatRow - shift, SumColumn)), std::llround(c.vat * 100));
-    else
-        EXPECT_EQ(s.text(VatRow - shift, SumColumn), QString());
-    EXPECT_EQ(kopecks(s.value(TotalRow - shift, SumColumn)), std::llround(c.amount * 100));
-    EXPECT_EQ(s.text(WordsRow - shift, FirstColumn),
-              AmountInWords::amountInWords(c.amount, AmountInWords::Ruble));
-    EXPECT_EQ(Invoice::handOverRows(d).last().second, formatGeneral(Invoice::vatOf(d)));
+        InvoiceData d = sample();
+        d.services = {{{QStringLiteral("Ремонт"), 1000}, {}, {}}};
+        d.amount = amounts.amount();
+        d.vatOn = c.on;
+        d.vatMode = c.mode;
+        d.vatRate = 20;
+        const auto book = written(d);
+        const office::Worksheet &s = *book->sheet(0);
+        // Two service rows went: the totals stand two rows higher.
+        const int shift = 2;
+        EXPECT_EQ(kopecks(s.value(SubtotalRow - shift, SumColumn)), std::llround(c.subtotal * 100));
+        EXPECT_EQ(s.text(VatRow - shift, FirstColumn), QString::fromUtf8(c.label));
+        if (c.on)
+            EXPECT_EQ(kopecks(s.value(VatRow - shift, SumColumn)), std::llround(c.vat * 100));
+        else
+            EXPECT_EQ(s.text(VatRow - shift, SumColumn), QString());
+        EXPECT_EQ(kopecks(s.value(TotalRow - shift, SumColumn)), std::llround(c.amount * 100));
+        EXPECT_EQ(s.text(WordsRow - shift, FirstColumn),
+                  AmountInWords::amountInWords(c.amount, AmountInWords::Ruble));
+        EXPECT_EQ(Invoice::handOverRows(d).last().second, formatGeneral(Invoice::vatOf(d)));
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Modes, InvoiceVat,
-    ::testing::Values(VatCase {"added", true, InvoiceVatMode::Added, 1200, 1000, 200, "НДС (20%):"},
-                      VatCase {"included", true, InvoiceVatMode::Included, 1000, 1000, 166.67,
-                               "В том числе НДС (20%):"},
-                      VatCase {"none", false, InvoiceVatMode::Included, 1000, 1000, 0, "Без НДС"}),
-    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Invoice, KopecksOfLargeAmountsSurvive)
 {
