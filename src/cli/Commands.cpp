@@ -16,6 +16,8 @@ int runRooms(CliContext &ctx);
 int runCash(CliContext &ctx);
 int runCashReport(CliContext &ctx);
 int runStock(CliContext &ctx);
+int runInvoice(CliContext &ctx);
+int runContract(CliContext &ctx);
 
 const QList<CliCommand> &commands()
 {
@@ -76,6 +78,17 @@ const QList<CliCommand> &commands()
          "the warehouse stock as JSON lines: name, unit, quantity, price, sum (quantity times "
          "price), limit and below_limit",
          runStock},
+        {"invoice",
+         "invoice FILE.sim --out X.xlsx [--pdf X.pdf] [--number N] [--date DD.MM.YYYY] [--vat "
+         "RATE] [--vat-mode added|included|none]",
+         "the invoice for the document's total from the template in Sh, seller and buyer from "
+         "the document's contractor and customer in the registry; JSON with the paths, the "
+         "amount, the VAT and the words",
+         runInvoice},
+        {"contract", "contract FILE.sim [--template T.docx] --out X.docx [--pdf X.pdf] [--advance PERCENT]",
+         "the contract of the document from a template (.docx, .doc, .rtf, .txt); JSON with the "
+         "paths and the placeholders left unfilled",
+         runContract},
     };
     return list;
 }

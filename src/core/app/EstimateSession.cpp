@@ -503,4 +503,19 @@ ExportResult EstimateSession::exportAs(const StartupSettings &settings, ExportPl
     return ExportExcel::run(*doc, place, ending);
 }
 
+void EstimateSession::setKs2Value(const QString &key, const QString &value)
+{
+    for (auto &[name, stored] : m_document.ks2) {
+        if (name == key) {
+            if (stored == value)
+                return;
+            stored = value;
+            setModified();
+            return;
+        }
+    }
+    m_document.ks2.append({key, value});
+    setModified();
+}
+
 } // namespace ruvo

@@ -49,6 +49,8 @@ public:
     const NameValueList &ks2() const { return m_document.ks2; }
     // The KS-2 act's data as its window holds them; saved with the kind "АКТ КС-2".
     void setKs2(const NameValueList &rows) { m_document.ks2 = rows; }
+    // One value of the KS-2 data; a change marks the document modified.
+    void setKs2Value(const QString &key, const QString &value);
 
     QString filePath() const { return m_document.filePath; }
     bool hasFile() const { return !m_document.filePath.isEmpty(); }

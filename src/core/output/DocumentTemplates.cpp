@@ -2,6 +2,8 @@
 
 #include "core/catalogue/RateNote.h"
 #include "core/output/Ks2Template.h"
+#include "core/output/Contract.h"
+#include "core/output/InvoiceTemplate.h"
 #include "core/output/RateListTemplate.h"
 #include "core/output/SheetCells.h"
 
@@ -355,6 +357,8 @@ QStringList writeMissingTemplates(const QString &shFolder, QString *error)
         write(fileName(k), [k] { return xlsx(k); });
     write(RateListTemplate::fileName(), [] { return RateListTemplate::xlsx(); });
     write(ks2FileName(), [] { return Ks2Template::xlsx(); });
+    write(InvoiceTemplate::fileName(), [] { return InvoiceTemplate::xlsx(); });
+    write(Contract::starterFileName(), [] { return Contract::starterTemplate(); });
     write(
         QStringLiteral("prim.txt"),
         [] { return defaultNote().join(QLatin1Char('\n')).toUtf8() + '\n'; }, EmptyFile::Kept);

@@ -248,8 +248,10 @@ void MainWindow::buildActions()
         = makeAction(this, "MSendMail", QStringLiteral("Отправить по почте смету в формате Excel"));
 
     for (QAction *a :
-         {m_serverSaveAction, m_invoiceAction, m_contractAction})
+         {m_serverSaveAction})
         notYet(a);
+    connect(m_invoiceAction, &QAction::triggered, this, &MainWindow::openInvoice);
+    connect(m_contractAction, &QAction::triggered, this, &MainWindow::openContract);
     connect(m_cashBookAction, &QAction::triggered, this, &MainWindow::openCashBook);
     connect(m_roomSchemesAction, &QAction::triggered, this, &MainWindow::showRoomSchemes);
     connect(m_contractorAction, &QAction::triggered, this, &MainWindow::openContractorsWindow);
@@ -1041,7 +1043,6 @@ void MainWindow::onListenerCommand(ListenerCommand command)
         exportDocument(ExportAction::Preview);
         return;
     case ListenerCommand::Contract:
-        // Does nothing while the contract command is disabled.
         m_contractAction->trigger();
         return;
     case ListenerCommand::None:

@@ -194,6 +194,9 @@ public:
     // "Данные Акт КС-2", shown when the kind becomes the KS-2 act.
     void showKs2Act();
     Ks2ActDialog *ks2ActDialog() const { return m_ks2Dialog; }
+    // "Выписать счёт" and "Договор", modal.
+    void openInvoice();
+    void openContract();
 
 signals:
     // A command of the companion manager arrived on the local listener.

@@ -56,7 +56,9 @@ TEST_F(ExportEngine, TemplatesAreWrittenOnceAndNeverOverwritten)
               (QStringList {QStringLiteral("Шаблон Смета.xlsx"), QStringLiteral("Шаблон КП.xlsx"),
                             QStringLiteral("Шаблон Локальная.xlsx"),
                             QStringLiteral("Шаблон Расценки.xlsx"),
-                            QStringLiteral("Шаблон КС-2.xlsx"), QStringLiteral("prim.txt")}));
+                            QStringLiteral("Шаблон КС-2.xlsx"),
+                            QStringLiteral("Шаблон Счет на оплату.xlsx"),
+                            QStringLiteral("ДОГОВОР НА РЕМОНТ.docx"), QStringLiteral("prim.txt")}));
     EXPECT_EQ(QString::fromUtf8(readAll(folder + QStringLiteral("/prim.txt"))).split(u'\n').at(1),
               QStringLiteral("При высоте от 3м  до 5 м  применяется коэффициент 1,5-1,7."));
 

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "core/common/AmountInWords.h"
+#include "core/data/SettingsKeys.h"
+#include "core/parties/ContractorRegistry.h"
+#include "core/parties/CustomerRegistry.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace ruvo {
+
+namespace settings {
+// The user's own e-mail address, which contracts give as the contractor's.
+inline constexpr SettingOption<QString> userEmail {kOnline, "UserEmail"};
+} // namespace settings
+
+// What the contract is filled from: the main window's and the parameters
+// window's texts and the contract window's advance.
+struct ContractInput
+{
+    QDate date;
+    QString customer; // the main window's customer text
+    QString paramsCustomer; // the parameters window's customer text
+    QString contractor; // the parameters window's contractor text
+    QString object;
+    QString nameOfWorks;
+    double total = 0;
+    QString totalText; // as the main window shows it ("%.2n")
+    AmountInWords::Currency currency = AmountInWords::Ruble;
+    QStringList wordList; // empty: the currency's built-in list
+    QString advanceText;
+    QString userEmail; // "[email]": the user's own address
+};
+
+// The parties found in the registry; a lookup that finds nothing leaves its
+// placeholders in the contract.
+struct ContractParties
+{
+    std::optional<ContractorRecord> contractor;
+    std::optional<CustomerRecord> customer;
+};
+
+struct ContractPlaceholder
+{
+    QString key;
+    QString legend;
+};
+
+struct ContractResult
+{
+    QString output; // .docx for .doc and .rtf templates
+    QStringList unfilled; // placeholders of the legend still in the contract
+};
+
+namespace Contract {
+
+// Every placeholder in the order they are replaced, with the legend the
+// window shows.
+const QList<ContractPlaceholder> &placeholders();
+
+// The contractor (by its short name, stored form) and the customer (by the
+// main text up to its first comma). The contractor is looked up only when
+// the template names it.
+ContractParties lookUp(const ContractInput &input, ContractorRegistry &contractors,
+                       CustomerRegistry &customers, bool templateNamesContractor);
+
+// The replacements whose conditions hold, in order.
+QList<QPair<QString, QString>> values(const ContractInput &input, const ContractParties &parties);
+
+// The estimate sum times the percentage.
+double advance(double sum, double percent);
+
+// "<folder>/Договор <customer> <date><ext>"; the customer goes through the
+// safe path component.
+QString outputPath(const QString &folder, const QString &customer, const QDate &date,
+                   const QString &templatePath);
+
+// The template's text (.docx, .txt; .doc and .rtf through LibreOffice).
+// Throws Error.
+QString templateText(const QString &templatePath);
+
+// Fills the template into `output`, written through a temporary file.
+// Throws Error.
+ContractResult fill(const QString &templatePath, const QString &output,
+                    const QList<QPair<QString, QString>> &values);
+
+// The contract number: the text after the first "№" within characters
+// 0..120, up to the end of its line; empty when there is none.
+QString numberIn(const QString &text);
+// The same read from a produced contract; empty when it cannot be read.
+QString readNumber(const QString &contractPath);
+
+// The starter template "ДОГОВОР НА РЕМОНТ.docx", made here.
+QString starterFileName();
+QByteArray starterTemplate();
+
+} // namespace Contract
+} // namespace ruvo

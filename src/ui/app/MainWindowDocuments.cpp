@@ -1,0 +1,98 @@
+// The invoice and the contract of the main window.
+#include "ui/app/MainWindow.h"
+
+#include "core/app/EstimateSession.h"
+#include "core/data/Databases.h"
+#include "core/data/IniFile.h"
+#include "core/output/Contract.h"
+#include "office/Error.h"
+#include "ui/common/Prompts.h"
+#include "ui/estimate/DocumentParamsDialog.h"
+#include "ui/output/ContractWindow.h"
+#include "ui/output/InvoiceWindow.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+
+namespace ruvo {
+
+namespace {
+
+QStringList itemsOf(const QComboBox *box)
+{
+    QStringList items;
+    for (int i = 0; box && i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}
+
+} // namespace
+
+void MainWindow::openInvoice()
+{
+    if (!m_databases)
+        return;
+    computeTotals();
+    const DocumentParams p = collectParams();
+    InvoiceContext c;
+    c.date = p.date;
+    c.contractors = itemsOf(m_contractorBox);
+    c.contractor = m_contractorBox->currentText();
+    c.customers = itemsOf(m_customerBox);
+    c.customer = m_customerBox->currentText();
+    const auto *works = m_paramsDialog
+        ? m_paramsDialog->findChild<QComboBox *>(QStringLiteral("ComboBoxNameWork"))
+        : nullptr;
+    c.worksNames = itemsOf(works);
+    c.worksName = p.nameOfWorks;
+    c.currency = p.currency;
+    c.estimateTotal = m_session.totals().total;
+    c.folder = documentFolder();
+    c.companion = m_exportRouteBox->currentIndex() == 1;
+    InvoiceWindow w(*m_databases, this);
+    w.estimateTotal = [this] {
+        computeTotals();
+        return m_session.totals().total;
+    };
+    w.prepare(c);
+    Prompts::instance().runDialog(w);
+}
+
+void MainWindow::openContract()
+{
+    if (!m_databases)
+        return;
+    computeTotals();
+    const DocumentParams p = collectParams();
+    ContractContext c;
+    c.input.date = p.date;
+    c.input.customer = m_customerBox->currentText();
+    c.input.paramsCustomer = p.customer;
+    c.input.contractor = p.contractor;
+    c.input.object = p.object;
+    c.input.nameOfWorks = p.nameOfWorks;
+    c.input.total = m_session.totals().total;
+    c.input.totalText = m_session.totals().totalText;
+    c.input.currency = AmountInWords::currencyAt(p.currency);
+    AmountInWords words;
+    words.useCurrencyFile(c.input.currency, m_paths.sh());
+    c.input.wordList = words.wordList();
+    c.templatePath = m_settings.contract.isEmpty()
+        ? m_paths.file(settings::kContractTemplateFile.toString())
+        : m_settings.contract;
+    c.folder = documentFolder();
+    QDir().mkpath(c.folder);
+    c.advancePercent = m_settings.advancePercent.toInt();
+    ContractWindow w(*m_databases, this);
+    w.prepare(c);
+    Prompts::instance().runDialog(w);
+    // The number of the contract made becomes the act's contract number.
+    const QString number = w.contractNumber();
+    if (!number.isEmpty())
+        m_session.setKs2Value(QStringLiteral("EditNumDoc"), number);
+    m_settings.advancePercent = QString::number(w.advancePercent());
+    m_settings.contract = w.templatePath();
+}
+
+} // namespace ruvo

@@ -1,0 +1,267 @@
+#include "ui/output/ContractWindow.h"
+
+#include "core/common/NumberText.h"
+#include "core/data/Databases.h"
+#include "core/data/IniFile.h"
+#include "office/DocumentConverter.h"
+#include "office/Error.h"
+#include "ui/common/Prompts.h"
+#include "ui/office/BackgroundTask.h"
+
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace ruvo {
+
+namespace {
+
+template<typename T>
+T *named(T *w, const char *name)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+// The legend as the window shows it: the three date placeholders on one line.
+QString legend()
+{
+    QStringList lines;
+    for (const ContractPlaceholder &p : Contract::placeholders()) {
+        if (p.key == u"[месяц]" || p.key == u"[год]")
+            continue;
+        if (p.key == u"[день]")
+            lines << QStringLiteral("[день] [месяц] [год] - ") + p.legend;
+        else
+            lines << p.key + QStringLiteral(" - ") + p.legend;
+    }
+    return lines.join(u'\n');
+}
+
+} // namespace
+
+ContractWindow::ContractWindow(Databases &databases, QWidget *parent)
+    : QDialog(parent), m_databases(databases), m_task(new ui::BackgroundTask(this))
+{
+    setObjectName(QStringLiteral("TContract"));
+    setWindowTitle(QStringLiteral("Договор"));
+    openFile = [](const QString &path) {
+        return office::DocumentConverter::openInSystemViewer(path);
+    };
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Файл шаблона договора с условными обозначениями:"), this));
+    auto *templateRow = new QHBoxLayout;
+    m_template = named(new QLabel(QStringLiteral("Шаблон"), this), "Label1");
+    m_template->setWordWrap(true);
+    m_template->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto *choose = named(new QToolButton(this), "SpeedButton1");
+    choose->setText(QStringLiteral("…"));
+    choose->setToolTip(QStringLiteral("Привязать файл с договором"));
+    templateRow->addWidget(m_template, 1);
+    templateRow->addWidget(choose);
+    layout->addLayout(templateRow);
+    m_output = named(new QLabel(QStringLiteral("Договор"), this), "Label2");
+    m_output->hide();
+    layout->addWidget(m_output);
+
+    auto *form = new QFormLayout;
+    m_sum = named(new QDoubleSpinBox(this), "EditSumSmeta");
+    m_sum->setRange(0, 1000000000);
+    m_sum->setDecimals(2);
+    m_sum->setGroupSeparatorShown(true);
+    m_sum->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_percent = named(new QSpinBox(this), "SpinBoxAvans");
+    m_percent->setRange(0, 100);
+    m_percent->setSuffix(QStringLiteral(" %"));
+    m_advance = named(new QLineEdit(this), "EditAvans");
+    m_advance->setReadOnly(true);
+    m_email = named(new QLineEdit(this), "EditEmail");
+    m_email->setPlaceholderText(QStringLiteral("для [email]"));
+    form->addRow(QStringLiteral("Сметная стоимость"), m_sum);
+    form->addRow(QStringLiteral("Процент аванса"), m_percent);
+    form->addRow(QStringLiteral("Аванс ="), m_advance);
+    form->addRow(QStringLiteral("Мой e-mail"), m_email);
+    layout->addLayout(form);
+
+    auto *buttons = new QHBoxLayout;
+    auto *open = named(new QPushButton(QStringLiteral("Открыть договор в Word"), this), "spdOpenDoc");
+    auto *pdf = named(new QPushButton(QStringLiteral("Экспорт договора в PDF"), this), "spdPDF");
+    buttons->addWidget(open);
+    buttons->addWidget(pdf);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+
+    layout->addWidget(new QLabel(QStringLiteral("УСЛОВНЫЕ ОБОЗНАЧЕНИЯ В ШАБЛОНЕ ДОГОВОРА:"), this));
+    auto *memo = named(new QPlainTextEdit(legend(), this), "Memo1");
+    memo->setReadOnly(true);
+    memo->setMinimumSize(560, 300);
+    layout->addWidget(memo, 1);
+
+    connect(choose, &QToolButton::clicked, this, &ContractWindow::chooseTemplate);
+    connect(m_sum, &QDoubleSpinBox::valueChanged, this, &ContractWindow::updateAdvance);
+    connect(m_percent, &QSpinBox::valueChanged, this, &ContractWindow::updateAdvance);
+    connect(m_email, &QLineEdit::editingFinished, this, &ContractWindow::storeEmail);
+    connect(open, &QPushButton::clicked, this, [this] { produce(Output::Open); });
+    connect(pdf, &QPushButton::clicked, this, [this] { produce(Output::Pdf); });
+}
+
+ContractWindow::~ContractWindow() = default;
+
+void ContractWindow::prepare(const ContractContext &context)
+{
+    m_context = context;
+    m_template->setText(context.templatePath);
+    m_output->setText(Contract::outputPath(context.folder, context.input.customer,
+                                           context.input.date, context.templatePath));
+    m_sum->setValue(context.input.total);
+    m_percent->setValue(context.advancePercent);
+    try {
+        IniFile ini(m_databases.paths().iniFile());
+        m_email->setText(settings::userEmail.read(ini));
+    } catch (const Error &e) {
+        showOutcome(this, Outcome::fromError(e));
+    }
+    updateAdvance();
+}
+
+QString ContractWindow::templatePath() const
+{
+    return m_template->text();
+}
+
+QString ContractWindow::outputPath() const
+{
+    return m_output->text();
+}
+
+int ContractWindow::advancePercent() const
+{
+    return m_percent->value();
+}
+
+QString ContractWindow::advanceText() const
+{
+    return m_advance->text();
+}
+
+void ContractWindow::updateAdvance()
+{
+    m_advance->setText(format2n(Contract::advance(m_sum->value(), m_percent->value())));
+}
+
+void ContractWindow::storeEmail()
+{
+    try {
+        IniFile ini(m_databases.paths().iniFile());
+        settings::userEmail.write(ini, m_email->text().trimmed());
+    } catch (const Error &e) {
+        showOutcome(this, Outcome::fromError(e));
+    }
+}
+
+void ContractWindow::chooseTemplate()
+{
+    const QString chosen = Prompts::instance().openFileName(
+        this, QStringLiteral("Шаблон договора"), QFileInfo(templatePath()).absolutePath(),
+        QStringLiteral("Файлы Word (*.doc *.docx *.rtf *.txt)"));
+    if (chosen.isEmpty())
+        return;
+    m_template->setText(chosen);
+    m_output->setText(Contract::outputPath(m_context.folder, m_context.input.customer,
+                                           m_context.input.date, chosen));
+    try {
+        IniFile ini(m_databases.paths().iniFile());
+        settings::contractTemplate.write(ini, chosen);
+    } catch (const Error &e) {
+        showOutcome(this, Outcome::fromError(e));
+    }
+    // The user may want to edit the template first.
+    if (openFile)
+        openFile(chosen);
+}
+
+ContractInput ContractWindow::input() const
+{
+    ContractInput in = m_context.input;
+    in.advanceText = advanceText();
+    in.userEmail = m_email->text().trimmed();
+    return in;
+}
+
+bool ContractWindow::isBusy() const
+{
+    return m_task->isRunning();
+}
+
+void ContractWindow::produce(Output output)
+{
+    if (isBusy())
+        return;
+    const ContractInput in = input();
+    const QString source = templatePath();
+    if (!QFileInfo::exists(source)) {
+        Prompts::instance().error(this, QStringLiteral("Отсутствует файл ")
+                                            + QDir::toNativeSeparators(source));
+        return;
+    }
+    try {
+        ContractorRegistry contractors(m_databases.parties().db(), m_databases.cashBook().db());
+        CustomerRegistry customers(m_databases.parties().db(), m_databases.cashBook().db());
+        const bool named = Contract::templateText(source).contains(QStringLiteral("[подрядчик]"));
+        const ContractParties parties = Contract::lookUp(in, contractors, customers, named);
+        QDir().mkpath(QFileInfo(outputPath()).absolutePath());
+        m_result = Contract::fill(source, outputPath(), Contract::values(in, parties));
+        m_filled = m_result.output;
+    } catch (const Error &e) {
+        showOutcome(this, Outcome::fromError(e));
+        return;
+    }
+    if (output == Output::Open) {
+        if (openFile && !openFile(m_result.output))
+            Prompts::instance().warn(this, QStringLiteral("Не удалось открыть файл ")
+                                               + QDir::toNativeSeparators(m_result.output));
+        return;
+    }
+    auto pdf = std::make_shared<office::ConversionResult>();
+    const QString filled = m_result.output;
+    m_task->start(
+        windowTitle(),
+        [pdf, filled](const std::atomic_bool &cancelled) {
+            *pdf = office::DocumentConverter::toPdf(filled, 120000, &cancelled);
+        },
+        [this, pdf] {
+            if (pdf->status == office::ConversionResult::Status::NotInstalled) {
+                Prompts::instance().warn(this, QStringLiteral("Программа LibreOffice не установлена. "
+                                                              "Договор сохранён, PDF не создан."));
+                return;
+            }
+            if (pdf->status != office::ConversionResult::Status::Ok) {
+                Prompts::instance().error(this, QStringLiteral("Не удалось создать PDF: %1")
+                                                    .arg(pdf->errorText));
+                return;
+            }
+            m_result.output = pdf->outputPath;
+            if (openFile)
+                openFile(pdf->outputPath);
+        });
+}
+
+QString ContractWindow::contractNumber() const
+{
+    const QString made = m_filled.isEmpty() ? outputPath() : m_filled;
+    if (m_context.input.customer.isEmpty() || !QFileInfo::exists(made))
+        return {};
+    return Contract::readNumber(made);
+}
+
+} // namespace ruvo

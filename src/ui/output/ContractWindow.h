@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/output/Contract.h"
+
+#include <QDialog>
+#include <functional>
+
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QSpinBox;
+
+namespace ruvo::ui {
+class BackgroundTask;
+}
+
+namespace ruvo {
+
+class Databases;
+
+// What the main window hands the contract window.
+struct ContractContext
+{
+    ContractInput input; // advance and e-mail are the window's
+    QString templatePath; // "Path"/"Contract"
+    QString folder; // where the contract is written
+    int advancePercent = 35;
+};
+
+// "Договор": fills the user's contract template with the document's data
+// and opens the result, or saves it and makes a PDF.
+class ContractWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit ContractWindow(Databases &databases, QWidget *parent = nullptr);
+    ~ContractWindow() override;
+
+    void prepare(const ContractContext &context);
+    QString templatePath() const;
+    QString outputPath() const; // Label2
+    int advancePercent() const;
+    QString advanceText() const;
+
+    enum class Output { Open, Pdf };
+    // Pdf returns while the converter works.
+    void produce(Output output);
+    bool isBusy() const;
+    // What the last fill left unfilled, and where it went.
+    const ContractResult &lastResult() const { return m_result; }
+    void chooseTemplate();
+
+    // Opens a file with the desktop's program (replaced in tests).
+    std::function<bool(const QString &)> openFile;
+    // The number of the contract made last, read back from its file once
+    // the window is closed (the user may have edited it); empty when no
+    // contract was made or it has none.
+    QString contractNumber() const;
+
+private:
+    void updateAdvance();
+    void storeEmail();
+    ContractInput input() const;
+
+    Databases &m_databases;
+    ContractContext m_context;
+    ContractResult m_result;
+    QString m_filled; // the contract the last fill wrote
+    ui::BackgroundTask *m_task = nullptr;
+    QLabel *m_template = nullptr;
+    QLabel *m_output = nullptr;
+    QDoubleSpinBox *m_sum = nullptr;
+    QSpinBox *m_percent = nullptr;
+    QLineEdit *m_advance = nullptr;
+    QLineEdit *m_email = nullptr;
+};
+
+} // namespace ruvo

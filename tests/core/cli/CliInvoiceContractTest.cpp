@@ -1,0 +1,96 @@
+#include "core/CliSupport.h"
+#include "core/TestSupport.h"
+#include "core/data/Databases.h"
+#include "core/estimate/EstimateFile.h"
+#include "core/output/ExportFixtures.h"
+#include "core/output/InvoiceTemplate.h"
+#include "core/parties/ContractorRegistry.h"
+#include "core/parties/CustomerRegistry.h"
+#include "office/DocxDocument.h"
+#include "office/Workbook.h"
+
+#include <QJsonArray>
+
+using namespace ruvo;
+using namespace ruvo::test;
+using namespace ruvo::InvoiceTemplate::Cell;
+
+namespace {
+
+// A working folder with a registry and an estimate of its customer and contractor.
+QString prepare(const TempFolder &dir)
+{
+    WorkPaths paths(dir.path());
+    paths.ensureFolders();
+    Databases module(paths);
+    ContractorRegistry contractors(module.parties().db(), module.cashBook().db());
+    ContractorRecord c;
+    c.shortName = QStringLiteral("Бригада");
+    c.longName = QStringLiteral("ИП Соколов Иван Петрович");
+    c.bik = QStringLiteral("044525225");
+    c.account = QStringLiteral("40702810900000012345");
+    contractors.save(c);
+    CustomerRegistry customers(module.parties().db(), module.cashBook().db());
+    CustomerRecord z;
+    z.name = QStringLiteral("Иванов Пётр");
+    EXPECT_TRUE(customers.save(z, QString()).succeeded());
+    const QString file = dir.file(QStringLiteral("Sm/смета.sim"));
+    EstimateDocument doc;
+    EstimateFile::createNew(module, nullptr, doc, QDate(2024, 3, 5));
+    doc.rows = sampleRows();
+    doc.params.customer = z.name;
+    doc.params.contractor = c.shortName;
+    doc.params.nameOfWorks = QStringLiteral("Ремонт");
+    EXPECT_TRUE(EstimateFile::save(module, doc, file).succeeded());
+    module.closeAll();
+    return file;
+}
+
+TEST(CliInvoice, InvoiceOfTheDocumentTotal)
+{
+    TempFolder dir;
+    const QString file = prepare(dir);
+    const QString out = dir.file(QStringLiteral("счёт.xlsx"));
+    const CliRun totals = runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("totals"), file});
+    const double total = totals.json().value(QStringLiteral("total")).toDouble();
+    ASSERT_GT(total, 0) << totals.out.toStdString() << totals.err.toStdString();
+
+    const CliRun r = runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("invoice"), file,
+                             QStringLiteral("--out"), out, QStringLiteral("--number"), QStringLiteral("7"),
+                             QStringLiteral("--vat"), QStringLiteral("20"), QStringLiteral("--vat-mode"),
+                             QStringLiteral("added")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonObject j = r.json();
+    EXPECT_NEAR(j.value(QStringLiteral("amount")).toDouble(), total * 1.2, 0.005);
+    EXPECT_NEAR(j.value(QStringLiteral("vat")).toDouble(), total * 0.2, 0.005);
+    EXPECT_FALSE(j.value(QStringLiteral("words")).toString().isEmpty());
+    office::Workbook book;
+    book.load(out);
+    const office::Worksheet &s = *book.sheet(0);
+    EXPECT_EQ(s.text(BikRow, ValueColumn), QStringLiteral("044525225"));
+    EXPECT_EQ(s.text(HeadingRow, FirstColumn), QStringLiteral("Счет на оплату № 7 от 5 Марта 2024г."));
+    EXPECT_EQ(s.text(FirstServiceRow, NameColumn), QStringLiteral("Ремонт"));
+
+    const CliRun bad = runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("invoice"),
+                               file, QStringLiteral("--out"), out, QStringLiteral("--vat-mode"),
+                               QStringLiteral("half")});
+    EXPECT_EQ(bad.code, 2);
+}
+
+TEST(CliContract, ContractFromTheStarterTemplate)
+{
+    TempFolder dir;
+    const QString file = prepare(dir);
+    const QString out = dir.file(QStringLiteral("договор.docx"));
+    const CliRun r = runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("contract"), file,
+                             QStringLiteral("--out"), out, QStringLiteral("--advance"), QStringLiteral("50")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    // No object in the document: only its placeholder stays.
+    EXPECT_EQ(r.json().value(QStringLiteral("unfilled")).toArray(),
+              QJsonArray {QStringLiteral("[объект]")});
+    office::DocxDocument doc;
+    doc.load(out);
+    EXPECT_TRUE(doc.plainText().contains(QStringLiteral("ИП Соколов Иван Петрович")));
+}
+
+} // namespace

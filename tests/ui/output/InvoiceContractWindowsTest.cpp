@@ -1,0 +1,184 @@
+#include "core/coefficients/VatRate.h"
+#include "core/output/Contract.h"
+#include "core/output/InvoiceTemplate.h"
+#include "core/parties/ContractorRegistry.h"
+#include "core/parties/CustomerRegistry.h"
+#include "office/DocxDocument.h"
+#include "office/Workbook.h"
+#include "ui/UiTestSupport.h"
+#include "ui/output/ContractWindow.h"
+#include "ui/output/InvoiceWindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <cmath>
+
+using namespace ruvo;
+using namespace ruvo::InvoiceTemplate::Cell;
+
+namespace {
+
+template<typename T>
+T *child(QWidget *w, const char *name)
+{
+    T *c = w->findChild<T *>(QString::fromLatin1(name));
+    EXPECT_TRUE(c) << name;
+    return c;
+}
+
+struct Window : test::MainWindowFixture
+{
+    Window()
+    {
+        ContractorRegistry contractors(databases->parties().db(), databases->cashBook().db());
+        ContractorRecord other;
+        other.shortName = QStringLiteral("Другой подрядчик");
+        other.bik = QStringLiteral("999999999");
+        contractors.save(other);
+        ContractorRecord c;
+        c.shortName = QStringLiteral("Бригада");
+        c.longName = QStringLiteral("ИП Соколов Иван Петрович");
+        c.bik = QStringLiteral("044525225");
+        c.account = QStringLiteral("40702810900000012345");
+        c.boss = QStringLiteral("Соколов И. П.");
+        contractors.save(c);
+        CustomerRegistry customers(databases->parties().db(), databases->cashBook().db());
+        CustomerRecord z;
+        z.name = QStringLiteral("Иванов Пётр");
+        z.phone = QStringLiteral("+7 900 444-55-66");
+        EXPECT_TRUE(customers.save(z, QString()).succeeded());
+        window->findChild<QComboBox *>(QStringLiteral("ComboBoxPodryad"))
+            ->setEditText(QStringLiteral("Бригада"));
+        window->findChild<QComboBox *>(QStringLiteral("ComboBoxZakaz"))
+            ->setEditText(QStringLiteral("Иванов Пётр"));
+        session->setModified(false);
+    }
+};
+
+TEST(InvoiceWindow, WritesAnInvoiceWithThreeServicesAndItsOwnVat)
+{
+    Window w;
+    QString sheet;
+    w.prompts.answerDialog([&](QDialog &d) {
+        auto &invoice = static_cast<InvoiceWindow &>(d);
+        EXPECT_EQ(d.objectName(), QStringLiteral("TFAccount"));
+        // Defaults of a new installation.
+        EXPECT_EQ(child<QSpinBox>(&d, "edNumber")->value(), 1);
+        EXPECT_EQ(child<QSpinBox>(&d, "SpinEditNDS")->value(), VatRate::defaultPercent());
+        EXPECT_FALSE(child<QCheckBox>(&d, "CheckBoxNDS")->isChecked());
+        EXPECT_TRUE(child<QRadioButton>(&d, "rbtVtomChisle")->isChecked());
+        // The seller's requisites come from the registry by the name picked.
+        EXPECT_EQ(child<QComboBox>(&d, "ComboBoxPodryad")->currentText(), QStringLiteral("Бригада"));
+        EXPECT_EQ(child<QLineEdit>(&d, "Edit14")->text(), QStringLiteral("044525225"));
+        EXPECT_EQ(child<QLineEdit>(&d, "Edit12")->text(), QStringLiteral("40702810900000012345"));
+        child<QToolButton>(&d, "spdNamePodr")->click();
+        EXPECT_EQ(child<QComboBox>(&d, "ComboBoxPodryad")->currentText(),
+                  QStringLiteral("ИП Соколов Иван Петрович"));
+
+        child<QComboBox>(&d, "ComboBoxNameWork")->setEditText(QStringLiteral("Отделка"));
+        child<QLineEdit>(&d, "EditNameWork2")->setText(QStringLiteral("Вывоз мусора"));
+        child<QLineEdit>(&d, "EditNameWork3")->setText(QStringLiteral("Доставка"));
+        child<QDoubleSpinBox>(&d, "edSumma1")->setValue(100000.01);
+        child<QDoubleSpinBox>(&d, "edSumma2")->setValue(30000);
+        child<QDoubleSpinBox>(&d, "edSumma3")->setValue(20000);
+        auto *amount = child<QDoubleSpinBox>(&d, "edSumma");
+        EXPECT_DOUBLE_EQ(amount->value(), 150000.01);
+
+        child<QRadioButton>(&d, "rbtSumma")->setChecked(true);
+        child<QSpinBox>(&d, "SpinEditNDS")->setValue(20);
+        child<QCheckBox>(&d, "CheckBoxNDS")->setChecked(true);
+        EXPECT_NEAR(amount->value(), 180000.01, 0.005);
+        // Off again: the amount before VAT, not the estimate's total.
+        child<QCheckBox>(&d, "CheckBoxNDS")->setChecked(false);
+        EXPECT_DOUBLE_EQ(amount->value(), 150000.01);
+        child<QCheckBox>(&d, "CheckBoxNDS")->setChecked(true);
+
+        invoice.openFile = [&sheet](const QString &path) {
+            sheet = path;
+            return true;
+        };
+        invoice.produce(InvoiceWindow::Output::Excel);
+        return int(QDialog::Accepted);
+    });
+    w.window->openInvoice();
+    EXPECT_FALSE(w.session->isModified());
+    EXPECT_EQ(w.prompts.messages(), QStringList());
+    ASSERT_FALSE(sheet.isEmpty());
+    EXPECT_EQ(QFileInfo(sheet).fileName(), QStringLiteral("Счет на оплату №1 от %1.xlsx")
+                                               .arg(QDate::currentDate().toString(u"dd.MM.yyyy")));
+    office::Workbook book;
+    book.load(sheet);
+    const office::Worksheet &s = *book.sheet(0);
+    EXPECT_EQ(s.text(FirstServiceRow + 2, NameColumn), QStringLiteral("Доставка"));
+    EXPECT_EQ(s.text(BikRow, ValueColumn), QStringLiteral("044525225"));
+    EXPECT_EQ(std::llround(s.value(TotalRow, SumColumn).toDouble() * 100), 18000001);
+    EXPECT_NEAR(s.value(VatRow, SumColumn).toDouble(), 30000.0, 0.005);
+    EXPECT_EQ(s.text(SellerRow, PartyColumn), QStringLiteral("ИП Соколов Иван Петрович"));
+}
+
+TEST(InvoiceWindow, ClearingAsksFirst)
+{
+    Window w;
+    w.prompts.answerDialog([&](QDialog &d) {
+        auto &invoice = static_cast<InvoiceWindow &>(d);
+        child<QDoubleSpinBox>(&d, "edSumma1")->setValue(500);
+        w.prompts.answerConfirm(false);
+        child<QToolButton>(&d, "ToolDelRow")->click();
+        EXPECT_DOUBLE_EQ(invoice.data().amount, 500);
+        w.prompts.answerConfirm(true);
+        child<QToolButton>(&d, "ToolDelRow")->click();
+        EXPECT_DOUBLE_EQ(invoice.data().amount, 0);
+        EXPECT_EQ(invoice.data().seller, QString());
+        EXPECT_EQ(child<QLineEdit>(&d, "Edit14")->text(), QString());
+        return int(QDialog::Rejected);
+    });
+    w.window->openInvoice();
+    EXPECT_EQ(w.prompts.texts(test::RecordingPrompts::Kind::Confirm),
+              QStringList(2, QString::fromUtf16(Invoice::clearQuestion)));
+}
+
+TEST(ContractWindow, FillsTheStarterTemplateAndHandsTheNumberToTheAct)
+{
+    Window w;
+    QString opened;
+    w.prompts.answerDialog([&](QDialog &d) {
+        auto &contract = static_cast<ContractWindow &>(d);
+        EXPECT_EQ(d.objectName(), QStringLiteral("TContract"));
+        EXPECT_EQ(QFileInfo(contract.templatePath()).fileName(), Contract::starterFileName());
+        EXPECT_EQ(child<QSpinBox>(&d, "SpinBoxAvans")->value(), 35);
+        child<QDoubleSpinBox>(&d, "EditSumSmeta")->setValue(100000);
+        EXPECT_EQ(contract.advanceText(), QStringLiteral("35\u00A0000,00"));
+        contract.openFile = [&opened](const QString &path) {
+            opened = path;
+            return true;
+        };
+        contract.produce(ContractWindow::Output::Open);
+        return int(QDialog::Accepted);
+    });
+    w.window->openContract();
+    EXPECT_EQ(w.prompts.messages(), QStringList());
+    ASSERT_TRUE(QFileInfo::exists(opened)) << opened.toStdString();
+    EXPECT_TRUE(QFileInfo(opened).fileName().startsWith(QStringLiteral("Договор Иванов Пётр ")));
+    office::DocxDocument doc;
+    doc.load(opened);
+    const QString text = doc.plainText();
+    EXPECT_TRUE(text.contains(QStringLiteral("ИП Соколов Иван Петрович"))) << text.left(400).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("аванс в размере 35\u00A0000,00")));
+    bool found = false;
+    for (const auto &[key, value] : w.session->ks2()) {
+        if (key == u"EditNumDoc") {
+            EXPECT_EQ(value, QStringLiteral("1"));
+            found = true;
+        }
+    }
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(w.session->isModified());
+}
+
+} // namespace
