@@ -14,6 +14,8 @@
 #include "office/Range.h"
 #include "office/Worksheet.h"
 
+#include <algorithm>
+
 namespace ruvo {
 
 using namespace Ks2Template::Col;
@@ -27,6 +29,8 @@ using office::VAlign;
 using office::Worksheet;
 
 namespace {
+
+void fitShortActOnOnePage(office::Worksheet &s, int lastRow);
 
 // The column groups of a table row: number, estimate position, name, rate,
 // unit, quantity, price, sum.
@@ -183,7 +187,30 @@ Ks2SheetRows Ks2SheetFiller::fill()
     if (numbersAbove > 2)
         SheetCells::setPrintTitleRows(s, numbersAbove - 2, numbersAbove);
     s.setPrintArea(office::CellRange(1, A, s.lastRow(), AG));
+    fitShortActOnOnePage(s, s.lastRow());
     return out;
+}
+
+void fitShortActOnOnePage(office::Worksheet &s, int lastRow)
+{
+    // An act a little taller than its page would leave the signatures alone
+    // on a second one: an act up to about half a page taller is shrunk onto
+    // one page (to 70 % at least), a longer one keeps its width-fitted size
+    // and runs on.
+    office::PageSetup &p = s.pageSetup();
+    double widthPoints = 0;
+    for (int c = A; c <= AG; ++c)
+        widthPoints += (s.columnWidth(c) * 7 + 5) * 0.75;
+    double heightPoints = 0;
+    for (int r = 1; r <= lastRow; ++r)
+        heightPoints += s.rowHeight(r);
+    const bool landscape = p.orientation == office::PageSetup::Orientation::Landscape;
+    const double pageWidth = (landscape ? 11.69 : 8.27) - p.left - p.right;
+    const double pageHeight = (landscape ? 8.27 : 11.69) - p.top - p.bottom;
+    const double scale = std::min(1.0, pageWidth * 72 / widthPoints);
+    p.fitToPage = true;
+    p.fitToWidth = 1;
+    p.fitToHeight = heightPoints * scale <= pageHeight * 72 * 1.45 ? 1 : 0;
 }
 
 QString ks2Date(const QDate &date)

@@ -249,6 +249,31 @@ TEST_F(Ks2Sheet, HeaderPositionsAndSignatures)
     EXPECT_EQ(s.text(rows.accepted, U), QStringLiteral("Иванов П. С."));
 }
 
+TEST_F(Ks2Sheet, AShortActFitsOnePageALongOneRunsOn)
+{
+    const struct
+    {
+        const char *what;
+        QList<EstimateRow> rows;
+        int pagesDown;
+    } cases[] = {
+        {"a few positions: shrunk onto one page with its signatures",
+         sampleDocument().rows, 1},
+        {"120 positions: width-fitted, as many pages as it takes", manyRows(), 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ExportDocument d = ks2Document(sampleDocument());
+        d.rows = c.rows;
+        office::Workbook book;
+        fill(d, book);
+        const office::PageSetup &p = book.sheet(0)->pageSetup();
+        EXPECT_TRUE(p.fitToPage);
+        EXPECT_EQ(p.fitToWidth, 1);
+        EXPECT_EQ(p.fitToHeight, c.pagesDown);
+    }
+}
+
 TEST_F(Ks2Sheet, LegalDataGroundTextAndPrivateOwner)
 {
     ExportDocument d = ks2Document(sampleDocument());
