@@ -86,6 +86,14 @@ void Ks2ActDialog::guarded(F &&f)
 void Ks2ActDialog::build()
 {
     auto *top = new QVBoxLayout(this);
+    // Two columns: the parties on the left, the work and the signatures on
+    // the right, so that the window fits a 768-pixel-high screen.
+    auto *columns = new QHBoxLayout;
+    auto *left = new QVBoxLayout;
+    auto *right = new QVBoxLayout;
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 1);
+    top->addLayout(columns);
 
     auto *customerBox = new QGroupBox(QStringLiteral("Заказчик"), this);
     auto *cf = new QFormLayout(customerBox);
@@ -103,7 +111,7 @@ void Ks2ActDialog::build()
     cf->addRow(QStringLiteral("Адрес"), m_customerAddress);
     cf->addRow(QStringLiteral("Телефон(ы)"), m_customerPhone);
     cf->addRow(QStringLiteral("Факс"), m_customerFax);
-    top->addWidget(customerBox);
+    left->addWidget(customerBox);
 
     auto *contractorBox = new QGroupBox(QStringLiteral("Подрядчик"), this);
     auto *pf = new QFormLayout(contractorBox);
@@ -125,7 +133,8 @@ void Ks2ActDialog::build()
     pf->addRow(QStringLiteral("Адрес"), m_contractorAddress);
     pf->addRow(QStringLiteral("Телефон(ы)"), m_contractorPhone);
     pf->addRow(QStringLiteral("Факс"), m_contractorFax);
-    top->addWidget(contractorBox);
+    left->addWidget(contractorBox);
+    left->addStretch();
 
     auto *workBox = new QGroupBox(QStringLiteral("Стройка и договор"), this);
     auto *wf = new QFormLayout(workBox);
@@ -144,7 +153,7 @@ void Ks2ActDialog::build()
     wf->addRow(joined(QStringLiteral("Номер договора подряда")), m_contractNumber);
     wf->addRow(joined(QStringLiteral("Дата договора подряда")), m_contractDate);
     wf->addRow(QStringLiteral("Сметная\u00A0стоимость\u00A0по договору"), m_estimateValue);
-    top->addWidget(workBox);
+    right->addWidget(workBox);
 
     auto *peopleBox = new QGroupBox(QStringLiteral("Сдал / Принял"), this);
     auto *sf = new QFormLayout(peopleBox);
@@ -174,7 +183,8 @@ void Ks2ActDialog::build()
     m_periodTo = dateEdit(peopleBox, "DateEditPeriodPo");
     sf->addRow(joined(QStringLiteral("Отчетный период с")), m_periodFrom);
     sf->addRow(joined(QStringLiteral("Отчетный период по")), m_periodTo);
-    top->addWidget(peopleBox);
+    right->addWidget(peopleBox);
+    right->addStretch();
 
     auto *buttons = new QHBoxLayout;
     auto *koef = new QPushButton(QStringLiteral("Коэффициенты"), this);
