@@ -3,12 +3,24 @@
 #include "office/Error.h"
 
 #include <array>
+#include <ctime>
 #include <memory>
 #include <zip.h>
 
 namespace ruvo::office {
 
 namespace {
+
+// 1 January 1980, 00:00 local time: the first moment an entry's DOS date holds.
+time_t earliestEntryTime()
+{
+    std::tm t {};
+    t.tm_year = 80;
+    t.tm_mon = 0;
+    t.tm_mday = 1;
+    t.tm_isdst = -1;
+    return std::mktime(&t);
+}
 
 QString zipMessage(zip_error_t *error)
 {
@@ -161,6 +173,10 @@ QByteArray ZipPackage::write(const QList<QPair<QString, QByteArray>> &entries, i
         if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE,
                                      zip_uint32_t(compressionLevel))
             != 0)
+            throw fail(name);
+        // The earliest time an entry can carry, as spreadsheet programs write
+        // it: the same content gives the same bytes, whenever it is written.
+        if (zip_file_set_mtime(archive, zip_uint64_t(index), earliestEntryTime(), 0) != 0)
             throw fail(name);
     }
     if (zip_close(archive) != 0)
