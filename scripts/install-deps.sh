@@ -9,7 +9,7 @@ PACKAGES=(
   # build
   build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools qt6-pdf-dev libgl-dev
-  libsqlcipher-dev libzip-dev libfreexl-dev
+  libsqlcipher-dev libzip-dev libfreexl-dev libssl-dev
   # run (LibreOffice makes the PDFs, the preview and the print)
   libqt6sql6-mysql qt6-translations-l10n qt6-qpa-plugins
   fonts-dejavu-core fonts-liberation2 xdg-utils
@@ -20,6 +20,8 @@ if [ "${1:-}" != "--run" ]; then
     # test and benchmark
     libgtest-dev libgmock-dev libbenchmark-dev
     sqlcipher mariadb-server mariadb-client
+    # the test web server (its development files need those of WebSockets)
+    qt6-httpserver-dev qt6-websockets-dev
     xvfb xauth poppler-utils imagemagick python3-openpyxl libxlsxwriter-dev
     # the Debian package and its checks
     dpkg-dev desktop-file-utils libxml2-utils

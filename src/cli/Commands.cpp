@@ -18,6 +18,7 @@ int runCashReport(CliContext &ctx);
 int runStock(CliContext &ctx);
 int runInvoice(CliContext &ctx);
 int runContract(CliContext &ctx);
+int runUpdateCheck(CliContext &ctx);
 
 const QList<CliCommand> &commands()
 {
@@ -89,6 +90,11 @@ const QList<CliCommand> &commands()
          "the contract of the document from a template (.docx, .doc, .rtf, .txt); JSON with the "
          "paths and the placeholders left unfilled",
          runContract},
+        {"update-check", "update-check",
+         "asks the server of the setting WebServer (section Online) for the published version; "
+         "JSON with the current version, the server's version and newer (true when they "
+         "differ), or the error (exit code 1)",
+         runUpdateCheck},
     };
     return list;
 }

@@ -26,6 +26,7 @@
 #include "ui/estimate/DocumentParamsDialog.h"
 #include "ui/office/BackgroundTask.h"
 #include "ui/output/HeadingTextsDialog.h"
+#include "ui/online/OnlineMenu.h"
 
 #include <QDebug>
 #include <QAction>
@@ -337,8 +338,10 @@ void MainWindow::buildMenus()
     m_newsAction->setObjectName(QStringLiteral("MNews"));
     m_newsAction->setCheckable(true);
     QAction *viewInfo = update->addAction(QStringLiteral("Посмотреть полученную информацию"));
-    for (QAction *a : {m_updateCheckAction, restore, m_newsAction, viewInfo})
-        notYet(a);
+    m_onlineMenu = new OnlineMenu(this, m_updateCheckAction, restore, m_newsAction, viewInfo);
+    connect(m_onlineMenu, &OnlineMenu::lastInfoChanged, this,
+            [this](const QString &date) { m_settings.lastInfoDate = date; });
+    connect(m_onlineMenu, &OnlineMenu::closeRequested, this, &QWidget::close);
 
     QMenu *contacts = menuBar()->addMenu(QStringLiteral("Контакты"));
     QAction *mail = contacts->addAction(QStringLiteral("Отправить письмо"));
@@ -836,6 +839,8 @@ void MainWindow::applyStartupSettings()
     setExportRoute(m_exportRouteBox->currentIndex());
     m_updateCheckAction->setChecked(s.checkForUpdates);
     m_newsAction->setChecked(s.showInfo);
+    m_onlineMenu->start(OnlineServer {m_online.webServer, m_paths.root()}, m_paths.iniFile(),
+                        s.lastInfoDate);
 }
 
 void MainWindow::editHeadingTexts()

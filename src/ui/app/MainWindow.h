@@ -55,6 +55,7 @@ class RoomSchemeEditor;
 class WarehouseWindow;
 class MaterialSalesWindow;
 class Ks2ActDialog;
+class OnlineMenu;
 
 // The main window: the frame of the program. Its subsystems fill the panels
 // as they are built; whatever is not built yet is present and disabled.
@@ -282,6 +283,7 @@ private:
     QAction *m_folderPerCustomerAction = nullptr;
     QAction *m_updateCheckAction = nullptr;
     QAction *m_newsAction = nullptr;
+    OnlineMenu *m_onlineMenu = nullptr;
     QMenu *m_recentMenu = nullptr;
     QComboBox *m_exportRouteBox = nullptr;
     QToolButton *m_viewModeButton = nullptr;

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "office/Outcome.h"
+
+#include <QByteArray>
+#include <QUrl>
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QObject;
+
+namespace ruvo {
+
+// One request to the maker's web server, answered once. QNetworkAccessManager
+// does the transfer off the calling thread; the answer arrives through the
+// event loop, so a window never waits on the network.
+struct HttpRequest
+{
+    QUrl url;
+    std::optional<QByteArray> form; // set: a form-encoded POST, else a GET
+    int timeoutMs = 8000; // a server that stops answering fails after this long
+};
+
+using HttpDone = std::function<void(Expected<QByteArray>)>;
+using HttpProgress = std::function<void(qint64 received, qint64 total)>;
+
+// Starts the request. done gets the body only for status 200 with the full
+// announced length; every other end (timeout, no connection, an error page,
+// a body cut short) is a failed outcome with a Russian message. done is not
+// called once context is gone. The reply may be aborted (a cancel); done then
+// gets a cancelled outcome.
+QNetworkReply *startHttp(QNetworkAccessManager &network, const HttpRequest &request, QObject *context,
+                         HttpDone done, HttpProgress progress = {});
+
+} // namespace ruvo
+
+namespace ruvo {
+
+// Stops a request started by startHttp; its done gets a cancelled outcome.
+void cancelHttp(QNetworkReply *reply);
+
+} // namespace ruvo

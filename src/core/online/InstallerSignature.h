@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+
+namespace ruvo {
+
+// Ed25519 signatures of the update installer. The maker signs the installer
+// with the release key kept off the source tree:
+//   openssl pkeyutl -sign -rawin -inkey release.pem -in update_ruvo_7 -out update_ruvo_7.sig
+// and publishes the 64-byte signature beside it.
+namespace InstallerSignature {
+
+// The raw 32-byte public half of the release key, compiled in so that a
+// server or a settings file cannot swap it.
+QByteArray releasePublicKey();
+
+// True only when signature is a valid signature of data by publicKey.
+bool verify(const QByteArray &data, const QByteArray &signature, const QByteArray &publicKey);
+
+} // namespace InstallerSignature
+} // namespace ruvo

@@ -1,0 +1,193 @@
+#include "ui/online/OnlineMenu.h"
+
+#include "Version.h"
+#include "core/data/IniFile.h"
+#include "core/data/SettingsKeys.h"
+#include "core/online/InfoService.h"
+#include "core/online/UpdateService.h"
+#include "ui/common/Prompts.h"
+#include "ui/online/InfoWindow.h"
+#include "ui/online/UpdateWindow.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QWidget>
+
+namespace ruvo {
+
+namespace {
+
+constexpr int kUpdateDelayMs = 4000;
+constexpr int kInfoDelayMs = 60000;
+
+} // namespace
+
+OnlineMenu::OnlineMenu(QWidget *window, QAction *updateCheck, QAction *restore, QAction *news,
+                       QAction *viewInfo)
+    : QObject(window), m_window(window), m_updateCheck(updateCheck), m_news(news)
+{
+    restore->setObjectName(QStringLiteral("MReturnOld"));
+    viewInfo->setObjectName(QStringLiteral("MViewInfo"));
+    m_updateTimer.setSingleShot(true);
+    m_infoTimer.setSingleShot(true);
+    connect(&m_updateTimer, &QTimer::timeout, this, &OnlineMenu::checkForUpdate);
+    connect(&m_infoTimer, &QTimer::timeout, this, &OnlineMenu::checkForInfo);
+    connect(updateCheck, &QAction::triggered, this, [this](bool on) {
+        if (on && m_updates)
+            m_updateTimer.start(kUpdateDelayMs);
+        else
+            m_updateTimer.stop();
+        if (m_iniPath.isEmpty())
+            return;
+        try {
+            IniFile ini(m_iniPath);
+            settings::checkForUpdates.write(ini, on);
+        } catch (const Error &e) {
+            showOutcome(m_window, Outcome::fromError(e));
+        }
+    });
+    connect(news, &QAction::triggered, this, [this](bool on) {
+        if (m_iniPath.isEmpty())
+            return;
+        try {
+            IniFile ini(m_iniPath);
+            settings::showInfo.write(ini, on);
+        } catch (const Error &e) {
+            showOutcome(m_window, Outcome::fromError(e));
+        }
+        if (on && m_info)
+            m_infoTimer.start(kInfoDelayMs);
+    });
+    connect(viewInfo, &QAction::triggered, this, &OnlineMenu::viewInfo);
+    connect(restore, &QAction::triggered, this, &OnlineMenu::restorePrevious);
+}
+
+void OnlineMenu::start(const OnlineServer &server, const QString &iniPath, const QString &lastInfo)
+{
+    m_server = server;
+    m_iniPath = iniPath;
+    m_lastInfo = lastInfo;
+    delete m_updates;
+    delete m_info;
+    m_updates = new UpdateService(m_network, m_server, this);
+    m_info = new InfoService(m_network, m_server, this);
+    if (m_updateCheck->isChecked())
+        m_updateTimer.start(kUpdateDelayMs);
+    if (m_news->isChecked())
+        m_infoTimer.start(kInfoDelayMs);
+}
+
+void OnlineMenu::checkForUpdate()
+{
+    if (!m_updates)
+        return;
+    // A failed check shows nothing: the user did not ask for it.
+    m_updates->checkVersion([this](Expected<QString> published) {
+        if (!published) {
+            qInfo().noquote() << "update check:" << published.outcome().details();
+            return;
+        }
+        if (UpdateService::offers(*published, QStringLiteral(RUVO_VERSION)))
+            offerUpdate(*published);
+    });
+}
+
+void OnlineMenu::offerUpdate(const QString &published)
+{
+    // The running program is kept aside for "Восстановить предыдущую версию".
+    const QString old = m_server.localFile(QStringLiteral("ruvo_7.old"));
+    QFile::remove(old);
+    if (!QFile::copy(QCoreApplication::applicationFilePath(), old))
+        qWarning().noquote() << "cannot copy the program to" << old;
+    m_updates->fetchVersionText([this, published](Expected<QString> text) {
+        if (!text) {
+            qInfo().noquote() << "update check:" << text.outcome().details();
+            return;
+        }
+        UpdateWindow window(*m_updates, m_window);
+        window.setNews(*text);
+        connect(&window, &UpdateWindow::installRequested, this, &OnlineMenu::install);
+        Prompts::instance().runDialog(window);
+    });
+}
+
+void OnlineMenu::install(const QString &installer)
+{
+    try {
+        IniFile ini(m_iniPath);
+        settings::oldVersion.write(ini, QStringLiteral(RUVO_VERSION));
+    } catch (const Error &e) {
+        showOutcome(m_window, Outcome::fromError(e));
+        return;
+    }
+    // The system's package manager installs the program: the user runs it.
+    Prompts::instance().inform(
+        m_window, QStringLiteral("Обновление проверено и сохранено в файле\n%1\n\nУстановите его командой:\n"
+                                 "sudo apt install %1")
+                      .arg(installer));
+}
+
+void OnlineMenu::checkForInfo()
+{
+    if (!m_info || !m_news->isChecked())
+        return;
+    m_info->check(m_iniPath, [this](Expected<std::optional<InfoText>> text) {
+        if (!text) {
+            qInfo().noquote() << "information text:" << text.outcome().details();
+            return;
+        }
+        if (!text->has_value())
+            return;
+        m_lastInfo = (*text)->date.toString(QStringLiteral("dd.MM.yyyy"));
+        emit lastInfoChanged(m_lastInfo);
+        viewInfo();
+    });
+}
+
+void OnlineMenu::viewInfo()
+{
+    const QString file = m_server.localFile(QStringLiteral("info.txt"));
+    if (!QFile::exists(file)) {
+        Prompts::instance().error(m_window, QStringLiteral("Отсутствует файл \"info.txt\""));
+        return;
+    }
+    InfoWindow window(m_window);
+    window.showText(file, m_lastInfo, m_news->isChecked());
+    Prompts::instance().runDialog(window);
+    if (window.receive() == m_news->isChecked())
+        return;
+    try {
+        IniFile ini(m_iniPath);
+        settings::lastInfoDate.write(ini, m_lastInfo);
+        settings::showInfo.write(ini, window.receive());
+    } catch (const Error &e) {
+        showOutcome(m_window, Outcome::fromError(e));
+    }
+    m_news->setChecked(window.receive());
+}
+
+void OnlineMenu::restorePrevious()
+{
+    const bool found = QFile::exists(m_server.localFile(QStringLiteral("ruvo_7")))
+        && QFile::exists(m_server.localFile(QStringLiteral("ruvo_7.old")));
+    if (!found) {
+        Prompts::instance().warn(m_window, QStringLiteral("Старая версия не найдена"));
+        return;
+    }
+    if (!Prompts::instance().confirm(m_window, QStringLiteral("Восстановить предыдущую версию?")))
+        return;
+    const QString script = m_server.localFile(QStringLiteral("restore_old_version.com"));
+    if (!QFile::exists(script)) {
+        Prompts::instance().warn(m_window, QStringLiteral("Отсутствует файл \"restore_old_version.com\""));
+        return;
+    }
+    if (!QProcess::startDetached(script, {}, m_server.workFolder)) {
+        Prompts::instance().error(m_window, QStringLiteral("Не удалось запустить \"%1\"").arg(script));
+        return;
+    }
+    emit closeRequested();
+}
+
+} // namespace ruvo
