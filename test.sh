@@ -18,8 +18,18 @@ cleanup() {
 }
 trap cleanup EXIT
 
+start_mariadb() {
+  local dir="build/$preset/mariadb-test" out line
+  if ! out=$(bash tests/servers/mariadb-test-server.sh start "$dir"); then
+    echo "test.sh: the test MariaDB server did not start; the online tests will say so" >&2
+    return 0
+  fi
+  while IFS= read -r line; do export "${line?}"; done <<<"$out"
+  CLEANUP+=("bash tests/servers/mariadb-test-server.sh stop '$dir'")
+}
+
 start_servers() {
-  :
+  start_mariadb
 }
 
 start_servers
