@@ -1,0 +1,34 @@
+#include "core/online/RemoteSql.h"
+
+namespace ruvo {
+
+Expected<QString> remoteUserTable(const QString &userId)
+{
+    QString name = userId.trimmed();
+    name.replace(QLatin1Char('-'), QLatin1Char('_'));
+    bool valid = !name.isEmpty() && name.size() <= 64;
+    for (const QChar c : name)
+        valid = valid
+            && ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
+                || c == u'_');
+    if (!valid)
+        return Outcome::refused(
+            QStringLiteral("Идентификатор пользователя «%1» не годится для имени таблицы на сервере: "
+                           "допустимы латинские буквы, цифры, «_» и «-», не более 64 знаков")
+                .arg(userId));
+    return QLatin1Char('`') + name + QLatin1Char('`');
+}
+
+Outcome checkTinytext(const QString &text, const QString &columnCaption)
+{
+    const qsizetype bytes = text.toUtf8().size();
+    if (bytes <= kTinytextBytes)
+        return Outcome::ok();
+    return Outcome::refused(QStringLiteral("Поле «%1» длиннее, чем хранит сервер (%2 байт из %3): «%4…»")
+                                .arg(columnCaption)
+                                .arg(bytes)
+                                .arg(kTinytextBytes)
+                                .arg(text.left(40)));
+}
+
+} // namespace ruvo
