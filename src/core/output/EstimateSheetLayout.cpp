@@ -285,25 +285,14 @@ void EstimateSheetFiller::materialsBlock()
     ++r;
     s.setText(r, B, QStringLiteral("Материалы"));
     s.range(r, B, r, B).setBold().setUnderline().setFontSize(12);
-    const auto sumOf = [this](qsizetype i) {
-        return i < mat.sums.size() ? mat.sums.at(i).value : 0.0;
-    };
-    for (qsizetype i = 0; i < doc.materials.size(); ++i) {
-        if (!doc.materials.at(i).customers)
-            materialRow(doc.materials.at(i), sumOf(i), false);
-    }
-    bool heading = false;
-    for (qsizetype i = 0; i < doc.materials.size(); ++i) {
-        if (!doc.materials.at(i).customers)
-            continue;
-        if (!heading) {
+    forEachMaterialInListOrder(
+        doc.materials, mat,
+        [this] {
             ++r;
             s.setText(r, A, QStringLiteral("Материалы заказчика:"));
             s.range(r, A, r, B).setBold().setItalic().setFontColor(green);
-            heading = true;
-        }
-        materialRow(doc.materials.at(i), sumOf(i), true);
-    }
+        },
+        [this](const ExportMaterial &m, double sum, bool customers) { materialRow(m, sum, customers); });
     // The plain sum of the listed materials; the coefficient lines below
     // bring it to the materials cost.
     ++r;

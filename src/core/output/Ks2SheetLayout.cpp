@@ -389,26 +389,15 @@ void Ks2SheetFiller::materialsBlock()
     s.range(r, F, r, N).merge();
     s.setText(r, F, QStringLiteral("Материалы"));
     s.range(r, F, r, N).setBold().setUnderline().setFontSize(12);
-    const auto sumOf = [this](qsizetype i) {
-        return i < mat.sums.size() ? mat.sums.at(i).value : 0.0;
-    };
-    for (qsizetype i = 0; i < doc.materials.size(); ++i) {
-        if (!doc.materials.at(i).customers)
-            materialRow(doc.materials.at(i), sumOf(i), false);
-    }
-    bool heading = false;
-    for (qsizetype i = 0; i < doc.materials.size(); ++i) {
-        if (!doc.materials.at(i).customers)
-            continue;
-        if (!heading) {
+    SheetCells::forEachMaterialInListOrder(
+        doc.materials, mat,
+        [&] {
             r = nextLine();
             s.range(r, F, r, N).merge();
             s.setText(r, F, QStringLiteral("Материалы заказчика:"));
             s.range(r, F, r, N).setBold().setItalic().setFontColor(SheetCells::green);
-            heading = true;
-        }
-        materialRow(doc.materials.at(i), sumOf(i), true);
-    }
+        },
+        [this](const ExportMaterial &m, double sum, bool customers) { materialRow(m, sum, customers); });
     // The plain sum of the listed materials; the coefficient lines below
     // bring it to the materials cost.
     r = nextLine();

@@ -2,6 +2,7 @@
 
 #include "core/common/NumberText.h"
 #include "core/estimate/EstimateTotals.h"
+#include "core/output/ExportDocument.h"
 #include "office/CellRef.h"
 #include "office/FormulaLexer.h"
 #include "office/Range.h"
@@ -106,6 +107,29 @@ void amountInWordsLine(office::Worksheet &s, int row, int firstColumn, int lastC
         .setWrapText();
     s.setText(row, firstColumn, QStringLiteral("Сумма прописью: ") + words);
     s.range(row, firstColumn, row, lastColumn).autoFit();
+}
+
+void forEachMaterialInListOrder(const QList<ExportMaterial> &materials, const MaterialsTotals &totals,
+                                const std::function<void()> &customersHeading,
+                                const std::function<void(const ExportMaterial &, double sum, bool customers)> &row)
+{
+    const auto sumOf = [&totals](qsizetype i) {
+        return i < totals.sums.size() ? totals.sums.at(i).value : 0.0;
+    };
+    for (qsizetype i = 0; i < materials.size(); ++i) {
+        if (!materials.at(i).customers)
+            row(materials.at(i), sumOf(i), false);
+    }
+    bool heading = false;
+    for (qsizetype i = 0; i < materials.size(); ++i) {
+        if (!materials.at(i).customers)
+            continue;
+        if (!heading) {
+            customersHeading();
+            heading = true;
+        }
+        row(materials.at(i), sumOf(i), true);
+    }
 }
 
 } // namespace ruvo::SheetCells

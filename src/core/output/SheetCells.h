@@ -3,7 +3,9 @@
 #include "office/CellStyle.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
+#include <functional>
 
 namespace ruvo::office {
 class Worksheet;
@@ -11,6 +13,8 @@ class Worksheet;
 
 namespace ruvo {
 struct TotalsResult;
+struct MaterialsTotals;
+struct ExportMaterial;
 }
 
 namespace ruvo::SheetCells {
@@ -42,6 +46,12 @@ void plainRow(office::Worksheet &sheet, int row, int firstColumn, int lastColumn
 // "Сумма прописью: ..." merged over the columns, wrapped, its row fitted.
 void amountInWordsLine(office::Worksheet &sheet, int row, int firstColumn, int lastColumn,
                        const QString &words);
+
+// The materials in the order every document lists them: the contractor's own,
+// then the customer's after one heading. sum is the material's computed sum.
+void forEachMaterialInListOrder(const QList<ExportMaterial> &materials, const MaterialsTotals &totals,
+                                const std::function<void()> &customersHeading,
+                                const std::function<void(const ExportMaterial &, double sum, bool customers)> &row);
 
 constexpr int A = 1, B = 2, C = 3, D = 4, E = 5, F = 6, G = 7, H = 8, I = 9, J = 10;
 
