@@ -93,3 +93,15 @@ inline QString toolPath(Tool tool)
                 GTEST_SKIP() << ::ruvo::test::toolName(tool) << " is not installed";               \
         }                                                                                          \
     } while (false)
+
+// In a test body: when why (a QString) is not empty, a server the test needs
+// could not start: skip with the reason, or fail in CI.
+#define RUVO_SKIP_OR_FAIL_FOR_SERVER(why)                                                          \
+    do {                                                                                           \
+        if (!(why).isEmpty()) {                                                                    \
+            if (::ruvo::test::toolsRequired())                                                     \
+                FAIL() << (why).toStdString() << "; CI needs it (scripts/install-deps.sh)";        \
+            else                                                                                   \
+                GTEST_SKIP() << (why).toStdString();                                               \
+        }                                                                                          \
+    } while (false)

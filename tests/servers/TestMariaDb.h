@@ -38,9 +38,10 @@ struct TestMariaDb
             const QString dir = QDir(QCoreApplication::applicationDirPath())
                                     .absoluteFilePath(QStringLiteral("mariadb-test"));
             QProcess script;
-            script.start(QStringLiteral("bash"),
-                         {QStringLiteral(RUVO_SOURCE_DIR "/../tests/servers/mariadb-test-server.sh"),
-                          QStringLiteral("start"), dir});
+            script.start(
+                QStringLiteral("bash"),
+                {QStringLiteral(RUVO_SOURCE_DIR "/../tests/servers/mariadb-test-server.sh"),
+                 QStringLiteral("start"), dir});
             if (!script.waitForFinished(60000) || script.exitCode() != 0)
                 return QStringLiteral("the test MariaDB server did not start: ")
                     + QString::fromUtf8(script.readAllStandardError()).trimmed();
@@ -84,10 +85,5 @@ struct TestMariaDb
 #define RUVO_START_MARIADB(server)                                                                 \
     do {                                                                                           \
         const QString why = (server).start();                                                      \
-        if (!why.isEmpty()) {                                                                      \
-            if (::ruvo::test::toolsRequired())                                                     \
-                FAIL() << why.toStdString() << "; CI needs it (scripts/install-deps.sh)";          \
-            else                                                                                   \
-                GTEST_SKIP() << why.toStdString();                                                 \
-        }                                                                                          \
+        RUVO_SKIP_OR_FAIL_FOR_SERVER(why);                                                         \
     } while (false)

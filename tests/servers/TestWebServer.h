@@ -40,12 +40,13 @@ public:
     {
         stop();
         if (!QFileInfo(program()).isExecutable())
-            return QStringLiteral("the test web server %1 is not built (it needs qt6-httpserver-dev)")
+            return QStringLiteral(
+                       "the test web server %1 is not built (it needs qt6-httpserver-dev)")
                 .arg(program());
-        QStringList args {QStringLiteral("--root"), root, QStringLiteral("--delay-ms"),
-                          QString::number(delayMs), QStringLiteral("--tls-cert"),
-                          tlsFile(QStringLiteral("server.pem")), QStringLiteral("--tls-key"),
-                          tlsFile(QStringLiteral("server.key"))};
+        QStringList args {QStringLiteral("--root"),     root,
+                          QStringLiteral("--delay-ms"), QString::number(delayMs),
+                          QStringLiteral("--tls-cert"), tlsFile(QStringLiteral("server.pem")),
+                          QStringLiteral("--tls-key"),  tlsFile(QStringLiteral("server.key"))};
         for (const QString &f : faults)
             args << QStringLiteral("--fault") << f;
         m_process.start(program(), args);
@@ -96,10 +97,5 @@ private:
 #define RUVO_START_WEB_SERVER(server, ...)                                                         \
     do {                                                                                           \
         const QString why = (server).start(__VA_ARGS__);                                           \
-        if (!why.isEmpty()) {                                                                      \
-            if (::ruvo::test::toolsRequired())                                                     \
-                FAIL() << why.toStdString() << "; CI needs it (scripts/install-deps.sh)";          \
-            else                                                                                   \
-                GTEST_SKIP() << why.toStdString();                                                 \
-        }                                                                                          \
+        RUVO_SKIP_OR_FAIL_FOR_SERVER(why);                                                         \
     } while (false)
