@@ -264,3 +264,28 @@ TEST_F(InfoTest, AFailedFetchWritesNeitherTheTextNorTheDate)
 }
 
 } // namespace
+
+TEST_F(OnlineTest, ACancelledDownloadEndsAtOnceAndLeavesNothing)
+{
+    const QByteArray installer(100000, 'x');
+    const TestSigningKey key;
+    m_site.put(QStringLiteral("update_ruvo_7"), installer);
+    m_site.put(QStringLiteral("update_ruvo_7.sig"), key.sign(installer));
+    // Cancelled while the signature is awaited, and while the installer is.
+    for (const QString &slow : {QStringLiteral("update_ruvo_7.sig"), QStringLiteral("update_ruvo_7")}) {
+        SCOPED_TRACE(slow.toStdString());
+        RUVO_START_WEB_SERVER(m_web, m_site.root(), {slow + QStringLiteral("=slow")}, 60000);
+        UpdateService updates(m_network, server(30000));
+        updates.setPublicKey(key.publicKey());
+        QElapsedTimer clock;
+        clock.start();
+        const auto answer = waitFor<TextAnswer>([&](auto done) {
+            updates.downloadInstaller(done);
+            QTimer::singleShot(500, &updates, [&updates] { updates.cancelDownload(); });
+        });
+        ASSERT_TRUE(answer);
+        EXPECT_TRUE(answer->outcome().isCancelled()) << answer->outcome().message().toStdString();
+        EXPECT_LT(clock.elapsed(), 5000);
+        EXPECT_TRUE(workFiles().isEmpty());
+    }
+}
