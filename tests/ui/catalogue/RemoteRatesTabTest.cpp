@@ -272,3 +272,39 @@ TEST(RemoteRatesTab, TheCopyWindowCopiesToAndFromTheServer)
     EXPECT_EQ(p.prompts.messages(), QStringList {QStringLiteral("Скопировано")});
     EXPECT_EQ(p.local(QStringLiteral("price2")), myPrices);
 }
+
+TEST(RemoteRatesTab, ImportOnTheRemoteTabReplacesTheServerCatalogue)
+{
+    test::TestMariaDb server;
+    RUVO_START_MARIADB(server);
+    RemotePanel p(server);
+    // Connected with a filled table.
+    p.prompts.answerDialog([](QDialog &d) {
+        button(d, "CornerButton1")->click();
+        return d.result();
+    });
+    p.action("ToolServerRas")->trigger();
+    ASSERT_TRUE(p.action("ToolServerRas")->isChecked());
+    p.module->catalogue().db().exec(
+        QStringLiteral("INSERT INTO resurs_s (name, ras) VALUES ('Старый ресурс', '1')"));
+
+    p.prompts.clear();
+    p.prompts.answerConfirm(true).answerFileName(
+        QStringLiteral(RUVO_TEST_DATA_DIR "/catalogue/lo-rates.xls"));
+    p.action("ToolOpenRas")->trigger();
+    EXPECT_EQ(p.prompts.texts(Kind::Confirm),
+              QStringList {QStringLiteral(
+                  "Заменить Расценки на сервере Руво и ресурсы, привязанные к расценкам?")});
+    EXPECT_EQ(p.prompts.messages(), QStringList {QStringLiteral("Импорт завершён")});
+    QStringList names;
+    for (const CatalogueRow &r : p.remoteRows())
+        names << r.nameras;
+    const QStringList expected {QStringLiteral("Вводная работа"), QStringLiteral("Штукатурные работы"),
+                                QStringLiteral("Штукатурка стен"), QStringLiteral("Отделка"),
+                                QStringLiteral("Шпаклёвка"), QStringLiteral("Полы"),
+                                QStringLiteral("Стяжка")};
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(p.shown(&CatalogueRow::nameras), expected);
+    EXPECT_EQ(p.module->catalogue().db().scalar(QStringLiteral("SELECT count(*) FROM resurs_s")),
+              QStringLiteral("0"));
+}
