@@ -19,6 +19,7 @@ int runStock(CliContext &ctx);
 int runInvoice(CliContext &ctx);
 int runContract(CliContext &ctx);
 int runUpdateCheck(CliContext &ctx);
+int runRemoteRates(CliContext &ctx);
 
 const QList<CliCommand> &commands()
 {
@@ -95,6 +96,10 @@ const QList<CliCommand> &commands()
          "JSON with the current version, the server's version and newer (true when they "
          "differ), or the error (exit code 1)",
          runUpdateCheck},
+        {"remote-rates", "remote-rates [--filter WORD]",
+         "the rows of the user's rate catalogue on the server of the settings of section Online "
+         "as JSON lines (number, name, unit, price, kind)",
+         runRemoteRates},
     };
     return list;
 }

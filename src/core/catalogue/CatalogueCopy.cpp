@@ -123,6 +123,45 @@ void copyLocal(SqliteDatabase &db, Catalogue from, Catalogue to)
     t.commit();
 }
 
+QList<CatalogueRow> rowsForServer(SqliteDatabase &db, Catalogue from, const QString &priceColumn)
+{
+    if (currencyIndex(priceColumn) < 0)
+        throw Error(ErrorCode::Programming, QStringLiteral("Недопустимая валюта: %1").arg(priceColumn));
+    QList<CatalogueRow> rows;
+    db.queryEach(QStringLiteral("SELECT edras, nameras, edizm, ") + priceColumn
+                     + QStringLiteral(" FROM ") + table(local(from)) + QStringLiteral(" ORDER BY id"),
+                 {}, [&](const QStringList &c) {
+                     CatalogueRow row;
+                     row.edras = trimLow(c.at(0));
+                     row.nameras = trimLow(c.at(1));
+                     row.edizm = trimLow(c.at(2));
+                     row.price = trimLow(c.at(3));
+                     rows << row;
+                 });
+    return rows;
+}
+
+void replaceLocalByRows(SqliteDatabase &db, Catalogue to, const QString &priceColumn,
+                        const QList<CatalogueRow> &rows)
+{
+    if (currencyIndex(priceColumn) < 0)
+        throw Error(ErrorCode::Programming, QStringLiteral("Недопустимая валюта: %1").arg(priceColumn));
+    const QString target = table(local(to));
+    const QString insert = QStringLiteral("INSERT INTO ") + target
+        + QStringLiteral(" (nameras, edizm, ") + priceColumn
+        + QStringLiteral(", edras, rec) values (?,?,?,?,?)");
+    Transaction t(db);
+    db.exec(QStringLiteral("DELETE FROM ") + target);
+    db.exec(QStringLiteral("DELETE FROM ") + resursTable(to));
+    db.exec(copyStatement(db, resursTable(Catalogue::Server), resursTable(to)));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const CatalogueRow &row = rows.at(i);
+        db.exec(insert, {trimLow(row.nameras), trimLow(row.edizm), trimLow(row.price),
+                         trimLow(row.edras), QString::number(i + 1)});
+    }
+    t.commit();
+}
+
 QString recalculatedPrice(const QString &text, double factor)
 {
     const QString t = trimLow(text);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/catalogue/CatalogueRow.h"
+
 #include <QList>
 #include <QString>
 
@@ -36,6 +38,18 @@ QString copyGroupCaption(Catalogue source);
 // were. Columns are matched by name; the target's ids are assigned anew in
 // the source's order (resources refer to rates by key, not by id).
 void copyLocal(SqliteDatabase &db, Catalogue from, Catalogue to);
+
+// The rows of the local catalogue `from` as the remote catalogue stores
+// them: number, name, unit and the price of `priceColumn`, trimmed, in the
+// catalogue's order.
+QList<CatalogueRow> rowsForServer(SqliteDatabase &db, Catalogue from, const QString &priceColumn);
+
+// Replaces the local catalogue `to` by rows read from the remote catalogue,
+// in one transaction: the rates get the keys "1", "2", ... in the rows'
+// order, which is how "resurs_s" refers to them, and the resources of `to`
+// become a copy of "resurs_s".
+void replaceLocalByRows(SqliteDatabase &db, Catalogue to, const QString &priceColumn,
+                        const QList<CatalogueRow> &rows);
 
 // The recalculated text of one price: `factor` times the number, written
 // without decimals (halves away from zero, as every "%.0f" of the program);

@@ -69,6 +69,15 @@ CatalogueRow RateCatalogue::rowFrom(const QStringList &c) const
         row.koef = c.at(8);
     if (brigadeView())
         row.link = c.at(6);
+    shapeRow(row, c.at(4));
+    return row;
+}
+
+void RateCatalogue::shapeRow(CatalogueRow &row, const QString &price)
+{
+    // `price` may be the row's own.
+    const QString kept = price;
+    row.price.clear();
     switch (catalogueRowKind(row)) {
     case CatalogueRowKind::WorkKind:
         row.edizm.clear();
@@ -76,10 +85,24 @@ CatalogueRow RateCatalogue::rowFrom(const QStringList &c) const
     case CatalogueRowKind::SubKind:
         break;
     case CatalogueRowKind::Rate:
-        row.price = c.at(4);
+        row.price = kept;
         break;
     }
-    return row;
+}
+
+CatalogueRead RateCatalogue::classify(const QList<CatalogueRow> &stored, bool rebuild)
+{
+    CatalogueRead read = rebuild ? emptyHeadings() : CatalogueRead {};
+    for (CatalogueRow row : stored) {
+        const CatalogueRowKind kind = catalogueRowKind(row);
+        shapeRow(row, row.price);
+        if (rebuild)
+            addHeading(read, row, kind);
+        read.rows << std::move(row);
+    }
+    if (read.rows.isEmpty())
+        read = emptyHeadings();
+    return read;
 }
 
 CatalogueRead RateCatalogue::read(SqliteDatabase &db) const

@@ -60,6 +60,12 @@ public:
     // The row a read gives for the query columns id, edras, nameras, edizm,
     // price, rec, link, mat and (price1 only) koef.
     CatalogueRow rowFrom(const QStringList &cells) const;
+    // The cells a row of its kind shows: no unit on a work kind, a price on
+    // rates only.
+    static void shapeRow(CatalogueRow &row, const QString &price);
+    // What read() gives for rows as stored (unit and price whole), from
+    // wherever they were read.
+    static CatalogueRead classify(const QList<CatalogueRow> &stored, bool rebuild);
 };
 
 // The rows of a catalogue a batch at a time, in table order, as read() gives

@@ -40,7 +40,9 @@ void RemoteConnection::open()
     db.setDatabaseName(m_config.database);
     db.setUserName(m_config.user);
     db.setPassword(m_config.password);
-    db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=10"));
+    // A server that is down or gone quiet answers within seconds, never holds the caller.
+    db.setConnectOptions(QStringLiteral(
+        "MYSQL_OPT_CONNECT_TIMEOUT=5;MYSQL_OPT_READ_TIMEOUT=30;MYSQL_OPT_WRITE_TIMEOUT=30"));
     if (!db.open())
         throw Error(ErrorCode::Storage, QStringLiteral("Нет соединения с сервером %1 (%2)")
                           .arg(m_config.host, db.lastError().text()));

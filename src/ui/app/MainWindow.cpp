@@ -776,6 +776,7 @@ void MainWindow::startUp()
         m_paramsDialog->setParams(p);
     }
     m_catalogue->setDatabases(m_databases);
+    m_catalogue->setRemoteServer(m_online.catalogueServer, m_online.userId);
     m_catalogue->start(m_settings.currency, m_settings.brigadeView);
     m_brigadeTab->setSettings(m_settings.brigadeByFactor, m_settings.brigadeFactor);
     m_catalogue->setDefaultBrigadeFactor(m_brigadeTab->defaultFactor());

@@ -23,6 +23,7 @@
 #include "ui/catalogue/RateNoteDialog.h"
 #include "ui/catalogue/RecalculateRatesDialog.h"
 #include "ui/catalogue/ImportRunner.h"
+#include "ui/catalogue/RemoteRatesTab.h"
 #include "ui/common/GridFont.h"
 #include "ui/common/Prompts.h"
 #include "ui/office/BackgroundTask.h"
@@ -98,6 +99,8 @@ CataloguePanel::CataloguePanel(const WorkPaths &paths, QWidget *parent)
     buildTabs(outer);
     buildToolBar(outer);
     buildBody(outer);
+    m_remote = new RemoteRatesTab(this, m_serverTab,
+                                  m_toolBar->findChild<QAction *>(QStringLiteral("ToolServerRas")));
 }
 
 CataloguePanel::~CataloguePanel() = default;
@@ -120,8 +123,6 @@ void CataloguePanel::buildTabs(QLayout *outer)
     m_prices2Tab = tab("tabPrice2", QStringLiteral("Расценки 2"));
     m_materialsTab = tab("tabMaterial", QStringLiteral("Материалы"));
     m_serverTab = tab("tabPriceServer", QStringLiteral("Расценки на сервере Руво"));
-    // The remote catalogue comes with the online services.
-    m_serverTab->setEnabled(false);
     m_myPricesTab->setChecked(true);
     row->addStretch();
     static_cast<QBoxLayout *>(outer)->addLayout(row);
@@ -215,9 +216,8 @@ void CataloguePanel::buildToolBar(QLayout *outer)
                          glyphIcon(QStringLiteral("Печ"), grey));
     auto *sklad = action(m_toolBar, "ToolRasSklad", QStringLiteral("Склад материалов"),
                          QStyle::SP_CustomBase, glyphIcon(QStringLiteral("Ск"), grey));
-    // The remote catalogue and the warehouse come with their own parts.
-    for (QAction *a : {server, sklad})
-        a->setEnabled(false);
+    // The warehouse comes with its own part.
+    sklad->setEnabled(false);
     m_resourcesAction = resurse;
     resurse->setCheckable(true);
     connect(resurse, &QAction::toggled, this, &CataloguePanel::setResourcesOpen);
@@ -407,6 +407,10 @@ void CataloguePanel::reloadRates()
 {
     if (!m_databases)
         return;
+    if (m_remote->isShown()) {
+        m_remote->read();
+        return;
+    }
     try {
         // The first rows and the headings now, the other rows as the grid
         // scrolls to them.
@@ -483,6 +487,7 @@ void CataloguePanel::showMyPrices()
 {
     if (m_editMode)
         return;
+    m_remote->leave();
     leaveEstimateMaterials();
     m_myPricesTab->setChecked(true);
     m_catalogue.tab = RateCatalogue::Tab::MyPrice;
@@ -497,6 +502,7 @@ void CataloguePanel::showPrices2()
 {
     if (m_editMode)
         return;
+    m_remote->leave();
     leaveEstimateMaterials();
     m_prices2Tab->setChecked(true);
     m_catalogue.tab = RateCatalogue::Tab::Price2;
@@ -518,9 +524,11 @@ void CataloguePanel::showKind(int index)
         m_catalogue.filter = CatalogueFilter::all();
         m_catalogue.rebuild = true;
         m_numberEdit->clear();
+        m_remote->setFilter(RemoteFilter::all(), true);
     } else {
         m_catalogue.filter = CatalogueFilter::kind(index);
         m_catalogue.rebuild = false;
+        m_remote->setFilter(RemoteFilter::kind(index), false);
     }
     reloadRates();
 }
@@ -562,6 +570,7 @@ void CataloguePanel::openTreeItem(QTreeWidgetItem *item)
     }
     m_kindBox->setCurrentIndex(kind < m_kindBox->count() ? kind : 0);
     m_catalogue.filter = CatalogueFilter::below(number);
+    m_remote->setFilter(RemoteFilter::below(number), false);
     reloadRates();
 }
 
@@ -571,6 +580,7 @@ void CataloguePanel::filterByNumber()
         return;
     m_catalogue.filter = CatalogueFilter::numberPrefix(m_numberEdit->text());
     m_catalogue.rebuild = false;
+    m_remote->setFilter(RemoteFilter::numberPrefix(m_numberEdit->text()), false);
     reloadRates();
     m_numberEdit->setFocus();
     m_numberEdit->setCursorPosition(int(m_numberEdit->text().size()));
@@ -609,6 +619,7 @@ void CataloguePanel::applyFilter()
     }
     m_catalogue.rebuild = false;
     m_catalogue.filter = CatalogueFilter::word(text);
+    m_remote->setFilter(RemoteFilter::word(text), false);
     reloadRates();
     const QString historyFile = m_paths.file(QStringLiteral("Sp/filter works.txt"));
     QStringList history = FilterHistory::load(historyFile);
@@ -897,6 +908,10 @@ void CataloguePanel::clearRates()
 {
     if (!m_databases)
         return;
+    if (m_remote->isShown()) {
+        m_remote->clear();
+        return;
+    }
     const QString table = m_catalogue.table();
     const QString caption = table == QLatin1String("price1") ? QStringLiteral("Мои расценки")
                                                              : QStringLiteral("Расценки 2");
@@ -950,7 +965,8 @@ void CataloguePanel::transferCurrentRate()
     // Work kinds are never carried into the estimate.
     if (catalogueRowKind(row) == CatalogueRowKind::WorkKind)
         return;
-    emit transferRequested(row, m_catalogue.resursTable());
+    emit transferRequested(row, m_remote->isShown() ? QStringLiteral("resurs_s")
+                                                    : m_catalogue.resursTable());
 }
 
 void CataloguePanel::handToCompanion(RateListOutput output)
@@ -1115,7 +1131,10 @@ void CataloguePanel::openCopyRates()
 {
     if (!m_databases || m_editMode)
         return;
-    CopyRatesDialog dialog(shownCatalogue(m_catalogue), m_databases->catalogue(), this);
+    CopyRatesDialog dialog(m_remote->isShown() ? CatalogueCopy::Catalogue::Server
+                                               : shownCatalogue(m_catalogue),
+                           m_databases->catalogue(), this);
+    dialog.setRemote(m_remote->server(), m_remote->userId(), m_catalogue.priceColumn());
     if (Prompts::instance().runDialog(dialog) != QDialog::Accepted)
         return;
     // The brigade prices of "Мои расценки" went with the copy over them.
@@ -1159,6 +1178,11 @@ void CataloguePanel::setDatabases(Databases *databases)
     m_resourcesPanel->setDatabases(databases);
     m_materialsModel->setDatabase(databases ? &databases->estimate().db() : nullptr);
     m_materialsPanel->showList(1);
+}
+
+void CataloguePanel::setRemoteServer(const RemoteServerConfig &server, const QString &userId)
+{
+    m_remote->setServer(server, userId);
 }
 
 void CataloguePanel::setSession(EstimateSession *session)
@@ -1509,6 +1533,10 @@ void CataloguePanel::importRates()
 {
     if (!m_databases || m_editMode)
         return;
+    if (m_remote->isShown()) {
+        m_remote->importRates();
+        return;
+    }
     if (ImportRunner::importRates(this, *m_databases, m_catalogue, m_companionMode)
         == ImportRunner::Result::Imported)
         reloadAfterImport();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/catalogue/RateCatalogue.h"
+#include "core/data/RemoteConnection.h"
 #include "core/data/WorkPaths.h"
 #include "office/DocumentConverter.h"
 
@@ -28,6 +29,7 @@ class EstimateMaterialsModel;
 class EstimateSession;
 class GridSearchDialog;
 class MaterialsListPanel;
+class RemoteRatesTab;
 class ResourcesPanel;
 struct MaterialListRow;
 namespace ui {
@@ -53,6 +55,9 @@ public:
     };
 
     void setDatabases(Databases *databases);
+    // The remote rate catalogue's server and the installation's user.
+    void setRemoteServer(const RemoteServerConfig &server, const QString &userId);
+    RemoteRatesTab *remoteTab() const { return m_remote; }
     // The open document: its kind decides whether materials are listed.
     void setSession(EstimateSession *session);
     // Start-up: currency and brigade mode from the settings, then one read.
@@ -244,6 +249,10 @@ private:
     void openRateNote();
 
     void importRates();
+
+    // The remote tab drives the grid, tree and commands of this panel.
+    friend class RemoteRatesTab;
+    RemoteRatesTab *m_remote = nullptr;
 };
 
 } // namespace ruvo

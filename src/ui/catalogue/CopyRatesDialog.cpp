@@ -1,6 +1,8 @@
 #include "ui/catalogue/CopyRatesDialog.h"
 
 #include "core/data/LocalConnection.h"
+#include "core/online/RemoteCatalogue.h"
+#include "ui/online/RemoteWait.h"
 #include "ui/common/Prompts.h"
 
 #include <QDialogButtonBox>
@@ -57,8 +59,13 @@ Catalogue CopyRatesDialog::target() const
 void CopyRatesDialog::copy()
 {
     const Catalogue to = target();
-    if (!CatalogueCopy::isLocal(m_source) || !CatalogueCopy::isLocal(to))
-        return; // the remote catalogue is not connected: its button is off
+    if (!CatalogueCopy::isLocal(m_source) || !CatalogueCopy::isLocal(to)) {
+        if (m_server.host.isEmpty())
+            return; // no server set: its button is off
+        if (copyRemote(to))
+            accept();
+        return;
+    }
     try {
         CatalogueCopy::copyLocal(m_catalogue.db(), m_source, to);
     } catch (const Error &e) {
@@ -68,6 +75,80 @@ void CopyRatesDialog::copy()
     }
     Prompts::instance().inform(this, QStringLiteral("Скопировано"));
     accept();
+}
+
+void CopyRatesDialog::setRemote(const RemoteServerConfig &server, const QString &userId,
+                                const QString &priceColumn)
+{
+    m_server = server;
+    m_userId = userId;
+    m_priceColumn = priceColumn;
+    for (int i = 0; i < m_targets.size(); ++i) {
+        if (!CatalogueCopy::isLocal(m_targets.at(i))) {
+            m_targetButtons.at(i)->setEnabled(!server.host.isEmpty());
+            if (!server.host.isEmpty())
+                m_targetButtons.at(i)->setToolTip(QString());
+        }
+    }
+}
+
+bool CopyRatesDialog::copyRemote(Catalogue to)
+{
+    const QString userId = m_userId;
+    const auto failed = [this](const Outcome &outcome) {
+        if (outcome.status() == Outcome::Status::Refused)
+            showOutcome(this, outcome);
+        else
+            Prompts::instance().error(this, QStringLiteral("Копирование не удалось"), QString(),
+                                      outcome.message() + QLatin1Char('\n') + outcome.details());
+        return false;
+    };
+    if (CatalogueCopy::isLocal(m_source)) {
+        QList<CatalogueRow> rows;
+        try {
+            rows = CatalogueCopy::rowsForServer(m_catalogue.db(), m_source, m_priceColumn);
+        } catch (const Error &e) {
+            return failed(Outcome::fromError(e));
+        }
+        if (!rows.isEmpty()) {
+            const Outcome written = runRemoteWork(
+                this, QStringLiteral("Копирование расценок на сервер…"), m_server,
+                [rows, userId](RemoteConnection &connection) {
+                    Expected<RemoteCatalogue> remote = RemoteCatalogue::on(connection, userId);
+                    if (!remote)
+                        return remote.outcome();
+                    return remote->replaceAll(rows, remote->limits());
+                });
+            if (!written.succeeded())
+                return failed(written);
+        }
+        Prompts::instance().inform(this, QStringLiteral("Скопировано"));
+        return true;
+    }
+    auto rows = std::make_shared<QList<CatalogueRow>>();
+    const Outcome read = runRemoteWork(this, QStringLiteral("Чтение расценок с сервера…"), m_server,
+                                       [rows, userId](RemoteConnection &connection) {
+                                           Expected<RemoteCatalogue> remote
+                                               = RemoteCatalogue::on(connection, userId);
+                                           if (!remote)
+                                               return remote.outcome();
+                                           remote->prepare();
+                                           *rows = remote->rows();
+                                           return Outcome::ok();
+                                       });
+    if (!read.succeeded())
+        return failed(read);
+    if (rows->isEmpty()) {
+        Prompts::instance().warn(this, QStringLiteral("Нет расценок на сервере"));
+        return false;
+    }
+    try {
+        CatalogueCopy::replaceLocalByRows(m_catalogue.db(), to, m_priceColumn, *rows);
+    } catch (const Error &e) {
+        return failed(Outcome::fromError(e));
+    }
+    Prompts::instance().inform(this, QStringLiteral("Скопировано"));
+    return true;
 }
 
 } // namespace ruvo

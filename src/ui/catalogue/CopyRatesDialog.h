@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/catalogue/CatalogueCopy.h"
+#include "core/data/RemoteConnection.h"
 
 #include <QDialog>
 #include <QList>
@@ -25,6 +26,11 @@ public:
     CatalogueCopy::Catalogue target() const;
     const QList<QRadioButton *> &targetButtons() const { return m_targetButtons; }
 
+    // The remote catalogue's server and user: its button works only then.
+    // `priceColumn` is the local price column the copy reads or writes.
+    void setRemote(const RemoteServerConfig &server, const QString &userId,
+                   const QString &priceColumn);
+
     // "OK": copies; the window closes accepted once the copy is made, and
     // stays open after a failure, which changes nothing.
     void copy();
@@ -34,6 +40,11 @@ private:
     LocalConnection &m_catalogue;
     QList<CatalogueCopy::Catalogue> m_targets;
     QList<QRadioButton *> m_targetButtons;
+    RemoteServerConfig m_server;
+    QString m_userId;
+    QString m_priceColumn;
+
+    bool copyRemote(CatalogueCopy::Catalogue to);
 };
 
 } // namespace ruvo

@@ -5,8 +5,10 @@
 #include "core/catalogue/RateCatalogue.h"
 #include "core/common/SpreadsheetTable.h"
 #include "core/data/Databases.h"
+#include "core/online/RemoteCatalogue.h"
 #include "core/output/CompanionJob.h"
 #include "ui/common/Prompts.h"
+#include "ui/online/RemoteWait.h"
 #include "ui/output/CompanionHandover.h"
 
 #include <QDebug>
@@ -160,6 +162,52 @@ Result importMaterials(QWidget *parent, Databases &databases, const QString &lis
     }
     if (!writeShown(parent, [&] {
             CatalogueImport::writeMaterials(databases.materialLists().db(), listTable, *parsed);
+        }))
+        return Result::Unchanged;
+    Prompts::instance().inform(parent, CatalogueImport::doneMessage());
+    return Result::Imported;
+}
+
+Result importRemoteRates(QWidget *parent, Databases &databases, const RemoteServerConfig &server,
+                         const QString &userId)
+{
+    const QString caption = QStringLiteral("Расценки на сервере Руво");
+    const QString resurs = QStringLiteral("resurs_s");
+    bool withResources = false;
+    try {
+        withResources = CatalogueEditing::hasResources(databases.catalogue().db(), resurs);
+    } catch (const Error &e) {
+        qWarning().noquote() << "resources not counted:" << e.message() << e.details();
+    }
+    if (!confirmRemoval(parent, CatalogueImport::question(caption, withResources)))
+        return Result::Unchanged;
+    const QString path
+        = chooseFile(parent, databases, QStringLiteral("Импорт расценок из файлов Excel"));
+    if (path.isEmpty())
+        return Result::Unchanged;
+    const Expected<ParsedRates> parsed
+        = readWithProgress(parent, path, &CatalogueImport::readRates);
+    if (!parsed) {
+        showOutcome(parent, parsed.outcome());
+        return Result::Unchanged;
+    }
+    const QList<CatalogueRow> rows = remoteRowsOf(*parsed);
+    const Outcome written = runRemoteWork(
+        parent, QStringLiteral("Запись расценок на сервер…"), server,
+        [rows, userId](RemoteConnection &connection) {
+            Expected<RemoteCatalogue> remote = RemoteCatalogue::on(connection, userId);
+            if (!remote)
+                return remote.outcome();
+            return remote->replaceAll(rows, remote->limits());
+        });
+    if (!written.succeeded()) {
+        showOutcome(parent, written);
+        return Result::Unchanged;
+    }
+    // The file's resources are not kept on the server; the old ones referred
+    // to rates that are gone.
+    if (!writeShown(parent, [&] {
+            databases.catalogue().db().exec(QStringLiteral("DELETE FROM ") + resurs);
         }))
         return Result::Unchanged;
     Prompts::instance().inform(parent, CatalogueImport::doneMessage());

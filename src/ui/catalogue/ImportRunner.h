@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/data/RemoteConnection.h"
+
 #include <QString>
 
 class QWidget;
@@ -30,6 +32,11 @@ Result importRates(QWidget *parent, Databases &databases, const RateCatalogue &c
 // currency index the companion manager is told.
 Result importMaterials(QWidget *parent, Databases &databases, const QString &listTable,
                        bool companionMode, int currency);
+
+// Rate import into the user's catalogue on the maker's server: the rates
+// replace the remote table (resources stay behind), and "resurs_s" is emptied.
+Result importRemoteRates(QWidget *parent, Databases &databases, const RemoteServerConfig &server,
+                         const QString &userId);
 
 } // namespace ImportRunner
 } // namespace ruvo
