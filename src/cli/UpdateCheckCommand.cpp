@@ -28,6 +28,7 @@ int runUpdateCheck(CliContext &ctx)
     try {
         IniFile ini(paths.iniFile());
         server.baseUrl = settings::webServer.read(ini);
+        server.trustedCertificateFile = settings::trustedCertificate.read(ini).trimmed();
     } catch (const Error &e) {
         ctx.err << e.message() << "\n";
         return BadInput;

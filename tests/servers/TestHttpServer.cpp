@@ -8,7 +8,13 @@
 // whose file name is NAME ("*" for all): 404, 500, truncate (the full length
 // announced, half the body sent, the connection closed), wrong-length (a
 // length announced that is not the body's), slow (the answer after
-// --delay-ms). Once listening it prints "PORT <n>" on a line of its own.
+// --delay-ms). Once listening it prints "PORT <n>" on a line of its own, and
+// with --tls-cert/--tls-key also "TLS_PORT <n>" for the same folder over TLS.
+//
+// The exchange scripts work in any folder D: POST D/exists_cashbase.php
+// (key=K) answers "ok" when D/K/cashbase.db exists, else "no";
+// POST D/post_cashbase.php (multipart: key=K, file) stores the file as
+// D/K/<its name>; POST D/delete_file.php (key=K) deletes D/K.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -19,10 +25,14 @@
 #include <QAbstractHttpServer>
 #include <QHttpServerRequest>
 #include <QPointer>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -66,7 +76,97 @@ struct Request
     QString path;
     bool post = false;
     QByteArray body;
+    QByteArray contentType;
 };
+
+struct FormPart
+{
+    QByteArray name;
+    QByteArray fileName; // empty: a text field
+    QByteArray content;
+};
+
+QByteArray dispositionParameter(const QByteArray &headers, const QByteArray &parameter)
+{
+    const QByteArray key = parameter + "=\"";
+    const qsizetype at = headers.indexOf(key);
+    if (at < 0)
+        return {};
+    const qsizetype from = at + key.size();
+    const qsizetype to = headers.indexOf('"', from);
+    return to < 0 ? QByteArray() : headers.mid(from, to - from);
+}
+
+QList<FormPart> multipartParts(const Request &r)
+{
+    QList<FormPart> parts;
+    const qsizetype b = r.contentType.indexOf("boundary=");
+    if (b < 0)
+        return parts;
+    const QByteArray delimiter = "--" + r.contentType.mid(b + 9).trimmed();
+    qsizetype at = r.body.indexOf(delimiter);
+    while (at >= 0) {
+        const qsizetype start = at + delimiter.size();
+        if (r.body.mid(start, 2) == "--")
+            break;
+        const qsizetype next = r.body.indexOf("\r\n" + delimiter, start);
+        if (next < 0)
+            break;
+        const QByteArray part = r.body.mid(start + 2, next - start - 2);
+        const qsizetype split = part.indexOf("\r\n\r\n");
+        if (split >= 0) {
+            const QByteArray headers = part.left(split);
+            parts.append({dispositionParameter(headers, "name"), dispositionParameter(headers, "filename"),
+                          part.mid(split + 4)});
+        }
+        at = next + 2;
+    }
+    return parts;
+}
+
+// A key names a place below the script's folder; it never leaves it.
+std::optional<QString> keyedPath(const Config &c, const Request &r, const QByteArray &key)
+{
+    const QString k = QString::fromUtf8(key);
+    if (k.isEmpty() || k.contains(QLatin1String("..")) || k.startsWith(QLatin1Char('/')))
+        return std::nullopt;
+    return c.root + QFileInfo(r.path).path() + QLatin1Char('/') + k;
+}
+
+// The answer of an exchange script, or nothing for any other resource.
+std::optional<QByteArray> scriptAnswer(const Config &c, const Request &r, const QString &name)
+{
+    if (name == QLatin1String("exists_cashbase.php") || name == QLatin1String("delete_file.php")) {
+        const QUrlQuery form(QString::fromUtf8(r.body));
+        const auto place = keyedPath(c, r, form.queryItemValue(QStringLiteral("key"), QUrl::FullyDecoded).toUtf8());
+        if (!place)
+            return QByteArray("bad key");
+        if (name == QLatin1String("exists_cashbase.php"))
+            return QByteArray(QFileInfo::exists(*place + QStringLiteral("/cashbase.db")) ? "ok" : "no");
+        return QByteArray(QFile::remove(*place) ? "ok" : "no file");
+    }
+    if (name == QLatin1String("post_cashbase.php")) {
+        QByteArray key;
+        const FormPart *file = nullptr;
+        const QList<FormPart> parts = multipartParts(r);
+        for (const FormPart &p : parts) {
+            if (p.name == "key" && p.fileName.isEmpty())
+                key = p.content;
+            else if (p.name == "file" && !p.fileName.isEmpty())
+                file = &p;
+        }
+        const auto place = keyedPath(c, r, key);
+        if (!place || !file)
+            return QByteArray("Файл не получен");
+        const QString fileName = QFileInfo(QString::fromUtf8(file->fileName)).fileName();
+        QDir().mkpath(*place);
+        QFile out(*place + QLatin1Char('/') + fileName);
+        if (fileName.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(file->content) != file->content.size())
+            return QByteArray("Файл не записан");
+        return QStringLiteral("База загружена на сервер").toUtf8();
+    }
+    return std::nullopt;
+}
 
 void answer(const Config &c, const Request &request, const QString &fault, QTcpSocket *socket)
 {
@@ -81,19 +181,21 @@ void answer(const Config &c, const Request &request, const QString &fault, QTcpS
         return;
     }
     QString file = c.root + request.path;
+    std::optional<QByteArray> scripted;
     if (request.post) {
         if (!formAccepted(name, QUrlQuery(QString::fromUtf8(request.body)))) {
             writeAnswer(socket, 400, "Bad Request", "bad request", 11, 11, false);
             return;
         }
+        scripted = scriptAnswer(c, request, name);
         file += QStringLiteral(".answer");
     }
     QFile f(file);
-    if (!QFileInfo(file).isFile() || !f.open(QIODevice::ReadOnly)) {
+    if (!scripted && (!QFileInfo(file).isFile() || !f.open(QIODevice::ReadOnly))) {
         writeAnswer(socket, 404, "Not Found", "not found", 9, 9, false);
         return;
     }
-    const QByteArray body = f.readAll();
+    const QByteArray body = scripted ? *scripted : f.readAll();
     const qint64 size = body.size();
     if (fault == QLatin1String("truncate"))
         writeAnswer(socket, 200, "OK", body, size, size / 2, true);
@@ -115,6 +217,7 @@ protected:
         r.path = QDir::cleanPath(request.url().path());
         r.post = request.method() == QHttpServerRequest::Method::Post;
         r.body = request.body();
+        r.contentType = request.value("Content-Type");
         const QString name = QFileInfo(r.path).fileName();
         const QString fault = m_config.faults.value(name, m_config.faults.value(QStringLiteral("*")));
         if (fault != QLatin1String("slow")) {
@@ -153,7 +256,11 @@ int main(int argc, char *argv[])
                                          QStringLiteral("fault"));
     const QCommandLineOption delayOption(QStringLiteral("delay-ms"), QStringLiteral("Delay of a slow answer."),
                                          QStringLiteral("ms"), QStringLiteral("5000"));
-    parser.addOptions({rootOption, portOption, faultOption, delayOption});
+    const QCommandLineOption certOption(QStringLiteral("tls-cert"), QStringLiteral("PEM certificate of the TLS port."),
+                                        QStringLiteral("file"));
+    const QCommandLineOption keyOption(QStringLiteral("tls-key"), QStringLiteral("PEM key of the TLS port."),
+                                       QStringLiteral("file"));
+    parser.addOptions({rootOption, portOption, faultOption, delayOption, certOption, keyOption});
     parser.process(app);
 
     Config config;
@@ -179,6 +286,23 @@ int main(int argc, char *argv[])
         return 1;
     }
     std::printf("PORT %u\n", unsigned(port));
+    std::unique_ptr<FolderServer> tlsServer;
+    if (parser.isSet(certOption)) {
+        QFile cert(parser.value(certOption));
+        QFile key(parser.value(keyOption));
+        if (!cert.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "cannot read --tls-cert or --tls-key\n");
+            return 2;
+        }
+        tlsServer = std::make_unique<FolderServer>(config);
+        tlsServer->sslSetup(QSslCertificate(&cert, QSsl::Pem), QSslKey(&key, QSsl::Rsa, QSsl::Pem));
+        const quint16 tlsPort = tlsServer->listen(QHostAddress::LocalHost, 0);
+        if (tlsPort == 0) {
+            std::fprintf(stderr, "cannot listen with TLS on 127.0.0.1\n");
+            return 1;
+        }
+        std::printf("TLS_PORT %u\n", unsigned(tlsPort));
+    }
     std::fflush(stdout);
     return app.exec();
 }

@@ -43,21 +43,25 @@ public:
             return QStringLiteral("the test web server %1 is not built (it needs qt6-httpserver-dev)")
                 .arg(program());
         QStringList args {QStringLiteral("--root"), root, QStringLiteral("--delay-ms"),
-                          QString::number(delayMs)};
+                          QString::number(delayMs), QStringLiteral("--tls-cert"),
+                          tlsFile(QStringLiteral("server.pem")), QStringLiteral("--tls-key"),
+                          tlsFile(QStringLiteral("server.key"))};
         for (const QString &f : faults)
             args << QStringLiteral("--fault") << f;
         m_process.start(program(), args);
         if (!m_process.waitForStarted(10000))
             return QStringLiteral("the test web server did not start: ") + m_process.errorString();
-        while (!m_process.canReadLine()) {
-            if (!m_process.waitForReadyRead(10000))
-                return QStringLiteral("the test web server did not report its port: ")
-                    + QString::fromUtf8(m_process.readAllStandardError());
+        for (const QByteArray &expected : {QByteArray("PORT "), QByteArray("TLS_PORT ")}) {
+            while (!m_process.canReadLine()) {
+                if (!m_process.waitForReadyRead(10000))
+                    return QStringLiteral("the test web server did not report its ports: ")
+                        + QString::fromUtf8(m_process.readAllStandardError());
+            }
+            const QByteArray line = m_process.readLine().trimmed();
+            if (!line.startsWith(expected))
+                return QStringLiteral("the test web server said: ") + QString::fromUtf8(line);
+            (expected == "PORT " ? m_port : m_tlsPort) = line.mid(expected.size()).toInt();
         }
-        const QByteArray line = m_process.readLine().trimmed();
-        if (!line.startsWith("PORT "))
-            return QStringLiteral("the test web server said: ") + QString::fromUtf8(line);
-        m_port = line.mid(5).toInt();
         return {};
     }
 
@@ -71,10 +75,19 @@ public:
 
     int port() const { return m_port; }
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    // The same folder over TLS, with a certificate only caFile() vouches for.
+    QString tlsBaseUrl() const { return QStringLiteral("https://127.0.0.1:%1").arg(m_tlsPort); }
+    static QString caFile() { return tlsFile(QStringLiteral("ca.pem")); }
 
 private:
+    static QString tlsFile(const QString &name)
+    {
+        return QStringLiteral(RUVO_TEST_DATA_DIR "/tls/") + name;
+    }
+
     QProcess m_process;
     int m_port = 0;
+    int m_tlsPort = 0;
 };
 
 } // namespace ruvo::test

@@ -24,6 +24,7 @@ OnlineSettings OnlineSettings::read(IniFile &ini)
     s.fileServer.database = settings::fileDatabase.read(ini);
     s.fileServer.user = settings::fileUser.read(ini);
     s.fileServer.password = settings::filePassword.read(ini);
+    s.trustedCertificate = settings::trustedCertificate.read(ini).trimmed();
     s.userId = settings::userId.read(ini).trimmed();
     if (s.userId.isEmpty()) {
         s.userId = QUuid::createUuid().toString(QUuid::WithoutBraces);

@@ -19,6 +19,7 @@ struct OnlineSettings
     RemoteServerConfig catalogueServer;
     RemoteServerConfig fileServer;
     QString userId;
+    QString trustedCertificate; // PEM file; empty: the system's authorities only
 
     // Reads the section; the user identifier is generated (a UUID without
     // braces) and stored on the first call, and kept from then on.

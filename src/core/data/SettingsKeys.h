@@ -133,5 +133,8 @@ inline constexpr SettingOption<QString> fileUser {kOnline, "FileUser", u"ruvo"};
 inline constexpr SettingOption<QString> filePassword {kOnline, "FilePassword"};
 // Generated on the first start (a UUID without braces) and kept from then on.
 inline constexpr SettingOption<QString> userId {kOnline, "UserId"};
+// A PEM file of certificate authorities trusted besides the system's, for a
+// server with a certificate of its own (the tests' server).
+inline constexpr SettingOption<QString> trustedCertificate {kOnline, "TrustedCertificate"};
 
 } // namespace ruvo::settings

@@ -3,6 +3,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QUuid>
 
 namespace ruvo {
 
@@ -13,6 +16,9 @@ Expected<QByteArray> judge(QNetworkReply *reply, int timeoutMs)
     const QString where = reply->url().toDisplayString();
     const QString details = where + QStringLiteral(": ") + reply->errorString();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() == QNetworkReply::SslHandshakeFailedError)
+        return Outcome::failed(QStringLiteral("Сертификат сервера %1 не прошёл проверку").arg(reply->url().host()),
+                               details);
     switch (reply->error()) {
     case QNetworkReply::NoError:
         break;
@@ -27,7 +33,7 @@ Expected<QByteArray> judge(QNetworkReply *reply, int timeoutMs)
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
     case QNetworkReply::UnknownNetworkError:
-        return Outcome::failed(QStringLiteral("Нет связи с сервером обновлений"), details);
+        return Outcome::failed(QStringLiteral("Нет связи с сервером %1").arg(reply->url().host()), details);
     default:
         if (status == 0)
             return Outcome::failed(QStringLiteral("Ответ сервера получен не полностью"), details);
@@ -49,6 +55,43 @@ Expected<QByteArray> judge(QNetworkReply *reply, int timeoutMs)
     return body;
 }
 
+QByteArray quotedForHeader(const QString &text)
+{
+    QByteArray out = text.toUtf8();
+    out.replace('\\', "\\\\");
+    out.replace('"', "\\\"");
+    out.replace('\r', ' ');
+    out.replace('\n', ' ');
+    return '"' + out + '"';
+}
+
+// Built by hand rather than with QHttpMultiPart so the body is one buffer the
+// reply can be judged against and the boundary never occurs in the content.
+QByteArray multipartBody(const HttpRequest &request, QByteArray &boundary)
+{
+    QByteArray content;
+    for (const auto &field : request.multipartFields)
+        content += field.second;
+    for (const HttpFilePart &file : request.multipartFiles)
+        content += file.content;
+    do
+        boundary = "----ruvo" + QUuid::createUuid().toByteArray(QUuid::Id128);
+    while (content.contains(boundary));
+
+    QByteArray body;
+    for (const auto &field : request.multipartFields) {
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=" + quotedForHeader(field.first)
+            + "\r\n\r\n" + field.second + "\r\n";
+    }
+    for (const HttpFilePart &file : request.multipartFiles) {
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=" + quotedForHeader(file.field)
+            + "; filename=" + quotedForHeader(file.fileName)
+            + "\r\nContent-Type: application/octet-stream\r\n\r\n" + file.content + "\r\n";
+    }
+    body += "--" + boundary + "--\r\n";
+    return body;
+}
+
 } // namespace
 
 QNetworkReply *startHttp(QNetworkAccessManager &network, const HttpRequest &request, QObject *context,
@@ -58,8 +101,22 @@ QNetworkReply *startHttp(QNetworkAccessManager &network, const HttpRequest &requ
     r.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Ruvo-Smeta 7"));
     r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     r.setTransferTimeout(request.timeoutMs);
+    if (!request.trustedCertificateFile.isEmpty()) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        QList<QSslCertificate> authorities = tls.caCertificates();
+        authorities += QSslCertificate::fromPath(request.trustedCertificateFile);
+        tls.setCaCertificates(authorities);
+        r.setSslConfiguration(tls);
+    }
     QNetworkReply *reply = nullptr;
-    if (request.form) {
+    const bool multipart = !request.multipartFields.isEmpty() || !request.multipartFiles.isEmpty();
+    if (multipart) {
+        QByteArray boundary;
+        const QByteArray body = multipartBody(request, boundary);
+        r.setHeader(QNetworkRequest::ContentTypeHeader,
+                    QByteArray("multipart/form-data; boundary=") + boundary);
+        reply = network.post(r, body);
+    } else if (request.form) {
         r.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
         reply = network.post(r, *request.form);
     } else {
@@ -71,7 +128,9 @@ QNetworkReply *startHttp(QNetworkAccessManager &network, const HttpRequest &requ
         if (e == QNetworkReply::OperationCanceledError && !reply->property("ruvoAborted").toBool())
             reply->setProperty("ruvoTimedOut", true);
     });
-    if (progress)
+    if (progress && multipart)
+        QObject::connect(reply, &QNetworkReply::uploadProgress, context, progress);
+    else if (progress)
         QObject::connect(reply, &QNetworkReply::downloadProgress, context, progress);
     const int timeoutMs = request.timeoutMs;
     QObject::connect(reply, &QNetworkReply::finished, context, [reply, timeoutMs, done = std::move(done)] {

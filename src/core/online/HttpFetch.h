@@ -3,9 +3,12 @@
 #include "office/Outcome.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QString>
 #include <QUrl>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -16,15 +19,29 @@ namespace ruvo {
 // One request to the maker's web server, answered once. QNetworkAccessManager
 // does the transfer off the calling thread; the answer arrives through the
 // event loop, so a window never waits on the network.
+struct HttpFilePart
+{
+    QString field;
+    QString fileName;
+    QByteArray content;
+};
+
 struct HttpRequest
 {
     QUrl url;
-    std::optional<QByteArray> form; // set: a form-encoded POST, else a GET
+    std::optional<QByteArray> form {}; // set: a form-encoded POST, else a GET
     int timeoutMs = 8000; // a server that stops answering fails after this long
+    // Either set: a multipart/form-data POST of these fields and files.
+    QList<std::pair<QString, QByteArray>> multipartFields {};
+    QList<HttpFilePart> multipartFiles {};
+    // A PEM file of certificates trusted besides the system's (a test CA).
+    QString trustedCertificateFile {};
 };
 
 using HttpDone = std::function<void(Expected<QByteArray>)>;
-using HttpProgress = std::function<void(qint64 received, qint64 total)>;
+// Bytes done and expected of the transfer: the upload for a multipart POST,
+// else the download.
+using HttpProgress = std::function<void(qint64 done, qint64 total)>;
 
 // Starts the request. done gets the body only for status 200 with the full
 // announced length; every other end (timeout, no connection, an error page,

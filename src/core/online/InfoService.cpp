@@ -35,8 +35,7 @@ std::optional<QDate> InfoService::dateFromAnswer(const QString &answer)
 
 void InfoService::check(const QString &iniPath, std::function<void(Expected<std::optional<InfoText>>)> done)
 {
-    const HttpRequest request {m_server.resource(QStringLiteral("read_info.php")), QByteArray("info=ok"),
-                               m_server.timeoutMs};
+    const HttpRequest request = m_server.request(QStringLiteral("read_info.php"), QByteArray("info=ok"));
     startHttp(m_network, request, this, [this, iniPath, done](Expected<QByteArray> answer) {
         if (!answer) {
             done(answer.outcome());
@@ -55,7 +54,7 @@ void InfoService::check(const QString &iniPath, std::function<void(Expected<std:
             done(std::optional<InfoText>());
             return;
         }
-        const HttpRequest text {m_server.resource(QStringLiteral("info.txt")), std::nullopt, m_server.timeoutMs};
+        const HttpRequest text = m_server.request(QStringLiteral("info.txt"));
         startHttp(m_network, text, this, [this, iniPath, done, d = *date](Expected<QByteArray> body) {
             if (!body) {
                 done(body.outcome());

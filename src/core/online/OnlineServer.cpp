@@ -12,6 +12,13 @@ QUrl OnlineServer::resource(const QString &name) const
     return QUrl(base + QStringLiteral("/files/ruvo_7/") + name);
 }
 
+HttpRequest OnlineServer::request(const QString &name, std::optional<QByteArray> form) const
+{
+    HttpRequest r {resource(name), std::move(form), timeoutMs};
+    r.trustedCertificateFile = trustedCertificateFile;
+    return r;
+}
+
 QString OnlineServer::localFile(const QString &name) const
 {
     return QDir(QDir(workFolder).absolutePath()).absoluteFilePath(name);

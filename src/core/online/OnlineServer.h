@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/online/HttpFetch.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -11,6 +13,10 @@ struct OnlineServer
     QString baseUrl; // the setting "WebServer" of "Online"
     QString workFolder; // absolute
     int timeoutMs = 5000;
+    QString trustedCertificateFile {}; // the setting "TrustedCertificate"
+
+    // A GET of the resource (a form-encoded POST when form is set).
+    HttpRequest request(const QString &name, std::optional<QByteArray> form = std::nullopt) const;
 
     // The resources lie below "/files/ruvo_7/" of the server.
     QUrl resource(const QString &name) const;

@@ -13,7 +13,7 @@ namespace {
 
 HttpRequest get(const OnlineServer &server, const QString &name)
 {
-    return HttpRequest {server.resource(name), std::nullopt, server.timeoutMs};
+    return server.request(name);
 }
 
 } // namespace
@@ -40,8 +40,8 @@ bool UpdateService::offers(const QString &published, const QString &running)
 
 void UpdateService::checkVersion(std::function<void(Expected<QString>)> done)
 {
-    const HttpRequest request {m_server.resource(QStringLiteral("version_info.php")),
-                               QByteArray("info=") + edition().toLatin1(), m_server.timeoutMs};
+    const HttpRequest request =
+        m_server.request(QStringLiteral("version_info.php"), QByteArray("info=") + edition().toLatin1());
     startHttp(m_network, request, this, [done](Expected<QByteArray> answer) {
         if (!answer)
             done(answer.outcome());

@@ -839,7 +839,9 @@ void MainWindow::applyStartupSettings()
     setExportRoute(m_exportRouteBox->currentIndex());
     m_updateCheckAction->setChecked(s.checkForUpdates);
     m_newsAction->setChecked(s.showInfo);
-    m_onlineMenu->start(OnlineServer {m_online.webServer, m_paths.root()}, m_paths.iniFile(),
+    OnlineServer updateServer {m_online.webServer, m_paths.root()};
+    updateServer.trustedCertificateFile = m_online.trustedCertificate;
+    m_onlineMenu->start(updateServer, m_paths.iniFile(),
                         s.lastInfoDate);
 }
 
