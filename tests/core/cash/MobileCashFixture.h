@@ -21,7 +21,7 @@ protected:
         m_paths.ensureFolders();
     }
 
-    QString exchangeFile() const { return m_module.mobileCashBook().file(); }
+    QString exchangeFile() { return m_module.mobileCashBook().file(); }
 
     // A phone's cash book at `path` (the exchange file unless given): the
     // exchange tables, then `statements`; encrypted with the identifier
