@@ -158,6 +158,19 @@ TEST_F(MobileCashMergeTwice, GivesWhatOnceGives)
     EXPECT_EQ(both(), once);
 }
 
+// An entry the user deleted after the merge does not come back from the same
+// file when the book is opened again.
+TEST_F(MobileCashMergeTwice, AFileMergedOnceIsNotMergedAgain)
+{
+    ASSERT_TRUE(mergeMobileCash(m_module).succeeded());
+    run(m_module.cashBook(), {QStringLiteral("DELETE FROM cash WHERE customer='Петров'")});
+    const QStringList after = both();
+
+    ASSERT_TRUE(mergeMobileCash(m_module).succeeded());
+
+    EXPECT_EQ(both(), after);
+}
+
 TEST_F(MobileCashMergeTwice, ANewFileFromThePhoneIsMergedAgain)
 {
     ASSERT_TRUE(mergeMobileCash(m_module).succeeded());
