@@ -1,6 +1,7 @@
 #include "ui/cash/CashBookWindow.h"
 
 #include "core/cash/CashBookFile.h"
+#include "core/cash/MobileCashMerge.h"
 #include "core/common/DateText.h"
 #include "core/common/NumberText.h"
 #include "core/data/CashEncryption.h"
@@ -10,6 +11,7 @@
 #include "office/DocumentConverter.h"
 #include "ui/common/Prompts.h"
 #include "ui/output/CompanionHandover.h"
+#include "ui/cash/MobileCashMenu.h"
 
 #include <QAbstractItemDelegate>
 #include <QCalendarWidget>
@@ -132,7 +134,16 @@ void CashBookWindow::buildUi()
     tool("spdClearBook", QStringLiteral("Удалить все записи в книге"), &CashBookWindow::clearBook);
     QAction *mobile = bar->addAction(QStringLiteral("Мобильная касса"));
     mobile->setObjectName(QStringLiteral("spdMobile"));
-    mobile->setEnabled(false); // the exchange with the phone is not part of this window yet
+    auto *exchange = new MobileCashMenu(m_databases, this);
+    connect(mobile, &QAction::triggered, exchange, &MobileCashMenu::popup);
+    connect(exchange, &MobileCashMenu::merged, this, [this] {
+        m_customerLabel->clear();
+        m_objectLabel->clear();
+        reload();
+        clearFilters();
+        emit partiesChanged();
+    });
+    connect(exchange, &MobileCashMenu::downloadFailed, this, &CashBookWindow::clearFilters);
     tool("spdSaveBook", QStringLiteral("Сохранить кассовую книгу"), &CashBookWindow::saveCopy);
     tool("spdOpenBook", QStringLiteral("Открыть кассу и сделать её основной"),
          &CashBookWindow::openBook);
@@ -1045,6 +1056,9 @@ void CashBookWindow::openBook()
     }
     m_book = std::make_unique<CashBook>(m_databases.cashBook().db());
     setWindowTitle(QStringLiteral("Касса ") + QDir::toNativeSeparators(path));
+    // Merged before the book is read, so that it shows the phone's entries.
+    showOutcome(this, mergeMobileCash(m_databases));
+    emit partiesChanged();
     m_customerLabel->clear();
     m_objectLabel->clear();
     reload();

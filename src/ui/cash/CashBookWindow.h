@@ -114,6 +114,8 @@ public:
 signals:
     // "Проданный материал".
     void salesRequested();
+    // Customers or objects arrived from the phone: the pickers refill.
+    void partiesChanged();
 
 private:
     void buildUi();

@@ -1,0 +1,227 @@
+#include "core/online/MobileCashExchange.h"
+
+#include "core/common/FileReplace.h"
+#include "core/data/CashEncryption.h"
+#include "core/data/Databases.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QNetworkInformation>
+#include <QNetworkReply>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QUrlQuery>
+
+namespace ruvo {
+
+namespace {
+
+const QString kRequestFailed = QStringLiteral("Ошибка запроса к серверу");
+const QString kDownloadFailed = QStringLiteral("Ошибка при загрузке базы");
+const QString kSendFailed = QStringLiteral("Ошибка отправки файла");
+const QString kNotStored = QStringLiteral("Проблема с сервером. Касса не загружена");
+const QString kStoredText = QStringLiteral("База загружена на сервер");
+
+QString reason(const Outcome &o)
+{
+    return o.details().isEmpty() ? o.message() : o.message() + QStringLiteral(": ") + o.details();
+}
+
+// The transfer's own failure under the exchange's message; a cancel stays one.
+Outcome under(const QString &message, const Outcome &o)
+{
+    if (o.isCancelled())
+        return o;
+    return Outcome::failed(message, reason(o));
+}
+
+// The page size a database file of `data` must be a whole number of: the
+// header's for plain SQLite, the cipher's 1024 for an encrypted file.
+qint64 pageSize(const QByteArray &data, bool encrypted)
+{
+    if (encrypted)
+        return 1024;
+    if (data.size() < 18)
+        return 0;
+    const int size = (quint8(data.at(16)) << 8) | quint8(data.at(17));
+    return size == 1 ? 65536 : size;
+}
+
+bool isLocalHost(const QString &host)
+{
+    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+} // namespace
+
+QUrl MobileCashServer::resource(const QString &name) const
+{
+    QString base = baseUrl.trimmed();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return QUrl(base + QStringLiteral("/files/base_ruvo_s/") + name);
+}
+
+bool internetReachable(const QUrl &server)
+{
+    if (isLocalHost(server.host()))
+        return true;
+    if (!QNetworkInformation::instance()
+        && !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
+        return true;
+    const QNetworkInformation *info = QNetworkInformation::instance();
+    return !info || info->reachability() != QNetworkInformation::Reachability::Disconnected;
+}
+
+MobileCashExchange::MobileCashExchange(QNetworkAccessManager &network, Databases &databases,
+                                       MobileCashServer server, QObject *parent)
+    : QObject(parent), m_network(network), m_databases(databases), m_server(std::move(server))
+{ }
+
+HttpRequest MobileCashExchange::request(const QString &name) const
+{
+    HttpRequest r;
+    r.url = m_server.resource(name);
+    r.timeoutMs = m_server.timeoutMs;
+    r.trustedCertificateFile = m_server.trustedCertificate;
+    return r;
+}
+
+void MobileCashExchange::checkStored(std::function<void(Expected<bool>)> done)
+{
+    HttpRequest r = request(QStringLiteral("exists_cashbase.php"));
+    QUrlQuery form;
+    form.addQueryItem(QStringLiteral("key"), m_server.userId);
+    r.form = form.query(QUrl::FullyEncoded).toUtf8();
+    m_reply = startHttp(m_network, r, this, [done = std::move(done)](Expected<QByteArray> answer) {
+        if (!answer) {
+            done(answer.outcome().isCancelled()
+                     ? answer.outcome()
+                     : Outcome::refused(kRequestFailed, reason(answer.outcome())));
+            return;
+        }
+        done(QString::fromUtf8(answer.value()).trimmed().contains(QLatin1String("ok")));
+    });
+}
+
+void MobileCashExchange::download(std::function<void(Outcome)> done, HttpProgress progress)
+{
+    // One path segment, whatever the identifier holds.
+    const QString id = QString::fromLatin1(QUrl::toPercentEncoding(m_server.userId));
+    HttpRequest r = request(id + QLatin1Char('/') + QLatin1String(kMobileCashName));
+    m_reply = startHttp(
+        m_network, r, this,
+        [this, done = std::move(done)](Expected<QByteArray> body) {
+            if (!body) {
+                done(under(kDownloadFailed, body.outcome()));
+                return;
+            }
+            done(installExchangeFile(m_databases, body.value()));
+        },
+        std::move(progress));
+}
+
+Outcome MobileCashExchange::installExchangeFile(Databases &databases, const QByteArray &data)
+{
+    const QString target = databases.mobileCashBook().file();
+    try {
+        // Checked where it will lie, so the rename cannot cross disks.
+        QTemporaryFile temporary(QFileInfo(target).absolutePath()
+                                 + QStringLiteral("/cashbasemobail-XXXXXX.part"));
+        if (!temporary.open() || temporary.write(data) != data.size() || !temporary.flush())
+            throw Error(ErrorCode::File, QStringLiteral("Не удалось записать файл «%1»")
+                                             .arg(QDir::toNativeSeparators(temporary.fileName())),
+                        temporary.errorString());
+        temporary.close();
+        const QString password = databases.mobileCashEncryption().password();
+        CashEncryption probe(password);
+        probe.setFile(temporary.fileName());
+        const bool encrypted = probe.check() == CashEncryption::kAes256;
+        // A body cut short under a length that agrees with it still opens:
+        // its last page is missing or broken.
+        const qint64 page = pageSize(data, encrypted);
+        if (page < 512 || data.size() % page != 0)
+            return Outcome::failed(kDownloadFailed,
+                                   QStringLiteral("Файл базы получен не полностью (%1 байт)").arg(data.size()));
+        {
+            SqliteDatabase db;
+            db.open(temporary.fileName(), LockingMode::DriverDefault, encrypted ? password : QString(),
+                    true);
+            const QString check = db.scalar(QStringLiteral("PRAGMA quick_check"));
+            if (check != QLatin1String("ok"))
+                return Outcome::failed(kDownloadFailed, check);
+            if (db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' "
+                                         "AND name='cash' COLLATE NOCASE"))
+                    .toInt()
+                == 0)
+                return Outcome::failed(kDownloadFailed,
+                                       QStringLiteral("В полученном файле нет таблицы cash"));
+        }
+        databases.mobileCashBook().close();
+        if (QFileInfo::exists(target))
+            copyFileAtomically(target, target + QStringLiteral(".bak"));
+        QString error;
+        if (!replaceKeepingMode(temporary.fileName(), target, &error))
+            throw Error(ErrorCode::File, QStringLiteral("Не удалось записать файл «%1»")
+                                             .arg(QDir::toNativeSeparators(target)),
+                        error);
+        temporary.setAutoRemove(false);
+    } catch (const Error &e) {
+        return Outcome::failed(kDownloadFailed, reason(Outcome::fromError(e)));
+    }
+    return Outcome::ok();
+}
+
+void MobileCashExchange::upload(std::function<void(Expected<QString>)> done, HttpProgress progress)
+{
+    QByteArray content;
+    try {
+        // The live file is read, never rewritten: the copy is encrypted in a
+        // folder of its own, which goes as soon as its bytes are taken.
+        QTemporaryDir folder;
+        if (!folder.isValid())
+            throw Error(ErrorCode::File, QStringLiteral("Не удалось создать временную папку"),
+                        folder.errorString());
+        CashEncryption live(m_server.userId);
+        live.setFile(m_databases.cashBook().file());
+        const QString copy = folder.filePath(QLatin1String(kMobileCashName));
+        live.writeEncryptedCopy(copy);
+        QFile f(copy);
+        if (!f.open(QIODevice::ReadOnly))
+            throw Error(ErrorCode::File, QStringLiteral("Не удалось прочитать файл «%1»").arg(copy),
+                        f.errorString());
+        content = f.readAll();
+    } catch (const Error &e) {
+        done(Outcome::failed(kSendFailed, reason(Outcome::fromError(e))));
+        return;
+    }
+    HttpRequest r = request(QStringLiteral("post_cashbase.php"));
+    r.multipartFields = {{QStringLiteral("key"), m_server.userId.toUtf8()}};
+    r.multipartFiles = {HttpFilePart {QStringLiteral("file"), QLatin1String(kMobileCashName), content}};
+    m_reply = startHttp(
+        m_network, r, this,
+        [done = std::move(done)](Expected<QByteArray> answer) {
+        if (!answer) {
+            done(under(kSendFailed, answer.outcome()));
+            return;
+        }
+        const QString text = QString::fromUtf8(answer.value()).trimmed();
+        if (!text.contains(kStoredText)) {
+            done(Outcome::failed(kNotStored, text.left(500)));
+            return;
+        }
+        done(kStoredText);
+        },
+        std::move(progress));
+}
+
+void MobileCashExchange::cancel()
+{
+    cancelHttp(m_reply);
+}
+
+} // namespace ruvo
