@@ -17,6 +17,12 @@ namespace {
 // Room for the statement text and the other columns in the packet.
 constexpr qint64 kStatementRoom = 64 * 1024;
 
+// The columns are NOT NULL, and Qt binds a null QString as NULL.
+QVariant text(const QString &value)
+{
+    return value.isNull() ? QVariant(QStringLiteral("")) : QVariant(value);
+}
+
 QString megabytes(qint64 bytes)
 {
     return QLocale(QLocale::Russian).toString(double(bytes) / (1024.0 * 1024.0), 'f', 1);
@@ -182,13 +188,12 @@ Outcome RemoteFileStore::upload(const RemoteFileUpload &file)
                                         .arg(file.name, megabytes(size), megabytes(limit)));
     }
     const QString &table = *m_table;
-    Outcome written = file.withContent
-        ? exec(QStringLiteral("INSERT INTO ") + table
-                   + QStringLiteral(" (data, name, type, datefile, user, address, file) values (?,?,?,?,?,?,?);"),
-               {file.data, file.name, file.type, file.dateFile, file.user, file.address, file.content})
-        : exec(QStringLiteral("INSERT INTO ") + table
-                   + QStringLiteral(" (data, name, type, datefile, user, address) values (?,?,?,?,?,?);"),
-               {file.data, file.name, file.type, file.dateFile, file.user, file.address});
+    // A picture's row carries an empty blob: `file` has no default, and a
+    // strict server refuses a row without it.
+    Outcome written = exec(QStringLiteral("INSERT INTO ") + table
+                               + QStringLiteral(" (data, name, type, datefile, user, address, file) values (?,?,?,?,?,?,?);"),
+                           {text(file.data), text(file.name), text(file.type), text(file.dateFile), text(file.user),
+                            text(file.address), file.withContent && !file.content.isNull() ? file.content : QByteArray("")});
     if (!written.succeeded())
         return written;
     if (!file.withContent)
