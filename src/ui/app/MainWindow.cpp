@@ -84,12 +84,6 @@ QAction *makeAction(QObject *parent, const char *name, const QString &text,
     return a;
 }
 
-// A command whose subsystem is not part of the program yet: shown, disabled.
-void notYet(QAction *a)
-{
-    a->setEnabled(false);
-}
-
 QToolButton *toolButton(QWidget *parent, const char *name, const QString &text, const QString &hint,
                         QStyle::StandardPixmap icon = QStyle::SP_CustomBase)
 {
@@ -248,9 +242,7 @@ void MainWindow::buildActions()
     m_mailMenuAction
         = makeAction(this, "MSendMail", QStringLiteral("Отправить по почте смету в формате Excel"));
 
-    for (QAction *a :
-         {m_serverSaveAction})
-        notYet(a);
+    connect(m_serverSaveAction, &QAction::triggered, this, &MainWindow::openServerFiles);
     connect(m_invoiceAction, &QAction::triggered, this, &MainWindow::openInvoice);
     connect(m_contractAction, &QAction::triggered, this, &MainWindow::openContract);
     connect(m_cashBookAction, &QAction::triggered, this, &MainWindow::openCashBook);
@@ -314,7 +306,8 @@ void MainWindow::buildMenus()
     for (QAction *a : {m_previewAction, m_printAction, m_pdfAction, m_excelAction})
         file->addAction(a);
     connect(saveAs, &QAction::triggered, this, &MainWindow::saveDocumentAs);
-    notYet(server);
+    server->setObjectName(QStringLiteral("MServerFiles"));
+    connect(server, &QAction::triggered, this, &MainWindow::openServerFiles);
     file->addSeparator();
     QAction *quit = file->addAction(QStringLiteral("Выход"));
     quit->setObjectName(QStringLiteral("MExit"));

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "core/online/RemoteFileKinds.h"
+#include "office/Outcome.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+namespace ruvo {
+
+// One row of the user's file table as the list shows it.
+struct RemoteFileEntry
+{
+    QString data; // upload time; with name it identifies the row
+    QString name;
+    QString type;
+    QString address;
+
+    bool operator==(const RemoteFileEntry &) const = default;
+};
+
+// A whole row, as a download or a preview reads it.
+struct RemoteFileRecord
+{
+    RemoteFileEntry entry;
+    QString dateFile;
+    QString user;
+    QByteArray content; // empty for pictures
+};
+
+// What an upload stores. Pictures carry no content: the file lies on the web
+// server.
+struct RemoteFileUpload
+{
+    QString data;
+    QString name;
+    QString type;
+    QString dateFile;
+    QString address;
+    QString user;
+    QByteArray content;
+    bool withContent = true;
+};
+
+// The user's file table on the maker's MySQL server, over an open connection
+// of the calling thread (a Qt SQL connection may only be used by the thread
+// that made it). Names come through remoteUserTable, values through bound
+// parameters only.
+class RemoteFileStore
+{
+public:
+    // mediumblob holds 16 MiB less one byte.
+    static constexpr qint64 kColumnLimit = 16 * 1024 * 1024 - 1;
+
+    RemoteFileStore(const QString &connectionName, const QString &databaseName, const QString &userId);
+
+    // Creates the table when missing and adds the columns of newer versions to
+    // an old one.
+    Outcome prepare();
+    Expected<QList<RemoteFileEntry>> list(RemoteFileKind kind, const QString &filterKey);
+    // Not found: a refused outcome.
+    Expected<RemoteFileRecord> read(const QString &name, const QString &data);
+    // A file the server cannot hold whole is refused before anything is sent;
+    // a stored length that differs from the file's removes the row again.
+    Outcome upload(const RemoteFileUpload &file);
+    Outcome remove(const QString &name, const QString &data);
+    // Drops the table and creates it again empty.
+    Outcome removeAll();
+
+    // The server's max_allowed_packet.
+    Expected<qint64> packetLimit();
+
+private:
+    Outcome use();
+    Outcome exec(const QString &statement, const QVariantList &values = {});
+
+    QString m_connection;
+    QString m_database;
+    Expected<QString> m_table;
+};
+
+// The upload time as the rows keep it: "dd.MM.yyyy HH:mm:ss".
+QString remoteFileTime(const QDateTime &time);
+
+} // namespace ruvo

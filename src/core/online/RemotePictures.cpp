@@ -1,0 +1,93 @@
+#include "core/online/RemotePictures.h"
+
+#include "core/online/RemoteFileKinds.h"
+
+
+namespace ruvo {
+
+namespace {
+
+const QString kFolder = QStringLiteral("/files/base_ruvo_s/");
+
+} // namespace
+
+RemotePictures::RemotePictures(QNetworkAccessManager &network, const QString &baseUrl, const QString &userId,
+                               const QString &trustedCertificateFile, int timeoutMs)
+    : m_network(network), m_baseUrl(baseUrl), m_userId(userId), m_trustedCertificate(trustedCertificateFile),
+      m_timeoutMs(timeoutMs)
+{
+    while (m_baseUrl.endsWith(QLatin1Char('/')))
+        m_baseUrl.chop(1);
+}
+
+QString RemotePictures::folderKey(const QString &address) const
+{
+    const QString a = remoteKeyText(address);
+    return m_userId + QStringLiteral("/Picture") + (a.isEmpty() ? QString() : QLatin1Char('/') + a);
+}
+
+QString RemotePictures::fileKey(const QString &address, const QString &name) const
+{
+    return folderKey(address) + QLatin1Char('/') + name;
+}
+
+QUrl RemotePictures::pictureUrl(const QString &address, const QString &name) const
+{
+    QUrl url(m_baseUrl);
+    // Each level is one path segment: a name holding "?" or "#" stays a name.
+    QString path = url.path();
+    if (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    path += kFolder + fileKey(address, name);
+    url.setPath(path, QUrl::DecodedMode);
+    return url;
+}
+
+HttpRequest RemotePictures::request(const QString &script) const
+{
+    HttpRequest r;
+    r.url = QUrl(m_baseUrl + kFolder + script);
+    r.timeoutMs = m_timeoutMs;
+    r.trustedCertificateFile = m_trustedCertificate;
+    return r;
+}
+
+QNetworkReply *RemotePictures::upload(const QString &address, const QString &name, const QByteArray &content,
+                                      QObject *context, std::function<void(Outcome)> done, HttpProgress progress)
+{
+    HttpRequest r = request(QStringLiteral("post_cashbase.php"));
+    r.multipartFields.append({QStringLiteral("key"), folderKey(address).toUtf8()});
+    r.multipartFiles.append(HttpFilePart {QStringLiteral("file"), name, content});
+    return startHttp(m_network, r, context, [done = std::move(done)](Expected<QByteArray> answer) {
+        if (answer.outcome().isCancelled())
+            return done(Outcome::cancelled());
+        if (!answer)
+            return done(Outcome::failed(QStringLiteral("Ошибка отправки файла"), answer.outcome().message()));
+        if (!QString::fromUtf8(*answer).contains(QStringLiteral("База загружена на сервер")))
+            return done(Outcome::failed(QStringLiteral("Проблема с сервером. Изображение не загружено"),
+                                        QString::fromUtf8(answer->left(300))));
+        done(Outcome::ok());
+    }, std::move(progress));
+}
+
+QNetworkReply *RemotePictures::remove(const QString &address, const QString &name, QObject *context,
+                                      std::function<void(Outcome)> done)
+{
+    HttpRequest r = request(QStringLiteral("delete_file.php"));
+    r.form = QByteArray("key=") + QUrl::toPercentEncoding(fileKey(address, name));
+    return startHttp(m_network, r, context, [done = std::move(done)](Expected<QByteArray> answer) {
+        done(answer ? Outcome::ok() : answer.outcome());
+    });
+}
+
+QNetworkReply *RemotePictures::fetch(const QString &address, const QString &name, QObject *context, HttpDone done,
+                                     HttpProgress progress)
+{
+    HttpRequest r;
+    r.url = pictureUrl(address, name);
+    r.timeoutMs = m_timeoutMs;
+    r.trustedCertificateFile = m_trustedCertificate;
+    return startHttp(m_network, r, context, std::move(done), std::move(progress));
+}
+
+} // namespace ruvo

@@ -1,0 +1,279 @@
+#include "ui/UiTestSupport.h"
+
+#include "core/data/Databases.h"
+#include "core/data/SqliteDatabase.h"
+#include "core/online/InternetCheck.h"
+#include "ui/app/MainWindow.h"
+#include "servers/TestMariaDb.h"
+#include "servers/TestWebServer.h"
+#include "ui/online/ServerFilesWindow.h"
+
+#include <QAction>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QRadioButton>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTreeWidget>
+
+using namespace ruvo;
+using namespace ruvo::test;
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+// The window over a fresh working folder and a user table of its own.
+struct ServerFilesSetup
+{
+    QTemporaryDir dir;
+    WorkPaths paths {dir.path()};
+    RecordingPrompts prompts;
+    TestMariaDb server;
+    QString userId = TestMariaDb::uniqueUserId();
+    std::unique_ptr<Databases> databases;
+    std::unique_ptr<ServerFilesWindow> window;
+
+    QString start()
+    {
+        const QString why = server.start();
+        if (!why.isEmpty())
+            return why;
+        paths.ensureFolders();
+        databases = std::make_unique<Databases>(paths);
+        databases->setCashbookFile(paths.cashDb());
+        window = std::make_unique<ServerFilesWindow>(*databases);
+        return {};
+    }
+
+    ServerFilesContext context() const
+    {
+        ServerFilesContext c;
+        c.fileServer = server.config(QStringLiteral("ruvo_files"));
+        c.userId = userId;
+        c.webServer = QStringLiteral("http://127.0.0.1:1");
+        c.documentsFolder = paths.sm();
+        c.customers = {QStringLiteral("Иванов"), QStringLiteral("Петров")};
+        c.customerIndex = -1;
+        c.online = [] { return true; };
+        return c;
+    }
+
+    QPushButton *button(const char *name) const
+    {
+        auto *b = window->findChild<QPushButton *>(QString::fromLatin1(name));
+        EXPECT_TRUE(b) << name;
+        return b;
+    }
+
+    QStringList listed() const
+    {
+        QStringList names;
+        for (int i = 0; i < window->fileList()->count(); ++i)
+            names << window->fileList()->item(i)->data(Qt::UserRole).toString();
+        return names;
+    }
+
+    bool idle() const { return waitUntil([this] { return !window->isBusy(); }, 15000); }
+
+    ~ServerFilesSetup()
+    {
+        window.reset();
+        if (server.port <= 0)
+            return;
+        RemoteConnection c(QStringLiteral("cleanup"));
+        c.setConfig(server.config(QStringLiteral("ruvo_files")));
+        c.open();
+        QSqlQuery(QSqlDatabase::database(c.connectionName())).exec(QStringLiteral("DROP TABLE `%1`").arg(userId));
+    }
+};
+
+#define START_SETUP(s)                                                                                           \
+    do {                                                                                                         \
+        const QString why = (s).start();                                                                         \
+        if (!why.isEmpty()) {                                                                                    \
+            if (::ruvo::test::toolsRequired())                                                                   \
+                FAIL() << why.toStdString();                                                                     \
+            GTEST_SKIP() << why.toStdString();                                                                   \
+        }                                                                                                        \
+    } while (false)
+
+TEST(ServerFilesWindow, UploadsListsDownloadsAndDeletesAnEstimate)
+{
+    ServerFilesSetup s;
+    START_SETUP(s);
+    ServerFilesContext c = s.context();
+    s.window->prepare(c);
+    s.window->show();
+    ASSERT_TRUE(s.idle());
+    EXPECT_TRUE(s.listed().isEmpty());
+    EXPECT_EQ(s.window->findChild<QTreeWidget *>(QStringLiteral("TreeView2"))->topLevelItem(0)->childCount(), 2);
+
+    // A document never saved has nothing to send.
+    s.button("spdSaveSmetaServer")->click();
+    EXPECT_EQ(s.prompts.texts(RecordingPrompts::Kind::Warn),
+              QStringList {QStringLiteral("Нельзя сохранить \"Новый документ\"")});
+
+    const QString estimate = s.paths.file(QStringLiteral("Кухня.sim"));
+    writeBytes(estimate, "estimate bytes \\ ' \"");
+    c.currentFile = estimate;
+    s.window->prepare(c);
+    s.window->show();
+    ASSERT_TRUE(s.idle());
+    s.button("spdSaveSmetaServer")->click();
+    ASSERT_TRUE(s.idle());
+    ASSERT_TRUE(waitUntil([&] { return !s.listed().isEmpty(); }, 10000));
+    EXPECT_EQ(s.listed(), QStringList {QStringLiteral("Кухня.sim")});
+    EXPECT_TRUE(s.window->findChild<QRadioButton *>(QStringLiteral("RadioButton2"))->isChecked());
+
+    // The download is proposed in the documents folder and written only
+    // where the user confirmed.
+    const QString target = s.paths.sm() + QStringLiteral("/скачано/Кухня.sim");
+    s.prompts.answerFileName(target);
+    s.button("spdLoadServer")->click();
+    ASSERT_TRUE(waitUntil([&] { return !s.prompts.texts(RecordingPrompts::Kind::Inform).isEmpty(); }, 10000));
+    EXPECT_EQ(s.prompts.texts(RecordingPrompts::Kind::Inform), QStringList {QStringLiteral("Сделано")});
+    EXPECT_EQ(bytesOf(target), bytesOf(estimate));
+
+    s.prompts.answerConfirm(true);
+    s.button("spdDeleteFile")->click();
+    ASSERT_TRUE(s.idle());
+    ASSERT_TRUE(waitUntil([&] { return s.listed().isEmpty(); }, 10000));
+    EXPECT_TRUE(s.prompts.texts(RecordingPrompts::Kind::Error).isEmpty());
+}
+
+TEST(ServerFilesWindow, AWrongPeopleDatabaseChangesNothing)
+{
+    ServerFilesSetup s;
+    START_SETUP(s);
+    // The local people database, as the program made it.
+    s.databases->parties().db();
+    s.databases->parties().close();
+    const QString people = s.paths.partiesDb();
+    const QByteArray before = bytesOf(people);
+    ASSERT_FALSE(before.isEmpty());
+
+    // An older installation's upload that is not a database at all.
+    const QString upload = s.paths.file(QStringLiteral("upload/peoplebase.db"));
+    writeBytes(upload, "<html>502 Bad Gateway</html>");
+    s.window->prepare(s.context());
+    s.window->show();
+    ASSERT_TRUE(s.idle());
+    s.prompts.answerFileName(upload);
+    s.button("spdSaveFileServer")->click();
+    ASSERT_TRUE(s.idle());
+    ASSERT_TRUE(waitUntil([&] { return !s.listed().isEmpty(); }, 10000));
+
+    s.prompts.answerFileName(people);
+    s.button("spdLoadServer")->click();
+    ASSERT_TRUE(waitUntil([&] { return !s.prompts.texts(RecordingPrompts::Kind::Error).isEmpty(); }, 10000));
+    EXPECT_EQ(s.prompts.texts(RecordingPrompts::Kind::Error), QStringList {QStringLiteral("Ошибка")});
+    EXPECT_EQ(bytesOf(people), before);
+    EXPECT_FALSE(QFile::exists(people + QStringLiteral(".bak")));
+    EXPECT_TRUE(s.databases->parties().isOpen());
+}
+
+TEST(ServerFilesWindow, APictureGoesToTheWebServerIsPreviewedFetchedAndDeleted)
+{
+    ServerFilesSetup s;
+    START_SETUP(s);
+    QTemporaryDir site;
+    TestWebServer web;
+    RUVO_START_WEB_SERVER(web, site.path());
+    ServerFilesContext c = s.context();
+    c.webServer = web.baseUrl();
+    c.customerIndex = 0; // "Иванов", not in the people database: the key is the name
+    s.window->prepare(c);
+    s.window->show();
+    ASSERT_TRUE(s.idle());
+
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    const QString picture = s.paths.file(QStringLiteral("план.png"));
+    ASSERT_TRUE(image.save(picture));
+    s.prompts.answerFileName(picture);
+    s.button("spdSaveFileServer")->click();
+    ASSERT_TRUE(waitUntil([&] { return !s.listed().isEmpty(); }, 15000));
+    EXPECT_EQ(s.listed(), QStringList {QStringLiteral("план.png")});
+    EXPECT_TRUE(s.window->findChild<QRadioButton *>(QStringLiteral("RadioButton7"))->isChecked());
+    const QString onServer = site.path() + QStringLiteral("/files/base_ruvo_s/") + s.userId
+        + QStringLiteral("/Picture/Иванов/план.png");
+    EXPECT_EQ(bytesOf(onServer), bytesOf(picture));
+
+    auto *preview = s.window->findChild<QLabel *>(QStringLiteral("WebBrowser1"));
+    ASSERT_TRUE(waitUntil([&] { return !preview->pixmap().isNull(); }, 10000));
+    EXPECT_EQ(preview->pixmap().width(), 250);
+
+    const QString target = s.paths.sm() + QStringLiteral("/Иванов/Picture/план.png");
+    s.prompts.answerFileName(target);
+    s.button("spdLoadServer")->click();
+    ASSERT_TRUE(waitUntil([&] { return !s.prompts.texts(RecordingPrompts::Kind::Inform).isEmpty(); }, 10000));
+    EXPECT_EQ(bytesOf(target), bytesOf(picture));
+
+    s.prompts.answerConfirm(true);
+    s.button("spdDeleteFile")->click();
+    ASSERT_TRUE(waitUntil([&] { return s.listed().isEmpty() && !s.window->isBusy(); }, 15000));
+    EXPECT_FALSE(QFile::exists(onServer));
+    EXPECT_EQ(s.prompts.texts(RecordingPrompts::Kind::Inform),
+              QStringList({QStringLiteral("Сделано"), QStringLiteral("Сделано")}));
+    EXPECT_TRUE(s.prompts.texts(RecordingPrompts::Kind::Error).isEmpty());
+}
+
+TEST(ServerFilesWindow, WithoutInternetNothingIsAsked)
+{
+    ServerFilesSetup s;
+    START_SETUP(s);
+    ServerFilesContext c = s.context();
+    c.online = [] { return false; };
+    s.window->prepare(c);
+    s.window->show();
+    ASSERT_TRUE(s.idle());
+    s.prompts.answerFileName(s.paths.iniFile());
+    s.button("spdSaveFileServer")->click();
+    EXPECT_EQ(s.prompts.unanswered(), 1);
+    EXPECT_TRUE(s.prompts.texts(RecordingPrompts::Kind::Warn).contains(QStringLiteral("Отсутствует подключение к интернету")));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ServerFilesWindow, TheMainWindowButtonAndMenuItemOpenIt)
+{
+    MainWindowFixture f;
+    for (const char *name : {"spdServerSave", "MServerFiles"}) {
+        SCOPED_TRACE(name);
+        QString opened;
+        f.prompts.answerDialog([&](QDialog &d) {
+            opened = d.objectName() + QLatin1Char('|') + d.windowTitle();
+            return 0;
+        });
+        auto *action = f.window->findChild<QAction *>(QString::fromLatin1(name));
+        ASSERT_TRUE(action);
+        EXPECT_TRUE(action->isEnabled());
+        action->trigger();
+        if (internetAvailable())
+            EXPECT_EQ(opened, QStringLiteral("TServerSmeta|Файлы на сервере Руво"));
+        else
+            EXPECT_TRUE(f.prompts.texts(RecordingPrompts::Kind::Warn)
+                            .contains(QStringLiteral("Отсутствует подключение к интернету")));
+    }
+}
+
+} // namespace
