@@ -200,9 +200,6 @@ public:
     void openContract();
     // "Файлы на сервере": the user's files on the maker's server, modal.
     void openServerFiles();
-    // Called when a cash database arrived from the server; the mobile
-    // exchange merges it.
-    std::function<void(const QString &cashBookFile)> cashDatabaseArrived;
 
 signals:
     // A command of the companion manager arrived on the local listener.

@@ -1,6 +1,7 @@
 #include "ui/app/MainWindow.h"
 
 #include "core/app/EstimateSession.h"
+#include "core/cash/MobileCashMerge.h"
 #include "core/online/InternetCheck.h"
 #include "ui/common/Prompts.h"
 #include "ui/online/ServerFilesWindow.h"
@@ -34,9 +35,11 @@ void MainWindow::openServerFiles()
     ServerFilesWindow w(*m_databases, this);
     w.prepare(c);
     connect(&w, &ServerFilesWindow::peopleDatabaseArrived, this, &MainWindow::registryChanged);
-    connect(&w, &ServerFilesWindow::cashDatabaseArrived, this, [this](const QString &file) {
-        if (cashDatabaseArrived)
-            cashDatabaseArrived(file);
+    // Whether or not the book was replaced, the phone's exchange file beside
+    // it is merged, as when a cash book is opened.
+    connect(&w, &ServerFilesWindow::cashDatabaseArrived, this, [this, &w](const QString &) {
+        showOutcome(&w, mergeMobileCash(*m_databases));
+        registryChanged();
     });
     Prompts::instance().runDialog(w);
 }

@@ -31,7 +31,10 @@ protected:
                                   kEntry + QStringLiteral("('01.02.2024', '100', 'аванс', 'Иванов', 'Дом', '2', '2024', '20240201')")});
         setServer(QString());
         m_window = std::make_unique<CashBookWindow>(m_module);
-        m_window->prepare(CashBookContext {QStringLiteral("Иванов"), QDate(2024, 3, 1)});
+        CashBookContext context;
+        context.customer = QStringLiteral("Иванов");
+        context.date = QDate(2024, 3, 1);
+        m_window->prepare(context);
         m_menu = m_window->findChild<MobileCashMenu *>();
         ASSERT_TRUE(m_menu);
     }
