@@ -111,14 +111,8 @@ bool CopyRatesDialog::copyRemote(Catalogue to)
             return failed(Outcome::fromError(e));
         }
         if (!rows.isEmpty()) {
-            const Outcome written = runRemoteWork(
-                this, QStringLiteral("Копирование расценок на сервер…"), m_server,
-                [rows, userId](RemoteConnection &connection) {
-                    Expected<RemoteCatalogue> remote = RemoteCatalogue::on(connection, userId);
-                    if (!remote)
-                        return remote.outcome();
-                    return remote->replaceAll(rows, remote->limits());
-                });
+            const Outcome written = replaceRemoteCatalogue(
+                this, QStringLiteral("Копирование расценок на сервер…"), m_server, userId, rows);
             if (!written.succeeded())
                 return failed(written);
         }

@@ -72,15 +72,8 @@ void CreateRemoteRatesDialog::copy()
                                            .arg(CatalogueCopy::caption(from)));
         return;
     }
-    const QString userId = m_userId;
-    const Outcome written = runRemoteWork(
-        this, QStringLiteral("Копирование расценок на сервер…"), m_server,
-        [rows, userId](RemoteConnection &connection) {
-            Expected<RemoteCatalogue> remote = RemoteCatalogue::on(connection, userId);
-            if (!remote)
-                return remote.outcome();
-            return remote->replaceAll(rows, remote->limits());
-        });
+    const Outcome written = replaceRemoteCatalogue(this, QStringLiteral("Копирование расценок на сервер…"),
+                                                   m_server, m_userId, rows);
     if (!written.succeeded()) {
         showOutcome(this, written);
         return;

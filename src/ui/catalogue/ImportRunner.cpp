@@ -192,14 +192,8 @@ Result importRemoteRates(QWidget *parent, Databases &databases, const RemoteServ
         return Result::Unchanged;
     }
     const QList<CatalogueRow> rows = remoteRowsOf(*parsed);
-    const Outcome written = runRemoteWork(
-        parent, QStringLiteral("Запись расценок на сервер…"), server,
-        [rows, userId](RemoteConnection &connection) {
-            Expected<RemoteCatalogue> remote = RemoteCatalogue::on(connection, userId);
-            if (!remote)
-                return remote.outcome();
-            return remote->replaceAll(rows, remote->limits());
-        });
+    const Outcome written =
+        replaceRemoteCatalogue(parent, QStringLiteral("Запись расценок на сервер…"), server, userId, rows);
     if (!written.succeeded()) {
         showOutcome(parent, written);
         return Result::Unchanged;

@@ -1,5 +1,8 @@
 #include "ui/online/RemoteWait.h"
 
+#include "core/catalogue/CatalogueRow.h"
+#include "core/online/RemoteCatalogue.h"
+
 #include <QEventLoop>
 #include <QObject>
 #include <QProgressDialog>
@@ -32,6 +35,17 @@ Outcome runRemoteWork(QWidget *parent, const QString &label, const RemoteServerC
         loop.exec();
     note.reset();
     return *answer;
+}
+
+Outcome replaceRemoteCatalogue(QWidget *parent, const QString &label, const RemoteServerConfig &config,
+                               const QString &userId, const QList<CatalogueRow> &rows)
+{
+    return runRemoteWork(parent, label, config, [rows, userId](RemoteConnection &connection) {
+        Expected<RemoteCatalogue> remote = RemoteCatalogue::on(connection, userId);
+        if (!remote)
+            return remote.outcome();
+        return remote->replaceAll(rows, remote->limits());
+    });
 }
 
 } // namespace ruvo

@@ -104,14 +104,10 @@ struct ServerFilesSetup
     }
 };
 
-#define START_SETUP(s)                                                                                           \
-    do {                                                                                                         \
-        const QString why = (s).start();                                                                         \
-        if (!why.isEmpty()) {                                                                                    \
-            if (::ruvo::test::toolsRequired())                                                                   \
-                FAIL() << why.toStdString();                                                                     \
-            GTEST_SKIP() << why.toStdString();                                                                   \
-        }                                                                                                        \
+#define START_SETUP(s)                                                                             \
+    do {                                                                                           \
+        const QString why = (s).start();                                                           \
+        RUVO_SKIP_OR_FAIL_FOR_SERVER(why);                                                         \
     } while (false)
 
 TEST(ServerFilesWindow, UploadsListsDownloadsAndDeletesAnEstimate)
