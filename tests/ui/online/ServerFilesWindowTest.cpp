@@ -9,6 +9,7 @@
 #include "ui/online/ServerFilesWindow.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -270,6 +271,40 @@ TEST(ServerFilesWindow, TheMainWindowButtonAndMenuItemOpenIt)
             EXPECT_TRUE(f.prompts.texts(RecordingPrompts::Kind::Warn)
                             .contains(QStringLiteral("Отсутствует подключение к интернету")));
     }
+}
+
+} // namespace
+
+namespace {
+
+// A cash database fetched from the storage ends, answered Yes or No, with the
+// merge of the phone's exchange file beside the book: its customers reach the
+// people database and the main window's picker.
+TEST(ServerFilesWindow, ACashDatabaseFromTheServerIsFollowedByThePhonesMerge)
+{
+    MainWindowFixture f;
+    if (!internetAvailable())
+        GTEST_SKIP() << "the system reports no internet connection";
+    for (const char *sql : {"INSERT INTO customer (_id, fio) VALUES (5, 'Сидоров')",
+                            "INSERT INTO Object (_id, object, fio) VALUES (5, 'Гараж', 'Сидоров')"})
+        f.databases->mobileCashBook().db().exec(QString::fromUtf8(sql));
+    f.databases->mobileCashBook().close();
+    auto *customers = f.window->findChild<QComboBox *>(QStringLiteral("ComboBoxZakaz"));
+    ASSERT_TRUE(customers);
+    EXPECT_EQ(customers->findText(QStringLiteral("Сидоров")), -1);
+
+    f.prompts.answerDialog([&](QDialog &d) {
+        auto *w = qobject_cast<ServerFilesWindow *>(&d);
+        EXPECT_TRUE(w);
+        if (w)
+            emit w->cashDatabaseArrived(f.databases->cashBook().file());
+        return 0;
+    });
+    f.window->findChild<QAction *>(QStringLiteral("MServerFiles"))->trigger();
+
+    EXPECT_EQ(f.databases->parties().db().query(QStringLiteral("SELECT fio FROM customer WHERE fio='Сидоров'")).rows.size(),
+              1);
+    EXPECT_NE(customers->findText(QStringLiteral("Сидоров")), -1);
 }
 
 } // namespace
