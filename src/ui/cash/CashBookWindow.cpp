@@ -285,16 +285,18 @@ void CashBookWindow::buildUi()
     m_monthBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_yearBox = new QComboBox(monthGroup);
     m_yearBox->setObjectName(QStringLiteral("ComboBoxYear"));
-    ml->addWidget(m_monthBox, 0, 0, 1, 2);
-    ml->addWidget(m_yearBox, 0, 2);
+    ml->addWidget(m_monthBox, 0, 0);
+    ml->addWidget(m_yearBox, 0, 1);
     auto *mPrev = button(monthGroup, "spdPrevM", QStringLiteral("Предыдущий месяц"));
     auto *mNow = button(monthGroup, "spdCurrentM", QStringLiteral("Первое число текущего месяца"));
     auto *mNext = button(monthGroup, "spdNextM", QStringLiteral("Следующий месяц"));
     auto *byMonth = button(monthGroup, "spdFilterMonth", QStringLiteral("Фильтровать по периоду"));
+    // The long captions one a row: three groups of two long buttons a row
+    // made the window wider than a 1366-pixel screen.
     ml->addWidget(mPrev, 1, 0);
-    ml->addWidget(mNow, 1, 1);
-    ml->addWidget(mNext, 1, 2);
-    ml->addWidget(byMonth, 2, 0, 1, 3);
+    ml->addWidget(mNext, 1, 1);
+    ml->addWidget(mNow, 2, 0, 1, 2);
+    ml->addWidget(byMonth, 3, 0, 1, 2);
     const auto applyMonth = [this] { filterByMonth(m_monthBox->currentIndex(), m_yearBox->currentText().toInt()); };
     connect(mPrev, &QPushButton::clicked, this, [this] {
         const int m = m_monthBox->currentIndex();

@@ -5,6 +5,7 @@
 #include "core/coefficients/CoefficientSet.h"
 #include "core/coefficients/DocumentCoefficients.h"
 #include "core/data/Databases.h"
+#include "ui/cash/CashBookWindow.h"
 #include "ui/UiTestSupport.h"
 #include "ui/catalogue/CatalogueModel.h"
 #include "ui/catalogue/CataloguePanel.h"
@@ -257,6 +258,7 @@ TEST(WindowFit, EveryDialogFitsTheScreen)
          [](Started &s) -> QWidget * {
              return new DocumentSearchWindow(*s.databases, s.window.get());
          }},
+        {"cash-book", [](Started &s) -> QWidget * { return s.window->cashBookWindow(); }},
     };
     for (const Screen &screen : kScreens) {
         SCOPED_TRACE(screen.name);
