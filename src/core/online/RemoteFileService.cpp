@@ -67,12 +67,17 @@ RemoteFileService::RemoteFileService(const RemoteServerConfig &server, const QSt
 
 RemoteFileService::~RemoteFileService()
 {
-    // The connection goes on the thread that made it.
+    // The connection goes on the thread that made it. Waited for: a queued
+    // deletion is dropped when the thread's loop quits first.
     Worker *worker = m_worker;
-    QMetaObject::invokeMethod(worker, [worker] {
+    const auto release = [worker] {
         worker->close();
         delete worker;
-    }, Qt::QueuedConnection);
+    };
+    if (m_thread.isRunning())
+        QMetaObject::invokeMethod(worker, release, Qt::BlockingQueuedConnection);
+    else
+        release();
     m_thread.quit();
     m_thread.wait();
 }
