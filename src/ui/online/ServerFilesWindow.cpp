@@ -603,7 +603,8 @@ void ServerFilesWindow::downloadPeople(const RemoteFileRecord &record)
     if (path.isEmpty())
         return;
     m_databases.parties().close();
-    const Outcome replaced = RemoteFileDownload::replaceDatabase(path, record.content);
+    const Outcome replaced
+        = RemoteFileDownload::replaceDatabase(path, record.content, DatabaseFileKind::Parties);
     try {
         m_databases.parties().open();
         if (replaced.succeeded())
@@ -612,7 +613,7 @@ void ServerFilesWindow::downloadPeople(const RemoteFileRecord &record)
         return Prompts::instance().error(this, kFailed, QString(), e.message());
     }
     if (!replaced.succeeded())
-        return Prompts::instance().error(this, kFailed, QString(), replaced.details());
+        return downloadFailed(replaced);
     Prompts::instance().inform(this, kDone);
     emit peopleDatabaseArrived();
 }
@@ -632,7 +633,8 @@ void ServerFilesWindow::downloadCash(const RemoteFileRecord &record)
                                                               QStringLiteral("*.db"));
         if (!path.isEmpty()) {
             m_databases.parties().close();
-            const Outcome replaced = RemoteFileDownload::replaceDatabase(path, record.content, m_context.userId);
+            const Outcome replaced = RemoteFileDownload::replaceDatabase(
+                path, record.content, DatabaseFileKind::CashBook, m_context.userId);
             try {
                 m_databases.parties().open();
                 m_databases.cashBook().open();
@@ -642,10 +644,17 @@ void ServerFilesWindow::downloadCash(const RemoteFileRecord &record)
             if (replaced.succeeded())
                 Prompts::instance().inform(this, kDone);
             else
-                Prompts::instance().error(this, kFailed, QString(), replaced.details());
+                downloadFailed(replaced);
         }
     }
     emit cashDatabaseArrived(cashFile);
+}
+
+void ServerFilesWindow::downloadFailed(const Outcome &outcome)
+{
+    // "Ошибка", then what was wrong with the file; the local one is untouched.
+    Prompts::instance().error(this, kFailed + QLatin1Char('\n') + outcome.message(), QString(),
+                              outcome.details());
 }
 
 void ServerFilesWindow::deleteFile()
