@@ -31,6 +31,21 @@ QString megabytes(qint64 bytes)
     return QLocale(QLocale::Russian).toString(double(bytes) / (1024.0 * 1024.0), 'f', 1);
 }
 
+// A row by name and time, and by its key when known.
+QString rowCondition(qint64 id)
+{
+    return id > 0 ? QStringLiteral(" WHERE name=? and data=? and %1=?").arg(QLatin1String(kRowId))
+                  : QStringLiteral(" WHERE name=? and data=?");
+}
+
+QVariantList rowValues(const QString &name, const QString &data, qint64 id)
+{
+    QVariantList values {name, data};
+    if (id > 0)
+        values << id;
+    return values;
+}
+
 } // namespace
 
 QString remoteFileTime(const QDateTime &time)
@@ -113,7 +128,9 @@ Expected<QList<RemoteFileEntry>> RemoteFileStore::list(RemoteFileKind kind, cons
 {
     if (Outcome o = use(); !o.succeeded())
         return o;
-    QString sql = QStringLiteral("SELECT data,name,type,address FROM ") + *m_table;
+    QString sql
+        = QStringLiteral("SELECT data,name,type,address,%1 FROM ").arg(QLatin1String(kRowId))
+        + *m_table;
     QVariantList values;
     QStringList conditions;
     const QStringList types = remoteFileKindTypes(kind);
@@ -141,28 +158,32 @@ Expected<QList<RemoteFileEntry>> RemoteFileStore::list(RemoteFileKind kind, cons
         return Outcome::failed(q.lastError().text(), sql);
     QList<RemoteFileEntry> rows;
     while (q.next())
-        rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+        rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                     q.value(3).toString(), q.value(4).toLongLong()});
     return rows;
 }
 
-Expected<RemoteFileRecord> RemoteFileStore::read(const QString &name, const QString &data)
+Expected<RemoteFileRecord> RemoteFileStore::read(const QString &name, const QString &data,
+                                                 qint64 id)
 {
     if (Outcome o = use(); !o.succeeded())
         return o;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.setForwardOnly(true);
-    const QString sql = QStringLiteral("SELECT data,name,type,address,datefile,user,file FROM ") + *m_table
-        + QStringLiteral(" WHERE name=? and data=?");
+    const QString sql = QStringLiteral("SELECT data,name,type,address,datefile,user,file,%1 FROM ")
+                            .arg(QLatin1String(kRowId))
+        + *m_table + rowCondition(id);
     if (!q.prepare(sql))
         return Outcome::failed(q.lastError().text(), sql);
-    q.addBindValue(name);
-    q.addBindValue(data);
+    for (const QVariant &v : rowValues(name, data, id))
+        q.addBindValue(v);
     if (!q.exec())
         return Outcome::failed(q.lastError().text(), sql);
     if (!q.next())
         return Outcome::refused(QStringLiteral("Файл %1 (%2) на сервере не найден").arg(name, data));
     RemoteFileRecord r;
-    r.entry = {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
+    r.entry = {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+               q.value(3).toString(), q.value(7).toLongLong()};
     r.dateFile = q.value(4).toString();
     r.user = q.value(5).toString();
     r.content = q.value(6).toByteArray();
@@ -252,11 +273,12 @@ Outcome RemoteFileStore::upload(const RemoteFileUpload &file)
                                .arg(size));
 }
 
-Outcome RemoteFileStore::remove(const QString &name, const QString &data)
+Outcome RemoteFileStore::remove(const QString &name, const QString &data, qint64 id)
 {
     if (Outcome o = use(); !o.succeeded())
         return o;
-    return exec(QStringLiteral("DELETE FROM ") + *m_table + QStringLiteral(" WHERE name=? and data=?"), {name, data});
+    return exec(QStringLiteral("DELETE FROM ") + *m_table + rowCondition(id),
+                rowValues(name, data, id));
 }
 
 Outcome RemoteFileStore::removeAll()

@@ -33,6 +33,7 @@ constexpr int kNameRole = Qt::UserRole;
 constexpr int kDataRole = Qt::UserRole + 1;
 constexpr int kTypeRole = Qt::UserRole + 2;
 constexpr int kAddressRole = Qt::UserRole + 3;
+constexpr int kIdRole = Qt::UserRole + 4;
 constexpr int kPreviewWidth = 250;
 
 const QString kCustomersRoot = QStringLiteral(".. Заказчики");
@@ -378,6 +379,7 @@ void ServerFilesWindow::showList(const QList<RemoteFileEntry> &rows)
         item->setData(kDataRole, e.data);
         item->setData(kTypeRole, e.type);
         item->setData(kAddressRole, e.address);
+        item->setData(kIdRole, e.id);
     }
     if (m_list->count() > 0)
         m_list->setCurrentRow(m_list->count() - 1);
@@ -394,6 +396,7 @@ ServerFilesWindow::Selected ServerFilesWindow::selected() const
     s.data = item->data(kDataRole).toString();
     s.type = item->data(kTypeRole).toString();
     s.address = item->data(kAddressRole).toString();
+    s.id = item->data(kIdRole).toLongLong();
     return s;
 }
 
@@ -538,20 +541,21 @@ void ServerFilesWindow::download()
     if (!s.valid)
         return;
     if (isRemotePicture(s.type)) {
-        downloadPicture({s.data, s.name, s.type, s.address});
+        downloadPicture({s.data, s.name, s.type, s.address, s.id});
         return;
     }
-    m_service->read(s.name, s.data, [this](Expected<RemoteFileRecord> record) {
-        if (!record)
-            return fail(record.outcome());
-        const QString lower = record->entry.name.toLower();
-        if (lower == QLatin1String("peoplebase.db"))
-            downloadPeople(*record);
-        else if (lower == QLatin1String("cashbase.db"))
-            downloadCash(*record);
-        else
-            saveDownloaded(*record);
-    });
+    m_service->read(RemoteFileEntry {s.data, s.name, s.type, s.address, s.id},
+                    [this](Expected<RemoteFileRecord> record) {
+                        if (!record)
+                            return fail(record.outcome());
+                        const QString lower = record->entry.name.toLower();
+                        if (lower == QLatin1String("peoplebase.db"))
+                            downloadPeople(*record);
+                        else if (lower == QLatin1String("cashbase.db"))
+                            downloadCash(*record);
+                        else
+                            saveDownloaded(*record);
+                    });
 }
 
 void ServerFilesWindow::saveDownloaded(const RemoteFileRecord &record)
@@ -667,11 +671,12 @@ void ServerFilesWindow::deleteFile()
     if (!Prompts::instance().confirm(this, QStringLiteral("Удалить файл ") + s.name + QStringLiteral("?")))
         return;
     auto removeRow = [this, s] {
-        m_service->remove(s.name, s.data, [this](Outcome o) {
-            if (!o.succeeded())
-                return fail(o);
-            refresh();
-        });
+        m_service->remove(RemoteFileEntry {s.data, s.name, s.type, s.address, s.id},
+                          [this](Outcome o) {
+                              if (!o.succeeded())
+                                  return fail(o);
+                              refresh();
+                          });
     };
     if (!isRemotePicture(s.type))
         return removeRow();

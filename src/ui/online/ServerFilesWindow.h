@@ -87,6 +87,7 @@ private:
         QString data;
         QString type;
         QString address;
+        qint64 id = 0;
     };
 
     bool checkOnline();

@@ -135,6 +135,32 @@ TEST_F(RemoteFiles, TwoUploadsOfOneFileAreTwoRowsAndADeleteTakesOnlyOne)
     EXPECT_EQ(names(RemoteFileKind::All).size(), 1);
 }
 
+TEST_F(RemoteFiles, TwoUploadsOfOneNameInOneSecondAreToldApart)
+{
+    const QString second = QStringLiteral("01.03.2025 12:00:00");
+    ASSERT_TRUE(upload(QStringLiteral("Смета.sim"), QString(), second, "first").succeeded());
+    ASSERT_TRUE(upload(QStringLiteral("Смета.sim"), QString(), second, "second").succeeded());
+    const auto rows = waitFor<Expected<QList<RemoteFileEntry>>>(
+        [&](auto done) { m_service->list(RemoteFileKind::All, QString(), done); });
+    ASSERT_TRUE(rows && *rows);
+    const QList<RemoteFileEntry> entries = **rows;
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_NE(entries.at(0).id, entries.at(1).id);
+    const auto read = [&](const RemoteFileEntry &e) {
+        const auto r
+            = waitFor<Expected<RemoteFileRecord>>([&](auto done) { m_service->read(e, done); });
+        return r && *r ? (*r)->content : QByteArray("(not read)");
+    };
+    EXPECT_EQ(read(entries.at(0)), QByteArray("first"));
+    EXPECT_EQ(read(entries.at(1)), QByteArray("second"));
+
+    const auto removed
+        = waitFor<Outcome>([&](auto done) { m_service->remove(entries.at(0), done); });
+    ASSERT_TRUE(removed && removed->succeeded());
+    EXPECT_EQ(names(RemoteFileKind::All), QStringList {QStringLiteral("Смета.sim")});
+    EXPECT_EQ(read(entries.at(1)), QByteArray("second"));
+}
+
 TEST_F(RemoteFiles, ContentAndTextsComeBackByteForByte)
 {
     QByteArray content;

@@ -4,6 +4,7 @@
 #include "core/data/Databases.h"
 #include "core/data/SqliteDatabase.h"
 #include "core/online/InternetCheck.h"
+#include "core/online/RemoteFileStore.h"
 #include "servers/TestMariaDb.h"
 #include "servers/TestWebServer.h"
 #include "ui/app/MainWindow.h"
@@ -187,6 +188,54 @@ TEST(ServerFilesWindow, AWrongPeopleDatabaseChangesNothing)
     EXPECT_TRUE(s.databases->parties().isOpen());
 }
 
+// One name uploaded twice within a second: the list shows two files, and each
+// is downloaded and deleted as itself.
+TEST(ServerFilesWindow, TwoFilesOfOneNameAndSecondAreEachThemselves)
+{
+    ServerFilesSetup s;
+    START_SETUP(s);
+    s.window->prepare(s.context());
+    s.window->show();
+    ASSERT_TRUE(s.idle());
+    {
+        RemoteConnection c(QStringLiteral("second-program"));
+        c.setConfig(s.server.config(QStringLiteral("ruvo_files")));
+        c.open();
+        RemoteFileStore store(c.connectionName(), QStringLiteral("ruvo_files"), s.userId);
+        for (const char *content : {"the first", "the second"}) {
+            const RemoteFileUpload f {QStringLiteral("01.03.2025 12:00:00"),
+                                      QStringLiteral("отчёт.txt"),
+                                      QStringLiteral(".txt"),
+                                      QStringLiteral("01.03.2025 11:00:00"),
+                                      QString(),
+                                      s.userId,
+                                      content,
+                                      true};
+            ASSERT_TRUE(store.upload(f).succeeded());
+        }
+    }
+    s.window->refresh();
+    ASSERT_TRUE(waitUntil([&] { return s.listed().size() == 2 && !s.window->isBusy(); }, 10000));
+
+    const auto download = [&](int row) {
+        s.window->fileList()->setCurrentRow(row);
+        s.prompts.clear();
+        const QString target = s.paths.sm() + QStringLiteral("/скачано%1.txt").arg(row);
+        s.prompts.answerFileName(target);
+        s.button("spdLoadServer")->click();
+        EXPECT_TRUE(waitUntil([&] { return !s.prompts.messages().isEmpty(); }, 10000));
+        return bytesOf(target);
+    };
+    EXPECT_EQ(download(1), QByteArray("the second"));
+    EXPECT_EQ(download(0), QByteArray("the first"));
+
+    s.window->fileList()->setCurrentRow(0);
+    s.prompts.answerConfirm(true);
+    s.button("spdDeleteFile")->click();
+    ASSERT_TRUE(waitUntil([&] { return s.listed().size() == 1 && !s.window->isBusy(); }, 10000));
+    EXPECT_EQ(download(0), QByteArray("the second"));
+}
+
 // A cash book as the program makes it, with a few pages of entries.
 QByteArray cashBookFile(const QString &path, const QString &note)
 {
@@ -208,13 +257,6 @@ void setModified(const QString &path, const QDateTime &time)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     ASSERT_TRUE(f.setFileTime(time, QFileDevice::FileModificationTime));
-}
-
-// Uploads are told apart by their second.
-void waitForTheNextSecond()
-{
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    waitUntil([now] { return QDateTime::currentSecsSinceEpoch() > now; }, 2000);
 }
 
 QStringList cashBackups(const WorkPaths &paths)
@@ -247,7 +289,6 @@ TEST(ServerFilesWindow, ACashDatabaseReplacesTheBookOnlyWhenItIsAWholeCashBook)
               const QString file = s.paths.file(folder + QStringLiteral("/cashbase.db"));
               writeBytes(file, content);
               setModified(file, QDateTime(QDate(2021, 1, 1), QTime(10, 0)));
-              waitForTheNextSecond();
               s.prompts.answerFileName(file);
               s.button("spdSaveFileServer")->click();
               ASSERT_TRUE(waitUntil(
