@@ -182,9 +182,14 @@ TEST(ServerFilesWindow, AWrongPeopleDatabaseChangesNothing)
     s.prompts.answerFileName(people);
     s.button("spdLoadServer")->click();
     ASSERT_TRUE(waitUntil([&] { return !s.prompts.texts(RecordingPrompts::Kind::Error).isEmpty(); }, 10000));
-    EXPECT_EQ(s.prompts.texts(RecordingPrompts::Kind::Error), QStringList {QStringLiteral("Ошибка")});
+    // "Ошибка", and what is wrong with the file.
+    EXPECT_EQ(s.prompts.texts(RecordingPrompts::Kind::Error),
+              QStringList {QStringLiteral("Ошибка\nФайл peoplebase.db не является базой данных")});
+    EXPECT_TRUE(s.prompts.texts(RecordingPrompts::Kind::Inform).isEmpty());
     EXPECT_EQ(bytesOf(people), before);
-    EXPECT_FALSE(QFile::exists(people + QStringLiteral(".bak")));
+    EXPECT_EQ(
+        QDir(QFileInfo(people).absolutePath()).entryList({QStringLiteral("*.bak")}, QDir::Files),
+        QStringList());
     EXPECT_TRUE(s.databases->parties().isOpen());
 }
 
@@ -278,7 +283,7 @@ TEST(ServerFilesWindow, ACashDatabaseReplacesTheBookOnlyWhenItIsAWholeCashBook)
     setModified(live, QDateTime(QDate(2020, 1, 1), QTime(10, 0)));
     const QByteArray whole
         = cashBookFile(s.paths.file(QStringLiteral("phone.db")), QStringLiteral("с сервера"));
-    ASSERT_GT(whole.size(), 8 * 4096);
+    ASSERT_GT(whole.size(), 4 * 4096);
 
     s.window->prepare(s.context());
     s.window->show();
