@@ -66,7 +66,7 @@ public:
     // Not found: a refused outcome. With an `id` only that row is read.
     Expected<RemoteFileRecord> read(const QString &name, const QString &data, qint64 id = 0);
     // A file the server cannot hold whole is refused before anything is sent;
-    // a stored length that differs from the file's removes the row again.
+    // a stored length that differs from the file's removes that row, and only it.
     Outcome upload(const RemoteFileUpload &file);
     // Every row of that name and time, or with an `id` only that row.
     Outcome remove(const QString &name, const QString &data, qint64 id = 0);

@@ -540,22 +540,22 @@ void ServerFilesWindow::download()
     const Selected s = selected();
     if (!s.valid)
         return;
+    const RemoteFileEntry entry {s.data, s.name, s.type, s.address, s.id};
     if (isRemotePicture(s.type)) {
-        downloadPicture({s.data, s.name, s.type, s.address, s.id});
+        downloadPicture(entry);
         return;
     }
-    m_service->read(RemoteFileEntry {s.data, s.name, s.type, s.address, s.id},
-                    [this](Expected<RemoteFileRecord> record) {
-                        if (!record)
-                            return fail(record.outcome());
-                        const QString lower = record->entry.name.toLower();
-                        if (lower == QLatin1String("peoplebase.db"))
-                            downloadPeople(*record);
-                        else if (lower == QLatin1String("cashbase.db"))
-                            downloadCash(*record);
-                        else
-                            saveDownloaded(*record);
-                    });
+    m_service->read(entry, [this](Expected<RemoteFileRecord> record) {
+        if (!record)
+            return fail(record.outcome());
+        const QString lower = record->entry.name.toLower();
+        if (lower == QLatin1String("peoplebase.db"))
+            downloadPeople(*record);
+        else if (lower == QLatin1String("cashbase.db"))
+            downloadCash(*record);
+        else
+            saveDownloaded(*record);
+    });
 }
 
 void ServerFilesWindow::saveDownloaded(const RemoteFileRecord &record)
@@ -671,12 +671,12 @@ void ServerFilesWindow::deleteFile()
     if (!Prompts::instance().confirm(this, QStringLiteral("Удалить файл ") + s.name + QStringLiteral("?")))
         return;
     auto removeRow = [this, s] {
-        m_service->remove(RemoteFileEntry {s.data, s.name, s.type, s.address, s.id},
-                          [this](Outcome o) {
-                              if (!o.succeeded())
-                                  return fail(o);
-                              refresh();
-                          });
+        const RemoteFileEntry entry {s.data, s.name, s.type, s.address, s.id};
+        m_service->remove(entry, [this](Outcome o) {
+            if (!o.succeeded())
+                return fail(o);
+            refresh();
+        });
     };
     if (!isRemotePicture(s.type))
         return removeRow();
