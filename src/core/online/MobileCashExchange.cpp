@@ -2,6 +2,7 @@
 
 #include "core/common/FileReplace.h"
 #include "core/data/CashEncryption.h"
+#include "core/data/DatabaseFileCheck.h"
 #include "core/data/Databases.h"
 
 #include <QDir>
@@ -34,18 +35,6 @@ Outcome under(const QString &message, const Outcome &o)
     if (o.isCancelled())
         return o;
     return Outcome::failed(message, reason(o));
-}
-
-// The page size a database file of `data` must be a whole number of: the
-// header's for plain SQLite, the cipher's 1024 for an encrypted file.
-qint64 pageSize(const QByteArray &data, bool encrypted)
-{
-    if (encrypted)
-        return 1024;
-    if (data.size() < 18)
-        return 0;
-    const int size = (quint8(data.at(16)) << 8) | quint8(data.at(17));
-    return size == 1 ? 65536 : size;
 }
 
 bool isLocalHost(const QString &host)
@@ -137,30 +126,11 @@ Outcome MobileCashExchange::installExchangeFile(Databases &databases, const QByt
                                              .arg(QDir::toNativeSeparators(temporary.fileName())),
                         temporary.errorString());
         temporary.close();
-        const QString password = databases.mobileCashEncryption().password();
-        CashEncryption probe(password);
-        probe.setFile(temporary.fileName());
-        const bool encrypted = probe.check() == CashEncryption::kAes256;
-        // A body cut short under a length that agrees with it still opens:
-        // its last page is missing or broken.
-        const qint64 page = pageSize(data, encrypted);
-        if (page < 512 || data.size() % page != 0)
-            return Outcome::failed(kDownloadFailed,
-                                   QStringLiteral("Файл базы получен не полностью (%1 байт)").arg(data.size()));
-        {
-            SqliteDatabase db;
-            db.open(temporary.fileName(), LockingMode::DriverDefault, encrypted ? password : QString(),
-                    true);
-            const QString check = db.scalar(QStringLiteral("PRAGMA quick_check"));
-            if (check != QLatin1String("ok"))
-                return Outcome::failed(kDownloadFailed, check);
-            if (db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' "
-                                         "AND name='cash' COLLATE NOCASE"))
-                    .toInt()
-                == 0)
-                return Outcome::failed(kDownloadFailed,
-                                       QStringLiteral("В полученном файле нет таблицы cash"));
-        }
+        const Expected<bool> checked = checkDatabaseFile(
+            temporary.fileName(), DatabaseFileKind::CashBook,
+            databases.mobileCashEncryption().password(), QLatin1String(kMobileCashName));
+        if (!checked)
+            return Outcome::failed(kDownloadFailed, reason(checked.outcome()));
         databases.mobileCashBook().close();
         if (QFileInfo::exists(target))
             copyFileAtomically(target, target + QStringLiteral(".bak"));

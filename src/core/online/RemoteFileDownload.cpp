@@ -2,7 +2,6 @@
 
 #include "core/common/FileReplace.h"
 #include "core/common/SafePath.h"
-#include "core/data/CashEncryption.h"
 #include "core/data/SqliteDatabase.h"
 #include "core/online/RemoteFileKinds.h"
 #include "office/Error.h"
@@ -10,14 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 namespace ruvo::RemoteFileDownload {
-
-namespace {
-
-const QByteArray kSqliteHeader("SQLite format 3\0", 16);
-
-} // namespace
 
 QString safeFileName(const QString &serverName)
 {
@@ -66,34 +60,42 @@ Outcome writeFile(const QString &path, const QByteArray &content)
     return Outcome::ok();
 }
 
-Outcome replaceDatabase(const QString &path, const QByteArray &content, const QString &cashPassword)
+QString datedBackupPath(const QString &path, const QDateTime &time)
 {
+    const QString stem
+        = path + QLatin1Char('.') + time.toString(QStringLiteral("yyyy-MM-dd_HHmmss"));
+    QString candidate = stem + QStringLiteral(".bak");
+    for (int n = 2; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++n)
+        candidate = stem + QStringLiteral("-%1.bak").arg(n);
+    return candidate;
+}
+
+Outcome replaceDatabase(const QString &path, const QByteArray &content, DatabaseFileKind kind,
+                        const QString &cashPassword)
+{
+    const QString name = QFileInfo(path).fileName();
+    std::optional<Outcome> refusal;
     try {
         produceFileAtomically(path, [&](const QString &temporary) {
             QFile f(temporary);
             if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size() || !f.flush())
-                throw Error(ErrorCode::File, QStringLiteral("Не удалось записать %1").arg(temporary));
-            f.close();
-            bool database = content.startsWith(kSqliteHeader);
-            if (!database && !cashPassword.isEmpty() && content.size() >= 1024) {
-                // An encrypted cash database has no header to look at: it
-                // counts only when it opens with the password.
-                CashEncryption encryption(cashPassword);
-                encryption.setFile(temporary);
-                try {
-                    database = encryption.check() == CashEncryption::kAes256;
-                } catch (const Error &e) {
-                    qInfo().noquote() << "downloaded database does not open:" << e.message();
-                }
-            }
-            if (!database)
                 throw Error(ErrorCode::File,
-                            QStringLiteral("Полученный файл %1 не является базой данных").arg(QFileInfo(path).fileName()));
-            if (QFile::exists(path))
-                copyFileAtomically(path, path + QStringLiteral(".bak"));
+                            QStringLiteral("Не удалось записать файл %1").arg(temporary),
+                            f.errorString());
+            f.close();
+            const Expected<bool> checked = checkDatabaseFile(temporary, kind, cashPassword, name);
+            if (!checked) {
+                refusal = checked.outcome();
+                throw Error(ErrorCode::File, checked.outcome().message(),
+                            checked.outcome().details());
+            }
+            if (QFileInfo::exists(path))
+                copyFileAtomically(path, datedBackupPath(path, QDateTime::currentDateTime()));
         });
     } catch (const Error &e) {
-        return Outcome::failed(QStringLiteral("Ошибка"), e.message());
+        if (refusal)
+            return *refusal;
+        return Outcome::failed(e.message(), e.details());
     }
     return Outcome::ok();
 }

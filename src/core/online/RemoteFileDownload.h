@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/data/DatabaseFileCheck.h"
 #include "office/Outcome.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 namespace ruvo {
@@ -31,12 +33,18 @@ bool isInside(const QString &folder, const QString &path);
 // all or nothing.
 Outcome writeFile(const QString &path, const QByteArray &content);
 
-// The people or cash database that arrived replaces `path` only when it is an
-// SQLite database (or, with `cashPassword`, an encrypted one that opens with
-// it): it is written to a temporary file beside the target and checked there;
-// the old file is kept as path + ".bak"; then one rename. Anything else leaves
-// the file (and its .bak) as they were.
-Outcome replaceDatabase(const QString &path, const QByteArray &content, const QString &cashPassword = QString());
+// The people or cash database that arrived replaces `path` only when it is a
+// whole database of its kind (checkDatabaseFile; a cash book may come
+// encrypted with `cashPassword`): it is written to a temporary file beside
+// the target and checked there; the file it replaces is kept as a dated
+// backup (datedBackupPath), never over another file; then one rename.
+// Otherwise the outcome says what is wrong and every file is as it was.
+Outcome replaceDatabase(const QString &path, const QByteArray &content, DatabaseFileKind kind,
+                        const QString &cashPassword = QString());
+
+// path + "." + the time as yyyy-MM-dd_HHmmss + ".bak", with "-2", "-3", ...
+// before ".bak" while that name is taken.
+QString datedBackupPath(const QString &path, const QDateTime &time);
 
 // A people database from an older installation gets the customer and object
 // columns of this version.

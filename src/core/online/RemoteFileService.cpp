@@ -124,6 +124,14 @@ void RemoteFileService::read(const QString &name, const QString &data,
                                      std::move(done));
 }
 
+void RemoteFileService::read(const RemoteFileEntry &entry,
+                             std::function<void(Expected<RemoteFileRecord>)> done)
+{
+    post<Expected<RemoteFileRecord>>(
+        [entry](RemoteFileStore &s) { return s.read(entry.name, entry.data, entry.id); },
+        std::move(done));
+}
+
 void RemoteFileService::upload(const RemoteFileUpload &file, std::function<void(Outcome)> done)
 {
     post<Outcome>([file](RemoteFileStore &s) { return s.upload(file); }, std::move(done));
@@ -132,6 +140,13 @@ void RemoteFileService::upload(const RemoteFileUpload &file, std::function<void(
 void RemoteFileService::remove(const QString &name, const QString &data, std::function<void(Outcome)> done)
 {
     post<Outcome>([name, data](RemoteFileStore &s) { return s.remove(name, data); }, std::move(done));
+}
+
+void RemoteFileService::remove(const RemoteFileEntry &entry, std::function<void(Outcome)> done)
+{
+    post<Outcome>(
+        [entry](RemoteFileStore &s) { return s.remove(entry.name, entry.data, entry.id); },
+        std::move(done));
 }
 
 void RemoteFileService::removeAll(std::function<void(Outcome)> done)

@@ -27,8 +27,11 @@ public:
     void list(RemoteFileKind kind, const QString &filterKey,
               std::function<void(Expected<QList<RemoteFileEntry>>)> done);
     void read(const QString &name, const QString &data, std::function<void(Expected<RemoteFileRecord>)> done);
+    // That very row, when the entry knows its key.
+    void read(const RemoteFileEntry &entry, std::function<void(Expected<RemoteFileRecord>)> done);
     void upload(const RemoteFileUpload &file, std::function<void(Outcome)> done);
     void remove(const QString &name, const QString &data, std::function<void(Outcome)> done);
+    void remove(const RemoteFileEntry &entry, std::function<void(Outcome)> done);
     void removeAll(std::function<void(Outcome)> done);
     // Closes the thread's connection; the next job opens it again.
     void close();

@@ -14,6 +14,9 @@ namespace ruvo {
 
 namespace {
 
+// The key each row gets on the server, beside the columns of the file table.
+constexpr char kRowId[] = "ruvo_id";
+
 // Room for the statement text and the other columns in the packet.
 constexpr qint64 kStatementRoom = 64 * 1024;
 
@@ -26,6 +29,21 @@ QVariant text(const QString &value)
 QString megabytes(qint64 bytes)
 {
     return QLocale(QLocale::Russian).toString(double(bytes) / (1024.0 * 1024.0), 'f', 1);
+}
+
+// A row by name and time, and by its key when known.
+QString rowCondition(qint64 id)
+{
+    return id > 0 ? QStringLiteral(" WHERE name=? and data=? and %1=?").arg(QLatin1String(kRowId))
+                  : QStringLiteral(" WHERE name=? and data=?");
+}
+
+QVariantList rowValues(const QString &name, const QString &data, qint64 id)
+{
+    QVariantList values {name, data};
+    if (id > 0)
+        values << id;
+    return values;
 }
 
 } // namespace
@@ -81,26 +99,38 @@ Outcome RemoteFileStore::prepare()
         return o;
     // Tables of older versions lack the last three text columns.
     QSqlQuery probe(QSqlDatabase::database(m_connection, false));
-    if (probe.exec(QStringLiteral("SELECT address FROM ") + table + QStringLiteral(" WHERE 1")))
-        return Outcome::ok();
-    for (const char *column : {"datefile", "address", "user"}) {
-        QSqlQuery q(QSqlDatabase::database(m_connection, false));
-        // One that is there already is left as it is.
-        if (q.exec(QStringLiteral("SELECT %1 FROM %2 LIMIT 0").arg(QLatin1String(column), table)))
-            continue;
-        if (Outcome o = exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 tinytext NOT NULL;")
-                                 .arg(table, QLatin1String(column)));
-            !o.succeeded())
-            return o;
+    if (!probe.exec(QStringLiteral("SELECT address FROM ") + table + QStringLiteral(" WHERE 1"))) {
+        for (const char *column : {"datefile", "address", "user"}) {
+            QSqlQuery q(QSqlDatabase::database(m_connection, false));
+            // One that is there already is left as it is.
+            if (q.exec(
+                    QStringLiteral("SELECT %1 FROM %2 LIMIT 0").arg(QLatin1String(column), table)))
+                continue;
+            if (Outcome o = exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 tinytext NOT NULL;")
+                                     .arg(table, QLatin1String(column)));
+                !o.succeeded())
+                return o;
+        }
     }
-    return Outcome::ok();
+    // Name and upload time may repeat (two uploads within one second), so an
+    // upload finds its own row again by a key of its own. Other programs
+    // name their columns and never see it.
+    QSqlQuery hasId(QSqlDatabase::database(m_connection, false));
+    if (hasId.exec(QStringLiteral("SELECT %1 FROM %2 LIMIT 0").arg(QLatin1String(kRowId), table)))
+        return Outcome::ok();
+    return exec(
+        QStringLiteral(
+            "ALTER TABLE %1 ADD COLUMN %2 BIGINT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY KEY;")
+            .arg(table, QLatin1String(kRowId)));
 }
 
 Expected<QList<RemoteFileEntry>> RemoteFileStore::list(RemoteFileKind kind, const QString &filterKey)
 {
     if (Outcome o = use(); !o.succeeded())
         return o;
-    QString sql = QStringLiteral("SELECT data,name,type,address FROM ") + *m_table;
+    QString sql
+        = QStringLiteral("SELECT data,name,type,address,%1 FROM ").arg(QLatin1String(kRowId))
+        + *m_table;
     QVariantList values;
     QStringList conditions;
     const QStringList types = remoteFileKindTypes(kind);
@@ -128,28 +158,32 @@ Expected<QList<RemoteFileEntry>> RemoteFileStore::list(RemoteFileKind kind, cons
         return Outcome::failed(q.lastError().text(), sql);
     QList<RemoteFileEntry> rows;
     while (q.next())
-        rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+        rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                     q.value(3).toString(), q.value(4).toLongLong()});
     return rows;
 }
 
-Expected<RemoteFileRecord> RemoteFileStore::read(const QString &name, const QString &data)
+Expected<RemoteFileRecord> RemoteFileStore::read(const QString &name, const QString &data,
+                                                 qint64 id)
 {
     if (Outcome o = use(); !o.succeeded())
         return o;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.setForwardOnly(true);
-    const QString sql = QStringLiteral("SELECT data,name,type,address,datefile,user,file FROM ") + *m_table
-        + QStringLiteral(" WHERE name=? and data=?");
+    const QString sql = QStringLiteral("SELECT data,name,type,address,datefile,user,file,%1 FROM ")
+                            .arg(QLatin1String(kRowId))
+        + *m_table + rowCondition(id);
     if (!q.prepare(sql))
         return Outcome::failed(q.lastError().text(), sql);
-    q.addBindValue(name);
-    q.addBindValue(data);
+    for (const QVariant &v : rowValues(name, data, id))
+        q.addBindValue(v);
     if (!q.exec())
         return Outcome::failed(q.lastError().text(), sql);
     if (!q.next())
         return Outcome::refused(QStringLiteral("Файл %1 (%2) на сервере не найден").arg(name, data));
     RemoteFileRecord r;
-    r.entry = {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
+    r.entry = {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+               q.value(3).toString(), q.value(7).toLongLong()};
     r.dateFile = q.value(4).toString();
     r.user = q.value(5).toString();
     r.content = q.value(6).toByteArray();
@@ -190,36 +224,61 @@ Outcome RemoteFileStore::upload(const RemoteFileUpload &file)
     const QString &table = *m_table;
     // A picture's row carries an empty blob: `file` has no default, and a
     // strict server refuses a row without it.
-    Outcome written = exec(QStringLiteral("INSERT INTO ") + table
-                               + QStringLiteral(" (data, name, type, datefile, user, address, file) values (?,?,?,?,?,?,?);"),
-                           {text(file.data), text(file.name), text(file.type), text(file.dateFile), text(file.user),
-                            text(file.address), file.withContent && !file.content.isNull() ? file.content : QByteArray("")});
-    if (!written.succeeded())
-        return written;
+    QSqlQuery insert(QSqlDatabase::database(m_connection, false));
+    const QString statement
+        = QStringLiteral("INSERT INTO ") + table
+        + QStringLiteral(
+              " (data, name, type, datefile, user, address, file) values (?,?,?,?,?,?,?);");
+    if (!insert.prepare(statement))
+        return Outcome::failed(insert.lastError().text(), statement);
+    for (const QVariant &v :
+         {text(file.data), text(file.name), text(file.type), text(file.dateFile), text(file.user),
+          text(file.address),
+          QVariant(file.withContent && !file.content.isNull() ? file.content : QByteArray(""))})
+        insert.addBindValue(v);
+    if (!insert.exec())
+        return Outcome::failed(insert.lastError().text(), statement);
     if (!file.withContent)
         return Outcome::ok();
+    const QVariant id = insert.lastInsertId();
+    if (!id.isValid() || id.toLongLong() <= 0)
+        return Outcome::failed(
+            QStringLiteral("Файл %1 сохранён на сервере, но проверить его не удалось")
+                .arg(file.name),
+            QStringLiteral("no id for the inserted row"));
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    const bool read = q.prepare(QStringLiteral("SELECT LENGTH(file) FROM ") + table
-                                + QStringLiteral(" WHERE name=? and data=?"));
-    q.addBindValue(file.name);
-    q.addBindValue(file.data);
+    const bool read = q.prepare(
+        QStringLiteral("SELECT LENGTH(file) FROM %1 WHERE %2=?").arg(table, QLatin1String(kRowId)));
+    q.addBindValue(id);
     if (!read || !q.exec() || !q.next())
         return Outcome::failed(q.lastError().text());
     const qint64 stored = q.value(0).toLongLong();
     if (stored == size)
         return Outcome::ok();
-    remove(file.name, file.data);
+    // Only this upload's row goes: another file of the same name and second
+    // stays.
+    const Outcome removed
+        = exec(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(table, QLatin1String(kRowId)), {id});
+    if (!removed.succeeded())
+        return Outcome::failed(
+            QStringLiteral(
+                "Файл %1 сохранён на сервере не полностью (%2 байт из %3), удалить его не удалось")
+                .arg(file.name)
+                .arg(stored)
+                .arg(size),
+            removed.message());
     return Outcome::failed(QStringLiteral("Файл %1 сохранён на сервере не полностью (%2 байт из %3) и удалён с сервера")
                                .arg(file.name)
                                .arg(stored)
                                .arg(size));
 }
 
-Outcome RemoteFileStore::remove(const QString &name, const QString &data)
+Outcome RemoteFileStore::remove(const QString &name, const QString &data, qint64 id)
 {
     if (Outcome o = use(); !o.succeeded())
         return o;
-    return exec(QStringLiteral("DELETE FROM ") + *m_table + QStringLiteral(" WHERE name=? and data=?"), {name, data});
+    return exec(QStringLiteral("DELETE FROM ") + *m_table + rowCondition(id),
+                rowValues(name, data, id));
 }
 
 Outcome RemoteFileStore::removeAll()

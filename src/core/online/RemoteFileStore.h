@@ -17,6 +17,9 @@ struct RemoteFileEntry
     QString name;
     QString type;
     QString address;
+    // The row's own key on the server: name and time repeat when one name is
+    // uploaded twice within a second. 0 when unknown.
+    qint64 id = 0;
 
     bool operator==(const RemoteFileEntry &) const = default;
 };
@@ -60,12 +63,13 @@ public:
     // an old one.
     Outcome prepare();
     Expected<QList<RemoteFileEntry>> list(RemoteFileKind kind, const QString &filterKey);
-    // Not found: a refused outcome.
-    Expected<RemoteFileRecord> read(const QString &name, const QString &data);
+    // Not found: a refused outcome. With an `id` only that row is read.
+    Expected<RemoteFileRecord> read(const QString &name, const QString &data, qint64 id = 0);
     // A file the server cannot hold whole is refused before anything is sent;
-    // a stored length that differs from the file's removes the row again.
+    // a stored length that differs from the file's removes that row, and only it.
     Outcome upload(const RemoteFileUpload &file);
-    Outcome remove(const QString &name, const QString &data);
+    // Every row of that name and time, or with an `id` only that row.
+    Outcome remove(const QString &name, const QString &data, qint64 id = 0);
     // Drops the table and creates it again empty.
     Outcome removeAll();
 

@@ -33,6 +33,7 @@ constexpr int kNameRole = Qt::UserRole;
 constexpr int kDataRole = Qt::UserRole + 1;
 constexpr int kTypeRole = Qt::UserRole + 2;
 constexpr int kAddressRole = Qt::UserRole + 3;
+constexpr int kIdRole = Qt::UserRole + 4;
 constexpr int kPreviewWidth = 250;
 
 const QString kCustomersRoot = QStringLiteral(".. Заказчики");
@@ -378,6 +379,7 @@ void ServerFilesWindow::showList(const QList<RemoteFileEntry> &rows)
         item->setData(kDataRole, e.data);
         item->setData(kTypeRole, e.type);
         item->setData(kAddressRole, e.address);
+        item->setData(kIdRole, e.id);
     }
     if (m_list->count() > 0)
         m_list->setCurrentRow(m_list->count() - 1);
@@ -394,6 +396,7 @@ ServerFilesWindow::Selected ServerFilesWindow::selected() const
     s.data = item->data(kDataRole).toString();
     s.type = item->data(kTypeRole).toString();
     s.address = item->data(kAddressRole).toString();
+    s.id = item->data(kIdRole).toLongLong();
     return s;
 }
 
@@ -537,11 +540,12 @@ void ServerFilesWindow::download()
     const Selected s = selected();
     if (!s.valid)
         return;
+    const RemoteFileEntry entry {s.data, s.name, s.type, s.address, s.id};
     if (isRemotePicture(s.type)) {
-        downloadPicture({s.data, s.name, s.type, s.address});
+        downloadPicture(entry);
         return;
     }
-    m_service->read(s.name, s.data, [this](Expected<RemoteFileRecord> record) {
+    m_service->read(entry, [this](Expected<RemoteFileRecord> record) {
         if (!record)
             return fail(record.outcome());
         const QString lower = record->entry.name.toLower();
@@ -603,7 +607,8 @@ void ServerFilesWindow::downloadPeople(const RemoteFileRecord &record)
     if (path.isEmpty())
         return;
     m_databases.parties().close();
-    const Outcome replaced = RemoteFileDownload::replaceDatabase(path, record.content);
+    const Outcome replaced
+        = RemoteFileDownload::replaceDatabase(path, record.content, DatabaseFileKind::Parties);
     try {
         m_databases.parties().open();
         if (replaced.succeeded())
@@ -612,7 +617,7 @@ void ServerFilesWindow::downloadPeople(const RemoteFileRecord &record)
         return Prompts::instance().error(this, kFailed, QString(), e.message());
     }
     if (!replaced.succeeded())
-        return Prompts::instance().error(this, kFailed, QString(), replaced.details());
+        return downloadFailed(replaced);
     Prompts::instance().inform(this, kDone);
     emit peopleDatabaseArrived();
 }
@@ -632,7 +637,8 @@ void ServerFilesWindow::downloadCash(const RemoteFileRecord &record)
                                                               QStringLiteral("*.db"));
         if (!path.isEmpty()) {
             m_databases.parties().close();
-            const Outcome replaced = RemoteFileDownload::replaceDatabase(path, record.content, m_context.userId);
+            const Outcome replaced = RemoteFileDownload::replaceDatabase(
+                path, record.content, DatabaseFileKind::CashBook, m_context.userId);
             try {
                 m_databases.parties().open();
                 m_databases.cashBook().open();
@@ -642,10 +648,17 @@ void ServerFilesWindow::downloadCash(const RemoteFileRecord &record)
             if (replaced.succeeded())
                 Prompts::instance().inform(this, kDone);
             else
-                Prompts::instance().error(this, kFailed, QString(), replaced.details());
+                downloadFailed(replaced);
         }
     }
     emit cashDatabaseArrived(cashFile);
+}
+
+void ServerFilesWindow::downloadFailed(const Outcome &outcome)
+{
+    // "Ошибка", then what was wrong with the file; the local one is untouched.
+    Prompts::instance().error(this, kFailed + QLatin1Char('\n') + outcome.message(), QString(),
+                              outcome.details());
 }
 
 void ServerFilesWindow::deleteFile()
@@ -658,7 +671,8 @@ void ServerFilesWindow::deleteFile()
     if (!Prompts::instance().confirm(this, QStringLiteral("Удалить файл ") + s.name + QStringLiteral("?")))
         return;
     auto removeRow = [this, s] {
-        m_service->remove(s.name, s.data, [this](Outcome o) {
+        const RemoteFileEntry entry {s.data, s.name, s.type, s.address, s.id};
+        m_service->remove(entry, [this](Outcome o) {
             if (!o.succeeded())
                 return fail(o);
             refresh();

@@ -87,6 +87,7 @@ private:
         QString data;
         QString type;
         QString address;
+        qint64 id = 0;
     };
 
     bool checkOnline();
@@ -100,6 +101,7 @@ private:
     void downloadPicture(const RemoteFileEntry &entry);
     void downloadPeople(const RemoteFileRecord &record);
     void downloadCash(const RemoteFileRecord &record);
+    void downloadFailed(const Outcome &outcome);
     void storeUpload(const RemoteFileUpload &upload, RemoteFileKind kind);
     void setTransfer(QNetworkReply *reply, const QString &what);
     void transferProgress(qint64 done, qint64 total);

@@ -1,9 +1,11 @@
 #include "core/TestSupport.h"
 
 #include "core/data/CashEncryption.h"
+#include "core/data/DatabaseSchema.h"
 #include "core/data/SqliteDatabase.h"
 #include "core/online/RemoteFileDownload.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +26,29 @@ QByteArray sqliteFile(const QString &path, const QString &table)
         SqliteDatabase db;
         db.open(path);
         db.exec(QStringLiteral("CREATE TABLE %1 (fio TEXT)").arg(table));
+    }
+    return bytesOf(path);
+}
+
+void writeBytes(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+// A database of the program's kind made by `statements`, with a customer and
+// enough rows to fill several pages.
+QByteArray databaseFile(const QString &path, const QStringList &statements, const QString &customer)
+{
+    {
+        SqliteDatabase db;
+        db.open(path);
+        for (const QString &s : statements)
+            db.exec(s);
+        for (int i = 0; i < 30; ++i)
+            db.exec(QStringLiteral("INSERT INTO customer (fio, note) VALUES (?, ?)"),
+                    {customer, QString(300, QLatin1Char('n'))});
     }
     return bytesOf(path);
 }
@@ -61,45 +86,94 @@ TEST(RemoteFileDownload, AServerNameStaysInTheDocumentsFolder)
     EXPECT_TRUE(QDir(docs.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
 
-TEST(RemoteFileDownload, ADatabaseReplacesTheOldOneOnlyWhenItIsADatabase)
+QStringList backups(const QString &folder, const QString &name)
+{
+    return QDir(folder).entryList({name + QStringLiteral(".*.bak")}, QDir::Files, QDir::Name);
+}
+
+TEST(RemoteFileDownload, ADatabaseReplacesTheOldOneOnlyWhenItIsAWholeOneOfItsKind)
 {
     test::TempFolder sp;
     const QString target = sp.file(QStringLiteral("peoplebase.db"));
-    const QByteArray old = sqliteFile(target, QStringLiteral("customer"));
-    const QByteArray arrived = sqliteFile(sp.file(QStringLiteral("arrived.db")), QStringLiteral("Object"));
+    const QByteArray old
+        = databaseFile(target, DatabaseSchema::parties(), QStringLiteral("Иванов"));
+    test::TempFolder elsewhere;
+    const QByteArray arrived = databaseFile(elsewhere.file(QStringLiteral("a.db")),
+                                            DatabaseSchema::parties(), QStringLiteral("Петров"));
+    const QByteArray later = databaseFile(elsewhere.file(QStringLiteral("b.db")),
+                                          DatabaseSchema::parties(), QStringLiteral("Сидоров"));
+    const QByteArray cashBook = databaseFile(elsewhere.file(QStringLiteral("c.db")),
+                                             DatabaseSchema::cashBook(), QStringLiteral("Петров"));
     const struct
     {
         const char *name;
         QByteArray content;
-    } refused[] = {{"truncated", arrived.left(10)},
-                   {"error page", "<html><body>404 Not Found</body></html>"},
-                   {"empty", QByteArray()},
-                   {"random", QByteArray(4096, '\x5a')}};
+    } refused[]
+        = {{"truncated", arrived.left(10)},
+           {"half", arrived.left(arrived.size() / 2)},
+           {"error page", "<html><body>404 Not Found</body></html>"},
+           {"empty", QByteArray()},
+           {"random", QByteArray(4096, '\x5a')},
+           {"a cash book", cashBook},
+           {"an unrelated database",
+            sqliteFile(elsewhere.file(QStringLiteral("d.db")), QStringLiteral("customer"))}};
     for (const auto &c : refused) {
         SCOPED_TRACE(c.name);
-        const Outcome o = RemoteFileDownload::replaceDatabase(target, c.content);
+        const Outcome o
+            = RemoteFileDownload::replaceDatabase(target, c.content, DatabaseFileKind::Parties);
         EXPECT_TRUE(o.isFailed());
-        EXPECT_EQ(o.message(), QStringLiteral("Ошибка"));
+        EXPECT_TRUE(o.message().startsWith(QStringLiteral("Файл peoplebase.db ")))
+            << o.message().toStdString();
         EXPECT_EQ(bytesOf(target), old);
-        EXPECT_FALSE(QFile::exists(target + QStringLiteral(".bak")));
-        EXPECT_EQ(QDir(sp.path()).entryList(QDir::Files).size(), 2); // no temporary left
+        EXPECT_EQ(QDir(sp.path()).entryList(QDir::Files),
+                  QStringList {QStringLiteral("peoplebase.db")});
     }
 
-    ASSERT_TRUE(RemoteFileDownload::replaceDatabase(target, arrived).succeeded());
+    ASSERT_TRUE(RemoteFileDownload::replaceDatabase(target, arrived, DatabaseFileKind::Parties)
+                    .succeeded());
     EXPECT_EQ(bytesOf(target), arrived);
-    EXPECT_EQ(bytesOf(target + QStringLiteral(".bak")), old);
+    QStringList kept = backups(sp.path(), QStringLiteral("peoplebase.db"));
+    ASSERT_EQ(kept.size(), 1);
+    const QString first = sp.file(kept.first());
+    EXPECT_EQ(bytesOf(first), old);
 
-    // A later bad download keeps the .bak of the good one.
-    EXPECT_TRUE(RemoteFileDownload::replaceDatabase(target, "junk").isFailed());
-    EXPECT_EQ(bytesOf(target + QStringLiteral(".bak")), old);
-    EXPECT_EQ(bytesOf(target), arrived);
+    // Each replacement keeps the file it replaced; no backup is written over.
+    ASSERT_TRUE(
+        RemoteFileDownload::replaceDatabase(target, later, DatabaseFileKind::Parties).succeeded());
+    EXPECT_EQ(bytesOf(target), later);
+    kept = backups(sp.path(), QStringLiteral("peoplebase.db"));
+    ASSERT_EQ(kept.size(), 2);
+    EXPECT_EQ(bytesOf(first), old);
+    kept.removeOne(QFileInfo(first).fileName());
+    EXPECT_EQ(bytesOf(sp.file(kept.first())), arrived);
+
+    // A later bad download leaves the book and its backups alone.
+    EXPECT_TRUE(
+        RemoteFileDownload::replaceDatabase(target, "junk", DatabaseFileKind::Parties).isFailed());
+    EXPECT_EQ(bytesOf(target), later);
+    EXPECT_EQ(backups(sp.path(), QStringLiteral("peoplebase.db")).size(), 2);
+}
+
+TEST(RemoteFileDownload, ABackupNeverTakesTheNameOfAnother)
+{
+    test::TempFolder sp;
+    const QString path = sp.file(QStringLiteral("cashbase.db"));
+    const QDateTime time(QDate(2026, 12, 13), QTime(15, 45, 12));
+    const QString first = RemoteFileDownload::datedBackupPath(path, time);
+    EXPECT_EQ(first, path + QStringLiteral(".2026-12-13_154512.bak"));
+    writeBytes(first, "one");
+    const QString second = RemoteFileDownload::datedBackupPath(path, time);
+    EXPECT_EQ(second, path + QStringLiteral(".2026-12-13_154512-2.bak"));
+    writeBytes(second, "two");
+    EXPECT_EQ(RemoteFileDownload::datedBackupPath(path, time),
+              path + QStringLiteral(".2026-12-13_154512-3.bak"));
 }
 
 TEST(RemoteFileDownload, AnEncryptedCashDatabaseCountsWithItsPassword)
 {
     test::TempFolder sp;
     const QString phone = sp.file(QStringLiteral("phone.db"));
-    sqliteFile(phone, QStringLiteral("cash"));
+    databaseFile(phone, DatabaseSchema::cashBook(), QStringLiteral("Петров"));
     CashEncryption encryption(QStringLiteral("user-1"));
     encryption.setFile(phone);
     encryption.encrypt();
@@ -107,10 +181,17 @@ TEST(RemoteFileDownload, AnEncryptedCashDatabaseCountsWithItsPassword)
     ASSERT_FALSE(encrypted.startsWith("SQLite format 3"));
 
     const QString target = sp.file(QStringLiteral("cashbase.db"));
-    const QByteArray old = sqliteFile(target, QStringLiteral("cash"));
-    EXPECT_TRUE(RemoteFileDownload::replaceDatabase(target, encrypted, QStringLiteral("another")).isFailed());
+    const QByteArray old
+        = databaseFile(target, DatabaseSchema::cashBook(), QStringLiteral("Иванов"));
+    const Outcome wrongKey = RemoteFileDownload::replaceDatabase(
+        target, encrypted, DatabaseFileKind::CashBook, QStringLiteral("another"));
+    EXPECT_TRUE(wrongKey.isFailed());
+    EXPECT_TRUE(wrongKey.message().contains(QStringLiteral("другим ключом")))
+        << wrongKey.message().toStdString();
     EXPECT_EQ(bytesOf(target), old);
-    EXPECT_TRUE(RemoteFileDownload::replaceDatabase(target, encrypted, QStringLiteral("user-1")).succeeded());
+    EXPECT_TRUE(RemoteFileDownload::replaceDatabase(target, encrypted, DatabaseFileKind::CashBook,
+                                                    QStringLiteral("user-1"))
+                    .succeeded());
     EXPECT_EQ(bytesOf(target), encrypted);
 }
 

@@ -135,6 +135,32 @@ TEST_F(RemoteFiles, TwoUploadsOfOneFileAreTwoRowsAndADeleteTakesOnlyOne)
     EXPECT_EQ(names(RemoteFileKind::All).size(), 1);
 }
 
+TEST_F(RemoteFiles, TwoUploadsOfOneNameInOneSecondAreToldApart)
+{
+    const QString second = QStringLiteral("01.03.2025 12:00:00");
+    ASSERT_TRUE(upload(QStringLiteral("Смета.sim"), QString(), second, "first").succeeded());
+    ASSERT_TRUE(upload(QStringLiteral("Смета.sim"), QString(), second, "second").succeeded());
+    const auto rows = waitFor<Expected<QList<RemoteFileEntry>>>(
+        [&](auto done) { m_service->list(RemoteFileKind::All, QString(), done); });
+    ASSERT_TRUE(rows && *rows);
+    const QList<RemoteFileEntry> entries = **rows;
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_NE(entries.at(0).id, entries.at(1).id);
+    const auto read = [&](const RemoteFileEntry &e) {
+        const auto r
+            = waitFor<Expected<RemoteFileRecord>>([&](auto done) { m_service->read(e, done); });
+        return r && *r ? (*r)->content : QByteArray("(not read)");
+    };
+    EXPECT_EQ(read(entries.at(0)), QByteArray("first"));
+    EXPECT_EQ(read(entries.at(1)), QByteArray("second"));
+
+    const auto removed
+        = waitFor<Outcome>([&](auto done) { m_service->remove(entries.at(0), done); });
+    ASSERT_TRUE(removed && removed->succeeded());
+    EXPECT_EQ(names(RemoteFileKind::All), QStringList {QStringLiteral("Смета.sim")});
+    EXPECT_EQ(read(entries.at(1)), QByteArray("second"));
+}
+
 TEST_F(RemoteFiles, ContentAndTextsComeBackByteForByte)
 {
     QByteArray content;
@@ -202,6 +228,49 @@ TEST(RemoteFileStore, AFileTheColumnCannotHoldIsRefusedBeforeWriting)
 
     big.content.chop(1);
     EXPECT_TRUE(store.upload(big).succeeded());
+    q.exec(QStringLiteral("DROP TABLE `%1`").arg(userId));
+}
+
+// Two files of one name uploaded within one second share name and time; the
+// second is cut short by a column the server fills without a word, and its
+// failed length check takes only its own row.
+TEST(RemoteFileStore, AFailedUploadRemovesOnlyItsOwnRow)
+{
+    test::TestMariaDb server;
+    RUVO_START_MARIADB(server);
+    RemoteConnection connection(QStringLiteral("FDConnectionServerFile"));
+    connection.setConfig(server.config(QStringLiteral("ruvo_files")));
+    connection.open();
+    const QString userId = test::TestMariaDb::uniqueUserId();
+    RemoteFileStore store(connection.connectionName(), QStringLiteral("ruvo_files"), userId);
+    ASSERT_TRUE(store.prepare().succeeded());
+    QSqlQuery q(QSqlDatabase::database(connection.connectionName()));
+    ASSERT_TRUE(q.exec(QStringLiteral("SET SESSION sql_mode=''")))
+        << q.lastError().text().toStdString();
+    ASSERT_TRUE(q.exec(QStringLiteral("ALTER TABLE `%1` MODIFY file blob NOT NULL").arg(userId)))
+        << q.lastError().text().toStdString();
+
+    RemoteFileUpload f {QStringLiteral("01.03.2025 12:00:00"),
+                        QStringLiteral("Смета.sim"),
+                        QStringLiteral(".sim"),
+                        QStringLiteral("01.03.2025 11:00:00"),
+                        QStringLiteral("Иванов"),
+                        userId,
+                        "the first, whole",
+                        true};
+    ASSERT_TRUE(store.upload(f).succeeded());
+    f.content = QByteArray(70000, 's'); // more than a blob column holds
+    const Outcome second = store.upload(f);
+    EXPECT_TRUE(second.isFailed());
+    EXPECT_TRUE(second.message().contains(QStringLiteral("не полностью")))
+        << second.message().toStdString();
+
+    const auto rows = store.list(RemoteFileKind::All, QString());
+    ASSERT_TRUE(rows) << rows.outcome().message().toStdString();
+    EXPECT_EQ(rows->size(), 1);
+    const auto first = store.read(f.name, f.data);
+    ASSERT_TRUE(first) << first.outcome().message().toStdString();
+    EXPECT_EQ(first->content, QByteArray("the first, whole"));
     q.exec(QStringLiteral("DROP TABLE `%1`").arg(userId));
 }
 

@@ -1,11 +1,13 @@
 #include "ui/UiTestSupport.h"
 
+#include "core/data/DatabaseSchema.h"
 #include "core/data/Databases.h"
 #include "core/data/SqliteDatabase.h"
 #include "core/online/InternetCheck.h"
-#include "ui/app/MainWindow.h"
+#include "core/online/RemoteFileStore.h"
 #include "servers/TestMariaDb.h"
 #include "servers/TestWebServer.h"
+#include "ui/app/MainWindow.h"
 #include "ui/online/ServerFilesWindow.h"
 
 #include <QAction>
@@ -180,10 +182,193 @@ TEST(ServerFilesWindow, AWrongPeopleDatabaseChangesNothing)
     s.prompts.answerFileName(people);
     s.button("spdLoadServer")->click();
     ASSERT_TRUE(waitUntil([&] { return !s.prompts.texts(RecordingPrompts::Kind::Error).isEmpty(); }, 10000));
-    EXPECT_EQ(s.prompts.texts(RecordingPrompts::Kind::Error), QStringList {QStringLiteral("Ошибка")});
+    // "Ошибка", and what is wrong with the file.
+    EXPECT_EQ(s.prompts.texts(RecordingPrompts::Kind::Error),
+              QStringList {QStringLiteral("Ошибка\nФайл peoplebase.db не является базой данных")});
+    EXPECT_TRUE(s.prompts.texts(RecordingPrompts::Kind::Inform).isEmpty());
     EXPECT_EQ(bytesOf(people), before);
-    EXPECT_FALSE(QFile::exists(people + QStringLiteral(".bak")));
+    EXPECT_EQ(
+        QDir(QFileInfo(people).absolutePath()).entryList({QStringLiteral("*.bak")}, QDir::Files),
+        QStringList());
     EXPECT_TRUE(s.databases->parties().isOpen());
+}
+
+// One name uploaded twice within a second: the list shows two files, and each
+// is downloaded and deleted as itself.
+TEST(ServerFilesWindow, TwoFilesOfOneNameAndSecondAreEachThemselves)
+{
+    ServerFilesSetup s;
+    START_SETUP(s);
+    s.window->prepare(s.context());
+    s.window->show();
+    ASSERT_TRUE(s.idle());
+    {
+        RemoteConnection c(QStringLiteral("second-program"));
+        c.setConfig(s.server.config(QStringLiteral("ruvo_files")));
+        c.open();
+        RemoteFileStore store(c.connectionName(), QStringLiteral("ruvo_files"), s.userId);
+        // Of one length, so that both uploads pass their check.
+        for (const char *content : {"first copy", "other copy"}) {
+            const RemoteFileUpload f {QStringLiteral("01.03.2025 12:00:00"),
+                                      QStringLiteral("отчёт.txt"),
+                                      QStringLiteral(".txt"),
+                                      QStringLiteral("01.03.2025 11:00:00"),
+                                      QString(),
+                                      s.userId,
+                                      content,
+                                      true};
+            ASSERT_TRUE(store.upload(f).succeeded());
+        }
+    }
+    s.window->refresh();
+    ASSERT_TRUE(waitUntil([&] { return s.listed().size() == 2 && !s.window->isBusy(); }, 10000));
+
+    const auto download = [&](int row) {
+        s.window->fileList()->setCurrentRow(row);
+        s.prompts.clear();
+        const QString target = s.paths.sm() + QStringLiteral("/скачано%1.txt").arg(row);
+        s.prompts.answerFileName(target);
+        s.button("spdLoadServer")->click();
+        EXPECT_TRUE(waitUntil([&] { return !s.prompts.messages().isEmpty(); }, 10000));
+        return bytesOf(target);
+    };
+    EXPECT_EQ(download(1), QByteArray("other copy"));
+    EXPECT_EQ(download(0), QByteArray("first copy"));
+
+    s.window->fileList()->setCurrentRow(0);
+    s.prompts.answerConfirm(true);
+    s.button("spdDeleteFile")->click();
+    ASSERT_TRUE(waitUntil([&] { return s.listed().size() == 1 && !s.window->isBusy(); }, 10000));
+    EXPECT_EQ(download(0), QByteArray("other copy"));
+}
+
+// A cash book as the program makes it, with a few pages of entries.
+QByteArray cashBookFile(const QString &path, const QString &note)
+{
+    {
+        SqliteDatabase db;
+        db.open(path);
+        for (const QString &statement : DatabaseSchema::cashBook())
+            db.exec(statement);
+        for (int i = 0; i < 40; ++i)
+            db.exec(QStringLiteral(
+                        "INSERT INTO cash (date, incoming, note) VALUES ('01.02.2024', '100', ?)"),
+                    {note + QString(200, QLatin1Char('.'))});
+    }
+    return bytesOf(path);
+}
+
+void setModified(const QString &path, const QDateTime &time)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(time, QFileDevice::FileModificationTime));
+}
+
+QStringList cashBackups(const WorkPaths &paths)
+{
+    return QDir(paths.file(QStringLiteral("Sp")))
+        .entryList({QStringLiteral("cashbase.db.*.bak")}, QDir::Files, QDir::Name);
+}
+
+// A cash database on the server replaces the book only when it is a whole
+// cash book; each replacement keeps the book it replaced beside it, and a
+// refused file brings no "Сделано".
+TEST(ServerFilesWindow, ACashDatabaseReplacesTheBookOnlyWhenItIsAWholeCashBook)
+{
+    ServerFilesSetup s;
+    START_SETUP(s);
+    const QString live = s.paths.cashDb();
+    QFile::remove(live);
+    const QByteArray original = cashBookFile(live, QStringLiteral("запись на компьютере"));
+    setModified(live, QDateTime(QDate(2020, 1, 1), QTime(10, 0)));
+    const QByteArray whole
+        = cashBookFile(s.paths.file(QStringLiteral("phone.db")), QStringLiteral("с сервера"));
+    ASSERT_GT(whole.size(), 4 * 4096);
+
+    s.window->prepare(s.context());
+    s.window->show();
+    ASSERT_TRUE(s.idle());
+    int uploads = 0;
+    auto uploadAndDownload
+        = [&](const QString &folder, const QByteArray &content, bool askedToReplace) {
+              const QString file = s.paths.file(folder + QStringLiteral("/cashbase.db"));
+              writeBytes(file, content);
+              setModified(file, QDateTime(QDate(2021, 1, 1), QTime(10, 0)));
+              s.prompts.answerFileName(file);
+              s.button("spdSaveFileServer")->click();
+              ASSERT_TRUE(waitUntil(
+                  [&] { return s.listed().size() == uploads + 1 && !s.window->isBusy(); }, 15000));
+              ++uploads;
+              s.prompts.clear();
+              if (askedToReplace)
+                  s.prompts.answerConfirm(true);
+              s.prompts.answerFileName(live);
+              s.button("spdLoadServer")->click();
+              ASSERT_TRUE(waitUntil([&] { return !s.prompts.messages().isEmpty(); }, 15000));
+              EXPECT_EQ(s.prompts.unanswered(), 0);
+          };
+
+    const struct
+    {
+        const char *name;
+        QByteArray content;
+        const char *said;
+    } refused[] = {
+        {"half of a cash book", whole.left(whole.size() / 2), "не полностью"},
+        {"cut inside a page", whole.left(whole.size() - 1000), "не полностью"},
+        {"an unrelated database", {}, "не является кассовой книгой"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.name);
+        QByteArray content = c.content;
+        if (content.isEmpty()) {
+            const QString other = s.paths.file(QStringLiteral("notes.db"));
+            SqliteDatabase db;
+            db.open(other);
+            db.exec(QStringLiteral("CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT)"));
+            db.close();
+            content = bytesOf(other);
+        }
+        uploadAndDownload(QStringLiteral("upload%1").arg(uploads), content, false);
+        const QStringList errors = s.prompts.texts(RecordingPrompts::Kind::Error);
+        ASSERT_EQ(errors.size(), 1) << s.prompts.messages().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(errors.first().startsWith(QStringLiteral("Ошибка\n")))
+            << errors.first().toStdString();
+        EXPECT_TRUE(errors.first().contains(QString::fromUtf8(c.said)))
+            << errors.first().toStdString();
+        EXPECT_FALSE(
+            s.prompts.texts(RecordingPrompts::Kind::Inform).contains(QStringLiteral("Сделано")));
+        EXPECT_EQ(bytesOf(live), original);
+        EXPECT_TRUE(cashBackups(s.paths).isEmpty());
+    }
+
+    // The whole book replaces the local one, which is kept.
+    uploadAndDownload(QStringLiteral("upload-whole"), whole, false);
+    EXPECT_EQ(s.prompts.texts(RecordingPrompts::Kind::Inform),
+              QStringList {QStringLiteral("Сделано")});
+    EXPECT_TRUE(s.prompts.texts(RecordingPrompts::Kind::Error).isEmpty());
+    EXPECT_EQ(s.databases->cashBook()
+                  .db()
+                  .scalar(QStringLiteral("SELECT note FROM cash LIMIT 1"))
+                  .left(9),
+              QStringLiteral("с сервера"));
+    QStringList backups = cashBackups(s.paths);
+    ASSERT_EQ(backups.size(), 1);
+    const QString first = s.paths.file(QStringLiteral("Sp/") + backups.first());
+    EXPECT_EQ(bytesOf(first), original);
+
+    // A second download keeps a second backup and leaves the first alone.
+    s.databases->cashBook().close();
+    const QByteArray beforeSecond = bytesOf(live);
+    uploadAndDownload(QStringLiteral("upload-again"), whole, true);
+    EXPECT_EQ(s.prompts.texts(RecordingPrompts::Kind::Inform),
+              QStringList {QStringLiteral("Сделано")});
+    backups = cashBackups(s.paths);
+    ASSERT_EQ(backups.size(), 2);
+    EXPECT_EQ(bytesOf(first), original);
+    backups.removeOne(QFileInfo(first).fileName());
+    EXPECT_EQ(bytesOf(s.paths.file(QStringLiteral("Sp/") + backups.first())), beforeSecond);
 }
 
 TEST(ServerFilesWindow, APictureGoesToTheWebServerIsPreviewedFetchedAndDeleted)
