@@ -60,6 +60,7 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -153,6 +154,11 @@ MainWindow::MainWindow(const WorkPaths &paths, EstimateSession &session, QWidget
                 if (!busy)
                     enableMailByRoute();
             });
+
+    m_handOverTimer = new QTimer(this);
+    m_handOverTimer->setSingleShot(true);
+    m_handOverTimer->setInterval(250);
+    connect(m_handOverTimer, &QTimer::timeout, this, &MainWindow::openHandedOverFile);
 
     // 9. The listener exists from now on, opened only in companion mode.
     connect(&m_listener, &LocalListener::commandReceived, this, &MainWindow::onListenerCommand);
