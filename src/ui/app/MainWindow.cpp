@@ -18,6 +18,7 @@
 #include "ui/rooms/RoomPanel.h"
 #include "ui/rooms/RoomSchemeEditor.h"
 #include "ui/catalogue/CataloguePanel.h"
+#include "ui/catalogue/MaterialsListPanel.h"
 #include "ui/coefficients/CoefficientPanel.h"
 #include "ui/coefficients/CostBreakdownDrawer.h"
 #include "ui/common/VerticalScrollArea.h"
@@ -903,6 +904,9 @@ bool MainWindow::askToSaveChanges()
 bool MainWindow::mayClose()
 {
     if (!askToSaveChanges())
+        return false;
+    // A materials list being edited is work as well.
+    if (m_catalogue && !m_catalogue->materialsPanel()->resolvePendingEdits())
         return false;
     if (m_databases)
         m_databases->closeAll();

@@ -8,6 +8,8 @@
 #include "core/data/SqliteDatabase.h"
 #include "ui/UiTestSupport.h"
 #include "ui/app/MainWindow.h"
+#include "ui/catalogue/CataloguePanel.h"
+#include "ui/catalogue/MaterialsListPanel.h"
 #include "ui/estimate/EstimateModel.h"
 #include "ui/estimate/EstimateTab.h"
 
@@ -216,6 +218,126 @@ TEST(UnsavedWork, ARecentDocumentOpensAfterTheNewOneWasSavedFirst)
     EXPECT_EQ(w.firstName(), QStringLiteral("Другая смета"));
     EXPECT_TRUE(QFileInfo::exists(fresh));
     EXPECT_EQ(w.window->recentMenu()->actions().first()->data().toString(), fresh);
+}
+
+namespace {
+
+const QString kCement = QStringLiteral("Штукатурка цементная, мешок 25 кг");
+const QString kFacade = QStringLiteral("Штукатурка фасадная, мешок 25 кг");
+const QString kBeacon = QStringLiteral("Маяк штукатурный 6 мм, 3 м");
+const QString kBeaconEdited = QStringLiteral("Маяк 6 мм");
+
+// The main window with "Лист 1" in edit mode: one material renamed, the one
+// before it deleted, nothing released yet.
+struct EditedList : test::MainWindowFixture
+{
+    QStringList stored;
+
+    EditedList()
+    {
+        stored = storedRows();
+        MaterialsListPanel *p = panel();
+        p->setEditMode(true);
+        MaterialListModel *m = p->model();
+        m->setData(m->index(rowOf(kBeacon), MaterialListModel::NameColumn), kBeaconEdited,
+                   Qt::EditRole);
+        prompts.answerConfirm(true);
+        p->selectRow(rowOf(kCement));
+        p->deleteCurrentRow();
+        EXPECT_EQ(rowOf(kCement), -1);
+        prompts.clear();
+    }
+    MaterialsListPanel *panel() const { return window->cataloguePanel()->materialsPanel(); }
+    int rowOf(const QString &name) const
+    {
+        const QList<MaterialListRow> &rows = panel()->model()->rows();
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows.at(i).name == name)
+                return i;
+        return -1;
+    }
+    // "list1" as the file holds it, read past the program's connection: a
+    // line "id number name" a row.
+    QStringList storedRows() const
+    {
+        SqliteDatabase db;
+        db.open(paths.materialListsDb(), LockingMode::DriverDefault, {}, true);
+        QStringList lines;
+        for (const MaterialListRow &r : MaterialLists::read(db, QStringLiteral("list1")))
+            lines << r.id + QLatin1Char(' ') + r.number + QLatin1Char(' ') + r.name;
+        return lines;
+    }
+    static QString numberOf(const QStringList &rows, const QString &name)
+    {
+        for (const QString &r : rows)
+            if (r.endsWith(QLatin1Char(' ') + name))
+                return r.section(QLatin1Char(' '), 1, 1);
+        return QString();
+    }
+};
+
+} // namespace
+
+TEST(UnsavedWork, ClosingAsksAboutTheMaterialsListBeingEdited)
+{
+    const QString question = QStringLiteral("Сохранить изменения в списке материалов?");
+    struct Case
+    {
+        Answer answer;
+        bool closes;
+    };
+    for (const Case &c :
+         {Case {Answer::Yes, true}, Case {Answer::No, true}, Case {Answer::Cancel, false}}) {
+        SCOPED_TRACE(int(c.answer));
+        EditedList w;
+        w.prompts.answerYesNoCancel(c.answer);
+        EXPECT_EQ(w.window->close(), c.closes);
+        EXPECT_EQ(w.prompts.texts(Kind::YesNoCancel), QStringList {question});
+        EXPECT_EQ(w.prompts.unanswered(), 0);
+        const QStringList after = w.storedRows();
+        switch (c.answer) {
+        case Answer::Yes:
+            // Both in one write, the numbers closed up behind the deletion.
+            EXPECT_EQ(EditedList::numberOf(after, kCement), QString());
+            EXPECT_EQ(EditedList::numberOf(after, kFacade), QStringLiteral("1-1-2"));
+            EXPECT_EQ(EditedList::numberOf(after, kBeaconEdited), QStringLiteral("1-1-3"));
+            EXPECT_EQ(after.size(), w.stored.size() - 1);
+            break;
+        case Answer::No:
+            EXPECT_EQ(after, w.stored);
+            break;
+        case Answer::Cancel:
+            EXPECT_EQ(after, w.stored);
+            EXPECT_TRUE(w.window->isVisible());
+            EXPECT_TRUE(w.panel()->editMode());
+            EXPECT_EQ(w.rowOf(kCement), -1);
+            EXPECT_GE(w.rowOf(kBeaconEdited), 0);
+            // Released later, the edits are written then.
+            w.panel()->setEditMode(false);
+            EXPECT_EQ(EditedList::numberOf(w.storedRows(), kBeaconEdited), QStringLiteral("1-1-3"));
+            EXPECT_EQ(EditedList::numberOf(w.storedRows(), kCement), QString());
+            break;
+        }
+    }
+}
+
+// The write fails (the list is gone under the program): nothing is left as
+// if it had been written, and the program stays open with the edits.
+TEST(UnsavedWork, AFailedWriteOfTheListKeepsTheEditsAndTheProgram)
+{
+    EditedList w;
+    w.databases->materialLists().db().exec(QStringLiteral("ALTER TABLE list1 RENAME TO gone"));
+    w.panel()->setEditMode(false);
+    EXPECT_EQ(w.prompts.texts(Kind::Error).size(), 1);
+    EXPECT_TRUE(w.panel()->editMode());
+    EXPECT_GE(w.rowOf(kBeaconEdited), 0);
+
+    w.prompts.clear();
+    w.prompts.answerYesNoCancel(Answer::Yes);
+    EXPECT_FALSE(w.window->close());
+    EXPECT_EQ(w.prompts.texts(Kind::Error).size(), 1);
+    EXPECT_TRUE(w.panel()->editMode());
+    EXPECT_GE(w.rowOf(kBeaconEdited), 0);
 }
 
 // The companion's commands open windows of their own while its connection
