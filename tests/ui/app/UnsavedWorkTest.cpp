@@ -16,9 +16,9 @@
 #include <QAction>
 #include <QEventLoop>
 #include <QHostAddress>
-#include <QTcpSocket>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
@@ -367,6 +367,7 @@ TEST(UnsavedWork, AListenerCommandMayHoldItsWindowOpen)
     QTcpSocket first;
     send(first, "Contract");
     EXPECT_TRUE(test::waitUntil([&] { return got.size() == 2; }, 10000));
-    EXPECT_EQ(got, QList<ListenerCommand>({ListenerCommand::Contract, ListenerCommand::ImportMatEnd}));
+    EXPECT_EQ(got,
+              QList<ListenerCommand>({ListenerCommand::Contract, ListenerCommand::ImportMatEnd}));
     EXPECT_EQ(w.prompts.unanswered(), 0);
 }
