@@ -127,7 +127,11 @@ bool RecordingPrompts::question(QWidget *, const QString &title, const QString &
 
 Prompts::Answer RecordingPrompts::askYesNoCancel(QWidget *, const QString &text)
 {
-    return take<Answer>({Kind::YesNoCancel, text, QString()}).value_or(defaultYesNoCancel);
+    const Answer answer
+        = take<Answer>({Kind::YesNoCancel, text, QString()}).value_or(defaultYesNoCancel);
+    if (whileAsked)
+        whileAsked();
+    return answer;
 }
 
 void RecordingPrompts::inform(QWidget *, const QString &text, const QString &title)

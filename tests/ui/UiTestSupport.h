@@ -73,6 +73,9 @@ public:
     bool defaultConfirm = true;
     Answer defaultYesNoCancel = Answer::Cancel;
     int defaultDialogResult = 0; // QDialog::Rejected
+    // Runs while a yes/no/cancel question is up, before it is answered: under
+    // a real message box the event loop goes on (sockets, timers).
+    std::function<void()> whileAsked;
 
     const QList<Prompt> &prompts() const { return m_prompts; }
     // The texts of the prompts of one kind, in order.

@@ -74,7 +74,11 @@ void InstanceChannel::accept()
             buffer->clear();
             socket->write(kReceived);
             socket->flush();
-            emit filesReceived(files);
+            // Handed on once this handler has returned: opening a file asks
+            // questions in event loops of their own, in which the sender's
+            // hang-up deletes this socket.
+            QMetaObject::invokeMethod(
+                this, [this, files] { emit filesReceived(files); }, Qt::QueuedConnection);
         });
     }
 }

@@ -18,6 +18,7 @@
 #include "ui/rooms/RoomPanel.h"
 #include "ui/rooms/RoomSchemeEditor.h"
 #include "ui/catalogue/CataloguePanel.h"
+#include "ui/catalogue/MaterialsListPanel.h"
 #include "ui/coefficients/CoefficientPanel.h"
 #include "ui/coefficients/CostBreakdownDrawer.h"
 #include "ui/common/VerticalScrollArea.h"
@@ -61,6 +62,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -153,6 +155,11 @@ MainWindow::MainWindow(const WorkPaths &paths, EstimateSession &session, QWidget
                 if (!busy)
                     enableMailByRoute();
             });
+
+    m_handOverTimer = new QTimer(this);
+    m_handOverTimer->setSingleShot(true);
+    m_handOverTimer->setInterval(250);
+    connect(m_handOverTimer, &QTimer::timeout, this, &MainWindow::openHandedOverFile);
 
     // 9. The listener exists from now on, opened only in companion mode.
     connect(&m_listener, &LocalListener::commandReceived, this, &MainWindow::onListenerCommand);
@@ -897,6 +904,9 @@ bool MainWindow::askToSaveChanges()
 bool MainWindow::mayClose()
 {
     if (!askToSaveChanges())
+        return false;
+    // A materials list being edited is work as well.
+    if (m_catalogue && !m_catalogue->materialsPanel()->resolvePendingEdits())
         return false;
     if (m_databases)
         m_databases->closeAll();

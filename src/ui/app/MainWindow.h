@@ -23,6 +23,7 @@ class QMenu;
 class QSplitter;
 class QTabWidget;
 class QTableView;
+class QTimer;
 class QPushButton;
 class QToolButton;
 class QTreeWidget;
@@ -241,6 +242,9 @@ private:
     // The registry changed: the pickers of the windows list it again.
     void registryChanged();
 
+    // Opens the file handed over last, once no question or dialog is up.
+    void openHandedOverFile();
+
     void showParamsOfSession();
     void followModified(bool modified);
     void followPath();
@@ -260,6 +264,9 @@ private:
     HelpWindow *m_helpWindow = nullptr;
     ui::BackgroundTask *m_officeTask = nullptr;
     QString m_documentDialogFolder; // where the last opened or saved document lies
+    QString m_handedOverFile; // waiting to be opened
+    bool m_openingHandedOver = false;
+    QTimer *m_handOverTimer = nullptr;
 
     // Commands.
     QAction *m_createAction = nullptr;

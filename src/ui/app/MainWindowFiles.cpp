@@ -27,6 +27,7 @@
 #include "ui/estimate/DocumentParamsDialog.h"
 
 #include <QDebug>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -36,6 +37,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -392,13 +394,30 @@ void MainWindow::openHandedOver(const QStringList &paths)
         showNormal();
     raise();
     activateWindow();
-    if (paths.isEmpty() || !m_databases || isBusy())
+    if (paths.isEmpty() || !m_databases)
         return;
-    // One document at a time: the first file is the one opened.
-    const QString path = paths.first();
-    if (!askToSaveChanges())
+    // One document at a time: the first file is the one opened, and a later
+    // hand-over replaces one still waiting.
+    m_handedOverFile = QFileInfo(paths.first()).absoluteFilePath();
+    openHandedOverFile();
+}
+
+void MainWindow::openHandedOverFile()
+{
+    if (m_handedOverFile.isEmpty() || m_closing)
         return;
-    openFile(QFileInfo(path).absoluteFilePath());
+    // Never under an open question or dialog, nor beside a conversion: the
+    // document they work on must stay the one they were opened for.
+    if (m_openingHandedOver || QApplication::activeModalWidget() || isBusy()) {
+        m_handOverTimer->start();
+        return;
+    }
+    const QString path = std::exchange(m_handedOverFile, QString());
+    m_openingHandedOver = true;
+    const bool go = askToSaveChanges();
+    m_openingHandedOver = false;
+    if (go && !m_closing)
+        openFile(path);
 }
 
 bool MainWindow::openFile(const QString &path)

@@ -647,6 +647,12 @@ void MaterialsListPanel::setEditMode(bool on)
     }
     if (on && m_moveWindow)
         endMove();
+    // Released, the edits are written first; a write that fails keeps them,
+    // and the edit mode, for another try.
+    if (!on && !writeBackIfChanged()) {
+        m_editAction->setChecked(true);
+        return;
+    }
     m_editMode = on;
     m_editAction->setChecked(on);
     setBrowsingEnabled(!on);
@@ -667,7 +673,6 @@ void MaterialsListPanel::setEditMode(bool on)
     } else {
         m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
         m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        writeBackIfChanged();
         m_filter = CatalogueFilter::all();
         m_rebuild = true;
         reload();
@@ -675,19 +680,50 @@ void MaterialsListPanel::setEditMode(bool on)
     m_model->refresh();
 }
 
-void MaterialsListPanel::writeBackIfChanged()
+void MaterialsListPanel::commitOpenEditor()
 {
-    if (!m_changed || !m_databases)
-        return;
-    // An open editor commits first.
     if (QWidget *editor = QApplication::focusWidget(); editor && m_grid->isAncestorOf(editor))
         m_grid->setFocus();
+}
+
+bool MaterialsListPanel::writeBackIfChanged()
+{
+    commitOpenEditor();
+    if (!m_changed || !m_databases)
+        return true;
     try {
         MaterialLists::write(m_databases->materialLists().db(), table(), m_model->rows());
         m_changed = false;
+        return true;
     } catch (const Error &e) {
         showError(this, e);
+        return false;
     }
+}
+
+bool MaterialsListPanel::hasPendingEdits()
+{
+    commitOpenEditor();
+    return m_editMode && m_changed;
+}
+
+bool MaterialsListPanel::resolvePendingEdits()
+{
+    if (!hasPendingEdits())
+        return true;
+    switch (Prompts::instance().askYesNoCancel(
+        this, QStringLiteral("Сохранить изменения в списке материалов?"))) {
+    case Prompts::Answer::Yes:
+        setEditMode(false);
+        return !m_editMode;
+    case Prompts::Answer::No:
+        m_changed = false;
+        setEditMode(false);
+        return true;
+    case Prompts::Answer::Cancel:
+        break;
+    }
+    return false;
 }
 
 void MaterialsListPanel::insertRow()
@@ -718,16 +754,8 @@ void MaterialsListPanel::deleteCurrentRow()
     const MaterialListRow row = m_model->row(cur);
     if (!confirmRemoval(this, QStringLiteral("Удалить ") + row.name + QLatin1Char('?')))
         return;
-    try {
-        if (!row.id.isEmpty())
-            m_databases->materialLists().db().exec(
-                QStringLiteral("DELETE FROM ") + table() + QStringLiteral(" WHERE id=?"), {row.id});
-    } catch (const Error &e) {
-        showError(this, e);
-        return;
-    }
+    // Written with the edits, as one change: the numbers below close up then.
     m_model->removeAt(cur);
-    // The numbers below close up when the list is written back.
     m_changed = true;
     selectRow(std::min(cur, m_model->rowCount() - 1));
 }

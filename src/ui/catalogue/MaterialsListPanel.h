@@ -103,7 +103,14 @@ public:
     void applyFilter();
     void clearFilter();
     void editFilterList();
+    // Releasing writes the edits and deletions as one change; when that
+    // fails the edit mode stays on with them.
     void setEditMode(bool on);
+    // Edits made in edit mode and not written yet.
+    bool hasPendingEdits();
+    // Before the program closes: asks whether to write the pending edits.
+    // True when the close may go on (written, or discarded).
+    bool resolvePendingEdits();
     void insertRow();
     void appendRow();
     void deleteCurrentRow();
@@ -137,7 +144,9 @@ protected:
 private:
     void buildTree();
     void fitColumns();
-    void writeBackIfChanged();
+    void commitOpenEditor();
+    // True when nothing is left unwritten.
+    bool writeBackIfChanged();
     void setBrowsingEnabled(bool on);
     QString filterHistoryFile() const;
     void setStockShown(bool on);
