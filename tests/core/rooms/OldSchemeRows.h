@@ -25,32 +25,37 @@ inline QString oldSchemeValues(const QStringList &cells)
 {
     QStringList quotedCells;
     for (const QString &c : cells)
-        quotedCells << QLatin1Char('\'') + QString(c).replace(QLatin1Char('\''), QStringLiteral("''"))
-                + QLatin1Char('\'');
-    return QStringLiteral("INSERT INTO shema (number, name, stena, type, width, height, otkos, sill, "
-                          "bblock) VALUES (")
+        quotedCells << QLatin1Char('\'')
+                + QString(c).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    return QStringLiteral(
+               "INSERT INTO shema (number, name, stena, type, width, height, otkos, sill, "
+               "bblock) VALUES (")
         + quotedCells.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
 // The table and its rows in `db`, in the order the older program wrote them.
 inline void writeOldSchemes(SqliteDatabase &db, const QList<OldScheme> &schemes)
 {
-    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS shema (number TEXT, name TEXT, stena TEXT, "
-                           "type TEXT, width TEXT, height TEXT, otkos TEXT, sill TEXT, bblock TEXT)"));
-    db.exec(oldSchemeValues({"", "", "count", "", QString::number(schemes.size()), "", "", "", ""}));
+    db.exec(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS shema (number TEXT, name TEXT, stena TEXT, "
+                       "type TEXT, width TEXT, height TEXT, otkos TEXT, sill TEXT, bblock TEXT)"));
+    db.exec(
+        oldSchemeValues({"", "", "count", "", QString::number(schemes.size()), "", "", "", ""}));
     for (int i = 0; i < schemes.size(); ++i) {
         const OldScheme &s = schemes.at(i);
         const QString n = QString::number(i + 1);
         db.exec(oldSchemeValues({n, s.name, "4", "countL", "", "", "", "", ""}));
         for (int k = 1; k <= 4; ++k) {
             const QString wall = QStringLiteral("Стена L%1").arg(k);
-            db.exec(oldSchemeValues({n, s.name, wall, QStringLiteral("L%1").arg(k), s.lengths.value(k - 1),
+            db.exec(oldSchemeValues({n, s.name, wall, QStringLiteral("L%1").arg(k),
+                                     s.lengths.value(k - 1),
                                      k == 1 ? s.height : QStringLiteral("0"), "", "", ""}));
             db.exec(oldSchemeValues({n, s.name, wall, "D1", "0", "0", "", "", ""}));
             db.exec(oldSchemeValues({n, s.name, wall, "W1", "0", "0", "-1", "-1", ""}));
         }
         for (const char *key : {"SPola", "SSten", "PmPotolok", "PmPola", "Otkos", "SOkon", "SGKL"})
-            db.exec(oldSchemeValues({n, s.name, "correct", "+", "0", QString::fromLatin1(key), "", "", ""}));
+            db.exec(oldSchemeValues(
+                {n, s.name, "correct", "+", "0", QString::fromLatin1(key), "", "", ""}));
     }
 }
 
@@ -75,12 +80,15 @@ inline void writeOldEstimateFile(const QString &path, const QList<OldScheme> &sc
 {
     SqliteDatabase db;
     db.open(path);
-    db.exec(QStringLiteral("CREATE TABLE parametrs (_id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, "
-                           "value TEXT, note TEXT)"));
-    db.exec(QStringLiteral("CREATE TABLE smeta (_id INTEGER PRIMARY KEY AUTOINCREMENT, numpos TEXT, "
-                           "edras TEXT, nameras TEXT, edizm TEXT, kolvo TEXT, price TEXT, summa TEXT, "
-                           "idRas TEXT, NamePrice TEXT, KoefBrig TEXT)"));
-    db.exec(QStringLiteral("INSERT INTO parametrs (name, value) VALUES ('DateEdit', '05.03.2018')"));
+    db.exec(
+        QStringLiteral("CREATE TABLE parametrs (_id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, "
+                       "value TEXT, note TEXT)"));
+    db.exec(
+        QStringLiteral("CREATE TABLE smeta (_id INTEGER PRIMARY KEY AUTOINCREMENT, numpos TEXT, "
+                       "edras TEXT, nameras TEXT, edizm TEXT, kolvo TEXT, price TEXT, summa TEXT, "
+                       "idRas TEXT, NamePrice TEXT, KoefBrig TEXT)"));
+    db.exec(
+        QStringLiteral("INSERT INTO parametrs (name, value) VALUES ('DateEdit', '05.03.2018')"));
     writeOldSchemes(db, schemes);
 }
 

@@ -1,8 +1,8 @@
+#include "core/rooms/RoomSchemes.h"
 #include "core/TestSupport.h"
 #include "core/data/DatabaseSchema.h"
 #include "core/data/LocalConnection.h"
 #include "core/rooms/OldSchemeRows.h"
-#include "core/rooms/RoomSchemes.h"
 
 #include <QFile>
 #include <functional>
@@ -80,7 +80,8 @@ TEST_F(RoomSchemesTest, FirstSchemeWritesItsTwentyOneRows)
                                  {"1", "Схема 1", "4", "countL", "", "", "", "", ""}};
     for (int k = 1; k <= 4; ++k) {
         const QString wall = QStringLiteral("Стена L%1").arg(k);
-        expected << QStringList {"1", "Схема 1", wall, QStringLiteral("L%1").arg(k), "0", "0", "", "", ""}
+        expected << QStringList {"1", "Схема 1", wall, QStringLiteral("L%1").arg(k), "0", "0",
+                                 "",  "",        ""}
                  << QStringList {"1", "Схема 1", wall, "D1", "0", "0", "", "", ""}
                  << QStringList {"1", "Схема 1", wall, "W1", "0", "0", "-1", "-1", ""};
     }
@@ -103,7 +104,8 @@ TEST_F(RoomSchemesTest, WorkedExamples)
         std::function<void(RoomSchemes &)> describe;
         std::array<double, SchemeQuantityCount> expected; // in the order of SchemeQuantity
     } cases[] = {
-        {"four walls with a door and a window", [](RoomSchemes &s) { describeRoom(s, 0); },
+        {"four walls with a door and a window",
+         [](RoomSchemes &s) { describeRoom(s, 0); },
          {12, 34.1, 14, 13.2, 9.1, 2.1, 0}},
         {"floor correction 2 subtracted",
          [](RoomSchemes &s) {
@@ -203,7 +205,8 @@ TEST_F(RoomSchemesTest, BalconyWindowPairsWithTheDoorOfItsWall)
     ASSERT_TRUE(s.add().succeeded());
     s.setDoor(0, 1, false);
     balconyBlock(s, 0, 1, 0.7, 2.1); // door 2,8, window 3,3
-    balconyBlock(s, 0, 2, 0.8, 2.0); // door 0,8 + 4 - 2 = 2,8, window 2,4 + 2,8 - 1,2 + 2 - 2,8 = 3,2
+    balconyBlock(s, 0, 2, 0.8,
+                 2.0); // door 0,8 + 4 - 2 = 2,8, window 2,4 + 2,8 - 1,2 + 2 - 2,8 = 3,2
     EXPECT_NEAR(results(s, 0)[Q::Slopes], 2.8 + 3.3 + 2.8 + 3.2, 1e-9);
 }
 
@@ -415,7 +418,8 @@ TEST_F(RoomSchemesTest, OpeningAFileThatIsNoSchemeFileChangesNothing)
     {
         SqliteDatabase db;
         db.open(fewColumns);
-        db.exec(QStringLiteral("CREATE TABLE shema (number TEXT, name TEXT, stena TEXT, width TEXT)"));
+        db.exec(
+            QStringLiteral("CREATE TABLE shema (number TEXT, name TEXT, stena TEXT, width TEXT)"));
         db.exec(QStringLiteral("INSERT INTO shema (stena, width) VALUES ('count', '1')"));
     }
     RoomSchemes s(connection);
@@ -426,15 +430,18 @@ TEST_F(RoomSchemesTest, OpeningAFileThatIsNoSchemeFileChangesNothing)
         SCOPED_TRACE(file.toStdString());
         const Outcome o = s.openFrom(file);
         EXPECT_EQ(o.status(), Outcome::Status::Refused);
-        EXPECT_TRUE(o.message().contains(QStringLiteral("не является файлом схем"))) << o.message().toStdString();
+        EXPECT_TRUE(o.message().contains(QStringLiteral("не является файлом схем")))
+            << o.message().toStdString();
         EXPECT_EQ(rows(), before);
         EXPECT_EQ(s.names(), QStringList {"Схема 1"});
     }
-    EXPECT_EQ(s.openFrom(dir.file(QStringLiteral("missing.schm"))).status(), Outcome::Status::Refused);
+    EXPECT_EQ(s.openFrom(dir.file(QStringLiteral("missing.schm"))).status(),
+              Outcome::Status::Refused);
     EXPECT_EQ(rows(), before);
     // No copy is left behind.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-              (QStringList {"columns.schm", "garbage.schm", "nocounter.schm", "other.schm", "schema.db"}));
+              (QStringList {"columns.schm", "garbage.schm", "nocounter.schm", "other.schm",
+                            "schema.db"}));
 }
 
 TEST_F(RoomSchemesTest, SavingOrOpeningTheSchemeDatabaseOntoItselfIsRefused)
@@ -492,8 +499,9 @@ TEST_F(RoomSchemesTest, RepeatedNamesGetTheFirstFreeSuffix)
             EXPECT_DOUBLE_EQ(results(s, i)[Q::WallArea], 4.0 * (i + 1)) << i;
         const QList<SchemeRow> stored = readSchemeRows(connection.db());
         for (const SchemeRow &r : stored) {
-            if (!r.number.isEmpty())
+            if (!r.number.isEmpty()) {
                 EXPECT_EQ(r.name, c.loaded.value(r.number.toInt() - 1)) << r.number.toStdString();
+            }
         }
         // The command line reads a file as the editor does.
         const QList<NamedSchemeResults> printed = calculateSchemes(stored);
@@ -532,7 +540,9 @@ TEST_F(RoomSchemesTest, EditsOfOneOfTwoSameNamedSchemesLeaveTheOtherAlone)
     const std::function<Outcome(RoomSchemes &)> edits[] = {
         [](RoomSchemes &s) { return s.setWallLength(0, 1, 5); },
         [](RoomSchemes &s) { return s.setWallHeight(0, 2, 2); },
-        [](RoomSchemes &s) { return s.setOpeningSize(0, 1, OpeningKind::Door, 1, Dimension::Width, 0.9); },
+        [](RoomSchemes &s) {
+            return s.setOpeningSize(0, 1, OpeningKind::Door, 1, Dimension::Width, 0.9);
+        },
         [](RoomSchemes &s) { return s.setOpeningCount(0, 1, OpeningKind::Door, 2); },
         [](RoomSchemes &s) { return s.setOpeningCount(0, 1, OpeningKind::Door, 1); },
         [](RoomSchemes &s) { return s.setDoor(0, 2, true); },

@@ -1,6 +1,6 @@
 #include "core/app/EstimateSession.h"
-#include "core/rooms/OldSchemeRows.h"
 #include "core/estimate/EstimateGrid.h"
+#include "core/rooms/OldSchemeRows.h"
 #include "ui/UiTestSupport.h"
 #include "ui/estimate/EstimateTab.h"
 #include "ui/rooms/RoomPanel.h"
@@ -26,7 +26,10 @@ namespace {
 struct Rooms : test::MainWindowFixture
 {
     RoomSchemeEditor *editor() { return window->roomSchemeEditor(); }
-    RoomPanel *panel() { return window->findChild<RoomPanel *>(QStringLiteral("LinkShemFrameForm")); }
+    RoomPanel *panel()
+    {
+        return window->findChild<RoomPanel *>(QStringLiteral("LinkShemFrameForm"));
+    }
     EstimateGrid &grid() { return window->estimateTab()->grid(); }
     SchemeFrame *frame(int i) { return editor()->frame(i); }
     WallFrame *wall(int scheme, int k) { return frame(scheme)->walls().at(k - 1); }
@@ -39,7 +42,10 @@ struct Rooms : test::MainWindowFixture
     }
     void click(QWidget *parent, const char *name) { in<QToolButton>(parent, name)->click(); }
     // Types a size into a box as a user commits it.
-    void enter(QWidget *parent, const char *name, double v) { in<QDoubleSpinBox>(parent, name)->setValue(v); }
+    void enter(QWidget *parent, const char *name, double v)
+    {
+        in<QDoubleSpinBox>(parent, name)->setValue(v);
+    }
     void addScheme() { click(editor(), "spdNewShem"); }
     // A room of `a` x `b` with height `h`.
     void room(int scheme, double a, double b, double h)
@@ -180,7 +186,8 @@ TEST(RoomSchemes, HeadingNamedAfterTheScheme)
 {
     Rooms r;
     r.panel()->headingButton()->click();
-    EXPECT_EQ(r.prompts.texts(test::RecordingPrompts::Kind::Warn), QStringList {QStringLiteral("Схемы не созданы")});
+    EXPECT_EQ(r.prompts.texts(test::RecordingPrompts::Kind::Warn),
+              QStringList {QStringLiteral("Схемы не созданы")});
     r.addScheme();
     r.prompts.answerText(QStringLiteral("Кухня"));
     r.frame(0)->renameButton()->click();
@@ -248,8 +255,7 @@ TEST(RoomSchemes, TwoSchemesOfOneNameStayApart)
         std::function<void(Rooms &, const QString &)> open;
         std::function<void(Rooms &, const QString &)> save;
     } roads[] = {
-        {"scheme file", ".schm",
-         test::writeOldSchemeFile,
+        {"scheme file", ".schm", test::writeOldSchemeFile,
          [](Rooms &r, const QString &f) {
              r.prompts.answerFileName(f);
              if (r.editor()->saveButton()->isEnabled())
@@ -260,10 +266,11 @@ TEST(RoomSchemes, TwoSchemesOfOneNameStayApart)
              r.prompts.answerFileName(f);
              r.click(r.editor(), "spdSaveShem");
          }},
-        {"estimate file", ".sim",
-         test::writeOldEstimateFile,
+        {"estimate file", ".sim", test::writeOldEstimateFile,
          [](Rooms &r, const QString &f) { ASSERT_TRUE(r.window->openFile(f)); },
-         [](Rooms &r, const QString &f) { ASSERT_TRUE(r.window->saveTo(f).succeeded()); }},
+         [](Rooms &r, const QString &f) {
+             ASSERT_TRUE(r.window->saveTo(f).succeeded());
+         }},
     };
     for (const auto &road : roads) {
         SCOPED_TRACE(road.what);
@@ -312,14 +319,16 @@ TEST(RoomSchemes, TwoSchemesOfOneNameStayApart)
         EXPECT_EQ(r.panel()->schemeList()->count(), 2);
         r.choose(1);
         EXPECT_EQ(r.value("SSten"), QStringLiteral("30"));
-        const QString afterDelete = r.dir.filePath(QStringLiteral("after-delete") + QLatin1String(road.suffix));
+        const QString afterDelete
+            = r.dir.filePath(QStringLiteral("after-delete") + QLatin1String(road.suffix));
         road.save(r, afterDelete);
         road.open(r, afterDelete);
         ASSERT_EQ(r.editor()->names(), QStringList {kitchen2});
         r.choose(1);
         EXPECT_EQ(r.value("SSten"), QStringLiteral("30"));
         EXPECT_EQ(r.value("SPola"), QStringLiteral("6,25"));
-        EXPECT_TRUE(r.prompts.messages().isEmpty()) << r.prompts.messages().join(u'\n').toStdString();
+        EXPECT_TRUE(r.prompts.messages().isEmpty())
+            << r.prompts.messages().join(u'\n').toStdString();
     }
 }
 
