@@ -64,42 +64,35 @@ void RoomSchemes::insertRow(const QStringList &cells)
               params);
 }
 
-void RoomSchemes::writeCell(const QString &name, int wall, const QString &type,
-                            const QString &column, const QString &text)
+QVariantList RoomSchemes::keyOf(int index) const
+{
+    const RoomScheme &s = m_schemes.at(index);
+    return {QString::number(s.number), s.name};
+}
+
+void RoomSchemes::writeCell(int index, int wall, const QString &type, const QString &column,
+                            const QString &text)
 {
     static const QStringList writable {"width", "height", "otkos", "sill", "bblock"};
     if (!writable.contains(column))
-        throw Error(ErrorCode::Programming, QStringLiteral("Столбец %1 схем не пишется").arg(column));
-    db().exec(QStringLiteral("UPDATE shema SET %1=? WHERE name=? AND stena=? AND type=?").arg(column),
-              {text, name, wallName(wall), type});
+        throw Error(ErrorCode::Programming,
+                    QStringLiteral("Столбец %1 схем не пишется").arg(column));
+    db().exec(
+        QStringLiteral("UPDATE shema SET %1=? WHERE number=? AND name=? AND stena=? AND type=?")
+            .arg(column),
+        QVariantList {text} + keyOf(index) + QVariantList {wallName(wall), type});
 }
 
 // ---- loading
 
-QList<RoomScheme> RoomSchemes::fromRows(const QList<SchemeRow> &rows)
+QList<RoomScheme> RoomSchemes::fromStored(const QList<StoredScheme> &schemes)
 {
     QList<RoomScheme> out;
-    int count = 0;
-    for (const SchemeRow &r : rows) {
-        if (r.stena == QLatin1String("count")) {
-            count = int(value(r.width));
-            break;
-        }
-    }
-    for (int i = 1; i <= count; ++i) {
-        const QString position = QString::number(i);
-        QList<SchemeRow> own;
-        for (const SchemeRow &r : rows) {
-            if (r.number == position)
-                own << r;
-        }
-        const auto first = std::find_if(own.cbegin(), own.cend(), [](const SchemeRow &r) {
-            return r.stena == wallName(1);
-        });
-        if (first == own.cend())
-            continue;
+    for (const StoredScheme &stored : schemes) {
+        const QList<SchemeRow> &own = stored.rows;
         RoomScheme s;
-        s.name = first->name;
+        s.number = stored.number;
+        s.name = stored.name;
         int walls = 4;
         for (const SchemeRow &r : own) {
             if (r.type == QLatin1String("countL")) {
@@ -146,29 +139,51 @@ QList<RoomScheme> RoomSchemes::fromRows(const QList<SchemeRow> &rows)
                 continue;
             if (c >= SchemeQuantityCount)
                 break;
-            s.corrections[size_t(c++)] = {r.type == QLatin1String("-"),
-                                          std::clamp(value(r.width), 0.0, maxCorrection)};
+            s.corrections[size_t(c++)]
+                = {r.type == QLatin1String("-"), std::clamp(value(r.width), 0.0, maxCorrection)};
         }
         out << s;
     }
     return out;
 }
 
+QList<RoomScheme> RoomSchemes::fromRows(const QList<SchemeRow> &rows)
+{
+    return fromStored(splitSchemes(rows));
+}
+
 Outcome RoomSchemes::load()
 {
-    return guarded([this] { m_schemes = fromRows(readSchemeRows(db())); });
+    return guarded([this] {
+        const QList<StoredScheme> stored = splitSchemes(readSchemeRows(db()));
+        const bool renamed = std::any_of(stored.cbegin(), stored.cend(), [](const StoredScheme &s) {
+            return s.name != s.storedName;
+        });
+        if (renamed) {
+            Transaction t(db());
+            for (const StoredScheme &s : stored) {
+                if (s.name != s.storedName)
+                    db().exec(QStringLiteral("UPDATE shema SET name=? WHERE number=? AND name=?"),
+                              {s.name, QString::number(s.number), s.storedName});
+            }
+            t.commit();
+        }
+        m_schemes = fromStored(stored);
+    });
 }
 
 // ---- schemes
 
 void RoomSchemes::insertWall(int index, int wall, bool newScheme)
 {
-    const QString number = QString::number(index + 1);
+    const QString number = QString::number(m_schemes.at(index).number);
     const QString &name = m_schemes.at(index).name;
-    insertRow(QStringList {number, name, wallName(wall), wallType(wall), QStringLiteral("0"), QStringLiteral("0")});
-    insertRow(QStringList {number, name, wallName(wall), doorType(1), QStringLiteral("0"), QStringLiteral("0")});
-    insertRow(QStringList {number, name, wallName(wall), windowType(1), QStringLiteral("0"), QStringLiteral("0"),
-               newScheme ? flag(true) : QString(), flag(true)});
+    insertRow(QStringList {number, name, wallName(wall), wallType(wall), QStringLiteral("0"),
+                           QStringLiteral("0")});
+    insertRow(QStringList {number, name, wallName(wall), doorType(1), QStringLiteral("0"),
+                           QStringLiteral("0")});
+    insertRow(QStringList {number, name, wallName(wall), windowType(1), QStringLiteral("0"),
+                           QStringLiteral("0"), newScheme ? flag(true) : QString(), flag(true)});
     SchemeWall w;
     w.windows.first().slopes = newScheme;
     w.windows.first().sill = true;
@@ -179,15 +194,18 @@ void RoomSchemes::insertWall(int index, int wall, bool newScheme)
 Outcome RoomSchemes::add()
 {
     try {
-        const QString counter = db().scalar(QStringLiteral("SELECT width FROM shema WHERE stena='count'"));
+        const QString counter
+            = db().scalar(QStringLiteral("SELECT width FROM shema WHERE stena='count'"));
         const int n = counter.isNull() ? 1 : int(value(counter)) + 1;
         if (n > maxSchemes)
             return Outcome::refused(limitMessage());
         Transaction t(db());
         if (counter.isNull())
-            insertRow(QStringList {QString(), QString(), QStringLiteral("count"), QString(), QString::number(n)});
+            insertRow(QStringList {QString(), QString(), QStringLiteral("count"), QString(),
+                                   QString::number(n)});
         else
-            db().exec(QStringLiteral("UPDATE shema SET width=? WHERE stena='count'"), {QString::number(n)});
+            db().exec(QStringLiteral("UPDATE shema SET width=? WHERE stena='count'"),
+                      {QString::number(n)});
         if (count() >= n) {
             t.commit();
             return Outcome::ok();
@@ -199,15 +217,18 @@ Outcome RoomSchemes::add()
                 name = candidate;
         }
         RoomScheme s;
+        s.number = n;
         s.name = name;
         m_schemes << s;
         const int index = count() - 1;
-        insertRow(QStringList {QString::number(n), name, QStringLiteral("4"), QStringLiteral("countL")});
+        insertRow(
+            QStringList {QString::number(n), name, QStringLiteral("4"), QStringLiteral("countL")});
         for (int k = 1; k <= 4; ++k)
             insertWall(index, k, true);
         for (int q = 0; q < SchemeQuantityCount; ++q)
-            insertRow(QStringList {QString::number(n), name, QStringLiteral("correct"), QStringLiteral("+"),
-                       QStringLiteral("0"), correctionKey(SchemeQuantity(q))});
+            insertRow(QStringList {QString::number(n), name, QStringLiteral("correct"),
+                                   QStringLiteral("+"), QStringLiteral("0"),
+                                   correctionKey(SchemeQuantity(q))});
         t.commit();
     } catch (const Error &e) {
         load(); // the rows decide what is there
@@ -220,16 +241,24 @@ Outcome RoomSchemes::remove(int index)
 {
     if (index < 0 || index >= count())
         return Outcome::ok();
-    return guarded([this, index] {
+    const Outcome o = guarded([this, index] {
         Transaction t(db());
-        db().exec(QStringLiteral("DELETE FROM shema WHERE name=?"), {m_schemes.at(index).name});
+        db().exec(QStringLiteral("DELETE FROM shema WHERE number=? AND name=?"), keyOf(index));
         m_schemes.removeAt(index);
-        for (int i = std::max(0, index - 1); i < count(); ++i)
-            db().exec(QStringLiteral("UPDATE shema SET number=? WHERE name=?"),
-                      {QString::number(i + 1), m_schemes.at(i).name});
-        db().exec(QStringLiteral("UPDATE shema SET width=? WHERE stena='count'"), {QString::number(count())});
+        for (int i = index; i < count(); ++i) {
+            if (m_schemes.at(i).number == i + 1)
+                continue;
+            db().exec(QStringLiteral("UPDATE shema SET number=? WHERE number=? AND name=?"),
+                      QVariantList {QString::number(i + 1)} + keyOf(i));
+            m_schemes[i].number = i + 1;
+        }
+        db().exec(QStringLiteral("UPDATE shema SET width=? WHERE stena='count'"),
+                  {QString::number(count())});
         t.commit();
     });
+    if (!o.succeeded())
+        load(); // rolled back: the rows, not the list, say what is there
+    return o;
 }
 
 Outcome RoomSchemes::rename(int index, const QString &text)
@@ -242,7 +271,8 @@ Outcome RoomSchemes::rename(int index, const QString &text)
             return Outcome::refused(QStringLiteral("Схема с именем «%1» уже есть.").arg(name));
     }
     return guarded([this, index, &name] {
-        db().exec(QStringLiteral("UPDATE shema SET name=? WHERE name=?"), {name, m_schemes.at(index).name});
+        db().exec(QStringLiteral("UPDATE shema SET name=? WHERE number=? AND name=?"),
+                  QVariantList {name} + keyOf(index));
         m_schemes[index].name = name;
     });
 }
@@ -256,14 +286,15 @@ Outcome RoomSchemes::setWallCount(int index, int walls)
         RoomScheme &s = m_schemes[index];
         Transaction t(db());
         while (s.walls.size() > walls) {
-            db().exec(QStringLiteral("DELETE FROM shema WHERE name=? AND stena=?"),
-                      {s.name, wallName(int(s.walls.size()))});
+            db().exec(QStringLiteral("DELETE FROM shema WHERE number=? AND name=? AND stena=?"),
+                      keyOf(index) + QVariantList {wallName(int(s.walls.size()))});
             s.walls.removeLast();
         }
         while (s.walls.size() < walls)
             insertWall(index, int(s.walls.size()) + 1, false);
-        db().exec(QStringLiteral("UPDATE shema SET stena=? WHERE name=? AND type='countL'"),
-                  {QString::number(walls), s.name});
+        db().exec(
+            QStringLiteral("UPDATE shema SET stena=? WHERE number=? AND name=? AND type='countL'"),
+            QVariantList {QString::number(walls)} + keyOf(index));
         t.commit();
     });
 }
@@ -273,7 +304,7 @@ Outcome RoomSchemes::setWallLength(int index, int wall, double length)
     return guarded([=, this] {
         SchemeWall &w = m_schemes[index].walls[wall - 1];
         w.length = sizeIn(length, maxSize);
-        writeCell(m_schemes.at(index).name, wall, wallType(wall), QStringLiteral("width"), number(w.length));
+        writeCell(index, wall, wallType(wall), QStringLiteral("width"), number(w.length));
     });
 }
 
@@ -282,7 +313,7 @@ Outcome RoomSchemes::setWallHeight(int index, int wall, double height)
     return guarded([=, this] {
         SchemeWall &w = m_schemes[index].walls[wall - 1];
         w.height = sizeIn(height, maxSize);
-        writeCell(m_schemes.at(index).name, wall, wallType(wall), QStringLiteral("height"), number(w.height));
+        writeCell(index, wall, wallType(wall), QStringLiteral("height"), number(w.height));
     });
 }
 
@@ -290,15 +321,14 @@ void RoomSchemes::storeOpening(int index, int wall, OpeningKind kind, int line)
 {
     const SchemeWall &w = m_schemes.at(index).walls.at(wall - 1);
     const SchemeOpening &o = (kind == OpeningKind::Door ? w.doors : w.windows).at(line - 1);
-    const QString &name = m_schemes.at(index).name;
     const QString type = typeOf(kind, line);
-    writeCell(name, wall, type, QStringLiteral("width"), number(o.width));
-    writeCell(name, wall, type, QStringLiteral("height"), number(o.height));
-    writeCell(name, wall, type, QStringLiteral("otkos"), flag(o.slopes));
+    writeCell(index, wall, type, QStringLiteral("width"), number(o.width));
+    writeCell(index, wall, type, QStringLiteral("height"), number(o.height));
+    writeCell(index, wall, type, QStringLiteral("otkos"), flag(o.slopes));
     if (kind == OpeningKind::Window)
-        writeCell(name, wall, type, QStringLiteral("sill"), flag(o.sill));
+        writeCell(index, wall, type, QStringLiteral("sill"), flag(o.sill));
     if (line == 1)
-        writeCell(name, wall, type, QStringLiteral("bblock"), flag(o.balcony));
+        writeCell(index, wall, type, QStringLiteral("bblock"), flag(o.balcony));
 }
 
 Outcome RoomSchemes::setOpeningSize(int index, int wall, OpeningKind kind, int line, Dimension dim,
@@ -309,7 +339,7 @@ Outcome RoomSchemes::setOpeningSize(int index, int wall, OpeningKind kind, int l
         SchemeOpening &o = (kind == OpeningKind::Door ? w.doors : w.windows)[line - 1];
         double &target = dim == Dimension::Width ? o.width : o.height;
         target = sizeIn(size, maxSize);
-        writeCell(m_schemes.at(index).name, wall, typeOf(kind, line),
+        writeCell(index, wall, typeOf(kind, line),
                   dim == Dimension::Width ? QStringLiteral("width") : QStringLiteral("height"),
                   number(target));
     });
@@ -320,12 +350,12 @@ void RoomSchemes::insertOpening(int index, int wall, OpeningKind kind, int line)
     const RoomScheme &s = m_schemes.at(index);
     SchemeWall &w = m_schemes[index].walls[wall - 1];
     if (kind == OpeningKind::Door) {
-        insertRow(QStringList {QString::number(index + 1), s.name, wallName(wall), doorType(line),
-                   QStringLiteral("0"), QStringLiteral("0"), flag(false)});
+        insertRow(QStringList {QString::number(s.number), s.name, wallName(wall), doorType(line),
+                               QStringLiteral("0"), QStringLiteral("0"), flag(false)});
         w.doors << SchemeOpening();
     } else {
-        insertRow(QStringList {QString::number(index + 1), s.name, wallName(wall), windowType(line),
-                   QStringLiteral("0"), QStringLiteral("0"), flag(true), flag(true)});
+        insertRow(QStringList {QString::number(s.number), s.name, wallName(wall), windowType(line),
+                               QStringLiteral("0"), QStringLiteral("0"), flag(true), flag(true)});
         w.windows << SchemeOpening {0, 0, true, true, false};
     }
 }
@@ -338,8 +368,9 @@ void RoomSchemes::applyCount(int index, int wall, OpeningKind kind, int count)
     while (lines.size() < count)
         insertOpening(index, wall, kind, int(lines.size()) + 1);
     while (lines.size() > count && lines.size() > 1) {
-        db().exec(QStringLiteral("DELETE FROM shema WHERE name=? AND stena=? AND type=?"),
-                  {m_schemes.at(index).name, wallName(wall), typeOf(kind, int(lines.size()))});
+        db().exec(
+            QStringLiteral("DELETE FROM shema WHERE number=? AND name=? AND stena=? AND type=?"),
+            keyOf(index) + QVariantList {wallName(wall), typeOf(kind, int(lines.size()))});
         lines.removeLast();
     }
     (kind == OpeningKind::Door ? w.doorCount : w.windowCount) = count;
@@ -479,7 +510,7 @@ Outcome RoomSchemes::setLineSlopes(int index, int wall, OpeningKind kind, int li
     return guarded([=, this] {
         SchemeWall &w = m_schemes[index].walls[wall - 1];
         (kind == OpeningKind::Door ? w.doors : w.windows)[line - 1].slopes = on;
-        writeCell(m_schemes.at(index).name, wall, typeOf(kind, line), QStringLiteral("otkos"), flag(on));
+        writeCell(index, wall, typeOf(kind, line), QStringLiteral("otkos"), flag(on));
     });
 }
 
@@ -487,7 +518,7 @@ Outcome RoomSchemes::setLineSill(int index, int wall, int line, bool on)
 {
     return guarded([=, this] {
         m_schemes[index].walls[wall - 1].windows[line - 1].sill = on;
-        writeCell(m_schemes.at(index).name, wall, windowType(line), QStringLiteral("sill"), flag(on));
+        writeCell(index, wall, windowType(line), QStringLiteral("sill"), flag(on));
     });
 }
 
@@ -498,8 +529,10 @@ Outcome RoomSchemes::setCorrection(int index, SchemeQuantity q, double amount)
     return guarded([=, this] {
         SchemeCorrection &c = m_schemes[index].corrections[size_t(q)];
         c.amount = sizeIn(amount, maxCorrection);
-        db().exec(QStringLiteral("UPDATE shema SET width=? WHERE name=? AND stena='correct' AND height=?"),
-                  {number(c.amount), m_schemes.at(index).name, correctionKey(q)});
+        db().exec(
+            QStringLiteral("UPDATE shema SET width=? WHERE number=? AND name=? AND stena='correct' "
+                           "AND height=?"),
+            QVariantList {number(c.amount)} + keyOf(index) + QVariantList {correctionKey(q)});
     });
 }
 
@@ -508,9 +541,11 @@ Outcome RoomSchemes::flipSign(int index, SchemeQuantity q)
     return guarded([=, this] {
         SchemeCorrection &c = m_schemes[index].corrections[size_t(q)];
         c.minus = !c.minus;
-        db().exec(QStringLiteral("UPDATE shema SET type=? WHERE name=? AND stena='correct' AND height=?"),
-                  {c.minus ? QStringLiteral("-") : QStringLiteral("+"), m_schemes.at(index).name,
-                   correctionKey(q)});
+        db().exec(
+            QStringLiteral("UPDATE shema SET type=? WHERE number=? AND name=? AND stena='correct' "
+                           "AND height=?"),
+            QVariantList {c.minus ? QStringLiteral("-") : QStringLiteral("+")} + keyOf(index)
+                + QVariantList {correctionKey(q)});
     });
 }
 
@@ -522,10 +557,11 @@ Expected<SchemeResults> RoomSchemes::results(int index)
         return SchemeResults();
     try {
         QList<SchemeRow> rows;
-        db().queryEach(QStringLiteral("SELECT number, name, stena, type, width, height, otkos, sill, "
-                                      "bblock FROM shema WHERE name=?"),
-                       {m_schemes.at(index).name},
-                       [&rows](const QStringList &cells) { rows << SchemeRow::fromCells(cells); });
+        db().queryEach(
+            QStringLiteral("SELECT number, name, stena, type, width, height, otkos, sill, "
+                           "bblock FROM shema WHERE number=? AND name=?"),
+            keyOf(index),
+            [&rows](const QStringList &cells) { rows << SchemeRow::fromCells(cells); });
         return SchemeCalculation::all(rows);
     } catch (const Error &e) {
         return Outcome::fromError(e);
@@ -574,12 +610,14 @@ Outcome RoomSchemes::openFrom(const QString &path)
         produceFileAtomically(m_connection.file(), [&path](const QString &tmp) {
             QFile in(path);
             if (!in.open(QIODevice::ReadOnly))
-                throw Error(ErrorCode::File,
-                            QStringLiteral("Не удалось открыть файл %1: %2").arg(path, in.errorString()));
+                throw Error(
+                    ErrorCode::File,
+                    QStringLiteral("Не удалось открыть файл %1: %2").arg(path, in.errorString()));
             QFile out(tmp);
             if (!out.open(QIODevice::WriteOnly) || out.write(in.readAll()) < 0 || !out.flush())
                 throw Error(ErrorCode::File,
-                            QStringLiteral("Не удалось скопировать файл %1: %2").arg(path, out.errorString()));
+                            QStringLiteral("Не удалось скопировать файл %1: %2")
+                                .arg(path, out.errorString()));
             out.close();
             QString problem;
             try {
@@ -590,8 +628,9 @@ Outcome RoomSchemes::openFrom(const QString &path)
                 problem = QStringLiteral("это не база данных");
             }
             if (!problem.isEmpty())
-                throw Error(ErrorCode::File,
-                            QStringLiteral("Файл %1 не является файлом схем: %2").arg(path, problem));
+                throw Error(
+                    ErrorCode::File,
+                    QStringLiteral("Файл %1 не является файлом схем: %2").arg(path, problem));
         });
     } catch (const Error &e) {
         return e.code() == ErrorCode::File ? Outcome::refused(e.message(), e.details())

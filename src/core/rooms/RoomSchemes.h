@@ -4,8 +4,8 @@
 #include "office/Outcome.h"
 
 #include <QList>
-#include <functional>
 #include <QString>
+#include <functional>
 
 namespace ruvo {
 
@@ -48,6 +48,8 @@ struct SchemeCorrection
 
 struct RoomScheme
 {
+    // Its rows are those of this position and name: every write goes by both.
+    int number = 0;
     QString name;
     QList<SchemeWall> walls;
     std::array<SchemeCorrection, SchemeQuantityCount> corrections {};
@@ -73,7 +75,8 @@ public:
 
     // Forgets the schemes (a new document; the database is the session's).
     void clear() { m_schemes.clear(); }
-    // Builds the schemes from the database ("OpenShem").
+    // Builds the schemes from the database ("OpenShem"). A name an earlier
+    // scheme bears is given a suffix, in the rows too (splitSchemes).
     Outcome load();
     // The schemes as loading builds them from `rows`.
     static QList<RoomScheme> fromRows(const QList<SchemeRow> &rows);
@@ -122,7 +125,10 @@ public:
 private:
     SqliteDatabase &db();
     Outcome guarded(const std::function<void()> &edit);
-    void writeCell(const QString &name, int wall, const QString &type, const QString &column,
+    static QList<RoomScheme> fromStored(const QList<StoredScheme> &stored);
+    // The position and the name of scheme `index`, as statements bind them.
+    QVariantList keyOf(int index) const;
+    void writeCell(int index, int wall, const QString &type, const QString &column,
                    const QString &text);
     // The nine cells of a new row; missing ones are empty.
     void insertRow(const QStringList &cells);

@@ -69,7 +69,8 @@ Parsed parse(const QList<SchemeRow> &rows)
             // By key; a row without a known key counts by its place, as
             // loading reads the seven rows.
             int q = 0;
-            while (q < SchemeQuantityCount && r.height != SchemeText::correctionKey(SchemeQuantity(q)))
+            while (q < SchemeQuantityCount
+                   && r.height != SchemeText::correctionKey(SchemeQuantity(q)))
                 ++q;
             if (place < SchemeQuantityCount && !byPlace[size_t(place)])
                 byPlace[size_t(place)] = &r;
@@ -87,8 +88,8 @@ Parsed parse(const QList<SchemeRow> &rows)
         if (wall <= 0 || r.type.size() < 2)
             continue;
         const QChar k = r.type.at(0);
-        Part part {Part::Wall, wall, false, value(r.width), value(r.height),
-                   isSet(r.otkos), isSet(r.sill), isSet(r.bblock)};
+        Part part {Part::Wall,      wall,           false,         value(r.width),
+                   value(r.height), isSet(r.otkos), isSet(r.sill), isSet(r.bblock)};
         if (k == u'L') {
             part.first = r.type == QLatin1String("L1");
             ++p.wallRows;
@@ -104,7 +105,8 @@ Parsed parse(const QList<SchemeRow> &rows)
     for (int q = 0; q < SchemeQuantityCount; ++q) {
         Correction &c = p.corrections[size_t(q)];
         if (!c.found && byPlace[size_t(q)])
-            c = {byPlace[size_t(q)]->type == QLatin1String("-"), value(byPlace[size_t(q)]->width), true};
+            c = {byPlace[size_t(q)]->type == QLatin1String("-"), value(byPlace[size_t(q)]->width),
+                 true};
         c.amount = std::clamp(c.amount, 0.0, SchemeText::maxCorrection);
     }
     if (p.wallCount < 0)
@@ -133,7 +135,8 @@ void floorOf(const Parsed &p, SchemeResults &out)
         }
     }
     double area = 0;
-    if (p.wallCount == 4 && lengths[1] != 0 && lengths[2] != 0 && lengths[3] != 0 && lengths[4] != 0)
+    if (p.wallCount == 4 && lengths[1] != 0 && lengths[2] != 0 && lengths[3] != 0
+        && lengths[4] != 0)
         area = held(((lengths[1] + lengths[3]) / 2) * ((lengths[2] + lengths[4]) / 2));
     out[SchemeQuantity::FloorArea] = corrected(p, SchemeQuantity::FloorArea, area);
     out[SchemeQuantity::CeilingPerimeter] = corrected(p, SchemeQuantity::CeilingPerimeter, ceiling);
@@ -181,7 +184,8 @@ void wallsOf(const Parsed &p, SchemeResults &out)
     }
     windowArea = corrected(p, SchemeQuantity::WindowArea, windowArea);
     out[SchemeQuantity::WindowArea] = windowArea;
-    out[SchemeQuantity::Slopes] = corrected(p, SchemeQuantity::Slopes, held(doorSlopes + windowSlopes));
+    out[SchemeQuantity::Slopes]
+        = corrected(p, SchemeQuantity::Slopes, held(doorSlopes + windowSlopes));
 
     double area = 0;
     for (const Part &w : p.parts) {
@@ -221,28 +225,9 @@ SchemeResults all(const QList<SchemeRow> &rows)
 
 QList<NamedSchemeResults> calculateSchemes(const QList<SchemeRow> &rows)
 {
-    int count = -1;
-    QHash<QString, QList<SchemeRow>> byName;
-    QHash<int, QString> nameAt;
-    static const QString firstWall = SchemeText::wallName(1);
-    for (const SchemeRow &r : rows) {
-        if (count < 0 && r.stena == QLatin1String("count")) {
-            count = int(value(r.width));
-            continue;
-        }
-        if (r.name.isEmpty())
-            continue;
-        byName[r.name].append(r);
-        if (r.stena == firstWall && r.type == QLatin1String("L1"))
-            nameAt.insert(r.number.toInt(), r.name);
-    }
     QList<NamedSchemeResults> out;
-    for (int i = 1; i <= count; ++i) {
-        const auto name = nameAt.constFind(i);
-        if (name == nameAt.cend())
-            continue;
-        out.append({*name, SchemeCalculation::all(byName.value(*name))});
-    }
+    for (const StoredScheme &s : splitSchemes(rows))
+        out.append({s.name, SchemeCalculation::all(s.rows)});
     return out;
 }
 

@@ -37,8 +37,8 @@ struct NamedSchemeResults
     SchemeResults results;
 };
 
-// The schemes of a whole table in tab order (by position, from the counter
-// row), each computed from the rows of its name.
+// The schemes of a whole table in tab order, named and computed as the
+// editor loads them (splitSchemes).
 QList<NamedSchemeResults> calculateSchemes(const QList<SchemeRow> &rows);
 
 } // namespace ruvo

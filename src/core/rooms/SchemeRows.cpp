@@ -3,6 +3,8 @@
 #include "core/common/NumberText.h"
 #include "core/data/SqliteDatabase.h"
 
+#include <QHash>
+#include <QMap>
 #include <cmath>
 
 namespace ruvo {
@@ -105,12 +107,63 @@ QList<SchemeRow> readSchemeRows(SqliteDatabase &db)
     return rows;
 }
 
+QList<StoredScheme> splitSchemes(const QList<SchemeRow> &rows)
+{
+    double counter = -1;
+    QMap<int, QString> nameAt; // position -> the name of its wall-1 row
+    static const QString firstWall = SchemeText::wallName(1);
+    for (const SchemeRow &r : rows) {
+        if (counter < 0 && r.stena == QLatin1String("count")) {
+            counter = SchemeText::value(r.width);
+            continue;
+        }
+        if (r.stena != firstWall)
+            continue;
+        bool ok = false;
+        const int p = r.number.toInt(&ok);
+        // Loading has always matched the position's text exactly.
+        if (ok && p >= 1 && QString::number(p) == r.number && !nameAt.contains(p))
+            nameAt.insert(p, r.name);
+    }
+    QList<StoredScheme> out;
+    QHash<QString, qsizetype> indexAt; // by the position's text
+    QStringList stored;
+    for (auto it = nameAt.cbegin(); it != nameAt.cend() && it.key() <= counter; ++it) {
+        indexAt.insert(QString::number(it.key()), out.size());
+        out.append({it.key(), it.value(), it.value(), {}});
+        stored << it.value();
+    }
+    for (const SchemeRow &r : rows) {
+        const auto at = indexAt.constFind(r.number);
+        if (at == indexAt.cend())
+            continue;
+        StoredScheme &s = out[*at];
+        if (r.name == s.storedName)
+            s.rows.append(r);
+    }
+    QStringList given;
+    for (StoredScheme &s : out) {
+        if (given.contains(s.storedName)) {
+            for (int k = 2;; ++k) {
+                const QString candidate = s.storedName + QStringLiteral(" (%1)").arg(k);
+                if (!stored.contains(candidate, Qt::CaseInsensitive)
+                    && !given.contains(candidate, Qt::CaseInsensitive)) {
+                    s.name = candidate;
+                    break;
+                }
+            }
+        }
+        given << s.name;
+    }
+    return out;
+}
+
 QString schemeDatabaseProblem(SqliteDatabase &db, bool needCounter)
 {
     if (!db.tableExists(QStringLiteral("shema")))
         return QStringLiteral("В файле нет таблицы схем");
-    const QStringList expected {"number", "name", "stena", "type", "width",
-                                "height", "otkos", "sill", "bblock"};
+    const QStringList expected {"number", "name",  "stena", "type",  "width",
+                                "height", "otkos", "sill",  "bblock"};
     const QStringList columns = db.columnNames(QStringLiteral("shema"));
     for (const QString &c : expected) {
         if (!columns.contains(c))

@@ -65,6 +65,22 @@ double value(const QString &text);
 // Every row of "shema" in stored order.
 QList<SchemeRow> readSchemeRows(SqliteDatabase &db);
 
+// One scheme of a table. Its rows are those of its position ("number") that
+// bear the name of its wall-1 row. Older installations let two schemes share
+// a name; a repeated name is shown, and from loading on written, with the
+// first suffix " (2)", " (3)", ... that no scheme bears in any case.
+struct StoredScheme
+{
+    int number = 0; // 1-based position among the tabs
+    QString storedName;
+    QString name;
+    QList<SchemeRow> rows; // stored order
+};
+
+// The schemes of a whole table in tab order: the positions from 1 to the
+// counter that have a wall-1 row.
+QList<StoredScheme> splitSchemes(const QList<SchemeRow> &rows);
+
 // Why `db` is not a scheme database (table "shema" with its nine columns
 // and, when `needCounter`, a counter row), or empty when it is one.
 QString schemeDatabaseProblem(SqliteDatabase &db, bool needCounter);

@@ -1,7 +1,8 @@
+#include "core/rooms/RoomSchemes.h"
 #include "core/TestSupport.h"
 #include "core/data/DatabaseSchema.h"
 #include "core/data/LocalConnection.h"
-#include "core/rooms/RoomSchemes.h"
+#include "core/rooms/OldSchemeRows.h"
 
 #include <QFile>
 #include <functional>
@@ -79,7 +80,8 @@ TEST_F(RoomSchemesTest, FirstSchemeWritesItsTwentyOneRows)
                                  {"1", "Схема 1", "4", "countL", "", "", "", "", ""}};
     for (int k = 1; k <= 4; ++k) {
         const QString wall = QStringLiteral("Стена L%1").arg(k);
-        expected << QStringList {"1", "Схема 1", wall, QStringLiteral("L%1").arg(k), "0", "0", "", "", ""}
+        expected << QStringList {"1", "Схема 1", wall, QStringLiteral("L%1").arg(k), "0", "0",
+                                 "",  "",        ""}
                  << QStringList {"1", "Схема 1", wall, "D1", "0", "0", "", "", ""}
                  << QStringList {"1", "Схема 1", wall, "W1", "0", "0", "-1", "-1", ""};
     }
@@ -102,7 +104,8 @@ TEST_F(RoomSchemesTest, WorkedExamples)
         std::function<void(RoomSchemes &)> describe;
         std::array<double, SchemeQuantityCount> expected; // in the order of SchemeQuantity
     } cases[] = {
-        {"four walls with a door and a window", [](RoomSchemes &s) { describeRoom(s, 0); },
+        {"four walls with a door and a window",
+         [](RoomSchemes &s) { describeRoom(s, 0); },
          {12, 34.1, 14, 13.2, 9.1, 2.1, 0}},
         {"floor correction 2 subtracted",
          [](RoomSchemes &s) {
@@ -202,7 +205,8 @@ TEST_F(RoomSchemesTest, BalconyWindowPairsWithTheDoorOfItsWall)
     ASSERT_TRUE(s.add().succeeded());
     s.setDoor(0, 1, false);
     balconyBlock(s, 0, 1, 0.7, 2.1); // door 2,8, window 3,3
-    balconyBlock(s, 0, 2, 0.8, 2.0); // door 0,8 + 4 - 2 = 2,8, window 2,4 + 2,8 - 1,2 + 2 - 2,8 = 3,2
+    balconyBlock(s, 0, 2, 0.8,
+                 2.0); // door 0,8 + 4 - 2 = 2,8, window 2,4 + 2,8 - 1,2 + 2 - 2,8 = 3,2
     EXPECT_NEAR(results(s, 0)[Q::Slopes], 2.8 + 3.3 + 2.8 + 3.2, 1e-9);
 }
 
@@ -414,7 +418,8 @@ TEST_F(RoomSchemesTest, OpeningAFileThatIsNoSchemeFileChangesNothing)
     {
         SqliteDatabase db;
         db.open(fewColumns);
-        db.exec(QStringLiteral("CREATE TABLE shema (number TEXT, name TEXT, stena TEXT, width TEXT)"));
+        db.exec(
+            QStringLiteral("CREATE TABLE shema (number TEXT, name TEXT, stena TEXT, width TEXT)"));
         db.exec(QStringLiteral("INSERT INTO shema (stena, width) VALUES ('count', '1')"));
     }
     RoomSchemes s(connection);
@@ -425,15 +430,18 @@ TEST_F(RoomSchemesTest, OpeningAFileThatIsNoSchemeFileChangesNothing)
         SCOPED_TRACE(file.toStdString());
         const Outcome o = s.openFrom(file);
         EXPECT_EQ(o.status(), Outcome::Status::Refused);
-        EXPECT_TRUE(o.message().contains(QStringLiteral("не является файлом схем"))) << o.message().toStdString();
+        EXPECT_TRUE(o.message().contains(QStringLiteral("не является файлом схем")))
+            << o.message().toStdString();
         EXPECT_EQ(rows(), before);
         EXPECT_EQ(s.names(), QStringList {"Схема 1"});
     }
-    EXPECT_EQ(s.openFrom(dir.file(QStringLiteral("missing.schm"))).status(), Outcome::Status::Refused);
+    EXPECT_EQ(s.openFrom(dir.file(QStringLiteral("missing.schm"))).status(),
+              Outcome::Status::Refused);
     EXPECT_EQ(rows(), before);
     // No copy is left behind.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-              (QStringList {"columns.schm", "garbage.schm", "nocounter.schm", "other.schm", "schema.db"}));
+              (QStringList {"columns.schm", "garbage.schm", "nocounter.schm", "other.schm",
+                            "schema.db"}));
 }
 
 TEST_F(RoomSchemesTest, SavingOrOpeningTheSchemeDatabaseOntoItselfIsRefused)
@@ -452,6 +460,124 @@ TEST_F(RoomSchemesTest, SavingOrOpeningTheSchemeDatabaseOntoItselfIsRefused)
         EXPECT_EQ(rows(), before);
         EXPECT_EQ(s.names(), QStringList {"Схема 1"});
     }
+}
+
+// Files of older installations may hold schemes of one name. Loading gives a
+// repeated name the first suffix no scheme bears, in any case, and writes it
+// into the scheme's rows, so that the next loading finds the same names.
+TEST_F(RoomSchemesTest, RepeatedNamesGetTheFirstFreeSuffix)
+{
+    const struct
+    {
+        QStringList stored;
+        QStringList loaded;
+    } cases[] = {
+        {{"Кухня", "Кухня"}, {"Кухня", "Кухня (2)"}},
+        {{"Кухня", "Кухня", "Кухня"}, {"Кухня", "Кухня (2)", "Кухня (3)"}},
+        {{"Кухня", "Кухня", "Кухня (2)"}, {"Кухня", "Кухня (3)", "Кухня (2)"}},
+        {{"Кухня", "кухня (2)", "Кухня"}, {"Кухня", "кухня (2)", "Кухня (3)"}},
+        {{"Кухня", "Ванная", "Кухня", "Ванная"}, {"Кухня", "Ванная", "Кухня (2)", "Ванная (2)"}},
+        // Rows of different names never mixed: they keep their names.
+        {{"Кухня", "КУХНЯ"}, {"Кухня", "КУХНЯ"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored.join(u'|').toStdString());
+        connection.close();
+        QFile::remove(connection.file());
+        // Scheme i is a square room of side i + 1 and height 1.
+        QList<test::OldScheme> old;
+        for (int i = 0; i < c.stored.size(); ++i) {
+            const QString side = QString::number(i + 1);
+            old.append({c.stored.at(i), {side, side, side, side}, QStringLiteral("1")});
+        }
+        test::writeOldSchemes(connection.db(), old);
+
+        RoomSchemes s(connection);
+        ASSERT_TRUE(s.load().succeeded());
+        EXPECT_EQ(s.names(), c.loaded);
+        for (int i = 0; i < s.count(); ++i)
+            EXPECT_DOUBLE_EQ(results(s, i)[Q::WallArea], 4.0 * (i + 1)) << i;
+        const QList<SchemeRow> stored = readSchemeRows(connection.db());
+        for (const SchemeRow &r : stored) {
+            if (!r.number.isEmpty()) {
+                EXPECT_EQ(r.name, c.loaded.value(r.number.toInt() - 1)) << r.number.toStdString();
+            }
+        }
+        // The command line reads a file as the editor does.
+        const QList<NamedSchemeResults> printed = calculateSchemes(stored);
+        ASSERT_EQ(printed.size(), c.loaded.size());
+        for (int i = 0; i < printed.size(); ++i) {
+            EXPECT_EQ(printed.at(i).name, c.loaded.at(i));
+            EXPECT_DOUBLE_EQ(printed.at(i).results[Q::WallArea], 4.0 * (i + 1)) << i;
+        }
+        RoomSchemes again(connection);
+        ASSERT_TRUE(again.load().succeeded());
+        EXPECT_EQ(again.names(), c.loaded);
+    }
+}
+
+// Every edit of one of two schemes that were stored under one name reaches
+// that scheme's rows only, and deleting it leaves the other whole.
+TEST_F(RoomSchemesTest, EditsOfOneOfTwoSameNamedSchemesLeaveTheOtherAlone)
+{
+    test::writeOldSchemes(connection.db(), test::twoKitchens());
+    RoomSchemes s(connection);
+    ASSERT_TRUE(s.load().succeeded());
+    ASSERT_EQ(s.names(), (QStringList {"Кухня", "Кухня (2)"}));
+    EXPECT_NEAR(results(s, 0)[Q::WallArea], 37.8, 1e-9);
+    EXPECT_NEAR(results(s, 1)[Q::WallArea], 20, 1e-9);
+    const auto rowsAt = [this](const QString &number) {
+        QList<QStringList> out;
+        for (const QStringList &r : rows()) {
+            if (r.first() == number)
+                out << r;
+        }
+        return out;
+    };
+    const QList<QStringList> second = rowsAt(QStringLiteral("2"));
+    ASSERT_EQ(second.size(), 20);
+
+    const std::function<Outcome(RoomSchemes &)> edits[] = {
+        [](RoomSchemes &s) { return s.setWallLength(0, 1, 5); },
+        [](RoomSchemes &s) { return s.setWallHeight(0, 2, 2); },
+        [](RoomSchemes &s) {
+            return s.setOpeningSize(0, 1, OpeningKind::Door, 1, Dimension::Width, 0.9);
+        },
+        [](RoomSchemes &s) { return s.setOpeningCount(0, 1, OpeningKind::Door, 2); },
+        [](RoomSchemes &s) { return s.setOpeningCount(0, 1, OpeningKind::Door, 1); },
+        [](RoomSchemes &s) { return s.setDoor(0, 2, true); },
+        [](RoomSchemes &s) { return s.setWindow(0, 3, true); },
+        [](RoomSchemes &s) { return s.setSill(0, 3, false); },
+        [](RoomSchemes &s) { return s.setLineSlopes(0, 1, OpeningKind::Door, 1, true); },
+        [](RoomSchemes &s) { return s.setLineSill(0, 3, 1, true); },
+        [](RoomSchemes &s) { return s.setBalconyBlock(0, 4, true); },
+        [](RoomSchemes &s) { return s.setBalconySlopes(0, 4, false); },
+        [](RoomSchemes &s) { return s.setCorrection(0, Q::FloorArea, 1); },
+        [](RoomSchemes &s) { return s.flipSign(0, Q::FloorArea); },
+        [](RoomSchemes &s) { return s.setWallCount(0, 5); },
+        [](RoomSchemes &s) { return s.setWallCount(0, 3); },
+        [](RoomSchemes &s) { return s.rename(0, QStringLiteral("Столовая")); },
+    };
+    for (size_t i = 0; i < std::size(edits); ++i) {
+        ASSERT_TRUE(edits[i](s).succeeded()) << i;
+        EXPECT_EQ(rowsAt(QStringLiteral("2")), second) << i;
+    }
+    EXPECT_NEAR(results(s, 1)[Q::WallArea], 20, 1e-9);
+    EXPECT_EQ(s.rename(1, QStringLiteral("столовая")).status(), Outcome::Status::Refused);
+
+    ASSERT_TRUE(s.remove(0).succeeded());
+    EXPECT_EQ(s.names(), QStringList {"Кухня (2)"});
+    QList<QStringList> moved = second;
+    for (QStringList &r : moved)
+        r[0] = QStringLiteral("1");
+    EXPECT_EQ(rowsAt(QStringLiteral("1")), moved);
+    EXPECT_EQ(rows().size(), moved.size() + 1); // and the counter
+    EXPECT_EQ(connection.db().scalar(QStringLiteral("SELECT width FROM shema WHERE stena='count'")),
+              QStringLiteral("1"));
+    RoomSchemes reloaded(connection);
+    ASSERT_TRUE(reloaded.load().succeeded());
+    EXPECT_EQ(reloaded.names(), QStringList {"Кухня (2)"});
+    EXPECT_NEAR(results(reloaded, 0)[Q::WallArea], 20, 1e-9);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "core/app/EstimateSession.h"
 #include "core/estimate/EstimateGrid.h"
+#include "core/rooms/OldSchemeRows.h"
 #include "ui/UiTestSupport.h"
 #include "ui/estimate/EstimateTab.h"
 #include "ui/rooms/RoomPanel.h"
@@ -25,7 +26,10 @@ namespace {
 struct Rooms : test::MainWindowFixture
 {
     RoomSchemeEditor *editor() { return window->roomSchemeEditor(); }
-    RoomPanel *panel() { return window->findChild<RoomPanel *>(QStringLiteral("LinkShemFrameForm")); }
+    RoomPanel *panel()
+    {
+        return window->findChild<RoomPanel *>(QStringLiteral("LinkShemFrameForm"));
+    }
     EstimateGrid &grid() { return window->estimateTab()->grid(); }
     SchemeFrame *frame(int i) { return editor()->frame(i); }
     WallFrame *wall(int scheme, int k) { return frame(scheme)->walls().at(k - 1); }
@@ -38,7 +42,10 @@ struct Rooms : test::MainWindowFixture
     }
     void click(QWidget *parent, const char *name) { in<QToolButton>(parent, name)->click(); }
     // Types a size into a box as a user commits it.
-    void enter(QWidget *parent, const char *name, double v) { in<QDoubleSpinBox>(parent, name)->setValue(v); }
+    void enter(QWidget *parent, const char *name, double v)
+    {
+        in<QDoubleSpinBox>(parent, name)->setValue(v);
+    }
     void addScheme() { click(editor(), "spdNewShem"); }
     // A room of `a` x `b` with height `h`.
     void room(int scheme, double a, double b, double h)
@@ -179,7 +186,8 @@ TEST(RoomSchemes, HeadingNamedAfterTheScheme)
 {
     Rooms r;
     r.panel()->headingButton()->click();
-    EXPECT_EQ(r.prompts.texts(test::RecordingPrompts::Kind::Warn), QStringList {QStringLiteral("Схемы не созданы")});
+    EXPECT_EQ(r.prompts.texts(test::RecordingPrompts::Kind::Warn),
+              QStringList {QStringLiteral("Схемы не созданы")});
     r.addScheme();
     r.prompts.answerText(QStringLiteral("Кухня"));
     r.frame(0)->renameButton()->click();
@@ -232,6 +240,96 @@ TEST(RoomSchemes, OpeningABadSchemeFileKeepsTheSchemes)
     ASSERT_EQ(r.prompts.texts(test::RecordingPrompts::Kind::Warn).size(), 1);
     EXPECT_EQ(r.editor()->names(), QStringList {"Схема 1"});
     EXPECT_EQ(r.frame(0)->walls().size(), 4);
+}
+
+// An older installation let two schemes share a name. Each keeps its own
+// figures and rows through every step a user takes with them, whether they
+// come from a scheme file or from an estimate file.
+TEST(RoomSchemes, TwoSchemesOfOneNameStayApart)
+{
+    const struct
+    {
+        const char *what;
+        const char *suffix;
+        void (*write)(const QString &, const QList<test::OldScheme> &);
+        std::function<void(Rooms &, const QString &)> open;
+        std::function<void(Rooms &, const QString &)> save;
+    } roads[] = {
+        {"scheme file", ".schm", test::writeOldSchemeFile,
+         [](Rooms &r, const QString &f) {
+             r.prompts.answerFileName(f);
+             if (r.editor()->saveButton()->isEnabled())
+                 r.prompts.answerConfirm(true);
+             r.click(r.editor(), "spdOpenShem");
+         },
+         [](Rooms &r, const QString &f) {
+             r.prompts.answerFileName(f);
+             r.click(r.editor(), "spdSaveShem");
+         }},
+        {"estimate file", ".sim", test::writeOldEstimateFile,
+         [](Rooms &r, const QString &f) { ASSERT_TRUE(r.window->openFile(f)); },
+         [](Rooms &r, const QString &f) {
+             ASSERT_TRUE(r.window->saveTo(f).succeeded());
+         }},
+    };
+    for (const auto &road : roads) {
+        SCOPED_TRACE(road.what);
+        Rooms r;
+        const QString old = r.dir.filePath(QStringLiteral("old") + QLatin1String(road.suffix));
+        road.write(old, test::twoKitchens());
+        road.open(r, old);
+        const QString kitchen2 = QStringLiteral("Кухня (2)");
+        ASSERT_EQ(r.editor()->names(), (QStringList {"Кухня", kitchen2}));
+        ASSERT_EQ(r.editor()->tabs()->count(), 2);
+        EXPECT_EQ(r.editor()->tabs()->tabText(1), kitchen2);
+        EXPECT_EQ(r.panel()->schemeList()->itemText(2), kitchen2);
+        r.choose(1);
+        EXPECT_EQ(r.value("SSten"), QStringLiteral("37,80"));
+        EXPECT_EQ(r.value("SPola"), QStringLiteral("12"));
+        r.choose(2);
+        EXPECT_EQ(r.value("SSten"), QStringLiteral("20"));
+        EXPECT_EQ(r.value("SPola"), QStringLiteral("6,25"));
+
+        // The second room gets higher; the first keeps its height and area.
+        r.enter(r.wall(1, 1), "LH", 3);
+        EXPECT_EQ(r.value("SSten"), QStringLiteral("30"));
+        r.choose(1);
+        EXPECT_EQ(r.value("SSten"), QStringLiteral("37,80"));
+        EXPECT_DOUBLE_EQ(r.in<QDoubleSpinBox>(r.wall(0, 1), "LH")->value(), 2.7);
+
+        // Saved and opened again: still two rooms, each with its figures.
+        const QString saved = r.dir.filePath(QStringLiteral("saved") + QLatin1String(road.suffix));
+        road.save(r, saved);
+        road.open(r, saved);
+        ASSERT_EQ(r.editor()->names(), (QStringList {"Кухня", kitchen2}));
+        EXPECT_DOUBLE_EQ(r.in<QDoubleSpinBox>(r.wall(0, 1), "LH")->value(), 2.7);
+        EXPECT_DOUBLE_EQ(r.in<QDoubleSpinBox>(r.wall(1, 1), "LH")->value(), 3);
+        r.choose(2);
+        EXPECT_EQ(r.value("SSten"), QStringLiteral("30"));
+        r.choose(1);
+        EXPECT_EQ(r.value("SSten"), QStringLiteral("37,80"));
+
+        // Deleting the first leaves the second whole, in the rows too.
+        r.prompts.answerConfirm(true);
+        r.click(r.editor(), "spdDelShem");
+        EXPECT_EQ(r.prompts.texts(test::RecordingPrompts::Kind::Confirm).last(),
+                  QStringLiteral("Удалить схему Кухня?"));
+        ASSERT_EQ(r.editor()->tabs()->count(), 1);
+        EXPECT_EQ(r.editor()->names(), QStringList {kitchen2});
+        EXPECT_EQ(r.panel()->schemeList()->count(), 2);
+        r.choose(1);
+        EXPECT_EQ(r.value("SSten"), QStringLiteral("30"));
+        const QString afterDelete
+            = r.dir.filePath(QStringLiteral("after-delete") + QLatin1String(road.suffix));
+        road.save(r, afterDelete);
+        road.open(r, afterDelete);
+        ASSERT_EQ(r.editor()->names(), QStringList {kitchen2});
+        r.choose(1);
+        EXPECT_EQ(r.value("SSten"), QStringLiteral("30"));
+        EXPECT_EQ(r.value("SPola"), QStringLiteral("6,25"));
+        EXPECT_TRUE(r.prompts.messages().isEmpty())
+            << r.prompts.messages().join(u'\n').toStdString();
+    }
 }
 
 } // namespace
