@@ -14,6 +14,7 @@
 #include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QToolButton>
@@ -179,6 +180,47 @@ TEST(ContractWindow, FillsTheStarterTemplateAndHandsTheNumberToTheAct)
     }
     EXPECT_TRUE(found);
     EXPECT_TRUE(w.session->isModified());
+}
+
+// "Открыть договор в Word" clicked again the same day, after the user edited
+// the first contract: the edit stays, the new contract goes beside it.
+TEST(ContractWindow, ASecondContractOfTheDayLeavesTheEditedOneAlone)
+{
+    Window w;
+    QStringList opened;
+    w.prompts.answerDialog([&](QDialog &d) {
+        auto &contract = static_cast<ContractWindow &>(d);
+        contract.openFile = [&opened](const QString &path) {
+            opened << path;
+            return true;
+        };
+        auto *open = child<QPushButton>(&d, "spdOpenDoc");
+        open->click();
+        if (opened.size() != 1)
+            return int(QDialog::Rejected);
+        office::DocxDocument edited;
+        edited.load(opened.first());
+        EXPECT_GE(edited.replace(QStringLiteral("ИП Соколов Иван Петрович"),
+                                 QStringLiteral("ИП Соколов И. П. (правка)")),
+                  1);
+        edited.save(opened.first());
+        open->click();
+        return int(QDialog::Accepted);
+    });
+    w.window->openContract();
+    EXPECT_EQ(w.prompts.messages(), QStringList());
+    ASSERT_EQ(opened.size(), 2);
+    const QString day = QDate::currentDate().toString(u"dd.MM.yyyy");
+    EXPECT_EQ(QFileInfo(opened.at(0)).fileName(),
+              QStringLiteral("Договор Иванов Пётр %1.docx").arg(day));
+    EXPECT_EQ(QFileInfo(opened.at(1)).fileName(),
+              QStringLiteral("Договор Иванов Пётр %1 (2).docx").arg(day));
+    office::DocxDocument first;
+    first.load(opened.at(0));
+    EXPECT_TRUE(first.plainText().contains(QStringLiteral("ИП Соколов И. П. (правка)")));
+    office::DocxDocument second;
+    second.load(opened.at(1));
+    EXPECT_TRUE(second.plainText().contains(QStringLiteral("ИП Соколов Иван Петрович")));
 }
 
 } // namespace
