@@ -8,6 +8,7 @@
 #include "ui/UiTestSupport.h"
 #include "ui/output/ContractWindow.h"
 #include "ui/output/InvoiceWindow.h"
+#include "ui/output/Ks2ActDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -180,6 +181,32 @@ TEST(ContractWindow, FillsTheStarterTemplateAndHandsTheNumberToTheAct)
     }
     EXPECT_TRUE(found);
     EXPECT_TRUE(w.session->isModified());
+}
+
+// The contract made while the act's window is up: its number shows there
+// and stays when that window is closed.
+TEST(ContractWindow, TheNumberReachesAnOpenActWindow)
+{
+    Window w;
+    auto *kind = w.window->findChild<QComboBox *>(QStringLiteral("ComboBox3"));
+    kind->setCurrentIndex(2);
+    emit kind->activated(2);
+    Ks2ActDialog *act = w.window->ks2ActDialog();
+    ASSERT_TRUE(act && act->isVisible());
+    auto *number = child<QLineEdit>(act, "EditNumDoc");
+    EXPECT_EQ(number->text(), QString());
+    w.prompts.answerDialog([&](QDialog &d) {
+        auto &contract = static_cast<ContractWindow &>(d);
+        contract.openFile = [](const QString &) {
+            return true;
+        };
+        contract.produce(ContractWindow::Output::Open);
+        return int(QDialog::Accepted);
+    });
+    w.window->openContract();
+    EXPECT_EQ(number->text(), QStringLiteral("1"));
+    act->accept();
+    EXPECT_EQ(Ks2ActData::fromRows(w.session->ks2()).contractNumber, QStringLiteral("1"));
 }
 
 // "Открыть договор в Word" clicked again the same day, after the user edited
