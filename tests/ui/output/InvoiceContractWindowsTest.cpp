@@ -1,3 +1,4 @@
+#include "RequiredTools.h"
 #include "core/coefficients/VatRate.h"
 #include "core/output/Contract.h"
 #include "core/output/InvoiceTemplate.h"
@@ -248,6 +249,52 @@ TEST(ContractWindow, ASecondContractOfTheDayLeavesTheEditedOneAlone)
     office::DocxDocument second;
     second.load(opened.at(1));
     EXPECT_TRUE(second.plainText().contains(QStringLiteral("ИП Соколов Иван Петрович")));
+}
+
+// "Экспорт договора в PDF" twice the same day: the first contract and its
+// PDF, edited since, stay; the second pair goes beside them.
+TEST(ContractWindow, ASecondPdfOfTheDayLeavesTheFirstAlone)
+{
+    RUVO_REQUIRE_TOOL(test::Tool::LibreOffice);
+    Window w;
+    QStringList opened;
+    w.prompts.answerDialog([&](QDialog &d) {
+        auto &contract = static_cast<ContractWindow &>(d);
+        contract.openFile = [&opened](const QString &path) {
+            opened << path;
+            return true;
+        };
+        auto *pdf = child<QPushButton>(&d, "spdPDF");
+        for (int i = 0; i < 2; ++i) {
+            pdf->click();
+            EXPECT_TRUE(test::waitUntil([&] { return !contract.isBusy(); }, 180000));
+            if (opened.size() != 1)
+                break;
+            if (i == 0) {
+                for (const QString &suffix : {QStringLiteral(".pdf"), QStringLiteral(".docx")}) {
+                    QFile f(QFileInfo(opened.first()).absolutePath() + u'/'
+                            + QFileInfo(opened.first()).completeBaseName() + suffix);
+                    EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << f.fileName().toStdString();
+                    f.write("edited by the user");
+                }
+            }
+        }
+        return int(QDialog::Accepted);
+    });
+    w.window->openContract();
+    EXPECT_EQ(w.prompts.messages(), QStringList());
+    ASSERT_EQ(opened.size(), 2);
+    const QString base = QFileInfo(opened.first()).absolutePath()
+        + QStringLiteral("/Договор Иванов Пётр ") + QDate::currentDate().toString(u"dd.MM.yyyy");
+    EXPECT_EQ(opened.at(0), base + QStringLiteral(".pdf"));
+    EXPECT_EQ(opened.at(1), base + QStringLiteral(" (2).pdf"));
+    for (const QString &suffix : {QStringLiteral(".pdf"), QStringLiteral(".docx")}) {
+        QFile f(base + suffix);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+        EXPECT_EQ(f.readAll(), QByteArray("edited by the user")) << f.fileName().toStdString();
+        EXPECT_TRUE(QFileInfo(base + QStringLiteral(" (2)") + suffix).size() > 0)
+            << suffix.toStdString();
+    }
 }
 
 } // namespace
