@@ -299,9 +299,14 @@ int runContract(CliContext &ctx)
                 = Contract::templateText(templatePath).contains(QStringLiteral("[подрядчик]"));
             parties = Contract::lookUp(in, contractors, customers, named);
         }
-        const ContractResult r = Contract::fill(templatePath, absolute(o->value(QStringLiteral("--out"))),
-                                                Contract::values(in, parties));
-        const QString pdf = absolute(o->value(QStringLiteral("--pdf")));
+        // An existing contract may carry the user's edits: a new one goes
+        // beside it, and the output says where.
+        const QString out = Contract::freePath(
+            Contract::writtenPath(templatePath, absolute(o->value(QStringLiteral("--out")))));
+        const ContractResult r = Contract::fill(templatePath, out, Contract::values(in, parties));
+        QString pdf = absolute(o->value(QStringLiteral("--pdf")));
+        if (!pdf.isEmpty())
+            pdf = Contract::freePath(pdf);
         if (!pdf.isEmpty()) {
             const QString failed = makePdf(r.output, pdf);
             if (!failed.isEmpty()) {

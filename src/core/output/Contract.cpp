@@ -162,6 +162,34 @@ QString outputPath(const QString &folder, const QString &customer, const QDate &
     return QDir(folder).filePath(name);
 }
 
+QString writtenPath(const QString &templatePath, const QString &output)
+{
+    const QString ext = QFileInfo(templatePath).suffix().toLower();
+    if (ext != u"doc" && ext != u"rtf")
+        return output;
+    const QFileInfo o(output);
+    return o.absolutePath() + u'/' + o.completeBaseName() + QStringLiteral(".docx");
+}
+
+QString freePath(const QString &path)
+{
+    const QFileInfo info(path);
+    const QDir dir = info.absoluteDir();
+    const QString base = info.completeBaseName();
+    const QString ext = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+    const auto taken = [&](const QString &name) {
+        return QFileInfo::exists(dir.filePath(name + ext))
+            || QFileInfo::exists(dir.filePath(name + QStringLiteral(".pdf")));
+    };
+    if (!taken(base))
+        return path;
+    for (int n = 2;; ++n) {
+        const QString name = base + QStringLiteral(" (%1)").arg(n);
+        if (!taken(name))
+            return dir.filePath(name + ext);
+    }
+}
+
 namespace {
 
 enum class Kind { Docx, Text };
@@ -235,11 +263,7 @@ ContractResult fill(const QString &templatePath, const QString &output,
         writeFileAtomically(output, l.text.toUtf8());
         text = l.text;
     } else {
-        const QString ext = QFileInfo(templatePath).suffix().toLower();
-        if (ext != u"docx") {
-            const QFileInfo o(output);
-            r.output = o.absolutePath() + u'/' + o.completeBaseName() + QStringLiteral(".docx");
-        }
+        r.output = writtenPath(templatePath, output);
         l.docx.replace(values);
         l.docx.save(r.output);
         text = l.docx.plainText();

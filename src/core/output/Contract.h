@@ -81,6 +81,14 @@ double advance(double sum, double percent);
 QString outputPath(const QString &folder, const QString &customer, const QDate &date,
                    const QString &templatePath);
 
+// The file fill() writes for `output`: a .docx for .doc and .rtf templates.
+QString writtenPath(const QString &templatePath, const QString &output);
+
+// `path` when neither it nor its PDF is there, else the first such of
+// "<name> (2)<ext>", "<name> (3)<ext>" and so on: a contract the user may
+// have edited is never written over.
+QString freePath(const QString &path);
+
 // The template's text (.docx, .txt; .doc and .rtf through LibreOffice).
 // Throws Error.
 QString templateText(const QString &templatePath);

@@ -113,8 +113,9 @@ QString outputPath(const ExportDocument &doc, const ExportPlace &place)
 {
     if (!place.outputFile.isEmpty())
         return place.outputFile;
-    // The offer and the local estimate of a document sit beside its estimate
-    // instead of over it.
+    // Every kind of document of one estimate sits beside the others instead
+    // of over them: the act, the KS-2 act, the offer and the local estimate
+    // never replace the estimate's sheet.
     QString tail;
     if (doc.kind != DocumentKind::Ks2Act && doc.templateIndex == 1)
         tail = QStringLiteral(" КП");
@@ -122,14 +123,20 @@ QString outputPath(const ExportDocument &doc, const ExportPlace &place)
         tail = QStringLiteral(" Локальная");
     tail += doc.brigade ? QStringLiteral(". Бригада.xlsx") : QStringLiteral(".xlsx");
     if (place.documentFile.isEmpty()) {
-        // The title carries the user's number; a slash in it must not leave Sm.
+        // The title names the kind. It carries the user's number too; a
+        // slash in it must not leave Sm.
         QString base = safePathComponent(doc.title());
         if (base.isEmpty())
             base = doc.kindText();
         return QDir(place.smFolder).filePath(base + tail);
     }
+    QString kind;
+    if (doc.kind == DocumentKind::Act)
+        kind = QStringLiteral(" Акт");
+    else if (doc.kind == DocumentKind::Ks2Act)
+        kind = QStringLiteral(" КС-2");
     const QFileInfo file(place.documentFile);
-    return file.dir().filePath(file.completeBaseName() + tail);
+    return file.dir().filePath(file.completeBaseName() + kind + tail);
 }
 
 void recalculate(const ExportDocument &doc, TotalsResult *totals, MaterialsTotals *materials)

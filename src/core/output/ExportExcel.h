@@ -76,8 +76,9 @@ void finishPdf(ExportResult &r, const office::ConversionResult &pdf);
 bool sectionsBalanced(const QList<EstimateRow> &rows);
 QString templatePath(const ExportDocument &doc, const QString &shFolder);
 // Beside the document file, or in Sm under the title for a new document;
-// " КП" or " Локальная" after the name for the offer and the local estimate,
-// ". Бригада" before the extension on the brigade tab.
+// beside the file " Акт" or " КС-2" after the name for the acts, then " КП"
+// or " Локальная" for the offer and the local estimate, ". Бригада" before
+// the extension on the brigade tab.
 QString outputPath(const ExportDocument &doc, const ExportPlace &place);
 
 // Fills a template already loaded into `book` by the layout of the document's

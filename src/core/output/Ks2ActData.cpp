@@ -93,6 +93,110 @@ Ks2ActData Ks2ActData::fromRows(const NameValueList &rows)
     return d;
 }
 
+bool Ks2ActData::sameActAs(const Ks2ActData &other) const
+{
+    Ks2ActData a = *this;
+    Ks2ActData b = other;
+    a.estimateValue = b.estimateValue;
+    a.amountInWords = b.amountInWords;
+    return a == b;
+}
+
+namespace {
+
+void fillEmpty(QString &field, const QString &value)
+{
+    if (field.trimmed().isEmpty())
+        field = value;
+}
+
+} // namespace
+
+void takeKs2Customer(Ks2ActData &act, const Ks2Customer &c)
+{
+    const bool same = act.customer.trimmed() == c.name.trimmed();
+    act.customer = c.name;
+    if (!same) {
+        act.customerAddress = c.address;
+        act.customerPhone = c.phone;
+        act.customerFax = c.fax;
+        act.acceptedByPosition = c.position;
+        act.apartment = c.apartment;
+        return;
+    }
+    if (!c.found)
+        return;
+    fillEmpty(act.customerAddress, c.address);
+    fillEmpty(act.customerPhone, c.phone);
+    fillEmpty(act.customerFax, c.fax);
+    fillEmpty(act.acceptedByPosition, c.position);
+    fillEmpty(act.apartment, c.apartment);
+}
+
+void takeKs2Contractor(Ks2ActData &act, const Ks2Contractor &c, bool same)
+{
+    if (!same) {
+        act.contractor = c.shownName;
+        act.contractorPhone = c.phone;
+        act.contractorAddress = c.address;
+        act.contractorFax = c.fax;
+        return;
+    }
+    // The act may name it by its other name on purpose.
+    fillEmpty(act.contractor, c.shownName);
+    if (!c.found)
+        return;
+    fillEmpty(act.contractorPhone, c.phone);
+    fillEmpty(act.contractorAddress, c.address);
+    fillEmpty(act.contractorFax, c.fax);
+}
+
+Ks2ActData ks2ActForDocument(const Ks2ActData &stored, const Ks2ActOpening &doc,
+                             Ks2Parties *registers)
+{
+    Ks2ActData act = stored;
+    if (!act.contractDate.isValid())
+        act.contractDate = doc.documentDate;
+    if (!act.periodFrom.isValid())
+        act.periodFrom = doc.documentDate;
+    if (!act.periodTo.isValid())
+        act.periodTo = doc.documentDate;
+    act.estimateValue = doc.estimateValue;
+    if (!doc.object.isEmpty())
+        act.object = doc.object;
+
+    Ks2Customer customer;
+    customer.name = upToFirstComma(doc.customer).trimmed();
+    if (registers && !customer.name.isEmpty())
+        customer = registers->customer(customer.name);
+    const bool sameCustomer = stored.customer.trimmed() == customer.name;
+    takeKs2Customer(act, customer);
+    if (act.object.isEmpty())
+        act.object = customer.firstObject;
+    if (registers && customer.found && !act.object.isEmpty()
+        && act.workType == Ks2ActData::WorkType::Construction) {
+        const Ks2Site site = registers->site(customer.name, act.object);
+        if (site.found && sameCustomer && act.object == stored.object) {
+            fillEmpty(act.workName, site.name);
+            fillEmpty(act.workAddress, site.address);
+        } else if (site.found) {
+            act.workName = site.name;
+            act.workAddress = site.address;
+        }
+    }
+
+    Ks2Contractor contractor;
+    contractor.shownName = upToFirstComma(doc.contractor).trimmed();
+    bool sameContractor = stored.contractor.trimmed() == contractor.shownName;
+    if (registers && !contractor.shownName.isEmpty()) {
+        const QString name = contractor.shownName;
+        contractor = registers->contractor(name);
+        sameContractor = sameContractor || registers->sameContractor(stored.contractor, name);
+    }
+    takeKs2Contractor(act, contractor, sameContractor);
+    return act;
+}
+
 QString ks2GroundText(const QString &prefix, const QString &number,
                       const QString &contractNumber, const QString &invoiceNumber,
                       const QDate &invoiceDate)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/estimate/EstimateFile.h"
+#include "core/parties/Ks2Parties.h"
 
 #include <QDate>
 #include <QString>
@@ -16,6 +17,8 @@ struct Ks2PartyDetails
     QString address;
     QString phone;
     QString fax;
+
+    bool operator==(const Ks2PartyDetails &) const = default;
 };
 
 // The data of the KS-2 act that the estimate itself lacks, as its window
@@ -65,7 +68,42 @@ struct Ks2ActData
     // The rows of table "ks2", one for each key in the file's order.
     NameValueList toRows() const;
     static Ks2ActData fromRows(const NameValueList &rows);
+
+    bool operator==(const Ks2ActData &) const = default;
+    // Equal but for the estimate value and the amount in words, which follow
+    // the totals rather than the act.
+    bool sameActAs(const Ks2ActData &other) const;
 };
+
+// What the document says of the act when the act's window opens over it.
+struct Ks2ActOpening
+{
+    QString customer; // the main window's customer text
+    QString contractor; // the main window's contractor text
+    QString object; // the document's object
+    QDate documentDate;
+    QString estimateValue; // the grand total text
+};
+
+// The act as its window shows it over the document. What the act holds
+// stays: a customer the registers do not know (a colleague's file, a
+// renamed customer) or a card with empty contacts takes nothing away, the
+// registers fill only what the act leaves empty. The parties are the
+// document's; contacts the act holds for another party give way to the
+// register's. Without registers nothing is looked up. Throws Error when a
+// register cannot be read.
+Ks2ActData ks2ActForDocument(const Ks2ActData &stored, const Ks2ActOpening &document,
+                             Ks2Parties *registers);
+
+// The act's customer becomes `customer` as the registers know it: contacts
+// the act holds for that same customer stay, the card filling only the
+// empty ones; those of another customer give way to the card's, or go when
+// the customer is unknown. The contract, the construction and the persons
+// are the act's and stay.
+void takeKs2Customer(Ks2ActData &act, const Ks2Customer &customer);
+// The same for the contractor; `same` says whether the act's contractor is
+// that one (under its short or its full name).
+void takeKs2Contractor(Ks2ActData &act, const Ks2Contractor &contractor, bool same);
 
 // The ground text of a "Основание" line: "Смета № ", the prefix and "-",
 // the number, ", договор № " the contract, ", счёт № " the invoice and

@@ -89,6 +89,27 @@ Ks2Contractor Ks2Parties::contractor(const QString &name)
     return c;
 }
 
+QString Ks2Parties::contractorId(const QString &name)
+{
+    const QString stored = storedName(name);
+    if (trimLow(stored).isEmpty())
+        return {};
+    const QString id = m_people.scalar(
+        QStringLiteral("SELECT id FROM contractor WHERE shotname=? ORDER BY id LIMIT 1"), {stored});
+    if (!id.isEmpty())
+        return id;
+    return m_people.scalar(
+        QStringLiteral("SELECT id FROM contractor WHERE longname=? ORDER BY id LIMIT 1"), {stored});
+}
+
+bool Ks2Parties::sameContractor(const QString &a, const QString &b)
+{
+    if (a.trimmed() == b.trimmed())
+        return true;
+    const QString id = contractorId(a);
+    return !id.isEmpty() && id == contractorId(b);
+}
+
 QString Ks2Parties::otherContractorName(const QString &name)
 {
     const QString stored = storedName(name);

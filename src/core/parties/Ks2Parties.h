@@ -85,6 +85,9 @@ public:
     // Found by its short name, else by its full name. A requisites row is
     // added for a contractor that lacks one, never for a name nobody has.
     Ks2Contractor contractor(const QString &name);
+    // Whether two names are one contractor: the same text, or the short and
+    // the full name of one register row.
+    bool sameContractor(const QString &a, const QString &b);
     // "Имя для сметы/имя для договора": a short name with a full name gives
     // the full name, a full name the short one; otherwise the name as it is.
     QString otherContractorName(const QString &name);
@@ -98,6 +101,7 @@ public:
     void saveContractor(const Ks2ContractorEdit &edit);
 
 private:
+    QString contractorId(const QString &name);
     void saveCustomerIn(SqliteDatabase &db, const Ks2CustomerEdit &edit);
 
     SqliteDatabase &m_people;

@@ -195,6 +195,8 @@ public:
     void issueFromStock(const QString &id);
     // "Данные Акт КС-2", shown when the kind becomes the KS-2 act.
     void showKs2Act();
+    // The act's window over the current document, from its act and the registers.
+    void refillKs2Act();
     Ks2ActDialog *ks2ActDialog() const { return m_ks2Dialog; }
     // "Выписать счёт" and "Договор", modal.
     void openInvoice();

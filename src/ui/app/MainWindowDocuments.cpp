@@ -10,6 +10,7 @@
 #include "ui/estimate/DocumentParamsDialog.h"
 #include "ui/output/ContractWindow.h"
 #include "ui/output/InvoiceWindow.h"
+#include "ui/output/Ks2ActDialog.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -89,8 +90,12 @@ void MainWindow::openContract()
     Prompts::instance().runDialog(w);
     // The number of the contract made becomes the act's contract number.
     const QString number = w.contractNumber();
-    if (!number.isEmpty())
+    if (!number.isEmpty()) {
         m_session.setKs2Value(QStringLiteral("EditNumDoc"), number);
+        // An act's window that is up shows it, lest it hand back the old one.
+        if (m_ks2Dialog && m_ks2Dialog->isVisible())
+            refillKs2Act();
+    }
     m_settings.advancePercent = QString::number(w.advancePercent());
     m_settings.contract = w.templatePath();
 }

@@ -159,8 +159,11 @@ void MainWindow::setDocumentKind(int index)
     }
     if (m_paramsDialog)
         m_paramsDialog->setKind(kind);
+    // Choosing the kind the document has already changes nothing.
+    const bool changed = m_session.params().kind != kind;
     computeTotals();
-    markModified();
+    if (changed)
+        markModified();
 }
 
 void MainWindow::setTemplateIndex(int index)

@@ -79,7 +79,31 @@ void MainWindow::showKs2Act()
         connect(&m_session, &EstimateSession::totalsChanged, w, [this, w] {
             w->setEstimateValue(m_session.totals().totalText);
         });
+        // A document opened or begun while the window is up: the window shows
+        // that document's act, and the act of the one before never reaches it.
+        connect(&m_session, &EstimateSession::documentReplaced, w, [this, w] {
+            if (!w->isVisible())
+                return;
+            if (m_session.params().kind == DocumentKind::Ks2Act)
+                refillKs2Act();
+            else
+                w->hide();
+        });
     }
+    // The act as the document holds it, with what the registers fill in: a
+    // change only when they filled something.
+    const Ks2ActData before = Ks2ActData::fromRows(m_session.ks2());
+    const bool hadAct = !m_session.ks2().isEmpty();
+    refillKs2Act();
+    if (hadAct && !Ks2ActData::fromRows(m_session.ks2()).sameActAs(before))
+        markModified();
+    m_ks2Dialog->show();
+    m_ks2Dialog->raise();
+    m_ks2Dialog->activateWindow();
+}
+
+void MainWindow::refillKs2Act()
+{
     computeTotals();
     Ks2ActContext context;
     context.customers = itemsOf(m_customerBox);
@@ -105,9 +129,6 @@ void MainWindow::showKs2Act()
     }
     m_ks2Dialog->refill(context, stored);
     storeKs2(m_session, *m_ks2Dialog);
-    m_ks2Dialog->show();
-    m_ks2Dialog->raise();
-    m_ks2Dialog->activateWindow();
 }
 
 } // namespace ruvo

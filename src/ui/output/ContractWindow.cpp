@@ -220,7 +220,10 @@ void ContractWindow::produce(Output output)
         const bool named = Contract::templateText(source).contains(QStringLiteral("[подрядчик]"));
         const ContractParties parties = Contract::lookUp(in, contractors, customers, named);
         QDir().mkpath(QFileInfo(outputPath()).absolutePath());
-        m_result = Contract::fill(source, outputPath(), Contract::values(in, parties));
+        // A second contract of the day goes beside the first, which the
+        // user may have edited.
+        const QString target = Contract::freePath(Contract::writtenPath(source, outputPath()));
+        m_result = Contract::fill(source, target, Contract::values(in, parties));
         m_filled = m_result.output;
     } catch (const Error &e) {
         showOutcome(this, Outcome::fromError(e));

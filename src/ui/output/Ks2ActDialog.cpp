@@ -251,64 +251,65 @@ void Ks2ActDialog::refill(const Ks2ActContext &context, const Ks2ActData &stored
     setList(m_customer, context.customers);
     setList(m_contractor, context.contractors);
     setList(m_object, context.objects);
-    m_workType->setCurrentIndex(stored.workType == Ks2ActData::WorkType::Ground ? 1 : 0);
-    m_workAddress->setEnabled(m_workType->currentIndex() == 0);
-    m_contractNumber->setText(stored.contractNumber);
-    m_contractDate->setDate(stored.contractDate.isValid() ? stored.contractDate
-                                                          : context.documentDate);
-    m_handedBy->setText(stored.handedBy);
-    m_handedByPosition->setText(stored.handedByPosition);
-    m_acceptedBy->setText(stored.acceptedBy);
-    m_organisations->setChecked(stored.organisations);
-    m_owners->setChecked(!stored.organisations);
-    m_periodFrom->setDate(stored.periodFrom.isValid() ? stored.periodFrom : context.documentDate);
-    m_periodTo->setDate(stored.periodTo.isValid() ? stored.periodTo : context.documentDate);
-    m_estimateValue->setText(context.estimateValue);
-    m_amountInWords = stored.amountInWords;
-    m_workName->setText(stored.workName);
-    m_workAddress->setText(stored.workAddress);
-    // The document's own object, not the customer's first one.
-    m_object->setEditText(!context.object.isEmpty() ? context.object : stored.object);
-    guarded([&] {
-        const QString customer = upToFirstComma(context.customer).trimmed();
-        m_customer->setEditText(customer);
-        if (customer.isEmpty()) {
-            m_customerAddress->clear();
-            m_customerPhone->clear();
-            m_customerFax->clear();
-        } else {
-            readCustomer(customer);
-        }
-        m_contractor->setEditText(upToFirstComma(context.contractor).trimmed());
-        readContractor(m_contractor->currentText());
-    });
+    const Ks2ActOpening opening {context.customer, context.contractor, context.object,
+                                 context.documentDate, context.estimateValue};
+    // Should the registers fail, the act is shown as it is.
+    Ks2ActData shown = ks2ActForDocument(stored, opening, nullptr);
+    guarded([&] { shown = ks2ActForDocument(stored, opening, m_parties.get()); });
+    showData(shown);
     if (m_workType->currentIndex() == 1 && !isKs2GroundText(m_workName->text()))
         updateGroundText();
     partyKindChanged();
     --m_loading;
 }
 
+void Ks2ActDialog::showData(const Ks2ActData &d)
+{
+    m_customer->setEditText(d.customer);
+    m_shownCustomer = d.customer;
+    m_customerAddress->setText(d.customerAddress);
+    m_customerPhone->setText(d.customerPhone);
+    m_customerFax->setText(d.customerFax);
+    m_contractor->setEditText(d.contractor);
+    m_shownContractor = d.contractor;
+    m_contractorAddress->setText(d.contractorAddress);
+    m_contractorPhone->setText(d.contractorPhone);
+    m_contractorFax->setText(d.contractorFax);
+    setWorkType(d.workType);
+    m_workName->setText(d.workName);
+    m_workAddress->setText(d.workAddress);
+    m_object->setEditText(d.object);
+    m_contractNumber->setText(d.contractNumber);
+    m_contractDate->setDate(d.contractDate);
+    m_estimateValue->setText(d.estimateValue);
+    m_organisations->setChecked(d.organisations);
+    m_owners->setChecked(!d.organisations);
+    m_handedBy->setText(d.handedBy);
+    m_handedByPosition->setText(d.handedByPosition);
+    m_acceptedBy->setText(d.acceptedBy);
+    m_acceptedByPosition->setText(d.acceptedByPosition);
+    m_apartment->setText(d.apartment);
+    m_periodFrom->setDate(d.periodFrom);
+    m_periodTo->setDate(d.periodTo);
+    m_amountInWords = d.amountInWords;
+}
+
 void Ks2ActDialog::readCustomer(const QString &name)
 {
     if (!m_parties)
         return;
-    const Ks2Customer c = m_parties->customer(name);
-    if (!c.found) {
-        for (QLineEdit *e : {m_customerAddress, m_customerPhone, m_customerFax,
-                             m_acceptedByPosition, m_apartment, m_workName, m_workAddress,
-                             m_contractNumber, m_estimateValue})
-            e->clear();
-        m_object->setEditText(QString());
-        m_contractDate->setDate(m_context.documentDate);
-        return;
-    }
-    m_customerAddress->setText(c.address);
-    m_customerPhone->setText(c.phone);
-    m_customerFax->setText(c.fax);
-    m_acceptedByPosition->setText(c.position);
-    m_apartment->setText(c.apartment);
+    const Ks2Customer customer = m_parties->customer(name);
+    Ks2ActData d = data();
+    d.customer = m_shownCustomer;
+    takeKs2Customer(d, customer);
+    m_shownCustomer = d.customer;
+    m_customerAddress->setText(d.customerAddress);
+    m_customerPhone->setText(d.customerPhone);
+    m_customerFax->setText(d.customerFax);
+    m_acceptedByPosition->setText(d.acceptedByPosition);
+    m_apartment->setText(d.apartment);
     if (m_object->currentText().isEmpty())
-        m_object->setEditText(c.firstObject);
+        m_object->setEditText(customer.firstObject);
     readSite();
 }
 
@@ -327,15 +328,15 @@ void Ks2ActDialog::readContractor(const QString &name)
 {
     if (!m_parties || trimLow(name).isEmpty())
         return;
-    const Ks2Contractor c = m_parties->contractor(name);
-    if (!c.found) {
-        m_contractorPhone->clear();
-        return;
-    }
-    m_contractor->setEditText(c.shownName);
-    m_contractorPhone->setText(c.phone);
-    m_contractorAddress->setText(c.address);
-    m_contractorFax->setText(c.fax);
+    Ks2ActData d = data();
+    d.contractor = m_shownContractor;
+    const bool same = m_parties->sameContractor(m_shownContractor, name);
+    takeKs2Contractor(d, m_parties->contractor(name), same);
+    m_contractor->setEditText(d.contractor);
+    m_shownContractor = d.contractor;
+    m_contractorPhone->setText(d.contractorPhone);
+    m_contractorAddress->setText(d.contractorAddress);
+    m_contractorFax->setText(d.contractorFax);
 }
 
 void Ks2ActDialog::pickCustomer()
@@ -360,6 +361,7 @@ void Ks2ActDialog::pickObject()
         const QString owner = m_parties->ownerOf(object, m_customer->currentText());
         if (owner.isEmpty()) {
             m_customer->setEditText(QString());
+            m_shownCustomer.clear();
             m_customerAddress->clear();
             m_customerPhone->clear();
             m_customerFax->clear();

@@ -72,6 +72,7 @@ protected:
 
 private:
     void build();
+    void showData(const Ks2ActData &data);
     void readCustomer(const QString &name);
     void readContractor(const QString &name);
     void pickCustomer();
@@ -91,6 +92,9 @@ private:
     std::unique_ptr<Ks2Parties> m_parties;
     Ks2ActContext m_context;
     int m_loading = 0;
+    // The parties whose contacts the window shows.
+    QString m_shownCustomer;
+    QString m_shownContractor;
 
     QComboBox *m_customer = nullptr;
     QLineEdit *m_customerAddress = nullptr;

@@ -9,6 +9,8 @@
 #include "office/DocxDocument.h"
 #include "office/Workbook.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 
 using namespace ruvo;
@@ -91,6 +93,22 @@ TEST(CliContract, ContractFromTheStarterTemplate)
     office::DocxDocument doc;
     doc.load(out);
     EXPECT_TRUE(doc.plainText().contains(QStringLiteral("ИП Соколов Иван Петрович")));
+
+    // The same command again: the first contract, which the user may have
+    // edited since, stays as it is; the new one goes beside it.
+    const QByteArray before = [&] {
+        QFile f(out);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const CliRun again = runCli({QStringLiteral("--workdir"), dir.path(),
+                                 QStringLiteral("contract"), file, QStringLiteral("--out"), out});
+    ASSERT_EQ(again.code, 0) << again.err.toStdString();
+    const QString second = dir.file(QStringLiteral("договор (2).docx"));
+    EXPECT_EQ(again.json().value(QStringLiteral("output")).toString(), second);
+    EXPECT_TRUE(QFileInfo::exists(second));
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
 }
 
 } // namespace

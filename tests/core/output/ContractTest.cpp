@@ -211,6 +211,59 @@ TEST_F(ContractTest, TextTemplatesInEitherEncoding)
     }
 }
 
+// A contract or its PDF already there takes the next free number; the
+// document a .doc or .rtf template gives is a .docx.
+TEST(ContractFile, AnExistingContractOrItsPdfIsNeverWrittenOver)
+{
+    struct Case
+    {
+        const char *what;
+        QStringList present;
+        QString wanted;
+        QString chosen;
+    };
+    const QString d = QStringLiteral("Договор Иванов 05.03.2024");
+    const Case cases[] = {
+        {"nothing there", {}, d + QStringLiteral(".docx"), d + QStringLiteral(".docx")},
+        {"the contract",
+         {d + QStringLiteral(".docx")},
+         d + QStringLiteral(".docx"),
+         d + QStringLiteral(" (2).docx")},
+        {"only its PDF",
+         {d + QStringLiteral(".pdf")},
+         d + QStringLiteral(".docx"),
+         d + QStringLiteral(" (2).docx")},
+        {"a contract of another kind",
+         {d + QStringLiteral(".txt")},
+         d + QStringLiteral(".docx"),
+         d + QStringLiteral(".docx")},
+        {"two of them and a gap",
+         {d + QStringLiteral(".docx"), d + QStringLiteral(" (2).docx"),
+          d + QStringLiteral(" (3).pdf")},
+         d + QStringLiteral(".docx"),
+         d + QStringLiteral(" (4).docx")},
+        {"a PDF asked for",
+         {d + QStringLiteral(".pdf")},
+         d + QStringLiteral(".pdf"),
+         d + QStringLiteral(" (2).pdf")},
+    };
+    for (const Case &c : cases) {
+        test::TempFolder dir;
+        for (const QString &name : c.present)
+            writeFile(dir.file(name), "edited by the user");
+        EXPECT_EQ(Contract::freePath(dir.file(c.wanted)), dir.file(c.chosen)) << c.what;
+    }
+    EXPECT_EQ(Contract::writtenPath(QStringLiteral("/sh/шаблон.rtf"),
+                                    QStringLiteral("/docs/Договор.rtf")),
+              QStringLiteral("/docs/Договор.docx"));
+    EXPECT_EQ(Contract::writtenPath(QStringLiteral("/sh/шаблон.DOC"),
+                                    QStringLiteral("/docs/Договор.DOC")),
+              QStringLiteral("/docs/Договор.docx"));
+    EXPECT_EQ(Contract::writtenPath(QStringLiteral("/sh/шаблон.txt"),
+                                    QStringLiteral("/docs/Договор.txt")),
+              QStringLiteral("/docs/Договор.txt"));
+}
+
 TEST(ContractNumber, FirstSignWithinTheFirst120Characters)
 {
     struct Case

@@ -160,7 +160,9 @@ TEST_F(ExportEngine, OutputPathFollowsTheDocument)
               dir.file(QStringLiteral("Иванов/Ремонт.v2. Бригада.xlsx")));
 }
 
-TEST_F(ExportEngine, EstimateOfferAndLocalEstimateOfOneDocumentAreThreeFiles)
+// Each kind of document of one estimate file is a file of its own: none of
+// them overwrites another, whatever order they are made in.
+TEST_F(ExportEngine, EveryKindOfOneDocumentIsAFileOfItsOwn)
 {
     struct Case
     {
@@ -168,48 +170,62 @@ TEST_F(ExportEngine, EstimateOfferAndLocalEstimateOfOneDocumentAreThreeFiles)
         int templateIndex;
         QString saved; // name beside the document file
         QString fresh; // name in Sm for a document never saved
-        QString mark; // a text only this document has
+        QString sheet; // the sheet's name
+        QString mark; // a text of this kind of sheet
     };
+    const QString offer = QStringLiteral("Коммерческое предложение");
+    const QString offerTitle = QStringLiteral("Коммерческое предложение № 17  от  07.07.2019");
     const Case cases[] = {
         {DocumentKind::Estimate, 0, QStringLiteral("Ремонт.xlsx"),
-         QStringLiteral("СМЕТА № 17  от  07.07.2019.xlsx"), QStringLiteral("ВСЕГО")},
+         QStringLiteral("СМЕТА № 17  от  07.07.2019.xlsx"), QStringLiteral("СМЕТА"),
+         QStringLiteral("ВСЕГО")},
         {DocumentKind::Estimate, 1, QStringLiteral("Ремонт КП.xlsx"),
-         QStringLiteral("СМЕТА № 17  от  07.07.2019 КП.xlsx"),
-         QStringLiteral("Коммерческое предложение № 17  от  07.07.2019")},
+         QStringLiteral("СМЕТА № 17  от  07.07.2019 КП.xlsx"), offer, offerTitle},
         {DocumentKind::Estimate, 2, QStringLiteral("Ремонт Локальная.xlsx"),
-         QStringLiteral("СМЕТА № 17  от  07.07.2019 Локальная.xlsx"),
+         QStringLiteral("СМЕТА № 17  от  07.07.2019 Локальная.xlsx"), QStringLiteral("СМЕТА"),
          QStringLiteral("Наименование стройки (объекта): Квартира, ул. Лесная, д. 5, кв. 12")},
-        // The act keeps the document's own name.
-        {DocumentKind::Act, 0, QStringLiteral("Ремонт.xlsx"),
-         QStringLiteral("АКТ № 17  от  07.07.2019.xlsx"), QString()},
+        {DocumentKind::Act, 0, QStringLiteral("Ремонт Акт.xlsx"),
+         QStringLiteral("АКТ № 17  от  07.07.2019.xlsx"), QStringLiteral("АКТ"),
+         QStringLiteral("ВСЕГО")},
+        {DocumentKind::Act, 1, QStringLiteral("Ремонт Акт КП.xlsx"),
+         QStringLiteral("АКТ № 17  от  07.07.2019 КП.xlsx"), offer, offerTitle},
+        // The KS-2 form has one template whatever the box says.
+        {DocumentKind::Ks2Act, 1, QStringLiteral("Ремонт КС-2.xlsx"),
+         QStringLiteral("АКТ КС-2 № 17  от  07.07.2019.xlsx"), QStringLiteral("АКТ КС-2"),
+         QStringLiteral("О ПРИЕМКЕ ВЫПОЛНЕННЫХ РАБОТ")},
     };
     const QString file = dir.file(QStringLiteral("Иванов/Ремонт.sim"));
     QStringList written;
+    QList<QByteArray> contents;
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.saved.toStdString());
         ExportDocument d = sampleDocument();
         d.kind = c.kind;
         d.templateIndex = c.templateIndex;
         EXPECT_EQ(ExportExcel::outputPath(d, {sh, sm, {}, {}}), sm + u'/' + c.fresh);
-        if (c.kind != DocumentKind::Estimate)
-            continue;
         const ExportResult r = ExportExcel::run(d, {sh, sm, file, {}});
         ASSERT_TRUE(r.ok()) << r.details.toStdString();
         EXPECT_EQ(r.outputPath, dir.file(QStringLiteral("Иванов/") + c.saved));
+        EXPECT_FALSE(r.outputExisted);
         written << r.outputPath;
+        contents << readAll(r.outputPath);
     }
     // Each file still holds its own document after the others were written.
-    ASSERT_EQ(written.size(), 3);
+    ASSERT_EQ(written.size(), qsizetype(std::size(cases)));
     for (qsizetype i = 0; i < written.size(); ++i) {
+        EXPECT_EQ(readAll(written.at(i)), contents.at(i)) << written.at(i).toStdString();
         office::Workbook book;
         book.load(written.at(i));
         const office::Worksheet &s = *book.sheet(0);
+        EXPECT_EQ(s.name(), cases[i].sheet);
         int found = 0;
         for (int row = 1; row <= s.lastRow() && !found; ++row)
-            for (int col = 1; col <= 10 && !found; ++col)
-                found = s.text(row, col) == cases[i].mark ? row : 0;
+            for (int col = 1; col <= s.lastColumn() && !found; ++col)
+                found = s.text(row, col).trimmed() == cases[i].mark ? row : 0;
         EXPECT_GT(found, 0) << written.at(i).toStdString();
     }
-    EXPECT_EQ(QDir(dir.file(QStringLiteral("Иванов"))).entryList(QDir::Files).size(), 3);
+    EXPECT_EQ(QDir(dir.file(QStringLiteral("Иванов"))).entryList(QDir::Files).size(),
+              qsizetype(std::size(cases)));
 }
 
 TEST_F(ExportEngine, FailedFillLeavesTheOldOutputAlone)

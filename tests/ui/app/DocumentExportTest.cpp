@@ -9,11 +9,13 @@
 #include "ui/UiTestSupport.h"
 #include "ui/estimate/EstimateModel.h"
 #include "ui/estimate/EstimateTab.h"
+#include "ui/output/Ks2ActDialog.h"
 #include "office/Workbook.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -184,6 +186,67 @@ TEST(DocumentExport, WindowAndCommandLineWriteTheSameSheets)
                                            QStringLiteral("-1")}));
     EXPECT_EQ(p.rows.at(43), (QStringList {QStringLiteral("PodryadList.CheckBoxUridDan"),
                                            QStringLiteral("-1")}));
+}
+
+// The estimate, the act, the KS-2 act, the offer and the local estimate of
+// one saved document, exported one after the other from the window, lie
+// side by side: none replaces the estimate's sheet.
+TEST(DocumentExport, EveryKindOfTheDocumentGoesToAFileOfItsOwn)
+{
+    Exporting w;
+    OpenedFiles opened;
+    auto *kindBox = w.window->findChild<QComboBox *>(QStringLiteral("ComboBox3"));
+    auto *templateBox = w.window->findChild<QComboBox *>(QStringLiteral("ComboBoxShablon"));
+    ASSERT_TRUE(kindBox && templateBox);
+    w.prompts.answerFileName(w.dir.filePath(QStringLiteral("Sm/Ромашка.sim")));
+    ASSERT_TRUE(w.window->saveDocumentAs().succeeded());
+
+    struct Case
+    {
+        int kind;
+        int templateIndex;
+        QString name;
+        QString sheet;
+    };
+    const Case cases[] = {
+        {0, 0, QStringLiteral("Ромашка.xlsx"), QStringLiteral("СМЕТА")},
+        {2, 0, QStringLiteral("Ромашка КС-2.xlsx"), QStringLiteral("АКТ КС-2")},
+        {1, 0, QStringLiteral("Ромашка Акт.xlsx"), QStringLiteral("АКТ")},
+        {0, 1, QStringLiteral("Ромашка КП.xlsx"), QStringLiteral("Коммерческое предложение")},
+        {0, 2, QStringLiteral("Ромашка Локальная.xlsx"), QStringLiteral("СМЕТА")},
+    };
+    QList<QByteArray> written;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        kindBox->setCurrentIndex(c.kind);
+        emit kindBox->activated(c.kind);
+        if (c.kind == 2) {
+            ASSERT_TRUE(w.window->ks2ActDialog());
+            w.window->ks2ActDialog()->accept();
+        }
+        templateBox->setCurrentIndex(c.templateIndex);
+        emit templateBox->activated(c.templateIndex);
+
+        opened.paths.clear();
+        w.window->exportDocument(MainWindow::ExportAction::Excel);
+        ASSERT_EQ(opened.paths.size(), 1) << w.prompts.messages().join(u'\n').toStdString();
+        EXPECT_EQ(opened.paths.first(), w.dir.filePath(QStringLiteral("Sm/")) + c.name);
+        QFile f(opened.paths.first());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        written << f.readAll();
+    }
+    // Every file still holds the document it was made as.
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        const QString path = w.dir.filePath(QStringLiteral("Sm/")) + cases[i].name;
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        EXPECT_EQ(f.readAll(), written.at(i)) << path.toStdString();
+        office::Workbook book;
+        book.load(path);
+        EXPECT_EQ(book.sheet(0)->name(), cases[i].sheet);
+    }
+    EXPECT_EQ(QDir(w.paths.sm()).entryList({QStringLiteral("*.xlsx")}, QDir::Files).size(),
+              qsizetype(std::size(cases)));
 }
 
 // The total and its words in the window are the command line's for the same

@@ -1,3 +1,4 @@
+#include "RequiredTools.h"
 #include "core/coefficients/VatRate.h"
 #include "core/output/Contract.h"
 #include "core/output/InvoiceTemplate.h"
@@ -8,12 +9,14 @@
 #include "ui/UiTestSupport.h"
 #include "ui/output/ContractWindow.h"
 #include "ui/output/InvoiceWindow.h"
+#include "ui/output/Ks2ActDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QToolButton>
@@ -179,6 +182,119 @@ TEST(ContractWindow, FillsTheStarterTemplateAndHandsTheNumberToTheAct)
     }
     EXPECT_TRUE(found);
     EXPECT_TRUE(w.session->isModified());
+}
+
+// The contract made while the act's window is up: its number shows there
+// and stays when that window is closed.
+TEST(ContractWindow, TheNumberReachesAnOpenActWindow)
+{
+    Window w;
+    auto *kind = w.window->findChild<QComboBox *>(QStringLiteral("ComboBox3"));
+    kind->setCurrentIndex(2);
+    emit kind->activated(2);
+    Ks2ActDialog *act = w.window->ks2ActDialog();
+    ASSERT_TRUE(act && act->isVisible());
+    auto *number = child<QLineEdit>(act, "EditNumDoc");
+    EXPECT_EQ(number->text(), QString());
+    w.prompts.answerDialog([&](QDialog &d) {
+        auto &contract = static_cast<ContractWindow &>(d);
+        contract.openFile = [](const QString &) {
+            return true;
+        };
+        contract.produce(ContractWindow::Output::Open);
+        return int(QDialog::Accepted);
+    });
+    w.window->openContract();
+    EXPECT_EQ(number->text(), QStringLiteral("1"));
+    act->accept();
+    EXPECT_EQ(Ks2ActData::fromRows(w.session->ks2()).contractNumber, QStringLiteral("1"));
+}
+
+// "Открыть договор в Word" clicked again the same day, after the user edited
+// the first contract: the edit stays, the new contract goes beside it.
+TEST(ContractWindow, ASecondContractOfTheDayLeavesTheEditedOneAlone)
+{
+    Window w;
+    QStringList opened;
+    w.prompts.answerDialog([&](QDialog &d) {
+        auto &contract = static_cast<ContractWindow &>(d);
+        contract.openFile = [&opened](const QString &path) {
+            opened << path;
+            return true;
+        };
+        auto *open = child<QPushButton>(&d, "spdOpenDoc");
+        open->click();
+        if (opened.size() != 1)
+            return int(QDialog::Rejected);
+        office::DocxDocument edited;
+        edited.load(opened.first());
+        EXPECT_GE(edited.replace(QStringLiteral("ИП Соколов Иван Петрович"),
+                                 QStringLiteral("ИП Соколов И. П. (правка)")),
+                  1);
+        edited.save(opened.first());
+        open->click();
+        return int(QDialog::Accepted);
+    });
+    w.window->openContract();
+    EXPECT_EQ(w.prompts.messages(), QStringList());
+    ASSERT_EQ(opened.size(), 2);
+    const QString day = QDate::currentDate().toString(u"dd.MM.yyyy");
+    EXPECT_EQ(QFileInfo(opened.at(0)).fileName(),
+              QStringLiteral("Договор Иванов Пётр %1.docx").arg(day));
+    EXPECT_EQ(QFileInfo(opened.at(1)).fileName(),
+              QStringLiteral("Договор Иванов Пётр %1 (2).docx").arg(day));
+    office::DocxDocument first;
+    first.load(opened.at(0));
+    EXPECT_TRUE(first.plainText().contains(QStringLiteral("ИП Соколов И. П. (правка)")));
+    office::DocxDocument second;
+    second.load(opened.at(1));
+    EXPECT_TRUE(second.plainText().contains(QStringLiteral("ИП Соколов Иван Петрович")));
+}
+
+// "Экспорт договора в PDF" twice the same day: the first contract and its
+// PDF, edited since, stay; the second pair goes beside them.
+TEST(ContractWindow, ASecondPdfOfTheDayLeavesTheFirstAlone)
+{
+    RUVO_REQUIRE_TOOL(test::Tool::LibreOffice);
+    Window w;
+    QStringList opened;
+    w.prompts.answerDialog([&](QDialog &d) {
+        auto &contract = static_cast<ContractWindow &>(d);
+        contract.openFile = [&opened](const QString &path) {
+            opened << path;
+            return true;
+        };
+        auto *pdf = child<QPushButton>(&d, "spdPDF");
+        for (int i = 0; i < 2; ++i) {
+            pdf->click();
+            EXPECT_TRUE(test::waitUntil([&] { return !contract.isBusy(); }, 180000));
+            if (opened.size() != 1)
+                break;
+            if (i == 0) {
+                for (const QString &suffix : {QStringLiteral(".pdf"), QStringLiteral(".docx")}) {
+                    QFile f(QFileInfo(opened.first()).absolutePath() + u'/'
+                            + QFileInfo(opened.first()).completeBaseName() + suffix);
+                    EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << f.fileName().toStdString();
+                    f.write("edited by the user");
+                }
+            }
+        }
+        return int(QDialog::Accepted);
+    });
+    w.window->openContract();
+    EXPECT_EQ(w.prompts.messages(), QStringList());
+    ASSERT_EQ(opened.size(), 2);
+    const QString base = QFileInfo(opened.first()).absolutePath()
+        + QStringLiteral("/Договор Иванов Пётр ") + QDate::currentDate().toString(u"dd.MM.yyyy");
+    EXPECT_EQ(opened.at(0), base + QStringLiteral(".pdf"));
+    EXPECT_EQ(opened.at(1), base + QStringLiteral(" (2).pdf"));
+    for (const QString &suffix : {QStringLiteral(".pdf"), QStringLiteral(".docx")}) {
+        QFile f(base + suffix);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+        EXPECT_EQ(f.readAll(), QByteArray("edited by the user")) << f.fileName().toStdString();
+        EXPECT_TRUE(QFileInfo(base + QStringLiteral(" (2)") + suffix).size() > 0)
+            << suffix.toStdString();
+    }
 }
 
 } // namespace

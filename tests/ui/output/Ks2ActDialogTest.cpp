@@ -2,6 +2,7 @@
 #include "core/app/AppSettings.h"
 #include "core/app/EstimateSession.h"
 #include "core/data/Databases.h"
+#include "core/estimate/EstimateFile.h"
 #include "core/estimate/EstimateTestRows.h"
 #include "core/output/DocumentTemplates.h"
 #include "core/output/Ks2Template.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -69,7 +71,152 @@ struct Window : test::MainWindowFixture
     }
 };
 
+// A KS-2 act made in another working folder (a colleague's): its customer
+// "Колесников Павел" and object "Дача" are whatever this folder's register
+// knows of them.
+QString colleaguesAct(const QString &path, const QString &contractNumber)
+{
+    test::TempFolder other;
+    WorkPaths paths(other.path());
+    paths.ensureFolders();
+    Databases module(paths);
+    EstimateDocument doc;
+    EstimateFile::createNew(module, nullptr, doc, QDate(2024, 3, 5));
+    doc.rows
+        = {test::pricedPosition(QStringLiteral("01-01"), QStringLiteral("Стяжка"),
+                                QStringLiteral("м2"), QStringLiteral("10"), QStringLiteral("150"))};
+    doc.params.kind = DocumentKind::Ks2Act;
+    doc.params.customer = QStringLiteral("Колесников Павел");
+    doc.params.object = QStringLiteral("Дача");
+    Ks2ActData act;
+    act.customer = doc.params.customer;
+    act.customerAddress = QStringLiteral("г. Тула, ул. Садовая, 3");
+    act.customerPhone = QStringLiteral("+7 900 555-66-77");
+    act.workName = QStringLiteral("Дачный дом");
+    act.workAddress = QStringLiteral("СНТ Рассвет, уч. 12");
+    act.object = doc.params.object;
+    act.contractNumber = contractNumber;
+    act.contractDate = QDate(2024, 2, 20);
+    act.handedBy = QStringLiteral("Сидоров А. В.");
+    act.handedByPosition = QStringLiteral("Прораб");
+    act.acceptedBy = QStringLiteral("Колесников П. И.");
+    act.acceptedByPosition = QStringLiteral("Директор");
+    act.periodFrom = QDate(2024, 2, 21);
+    act.periodTo = QDate(2024, 3, 4);
+    doc.ks2 = act.toRows();
+    EXPECT_TRUE(EstimateFile::save(module, doc, path).succeeded());
+    module.closeAll();
+    return path;
+}
+
 } // namespace
+
+// A colleague's act opened here and its window called up: what the file
+// holds stays, whether the register does not know the customer or knows
+// it with an empty card, and nothing counts as a change.
+TEST(Ks2ActWindow, AnOpenedActKeepsItsDataWhateverTheRegisterKnows)
+{
+    struct Case
+    {
+        const char *what;
+        bool registered;
+    };
+    for (const Case c : {Case {"customer not in the register", false},
+                         Case {"customer with an empty card", true}}) {
+        SCOPED_TRACE(c.what);
+        Window w;
+        if (c.registered) {
+            CustomerRegistry registry(w.module->parties().db(), w.module->cashBook().db());
+            CustomerRecord r;
+            r.name = QStringLiteral("Колесников Павел");
+            ASSERT_TRUE(registry.save(r, QString()).succeeded());
+            registry.addObject(r.name, QStringLiteral("Дача"));
+        }
+        const QString file
+            = colleaguesAct(w.dir.filePath(QStringLiteral("Sm/акт.sim")), QStringLiteral("Д-17"));
+        ASSERT_TRUE(w.form->openFile(file));
+        ASSERT_FALSE(w.session->isModified());
+        const NameValueList inFile = w.session->ks2();
+
+        w.chooseKs2();
+        ASSERT_TRUE(w.form->ks2ActDialog());
+        EXPECT_EQ(w.box("ComboBoxZakaz")->currentText(), QStringLiteral("Колесников Павел"));
+        EXPECT_EQ(w.edit("ZEditAddress")->text(), QStringLiteral("г. Тула, ул. Садовая, 3"));
+        EXPECT_EQ(w.edit("ZEditPhone")->text(), QStringLiteral("+7 900 555-66-77"));
+        EXPECT_EQ(w.edit("EditNumDoc")->text(), QStringLiteral("Д-17"));
+        EXPECT_EQ(w.edit("EditNameWork")->text(), QStringLiteral("Дачный дом"));
+        EXPECT_EQ(w.edit("AddressWork")->text(), QStringLiteral("СНТ Рассвет, уч. 12"));
+        EXPECT_EQ(w.box("ComboBoxObject")->currentText(), QStringLiteral("Дача"));
+        EXPECT_EQ(w.edit("EditDolPrinal")->text(), QStringLiteral("Директор"));
+        EXPECT_EQ(w.in<QDateEdit>(w.form->ks2ActDialog(), "DateEditContract")->date(),
+                  QDate(2024, 2, 20));
+        EXPECT_FALSE(w.session->isModified());
+
+        w.form->ks2ActDialog()->accept();
+        EXPECT_FALSE(w.session->isModified());
+        const Ks2ActData kept = Ks2ActData::fromRows(w.session->ks2());
+        const Ks2ActData stored = Ks2ActData::fromRows(inFile);
+        EXPECT_EQ(kept.contractNumber, stored.contractNumber);
+        EXPECT_EQ(kept.workName, stored.workName);
+        EXPECT_EQ(kept.workAddress, stored.workAddress);
+        EXPECT_EQ(kept.object, stored.object);
+        EXPECT_EQ(kept.customerAddress, stored.customerAddress);
+        EXPECT_EQ(kept.acceptedByPosition, stored.acceptedByPosition);
+        EXPECT_EQ(kept.contractDate, stored.contractDate);
+        EXPECT_EQ(w.prompts.messages(), QStringList());
+    }
+}
+
+// The act's own data typed into its window survive a save and the file's
+// reopening; a file opened while the window is up shows its own act there,
+// and the act of the document before never reaches it.
+TEST(Ks2ActWindow, TheActsDataSurviveSaveAndReopen)
+{
+    Window w;
+    const QString first
+        = colleaguesAct(w.dir.filePath(QStringLiteral("Sm/первый.sim")), QStringLiteral("Д-17"));
+    const QString second
+        = colleaguesAct(w.dir.filePath(QStringLiteral("Sm/второй.sim")), QStringLiteral("Д-18"));
+    ASSERT_TRUE(w.form->openFile(first));
+    w.chooseKs2();
+    Ks2ActDialog *dialog = w.form->ks2ActDialog();
+    ASSERT_TRUE(dialog);
+    w.typeInto(w.edit("EditSdal"), QStringLiteral("Петров В. В."));
+    w.typeInto(w.edit("EditDolSdal"), QStringLiteral("Мастер"));
+    w.typeInto(w.edit("EditPrinal"), QStringLiteral("Колесникова А. П."));
+    w.typeInto(w.edit("EditNumDoc"), QStringLiteral("Д-17/2"));
+    w.in<QDateEdit>(dialog, "DateEditPeriodS")->setDate(QDate(2024, 3, 1));
+    w.in<QDateEdit>(dialog, "DateEditPeriodPo")->setDate(QDate(2024, 3, 15));
+    EXPECT_TRUE(w.session->isModified());
+    dialog->accept();
+    ASSERT_TRUE(w.form->saveDocument().succeeded());
+    EXPECT_FALSE(w.session->isModified());
+
+    // Another act opened with the window up: the window shows that act, and
+    // closing it leaves that act as it was.
+    w.chooseKs2();
+    ASSERT_TRUE(dialog->isVisible());
+    ASSERT_TRUE(w.form->openFile(second));
+    EXPECT_EQ(w.edit("EditNumDoc")->text(), QStringLiteral("Д-18"));
+    EXPECT_EQ(w.edit("EditSdal")->text(), QStringLiteral("Сидоров А. В."));
+    dialog->accept();
+    const Ks2ActData secondAct = Ks2ActData::fromRows(w.session->ks2());
+    EXPECT_EQ(secondAct.contractNumber, QStringLiteral("Д-18"));
+    EXPECT_EQ(secondAct.handedBy, QStringLiteral("Сидоров А. В."));
+    EXPECT_FALSE(w.session->isModified());
+
+    // The first file again: what was typed is there.
+    ASSERT_TRUE(w.form->openFile(first));
+    w.chooseKs2();
+    EXPECT_EQ(w.edit("EditSdal")->text(), QStringLiteral("Петров В. В."));
+    EXPECT_EQ(w.edit("EditDolSdal")->text(), QStringLiteral("Мастер"));
+    EXPECT_EQ(w.edit("EditPrinal")->text(), QStringLiteral("Колесникова А. П."));
+    EXPECT_EQ(w.edit("EditNumDoc")->text(), QStringLiteral("Д-17/2"));
+    EXPECT_EQ(w.in<QDateEdit>(dialog, "DateEditPeriodS")->date(), QDate(2024, 3, 1));
+    EXPECT_EQ(w.in<QDateEdit>(dialog, "DateEditPeriodPo")->date(), QDate(2024, 3, 15));
+    EXPECT_FALSE(w.session->isModified());
+    EXPECT_EQ(w.prompts.messages(), QStringList());
+}
 
 // Showing the window keeps the document's object and contract number;
 // typing writes nothing until the edit is committed, and then only the
