@@ -247,7 +247,14 @@ protected:
 TEST_F(InvoiceFiles, TemplateWrittenWhenMissingAndKeptWhenEdited)
 {
     const QString path = dir.file(InvoiceTemplate::fileName());
-    ASSERT_EQ(content(path), InvoiceTemplate::xlsx());
+    // The file carries the time it was written, so its cells are compared.
+    office::Workbook written, builtIn;
+    written.load(path);
+    builtIn.loadXlsx(InvoiceTemplate::xlsx());
+    for (int row = 1; row <= 60; ++row)
+        for (int column = 1; column <= 20; ++column)
+            ASSERT_EQ(written.sheet(0)->text(row, column), builtIn.sheet(0)->text(row, column))
+                << row << ':' << column;
     office::Workbook edited;
     edited.load(path);
     edited.sheet(0)->setText(1, 2, QStringLiteral("Наш логотип"));
