@@ -32,6 +32,9 @@ int runInit(CliContext &ctx)
     try {
         const Startup::Result r = Startup::run(module);
         module.closeAll();
+        // The folder is ready for estimates; the cash book is not.
+        if (!r.cashError.isEmpty())
+            ctx.err << r.cashError << "\n";
         QJsonArray files;
         for (const QString &f :
              {paths.iniFile(), paths.estimateDb(), paths.catalogueDb(), paths.partiesDb(),

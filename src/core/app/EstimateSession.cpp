@@ -13,6 +13,7 @@
 #include "core/output/ExportDocumentBuilder.h"
 #include "core/parties/DocumentNumbers.h"
 
+#include <QDebug>
 #include <QFileInfo>
 
 namespace ruvo {
@@ -456,14 +457,21 @@ Expected<ExportDocument> EstimateSession::exportDocument(const StartupSettings &
         // "Добавлять к имени ... в смете" are the user's choices, not the file's.
         params.customerLegalData = settings.customerLegal.legalData;
         params.contractorLegalData = settings.contractorLegal.legalData;
-        ExportDocument d = exportDocumentFrom(
-            params, doc.rows, m_databases->estimate().db(), settings.headings,
-            {&m_databases->parties().db(), &m_databases->cashBook().db()});
+        // A cash book that cannot be opened stops no estimate: the party
+        // copies the document carries stand in for its requisites.
+        SqliteDatabase *cash = nullptr;
+        try {
+            cash = &m_databases->cashBook().db();
+        } catch (const Error &e) {
+            qWarning().noquote() << "export without the cash book's requisites:" << e.message();
+        }
+        const PartyRegistry registry {&m_databases->parties().db(), cash};
+        ExportDocument d = exportDocumentFrom(params, doc.rows, m_databases->estimate().db(),
+                                              settings.headings, registry);
         if (!m_wordListFolder.isEmpty())
             d.wordList = m_words.wordList();
         if (d.kind == DocumentKind::Ks2Act)
-            d.ks2 = ks2ActData(doc.ks2, m_databases->estimate().db(),
-                               {&m_databases->parties().db(), &m_databases->cashBook().db()});
+            d.ks2 = ks2ActData(doc.ks2, m_databases->estimate().db(), registry);
         if (brigade) {
             d.brigade = true;
             const bool shown = m_brigadeShown && m_brigade.size() == d.rows.size();

@@ -70,7 +70,13 @@ Result run(Databases &module)
             settings::starterCoefficientsLoaded.write(ini, true);
         }
     }
-    module.cashBook().open();
+    // A cash book this installation cannot read stops only the cash
+    // functions, each of which says so when used; the file is left alone.
+    try {
+        module.cashBook().open();
+    } catch (const Error &e) {
+        r.cashError = e.message();
+    }
     module.catalogue().open();
     {
         IniFile ini(paths.iniFile());
@@ -80,7 +86,12 @@ Result run(Databases &module)
     module.estimate().close();
     // Their owners open these on demand; opening them now means a first start
     // leaves every file of the working folder in place.
-    module.mobileCashBook().open();
+    try {
+        module.mobileCashBook().open();
+    } catch (const Error &e) {
+        if (r.cashError.isEmpty())
+            r.cashError = e.message();
+    }
     module.materialLists().open();
     {
         IniFile ini(paths.iniFile());

@@ -25,12 +25,16 @@ struct Result
     int starterRates = 0; // rows of the starter catalogue loaded on this start
     int starterMaterials = 0; // rows of the starter materials list loaded on this start
     QString templateError; // a document template that could not be written
+    // The cash book or its exchange file could not be opened; everything
+    // else started.
+    QString cashError;
 };
 
 // Folders, the materials-list upgrade probe, the settings store (read in
 // start-up order), then the databases in start-up order: people and cash
 // book, rate catalogue, the working copy opened and closed once, and the
-// remaining local files (mobile exchange, room schemes, undo journal).
+// remaining local files (mobile exchange, room schemes, undo journal). A cash
+// database that cannot be opened does not stop the start: see cashError.
 Result run(Databases &module);
 
 } // namespace Startup

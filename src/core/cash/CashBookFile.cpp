@@ -31,9 +31,40 @@ Outcome validate(const QString &path, const QString &password)
     return Outcome::ok();
 }
 
-Outcome openAsMain(Databases &module, IniFile &ini, const QString &path)
+bool needsItsOwnKey(const QString &path, const QString &password)
+{
+    if (!QFileInfo(path).isFile() || QFileInfo(path).size() == 0)
+        return false;
+    CashEncryption probe(password);
+    probe.setFile(path);
+    try {
+        probe.check();
+    } catch (const Error &) {
+        return true;
+    }
+    return false;
+}
+
+Outcome openAsMain(Databases &module, IniFile &ini, const QString &path, const QString &fileKey)
 {
     const QString file = QFileInfo(path).absoluteFilePath();
+    if (!fileKey.isEmpty() && fileKey != module.cashEncryption().password()) {
+        if (needsItsOwnKey(file, fileKey))
+            return Outcome::refused(QStringLiteral("Ключ не подходит к файлу %1. Файл не изменён.")
+                                        .arg(QDir::toNativeSeparators(file)));
+        const Outcome valid = validate(file, fileKey);
+        if (!valid.succeeded())
+            return valid;
+        // The live book is kept decrypted; from now on its copies take this
+        // installation's key.
+        try {
+            CashEncryption own(fileKey);
+            own.setFile(file);
+            own.removePassword();
+        } catch (const Error &e) {
+            return Outcome::fromError(e);
+        }
+    }
     const Outcome valid = validate(file, module.cashEncryption().password());
     if (!valid.succeeded())
         return valid;
@@ -56,12 +87,20 @@ Outcome saveCopy(Databases &module, const QString &target)
 {
     // Closed so that the copy reads a finished file.
     module.cashBook().close();
+    Outcome result = Outcome::ok();
     try {
         module.cashEncryption().writeEncryptedCopy(target);
     } catch (const Error &e) {
-        return Outcome::fromError(e);
+        result = Outcome::fromError(e);
     }
-    return Outcome::ok();
+    // The book goes on taking entries: its readers hold this connection.
+    try {
+        module.cashBook().open();
+    } catch (const Error &e) {
+        if (result.succeeded())
+            result = Outcome::fromError(e);
+    }
+    return result;
 }
 
 void clearEntries(Databases &module)

@@ -2,7 +2,26 @@
 
 #include "core/data/DatabaseSchema.h"
 
+#include <QDir>
+
 namespace ruvo {
+
+namespace {
+
+// A file that opens in neither form is reported as what it is for the user:
+// the file named, and that it was left alone. Any other failure (no room to
+// write the decrypted form) keeps its own message.
+void decryptBeforeOpening(CashEncryption &encryption, const QString &unreadable)
+{
+    try {
+        encryption.check();
+    } catch (const Error &e) {
+        throw Error(ErrorCode::Storage, unreadable, e.details());
+    }
+    encryption.removePassword();
+}
+
+} // namespace
 
 Databases::Databases(const WorkPaths &paths, const QString &cashPassword)
     : m_estimate(QStringLiteral("smeta.db"), LockingMode::Normal, DatabaseSchema::estimate()),
@@ -29,12 +48,25 @@ Databases::Databases(const WorkPaths &paths, const QString &cashPassword)
     setCashbookFile(paths.cashDb());
     // The live cash files are kept decrypted: a file that arrives encrypted
     // (a restored copy, a download) loses its password before it is opened.
-    cashBook().beforeOpen = [this](const QString &) {
-        cashEncryption().removePassword();
+    cashBook().beforeOpen = [this](const QString &file) {
+        decryptBeforeOpening(cashEncryption(), unreadableCashBookText(file));
     };
-    mobileCashBook().beforeOpen = [this](const QString &) {
-        mobileCashEncryption().removePassword();
+    mobileCashBook().beforeOpen = [this](const QString &file) {
+        decryptBeforeOpening(mobileCashEncryption(),
+                             QStringLiteral("Файл обмена с мобильной кассой «%1» не открывается: "
+                                            "он повреждён или зашифрован другим ключом. Файл "
+                                            "оставлен как есть.")
+                                 .arg(QDir::toNativeSeparators(file)));
     };
+}
+
+QString Databases::unreadableCashBookText(const QString &file)
+{
+    return QStringLiteral("Кассовая книга «%1» не открывается: файл повреждён или зашифрован "
+                          "другим ключом. Файл оставлен как есть. Откройте кассовую книгу, "
+                          "которой пользуетесь, кнопкой «Открыть кассу и сделать её основной» в "
+                          "окне «Касса»; для копии с другим ключом программа спросит её ключ.")
+        .arg(QDir::toNativeSeparators(file));
 }
 
 void Databases::setCashbookFile(const QString &path)

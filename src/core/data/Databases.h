@@ -41,6 +41,9 @@ public:
     // The installation's user identifier is the cash databases' password.
     void setCashPassword(const QString &password);
 
+    // What the user is told when the cash book file opens in neither form.
+    static QString unreadableCashBookText(const QString &file);
+
     // Closes every connection in the order the main window's close uses.
     void closeAll();
 

@@ -41,9 +41,18 @@ void MainWindow::showKs2Act()
     if (!m_databases)
         return;
     if (!m_ks2Dialog) {
-        m_ks2Dialog = new Ks2ActDialog(
-            std::make_unique<Ks2Parties>(m_databases->parties().db(), m_databases->cashBook().db()),
-            this);
+        // The requisites live in the cash book: one that cannot be opened
+        // is reported here, not thrown out of the kind selector.
+        SqliteDatabase *people = nullptr;
+        SqliteDatabase *cash = nullptr;
+        try {
+            people = &m_databases->parties().db();
+            cash = &m_databases->cashBook().db();
+        } catch (const Error &e) {
+            showOutcome(this, Outcome::fromError(e));
+            return;
+        }
+        m_ks2Dialog = new Ks2ActDialog(std::make_unique<Ks2Parties>(*people, *cash), this);
         Ks2ActDialog *w = m_ks2Dialog;
         connect(w, &Ks2ActDialog::changed, this, [this, w] {
             storeKs2(m_session, *w);

@@ -16,6 +16,7 @@
 #include <QAbstractItemDelegate>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -131,8 +133,10 @@ void CashBookWindow::buildUi()
         a->setObjectName(QString::fromLatin1(name));
         return a;
     };
-    tool("spdClearBook", QStringLiteral("Удалить все записи в книге"), &CashBookWindow::clearBook);
+    m_bookActions << tool("spdClearBook", QStringLiteral("Удалить все записи в книге"),
+                          &CashBookWindow::clearBook);
     QAction *mobile = bar->addAction(QStringLiteral("Мобильная касса"));
+    m_bookActions << mobile;
     mobile->setObjectName(QStringLiteral("spdMobile"));
     auto *exchange = new MobileCashMenu(m_databases, this);
     connect(mobile, &QAction::triggered, exchange, &MobileCashMenu::popup);
@@ -144,21 +148,27 @@ void CashBookWindow::buildUi()
         emit partiesChanged();
     });
     connect(exchange, &MobileCashMenu::downloadFailed, this, &CashBookWindow::clearFilters);
-    tool("spdSaveBook", QStringLiteral("Сохранить кассовую книгу"), &CashBookWindow::saveCopy);
+    m_bookActions << tool("spdSaveBook", QStringLiteral("Сохранить кассовую книгу"),
+                          &CashBookWindow::saveCopy);
     tool("spdOpenBook", QStringLiteral("Открыть кассу и сделать её основной"),
          &CashBookWindow::openBook);
-    tool("spdExcel", QStringLiteral("Создать отчёт в Excel"), &CashBookWindow::makeReport);
+    m_bookActions << tool("spdExcel", QStringLiteral("Создать отчёт в Excel"),
+                          &CashBookWindow::makeReport);
     QAction *sold = bar->addAction(QStringLiteral("Проданный материал"));
+    m_bookActions << sold;
     sold->setObjectName(QStringLiteral("spdSoldMaterial"));
     // The sales window may delete sales: the income line follows.
     connect(sold, &QAction::triggered, this, [this] {
         emit salesRequested();
         calc();
     });
+    tool("spdBackupKey", QStringLiteral("Ключ резервных копий"), &CashBookWindow::showBackupKey);
     root->addWidget(bar);
 
-    auto *body = new QHBoxLayout;
-    root->addLayout(body, 1);
+    m_body = new QWidget(this);
+    auto *body = new QHBoxLayout(m_body);
+    body->setContentsMargins(0, 0, 0, 0);
+    root->addWidget(m_body, 1);
 
     auto *left = new QVBoxLayout;
     left->addWidget(new QLabel(QStringLiteral("Заказчики"), this));
@@ -469,26 +479,94 @@ bool CashBookWindow::showFailure(const Error &e)
     return false;
 }
 
+CashBook &CashBookWindow::book()
+{
+    // Opens the file again when something closed it behind the window (a
+    // saved copy, a transfer to the server); the connection object stays.
+    SqliteDatabase &db = m_databases.cashBook().db();
+    if (!m_book)
+        m_book = std::make_unique<CashBook>(db);
+    return *m_book;
+}
+
 void CashBookWindow::prepare(const CashBookContext &context)
 {
     m_context = context;
-    if (!m_customerLabel->text().isEmpty() && m_book)
-        return;
-    setCaption();
+    const bool keep = m_available && m_book && !m_customerLabel->text().isEmpty();
     try {
-        m_book = std::make_unique<CashBook>(m_databases.cashBook().db());
-        m_book->upgrade();
+        CashBook &b = book();
+        if (!keep)
+            b.upgrade();
     } catch (const Error &e) {
+        setCaption();
+        setBookAvailable(false);
         showFailure(e);
         return;
     }
+    if (keep)
+        return;
+    setCaption();
+    setBookAvailable(true);
     reload();
+}
+
+void CashBookWindow::setBookAvailable(bool on)
+{
+    m_available = on;
+    m_body->setEnabled(on);
+    for (QAction *a : m_bookActions)
+        a->setEnabled(on);
+    if (on)
+        return;
+    // Nothing of a book that cannot be read stays on show.
+    m_filling = true;
+    m_entries.clear();
+    m_lines.clear();
+    m_grid->setRowCount(0);
+    m_receipts->setRowCount(0);
+    m_customers->clear();
+    m_objects->clear();
+    m_customerLabel->clear();
+    m_objectLabel->clear();
+    m_filling = false;
+    m_balance = 0;
+}
+
+void CashBookWindow::showBackupKey()
+{
+    const QString key = m_databases.cashEncryption().password();
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("BackupKeyDialog"));
+    dialog.setWindowTitle(QStringLiteral("Ключ резервных копий"));
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *text = new QLabel(
+        QStringLiteral("Копии кассовой книги и касса для телефона шифруются этим ключом. "
+                       "Запишите его и храните вместе с копиями: после переустановки "
+                       "программы копию можно открыть, только введя этот ключ."),
+        &dialog);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    auto *line = new QHBoxLayout;
+    auto *field = new QLineEdit(key, &dialog);
+    field->setObjectName(QStringLiteral("EditBackupKey"));
+    field->setReadOnly(true);
+    field->setMinimumWidth(field->fontMetrics().horizontalAdvance(key) + 24);
+    line->addWidget(field, 1);
+    auto *copy = button(&dialog, "spdCopyKey", QStringLiteral("Копировать"));
+    connect(copy, &QPushButton::clicked, &dialog,
+            [key] { QGuiApplication::clipboard()->setText(key); });
+    line->addWidget(copy);
+    layout->addLayout(line);
+    auto *close = button(&dialog, "spdCloseKey", QStringLiteral("Закрыть"));
+    connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
+    layout->addWidget(close, 0, Qt::AlignRight);
+    Prompts::instance().runDialog(dialog);
 }
 
 void CashBookWindow::reload()
 {
-    if (!m_book)
-        m_book = std::make_unique<CashBook>(m_databases.cashBook().db());
+    if (!m_available)
+        return;
     showReceipts(false);
     m_workDate->setDate(m_context.date.isValid() ? m_context.date : QDate::currentDate());
     m_to->setDate(m_workDate->date());
@@ -497,14 +575,14 @@ void CashBookWindow::reload()
     m_customerLabel->setText(customer);
     m_objectLabel->clear();
     try {
-        QStringList years = m_book->years();
+        QStringList years = book().years();
         if (years.isEmpty())
             years << QString::number(QDate::currentDate().year());
         m_yearBox->clear();
         m_yearBox->addItem(QStringLiteral("Год"));
         m_yearBox->addItems(years);
         m_customers->clear();
-        m_customers->addItems(m_book->customers());
+        m_customers->addItems(book().customers());
     } catch (const Error &e) {
         showFailure(e);
         return;
@@ -525,7 +603,7 @@ void CashBookWindow::chooseCustomer(const QString &customer)
     m_objectLabel->clear();
     m_objects->clear();
     try {
-        const QStringList objects = m_book->objects(customer);
+        const QStringList objects = book().objects(customer);
         m_objects->addItems(objects);
         if (objects.size() == 1) {
             m_objectLabel->setText(objects.first());
@@ -612,10 +690,10 @@ CashFilter CashBookWindow::currentFilter() const
 
 void CashBookWindow::runQuery()
 {
-    if (!m_book)
+    if (!m_available)
         return;
     try {
-        m_entries = m_book->entries(currentFilter());
+        m_entries = book().entries(currentFilter());
     } catch (const Error &e) {
         m_entries.clear();
         showFailure(e);
@@ -666,8 +744,9 @@ void CashBookWindow::calc()
     m_purchaseAmount->setText(
             formatFixed(m_purchasePercent->value() * t.amount(CashAmount::Material) / 100, 2));
     try {
-        m_balance = m_book ? m_book->overallBalance(m_customerLabel->text(), m_objectLabel->text())
-                           : 0;
+        m_balance = m_available
+            ? book().overallBalance(m_customerLabel->text(), m_objectLabel->text())
+            : 0;
     } catch (const Error &e) {
         m_balance = 0;
         showFailure(e);
@@ -676,8 +755,8 @@ void CashBookWindow::calc()
     m_balanceLabel->setVisible(format2n(m_balance) != QStringLiteral("0,00"));
     double sales = 0;
     try {
-        if (m_book && !m_entries.isEmpty())
-            sales = m_book->salesTotal(currentFilter());
+        if (m_available && !m_entries.isEmpty())
+            sales = book().salesTotal(currentFilter());
     } catch (const Error &e) {
         showFailure(e);
     }
@@ -720,7 +799,7 @@ void CashBookWindow::entryEdited(int row, int column)
     CashEntry full = shown;
     try {
         if (!shown.id.isEmpty()) {
-            if (const auto stored = m_book->entry(shown.id))
+            if (const auto stored = book().entry(shown.id))
                 full = *stored;
         }
         if (column == DateColumn)
@@ -729,7 +808,7 @@ void CashBookWindow::entryEdited(int row, int column)
             full.note = text;
         else
             full.amounts[size_t(column - FirstAmountColumn)] = text;
-        m_book->store(full);
+        book().store(full);
     } catch (const Error &e) {
         showFailure(e);
         return;
@@ -752,7 +831,7 @@ void CashBookWindow::entryEdited(int row, int column)
         m_purchaseAmount->setText(formatFixed(
                 m_purchasePercent->value() * t.amount(CashAmount::Material) / 100, 2));
         try {
-            m_balance = m_book->overallBalance(m_customerLabel->text(), m_objectLabel->text());
+            m_balance = book().overallBalance(m_customerLabel->text(), m_objectLabel->text());
         } catch (const Error &e) {
             showFailure(e);
         }
@@ -794,7 +873,7 @@ void CashBookWindow::deleteEntry()
         return;
     if (!e.id.isEmpty()) {
         try {
-            m_book->remove(e);
+            book().remove(e);
         } catch (const Error &err) {
             // The row stays: it is still in the book.
             showFailure(err);
@@ -813,9 +892,9 @@ void CashBookWindow::addPurchase()
         return;
     }
     try {
-        const CashEntry e = m_book->addPurchase(
-                m_customerLabel->text(), m_objectLabel->text(), m_workDate->date(),
-                m_purchasePercent->value(), shownTotals().amount(CashAmount::Material));
+        const CashEntry e = book().addPurchase(m_customerLabel->text(), m_objectLabel->text(),
+                                               m_workDate->date(), m_purchasePercent->value(),
+                                               shownTotals().amount(CashAmount::Material));
         if (!m_entries.isEmpty() && m_entries.last().id.isEmpty())
             m_entries.removeLast();
         m_entries.append(e);
@@ -866,7 +945,7 @@ void CashBookWindow::readReceipts()
     m_lines.clear();
     try {
         if (e)
-            m_lines = m_book->receiptLines(e->receiptKey);
+            m_lines = book().receiptLines(e->receiptKey);
     } catch (const Error &err) {
         showFailure(err);
     }
@@ -900,8 +979,8 @@ void CashBookWindow::attachReceipts()
     }
     try {
         if (e->id.isEmpty())
-            m_book->store(*e);
-        m_book->attachReceipts(*e);
+            book().store(*e);
+        book().attachReceipts(*e);
     } catch (const Error &err) {
         showFailure(err);
         return;
@@ -926,7 +1005,7 @@ void CashBookWindow::removeReceipts()
                                                    + e->date + QStringLiteral("?")))
         return;
     try {
-        m_book->removeReceipts(*e);
+        book().removeReceipts(*e);
     } catch (const Error &err) {
         showFailure(err);
         return;
@@ -975,7 +1054,7 @@ void CashBookWindow::receiptEdited(int row, int column)
     default: return;
     }
     try {
-        m_book->storeLine(l);
+        book().storeLine(l);
     } catch (const Error &err) {
         showFailure(err);
         return;
@@ -1003,7 +1082,7 @@ void CashBookWindow::deleteReceiptLine()
     const ReceiptLine line = m_lines.at(row);
     try {
         if (!line.id.isEmpty())
-            m_book->removeLine(line, *e);
+            book().removeLine(line, *e);
     } catch (const Error &err) {
         showFailure(err);
         return;
@@ -1025,7 +1104,6 @@ void CashBookWindow::clearBook()
     m_objectLabel->clear();
     try {
         CashBookFile::clearEntries(m_databases);
-        m_book = std::make_unique<CashBook>(m_databases.cashBook().db());
     } catch (const Error &e) {
         showFailure(e);
     }
@@ -1050,13 +1128,28 @@ void CashBookWindow::openBook()
             this, QStringLiteral("Открыть кассу и сделать её основной"), folder, kBookFilter);
     if (path.isEmpty())
         return;
+    // A copy made before a reinstall carries the key of that installation.
+    QString key;
+    if (CashBookFile::needsItsOwnKey(path, m_databases.cashEncryption().password())) {
+        key = Prompts::instance()
+                  .askText(this, QStringLiteral("Ключ кассовой книги"),
+                           QStringLiteral("Файл %1 не открывается ключом этой программы: он "
+                                          "зашифрован другим ключом или повреждён. Введите "
+                                          "ключ резервных копий той программы, в которой "
+                                          "сделана копия:")
+                               .arg(QDir::toNativeSeparators(path)),
+                           QString())
+                  .trimmed();
+        if (key.isEmpty())
+            return;
+    }
     IniFile ini(m_databases.paths().iniFile());
-    const Outcome o = CashBookFile::openAsMain(m_databases, ini, path);
+    const Outcome o = CashBookFile::openAsMain(m_databases, ini, path, key);
     if (!o.succeeded()) {
         showOutcome(this, o);
         return;
     }
-    m_book = std::make_unique<CashBook>(m_databases.cashBook().db());
+    setBookAvailable(true);
     setWindowTitle(QStringLiteral("Касса ") + QDir::toNativeSeparators(path));
     // Merged before the book is read, so that it shows the phone's entries.
     showOutcome(this, mergeMobileCash(m_databases));
@@ -1087,9 +1180,10 @@ CashReportData CashBookWindow::reportData() const
     d.month = m_period == Period::Month ? m_monthBox->currentIndex() : 0;
     d.withReceipts = m_withReceipts->isChecked();
     d.currencySign = CashReport::currencySign(m_currency->currentText());
-    if (d.withReceipts && m_book) {
+    if (d.withReceipts && m_available) {
+        CashBook b(m_databases.cashBook().db());
         for (const CashEntry &e : d.entries)
-            d.receipts += m_book->receiptLines(e.receiptKey);
+            d.receipts += b.receiptLines(e.receiptKey);
     }
     return d;
 }

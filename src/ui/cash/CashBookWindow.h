@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -94,6 +95,13 @@ public:
     void saveCopy();
     void openBook();
     void makeReport();
+    // "Ключ резервных копий": the key the copies are encrypted with, to keep
+    // with them for a reinstall.
+    void showBackupKey();
+
+    // False while the cash book file cannot be read: only another book can
+    // be opened then.
+    bool bookAvailable() const { return m_available; }
 
     // Opens a finished report; the desktop's viewer unless replaced.
     void setReportOpener(std::function<void(const QString &)> opener)
@@ -119,6 +127,10 @@ signals:
 
 private:
     void buildUi();
+    // The book of the live file, opened when something closed it. Throws
+    // Error when the file cannot be opened.
+    CashBook &book();
+    void setBookAvailable(bool on);
     void runQuery();
     void fillGrid();
     void calc();
@@ -135,6 +147,7 @@ private:
 
     Databases &m_databases;
     std::unique_ptr<CashBook> m_book;
+    bool m_available = true;
     CashBookContext m_context;
     QList<CashEntry> m_entries;
     QList<ReceiptLine> m_lines;
@@ -167,6 +180,8 @@ private:
     QPushButton *m_attachButton = nullptr;
     QPushButton *m_removeReceiptsButton = nullptr;
     QList<QWidget *> m_lockedWithReceipts;
+    QWidget *m_body = nullptr;
+    QList<QAction *> m_bookActions;
     std::function<void(const QString &)> m_openReport;
 };
 

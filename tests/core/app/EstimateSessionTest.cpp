@@ -7,6 +7,7 @@
 #include "core/data/SqliteDatabase.h"
 #include "core/estimate/EstimateTestRows.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 using namespace ruvo;
@@ -341,6 +342,35 @@ TEST(EstimateSession, RowsLeftInTheFileGiveTheGridsTotals)
     ASSERT_TRUE(e.open(file, DocumentParams()).succeeded());
     EXPECT_FALSE(e.rowsInFile());
     EXPECT_EQ(e.grid().rows(), shown);
+}
+
+// An estimate is exported whatever became of the cash book.
+TEST(EstimateSession, AnUnreadableCashBookStopsNoExport)
+{
+    test::TempFolder dir;
+    WorkPaths paths(dir.path());
+    paths.ensureFolders();
+    {
+        QFile f(paths.cashDb());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(8192, 'x'));
+    }
+    Databases databases(paths);
+    const Startup::Result started = Startup::run(databases);
+    ASSERT_FALSE(started.cashError.isEmpty());
+    EstimateSession session(&databases);
+    ASSERT_TRUE(session.newDocument(DocumentParams(), QDate(2024, 3, 5)).succeeded());
+    EstimateGrid &g = session.grid();
+    g.editCell(g.rowCount() - 1, colNameRabDoc, QStringLiteral("Стяжка пола"));
+    g.editCell(g.rowCount() - 1, colKolvoDoc, QStringLiteral("10"));
+    g.editCell(g.rowCount() - 1, colPriceDoc, QStringLiteral("150"));
+    session.recalculate();
+    const Expected<ExportDocument> doc = session.exportDocument(started.settings);
+    ASSERT_TRUE(doc) << doc.outcome().message().toStdString();
+    bool found = false;
+    for (const EstimateRow &r : doc->rows)
+        found |= r.name() == QStringLiteral("Стяжка пола");
+    EXPECT_TRUE(found);
 }
 
 TEST(EstimateSession, LoadingScopeNestsAndEnds)

@@ -5,6 +5,9 @@
 #include "core/coefficients/VatRate.h"
 #include "core/data/Databases.h"
 
+#include <QDir>
+#include <QFile>
+
 using namespace ruvo;
 
 namespace {
@@ -53,6 +56,40 @@ TEST(Startup, FirstStartCreatesEverythingAndSecondKeepsRows)
     Startup::run(m);
     EXPECT_EQ(m.parties().db().scalar(QStringLiteral("SELECT shotname FROM Contractor")),
               QStringLiteral("ИП"));
+}
+
+// A cash book this installation cannot read does not stop the start; it is
+// reported by name and left as it was.
+TEST(Startup, AnUnreadableCashBookStopsOnlyTheCashBook)
+{
+    test::TempFolder dir;
+    WorkPaths paths(dir.path());
+    paths.ensureFolders();
+    const QByteArray garbage(8192, 'x');
+    {
+        QFile f(paths.cashDb());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(garbage);
+    }
+    Databases m(paths);
+    const Startup::Result r = Startup::run(m);
+    EXPECT_TRUE(r.cashError.contains(QDir::toNativeSeparators(paths.cashDb())))
+        << r.cashError.toStdString();
+    EXPECT_GT(r.starterRates, 0);
+    EXPECT_TRUE(m.parties().isOpen());
+    EXPECT_TRUE(m.catalogue().isOpen());
+    EXPECT_FALSE(m.cashBook().isOpen());
+    // Every later use says the same.
+    try {
+        m.cashBook().db();
+        ADD_FAILURE() << "the unreadable cash book opened";
+    } catch (const Error &e) {
+        EXPECT_EQ(e.message(), r.cashError);
+    }
+    m.closeAll();
+    QFile f(paths.cashDb());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), garbage);
 }
 
 TEST(Startup, MaterialsListWithoutNumposIsUpgraded)

@@ -100,6 +100,8 @@ TEST_F(CashBookFileFixture, ASavedCopyIsEncryptedAndTheLiveBookIsNot)
     const QString copy = m_dir.file(CashEncryption::datedCopyName(QDate(2024, 3, 1)));
     const Outcome o = CashBookFile::saveCopy(m_module, copy);
     ASSERT_TRUE(o.succeeded()) << o.message().toStdString();
+    // Open again: the readers of the book hold this connection, not a new one.
+    EXPECT_TRUE(m_module.cashBook().isOpen());
 
     CashEncryption live(kPassword);
     live.setFile(path);
@@ -125,6 +127,7 @@ TEST_F(CashBookFileFixture, TheLiveBookIsNoTargetOfItsCopy)
     CashBook(m_module.cashBook().db()).store(e);
     const Outcome o = CashBookFile::saveCopy(m_module, m_module.cashBook().file());
     EXPECT_TRUE(o.isFailed());
+    EXPECT_TRUE(m_module.cashBook().isOpen());
     EXPECT_EQ(m_module.cashEncryption().check(), CashEncryption::kNotEncrypted);
     EXPECT_EQ(m_module.cashBook().db().scalar(QStringLiteral("SELECT count(*) FROM cash")),
               QStringLiteral("1"));
@@ -145,6 +148,71 @@ TEST_F(CashBookFileFixture, TheCommandLineToolReadsTheSavedCopy)
             copy, QStringLiteral("PRAGMA key = '%1';\nSELECT incoming FROM cash;\n").arg(kPassword),
             &out, &err));
     EXPECT_TRUE(out.endsWith(QStringLiteral("321"))) << out.toStdString() << err.toStdString();
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+TEST_F(CashBookFileFixture, OnlyAFileThisInstallationCannotReadNeedsItsOwnKey)
+{
+    const QString garbage = m_dir.file(QStringLiteral("cashbase_garbage.db"));
+    {
+        QFile f(garbage);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    const QString other = otherBook(QStringLiteral("cashbase_other.db"), false);
+    {
+        CashEncryption crypt(QStringLiteral("ключ другой установки"));
+        crypt.setFile(other);
+        crypt.encrypt();
+    }
+    const struct
+    {
+        QString path;
+        bool needed;
+    } cases[] = {
+        {otherBook(QStringLiteral("cashbase_plain.db"), false), false},
+        {otherBook(QStringLiteral("cashbase_own.db"), true), false},
+        {other, true},
+        {garbage, true},
+        {m_dir.file(QStringLiteral("cashbase_none.db")), false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CashBookFile::needsItsOwnKey(c.path, kPassword), c.needed)
+            << c.path.toStdString();
+}
+
+TEST_F(CashBookFileFixture, ACopyWithAnotherKeyOpensWithThatKeyOnly)
+{
+    const QString oldKey = QStringLiteral("ключ другой установки");
+    const QString path = otherBook(QStringLiteral("cashbase_01.02.2025.db"), false);
+    {
+        CashEncryption crypt(oldKey);
+        crypt.setFile(path);
+        crypt.encrypt();
+    }
+    m_module.cashBook().open();
+    const QString live = m_module.cashBook().file();
+    const QByteArray before = bytesOf(path);
+    for (const QString &wrong : {QStringLiteral("не тот"), kPassword}) {
+        const Outcome o = CashBookFile::openAsMain(m_module, *m_ini, path, wrong);
+        EXPECT_TRUE(o.isFailed()) << wrong.toStdString();
+        EXPECT_EQ(bytesOf(path), before);
+        EXPECT_EQ(setting(), QStringLiteral("none"));
+        EXPECT_EQ(m_module.cashBook().file(), live);
+    }
+    const Outcome o = CashBookFile::openAsMain(m_module, *m_ini, path, oldKey);
+    ASSERT_TRUE(o.succeeded()) << o.message().toStdString() << o.details().toStdString();
+    EXPECT_EQ(setting(), path);
+    EXPECT_EQ(m_module.cashBook().db().scalar(QStringLiteral("SELECT incoming FROM cash")),
+              QStringLiteral("777"));
+    // Kept decrypted like every live book; its copies take this installation's key.
+    m_module.cashBook().close();
+    EXPECT_EQ(m_module.cashEncryption().check(), CashEncryption::kNotEncrypted);
 }
 
 TEST_F(CashBookFileFixture, ClearingKeepsReceiptsAndParties)
