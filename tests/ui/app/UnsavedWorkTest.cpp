@@ -1,6 +1,6 @@
 // The sequences in which the windows used to lose the user's work: another
-// document arriving while the open one is modified, a materials list being
-// edited when the program closes.
+// document arriving while the open one is modified, a materials list or the
+// rates being edited when the program closes.
 #include "core/TestSupport.h"
 #include "core/app/InstanceChannel.h"
 #include "core/catalogue/RateCatalogue.h"
@@ -8,6 +8,7 @@
 #include "core/data/SqliteDatabase.h"
 #include "ui/UiTestSupport.h"
 #include "ui/app/MainWindow.h"
+#include "ui/catalogue/CatalogueModel.h"
 #include "ui/catalogue/CataloguePanel.h"
 #include "ui/catalogue/MaterialsListPanel.h"
 #include "ui/estimate/EstimateModel.h"
@@ -338,6 +339,132 @@ TEST(UnsavedWork, AFailedWriteOfTheListKeepsTheEditsAndTheProgram)
     EXPECT_EQ(w.prompts.texts(Kind::Error).size(), 1);
     EXPECT_TRUE(w.panel()->editMode());
     EXPECT_GE(w.rowOf(kBeaconEdited), 0);
+}
+
+namespace {
+
+const QString kLaminate = QStringLiteral("Демонтаж ламината с подложкой");
+const QString kParquet = QStringLiteral("Демонтаж паркета");
+const QString kParquetEdited = QStringLiteral("Демонтаж паркета штучного");
+const QString kTiles = QStringLiteral("Демонтаж напольной плитки");
+
+// The main window with "Мои расценки" in edit mode: one rate renamed, the
+// one before it deleted, nothing released yet.
+struct EditedRates : test::MainWindowFixture
+{
+    QStringList stored;
+
+    EditedRates()
+    {
+        stored = storedRows();
+        CataloguePanel *p = panel();
+        p->setEditMode(true);
+        CatalogueModel *m = p->model();
+        m->setData(m->index(rowOf(kParquet), CatalogueModel::NameColumn), kParquetEdited,
+                   Qt::EditRole);
+        prompts.answerConfirm(true);
+        p->selectRow(rowOf(kLaminate));
+        p->deleteCurrentRate();
+        EXPECT_EQ(rowOf(kLaminate), -1);
+        prompts.clear();
+    }
+    CataloguePanel *panel() const { return window->cataloguePanel(); }
+    int rowOf(const QString &name) const
+    {
+        const QList<CatalogueRow> &rows = panel()->model()->rows();
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows.at(i).nameras == name)
+                return i;
+        return -1;
+    }
+    // "price1" as the file holds it, read past the program's connection: a
+    // line "id number name" a row.
+    QStringList storedRows() const
+    {
+        SqliteDatabase db;
+        db.open(paths.catalogueDb(), LockingMode::DriverDefault, {}, true);
+        QStringList lines;
+        db.queryEach(QStringLiteral("SELECT id, edras, nameras FROM price1 ORDER BY id"), {},
+                     [&](const QStringList &r) { lines << r.join(QLatin1Char(' ')); });
+        return lines;
+    }
+    static QString numberOf(const QStringList &rows, const QString &name)
+    {
+        for (const QString &r : rows)
+            if (r.section(QLatin1Char(' '), 2) == name)
+                return r.section(QLatin1Char(' '), 1, 1);
+        return QString();
+    }
+};
+
+} // namespace
+
+TEST(UnsavedWork, ClosingAsksAboutTheRatesBeingEdited)
+{
+    const QString question = QStringLiteral("Сохранить изменения в расценках?");
+    struct Case
+    {
+        Answer answer;
+        bool closes;
+    };
+    for (const Case &c :
+         {Case {Answer::Yes, true}, Case {Answer::No, true}, Case {Answer::Cancel, false}}) {
+        SCOPED_TRACE(int(c.answer));
+        EditedRates w;
+        ASSERT_EQ(EditedRates::numberOf(w.stored, kLaminate), QStringLiteral("1-1-2"));
+        w.prompts.answerYesNoCancel(c.answer);
+        EXPECT_EQ(w.window->close(), c.closes);
+        EXPECT_EQ(w.prompts.texts(Kind::YesNoCancel), QStringList {question});
+        EXPECT_EQ(w.prompts.unanswered(), 0);
+        const QStringList after = w.storedRows();
+        switch (c.answer) {
+        case Answer::Yes:
+            // Both in one write, the numbers closed up behind the deletion.
+            EXPECT_EQ(EditedRates::numberOf(after, kLaminate), QString());
+            EXPECT_EQ(EditedRates::numberOf(after, kParquetEdited), QStringLiteral("1-1-2"));
+            EXPECT_EQ(EditedRates::numberOf(after, kTiles), QStringLiteral("1-1-3"));
+            EXPECT_EQ(after.size(), w.stored.size() - 1);
+            break;
+        case Answer::No:
+            EXPECT_EQ(after, w.stored);
+            break;
+        case Answer::Cancel:
+            EXPECT_EQ(after, w.stored);
+            EXPECT_TRUE(w.window->isVisible());
+            EXPECT_TRUE(w.panel()->editMode());
+            EXPECT_EQ(w.rowOf(kLaminate), -1);
+            EXPECT_GE(w.rowOf(kParquetEdited), 0);
+            // Released later, the edits are written then.
+            w.panel()->setEditMode(false);
+            EXPECT_EQ(EditedRates::numberOf(w.storedRows(), kParquetEdited),
+                      QStringLiteral("1-1-2"));
+            EXPECT_EQ(EditedRates::numberOf(w.storedRows(), kLaminate), QString());
+            break;
+        }
+    }
+}
+
+// The write fails (the catalogue is gone under the program): the deletion
+// is not written either, and the program stays open with the edits.
+TEST(UnsavedWork, AFailedWriteOfTheRatesKeepsTheEditsAndTheProgram)
+{
+    EditedRates w;
+    EXPECT_EQ(w.storedRows(), w.stored);
+    w.databases->catalogue().db().exec(QStringLiteral("ALTER TABLE price1 RENAME TO gone"));
+    w.panel()->setEditMode(false);
+    EXPECT_EQ(w.prompts.texts(Kind::Error).size(), 1);
+    EXPECT_TRUE(w.panel()->editMode());
+    EXPECT_GE(w.rowOf(kParquetEdited), 0);
+    EXPECT_EQ(w.rowOf(kLaminate), -1);
+
+    w.prompts.clear();
+    w.prompts.answerYesNoCancel(Answer::Yes);
+    EXPECT_FALSE(w.window->close());
+    EXPECT_EQ(w.prompts.texts(Kind::YesNoCancel),
+              QStringList {QStringLiteral("Сохранить изменения в расценках?")});
+    EXPECT_EQ(w.prompts.texts(Kind::Error).size(), 1);
+    EXPECT_TRUE(w.panel()->editMode());
+    EXPECT_GE(w.rowOf(kParquetEdited), 0);
 }
 
 // The companion's commands open windows of their own while its connection
