@@ -648,7 +648,10 @@ void CataloguePanel::setCurrency(int index)
     m_catalogue.currency = std::clamp(index, 0, int(currencyColumns().size()) - 1);
     // Set from a document as well as picked by the user.
     m_currencyBox->setCurrentIndex(m_catalogue.currency);
-    reloadRates();
+    // Rates being edited keep their prices; the new currency is read when
+    // the edit mode is released.
+    if (!m_editMode)
+        reloadRates();
     // After the reading, so that what the document says about its currency
     // is not covered by the name of the selected rate.
     emit currencyChanged(m_catalogue.currency);
@@ -725,6 +728,12 @@ void CataloguePanel::setEditMode(bool on)
         m_rememberedKey = cur >= 0 ? m_model->row(cur).rec : QString();
         m_changed = false;
         m_editMode = true;
+        // The edits go back where they came from, whatever the document does
+        // with the currency or the brigade mode meanwhile.
+        m_editTable = m_catalogue.table();
+        m_editPriceColumn = m_catalogue.priceColumn();
+        m_editBrigadeView = m_catalogue.brigadeView();
+        m_editBrigadeMode = m_catalogue.brigadeMode;
         emit viewModeRequested(2);
         setBrowsingEnabled(false);
         m_model->setEditable(true);
@@ -775,6 +784,14 @@ void CataloguePanel::setEditMode(bool on)
         emit ratesEdited();
     emit viewModeRequested(0);
     setBrowsingEnabled(true);
+    // A brigade mode switched meanwhile shows now, as it would have at once.
+    if (m_catalogue.brigadeMode != m_editBrigadeMode) {
+        if (m_catalogue.tab != RateCatalogue::Tab::Price2) {
+            showPrices2();
+            return;
+        }
+        layoutColumns();
+    }
     m_catalogue.rebuild = true;
     reloadRates();
     m_model->fetchUpTo(cur);
@@ -795,9 +812,8 @@ bool CataloguePanel::writeBackIfChanged()
     if (!m_changed || !m_databases)
         return true;
     try {
-        CatalogueEditing::writeRates(m_databases->catalogue().db(), m_catalogue.table(),
-                                     m_catalogue.priceColumn(), m_model->rows(),
-                                     m_catalogue.brigadeView());
+        CatalogueEditing::writeRates(m_databases->catalogue().db(), m_editTable, m_editPriceColumn,
+                                     m_model->rows(), m_editBrigadeView);
         return true;
     } catch (const Error &e) {
         const Outcome failed = Outcome::fromError(e);

@@ -204,6 +204,12 @@ private:
     bool m_companionMode = false;
     bool m_editMode = false;
     bool m_changed = false;
+    // Where the rates being edited are written: fixed when the edit mode is
+    // entered.
+    QString m_editTable;
+    QString m_editPriceColumn;
+    bool m_editBrigadeView = false;
+    bool m_editBrigadeMode = false;
     QString m_rememberedKey;
     int m_currentRow = 0;
     GridSearchDialog *m_search = nullptr;

@@ -11,14 +11,18 @@
 #include "ui/catalogue/CatalogueModel.h"
 #include "ui/catalogue/CataloguePanel.h"
 #include "ui/catalogue/MaterialsListPanel.h"
+#include "ui/estimate/DocumentParamsDialog.h"
 #include "ui/estimate/EstimateModel.h"
 #include "ui/estimate/EstimateTab.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QRadioButton>
+#include <QTableView>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
@@ -465,6 +469,69 @@ TEST(UnsavedWork, AFailedWriteOfTheRatesKeepsTheEditsAndTheProgram)
     EXPECT_EQ(w.prompts.texts(Kind::Error).size(), 1);
     EXPECT_TRUE(w.panel()->editMode());
     EXPECT_GE(w.rowOf(kParquetEdited), 0);
+}
+
+// While the rates are edited the document may change the currency (opened,
+// or picked in the parameters window) or the brigade tab the brigade mode:
+// the edits stay, and are written into the catalogue and the currency they
+// were made in.
+TEST(UnsavedWork, RatesBeingEditedStayWithTheirCatalogueAndCurrency)
+{
+    const QString added = QStringLiteral("Демонтаж антресоли");
+    {
+        SCOPED_TRACE("currency");
+        EditedRates w;
+        CatalogueModel *m = w.panel()->model();
+        m->setData(m->index(w.rowOf(kTiles), CatalogueModel::PriceColumn), QStringLiteral("375"),
+                   Qt::EditRole);
+        auto *params = w.window->findChild<DocumentParamsDialog *>();
+        ASSERT_TRUE(params);
+        auto *currency = params->findChild<QComboBox *>(QStringLiteral("EditValuta"));
+        ASSERT_TRUE(currency);
+        currency->setCurrentIndex(1);
+        emit currency->activated(1);
+        EXPECT_TRUE(w.panel()->editMode());
+        EXPECT_GE(w.rowOf(kParquetEdited), 0);
+        w.panel()->setEditMode(false);
+        EXPECT_FALSE(w.panel()->editMode());
+        EXPECT_EQ(w.panel()->currency(), 1);
+        SqliteDatabase &db = w.databases->catalogue().db();
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT rub FROM price1 WHERE nameras=?"), {kTiles}),
+                  QStringLiteral("375"));
+        EXPECT_EQ(
+            db.scalar(QStringLiteral("SELECT edras FROM price1 WHERE nameras=?"), {kParquetEdited}),
+            QStringLiteral("1-1-2"));
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM price1 WHERE dol='375'")),
+                  QStringLiteral("0"));
+    }
+    {
+        SCOPED_TRACE("brigade mode");
+        test::MainWindowFixture w;
+        CataloguePanel *p = w.window->cataloguePanel();
+        SqliteDatabase &db = w.databases->catalogue().db();
+        const QString mine = db.scalar(QStringLiteral("SELECT count(*) FROM price1"));
+        p->showPrices2();
+        p->setEditMode(true);
+        p->appendRate();
+        CatalogueModel *m = p->model();
+        const int last = m->rowCount() - 1;
+        m->setData(m->index(last, CatalogueModel::NameColumn), added, Qt::EditRole);
+        m->setData(m->index(last, CatalogueModel::UnitColumn), QStringLiteral("шт"), Qt::EditRole);
+        m->setData(m->index(last, CatalogueModel::PriceColumn), QStringLiteral("500"),
+                   Qt::EditRole);
+        auto *byRates = w.window->findChild<QRadioButton *>(QStringLiteral("RadioButtonRasBrig"));
+        ASSERT_TRUE(byRates);
+        byRates->click();
+        p->setEditMode(false);
+        EXPECT_FALSE(p->editMode());
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM price1")), mine);
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM price1 WHERE nameras=?"), {added}),
+                  QStringLiteral("0"));
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT rub FROM price2 WHERE nameras=?"), {added}),
+                  QStringLiteral("500"));
+        // The brigade mode shows once the edit mode is released.
+        EXPECT_FALSE(p->grid()->isColumnHidden(CatalogueModel::BrigadePriceColumn));
+    }
 }
 
 // The companion's commands open windows of their own while its connection
