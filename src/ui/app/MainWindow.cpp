@@ -905,8 +905,10 @@ bool MainWindow::mayClose()
 {
     if (!askToSaveChanges())
         return false;
-    // A materials list being edited is work as well.
+    // A materials list or rates being edited are work as well.
     if (m_catalogue && !m_catalogue->materialsPanel()->resolvePendingEdits())
+        return false;
+    if (m_catalogue && !m_catalogue->resolvePendingEdits())
         return false;
     if (m_databases)
         m_databases->closeAll();

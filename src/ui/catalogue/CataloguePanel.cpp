@@ -648,7 +648,10 @@ void CataloguePanel::setCurrency(int index)
     m_catalogue.currency = std::clamp(index, 0, int(currencyColumns().size()) - 1);
     // Set from a document as well as picked by the user.
     m_currencyBox->setCurrentIndex(m_catalogue.currency);
-    reloadRates();
+    // Rates being edited keep their prices; the new currency is read when
+    // the edit mode is released.
+    if (!m_editMode)
+        reloadRates();
     // After the reading, so that what the document says about its currency
     // is not covered by the name of the selected rate.
     emit currencyChanged(m_catalogue.currency);
@@ -725,6 +728,12 @@ void CataloguePanel::setEditMode(bool on)
         m_rememberedKey = cur >= 0 ? m_model->row(cur).rec : QString();
         m_changed = false;
         m_editMode = true;
+        // The edits go back where they came from, whatever the document does
+        // with the currency or the brigade mode meanwhile.
+        m_editTable = m_catalogue.table();
+        m_editPriceColumn = m_catalogue.priceColumn();
+        m_editBrigadeView = m_catalogue.brigadeView();
+        m_editBrigadeMode = m_catalogue.brigadeMode;
         emit viewModeRequested(2);
         setBrowsingEnabled(false);
         m_model->setEditable(true);
@@ -755,44 +764,18 @@ void CataloguePanel::setEditMode(bool on)
         m_editAction->setChecked(true);
         return;
     }
-    // Leaving: an open editor commits first.
-    if (QWidget *editor = QApplication::focusWidget(); editor && m_grid->isAncestorOf(editor))
-        m_grid->setFocus();
+    // Released, the edits and deletions are written first, as one change; a
+    // write that fails keeps them, and the edit mode, for another try.
+    if (!writeBackIfChanged()) {
+        m_editAction->setChecked(true);
+        return;
+    }
     m_model->setEditable(false);
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->setSelectionBehavior(QAbstractItemView::SelectRows);
     for (QAction *a : {m_insertAction, m_appendAction, m_deleteAction})
         a->setEnabled(false);
     const int cur = currentRow();
-    CatalogueEditing::renumberRates(m_model->rowsForEdit());
-    m_model->numbersChanged();
-    bool written = true;
-    if (m_changed && m_databases) {
-        try {
-            CatalogueEditing::writeRates(m_databases->catalogue().db(), m_catalogue.table(),
-                                         m_catalogue.priceColumn(), m_model->rows(),
-                                         m_catalogue.brigadeView());
-        } catch (const Error &e) {
-            written = false;
-            const Outcome failed = Outcome::fromError(e);
-            showOutcome(
-                this,
-                Outcome::failed(QStringLiteral("Расценки не сохранены, в базе остались прежние: %1")
-                                    .arg(e.message()),
-                                failed.details()));
-        }
-    }
-    if (!written) {
-        // Stay in edit mode so that nothing typed is lost.
-        m_model->setEditable(true);
-        v->setSelectionBehavior(QAbstractItemView::SelectItems);
-        v->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                           | QAbstractItemView::AnyKeyPressed);
-        for (QAction *a : {m_insertAction, m_appendAction, m_deleteAction})
-            a->setEnabled(true);
-        m_editAction->setChecked(true);
-        return;
-    }
     const bool ratesWritten = m_changed;
     m_changed = false;
     m_editMode = false;
@@ -801,10 +784,71 @@ void CataloguePanel::setEditMode(bool on)
         emit ratesEdited();
     emit viewModeRequested(0);
     setBrowsingEnabled(true);
+    // A brigade mode switched meanwhile shows now, as it would have at once.
+    if (m_catalogue.brigadeMode != m_editBrigadeMode) {
+        if (m_catalogue.tab != RateCatalogue::Tab::Price2) {
+            showPrices2();
+            return;
+        }
+        layoutColumns();
+    }
     m_catalogue.rebuild = true;
     reloadRates();
     m_model->fetchUpTo(cur);
     selectRow(std::min(cur, m_model->rowCount() - 1));
+}
+
+void CataloguePanel::commitOpenEditor()
+{
+    if (QWidget *editor = QApplication::focusWidget(); editor && m_grid->isAncestorOf(editor))
+        m_grid->setFocus();
+}
+
+bool CataloguePanel::writeBackIfChanged()
+{
+    commitOpenEditor();
+    CatalogueEditing::renumberRates(m_model->rowsForEdit());
+    m_model->numbersChanged();
+    if (!m_changed || !m_databases)
+        return true;
+    try {
+        CatalogueEditing::writeRates(m_databases->catalogue().db(), m_editTable, m_editPriceColumn,
+                                     m_model->rows(), m_editBrigadeView);
+        return true;
+    } catch (const Error &e) {
+        const Outcome failed = Outcome::fromError(e);
+        showOutcome(
+            this,
+            Outcome::failed(QStringLiteral("Расценки не сохранены, в базе остались прежние: %1")
+                                .arg(e.message()),
+                            failed.details()));
+        return false;
+    }
+}
+
+bool CataloguePanel::hasPendingEdits()
+{
+    commitOpenEditor();
+    return m_editMode && m_changed;
+}
+
+bool CataloguePanel::resolvePendingEdits()
+{
+    if (!hasPendingEdits())
+        return true;
+    switch (Prompts::instance().askYesNoCancel(
+        this, QStringLiteral("Сохранить изменения в расценках?"))) {
+    case Prompts::Answer::Yes:
+        setEditMode(false);
+        return !m_editMode;
+    case Prompts::Answer::No:
+        m_changed = false;
+        setEditMode(false);
+        return true;
+    case Prompts::Answer::Cancel:
+        break;
+    }
+    return false;
 }
 
 void CataloguePanel::insertRate()
@@ -854,15 +898,7 @@ void CataloguePanel::deleteCurrentRate()
     if (!confirmRemoval(this,
                         QStringLiteral("Удалить расценку № ") + row.edras + QStringLiteral(" ?")))
         return;
-    if (m_databases && !row.id.isEmpty()) {
-        try {
-            CatalogueEditing::deleteRate(m_databases->catalogue().db(), m_catalogue.table(),
-                                         row.id);
-        } catch (const Error &e) {
-            showError(this, e);
-            return;
-        }
-    }
+    // Written with the edits, as one change, when the edit mode is released.
     m_model->removeRowAt(cur);
     CatalogueEditing::renumberRates(m_model->rowsForEdit());
     m_model->numbersChanged();

@@ -112,8 +112,15 @@ public:
     void followBrigadeTab(bool on);
     // The coefficient a rate without one gets when brigade prices are filled.
     void setDefaultBrigadeFactor(const QString &factor) { m_defaultBrigadeFactor = factor; }
-    // Editing: entering, and leaving with the rows written back.
+    // Editing: entering, and leaving with the rows written back, edits and
+    // deletions as one change; when that fails the edit mode stays on with
+    // them.
     void setEditMode(bool on);
+    // Edits or deletions made in edit mode and not written yet.
+    bool hasPendingEdits();
+    // Before the program closes: asks whether to write the pending edits.
+    // True when the close may go on (written, or discarded).
+    bool resolvePendingEdits();
     void insertRate();
     void appendRate();
     void deleteCurrentRate();
@@ -167,6 +174,10 @@ private:
     void buildBody(QLayout *outer);
     void layoutColumns();
     void switchBrigadeMode(bool on);
+    void commitOpenEditor();
+    // Renumbers and writes the edited rows; true when nothing is left
+    // unwritten.
+    bool writeBackIfChanged();
     void handToCompanion(RateListOutput output);
     void applyRead(const CatalogueRead &headings, QList<CatalogueRow> first,
                    std::unique_ptr<CatalogueCursor> rest);
@@ -193,6 +204,12 @@ private:
     bool m_companionMode = false;
     bool m_editMode = false;
     bool m_changed = false;
+    // Where the rates being edited are written: fixed when the edit mode is
+    // entered.
+    QString m_editTable;
+    QString m_editPriceColumn;
+    bool m_editBrigadeView = false;
+    bool m_editBrigadeMode = false;
     QString m_rememberedKey;
     int m_currentRow = 0;
     GridSearchDialog *m_search = nullptr;

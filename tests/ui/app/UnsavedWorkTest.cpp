@@ -1,6 +1,6 @@
 // The sequences in which the windows used to lose the user's work: another
-// document arriving while the open one is modified, a materials list being
-// edited when the program closes.
+// document arriving while the open one is modified, a materials list or the
+// rates being edited when the program closes.
 #include "core/TestSupport.h"
 #include "core/app/InstanceChannel.h"
 #include "core/catalogue/RateCatalogue.h"
@@ -8,16 +8,21 @@
 #include "core/data/SqliteDatabase.h"
 #include "ui/UiTestSupport.h"
 #include "ui/app/MainWindow.h"
+#include "ui/catalogue/CatalogueModel.h"
 #include "ui/catalogue/CataloguePanel.h"
 #include "ui/catalogue/MaterialsListPanel.h"
+#include "ui/estimate/DocumentParamsDialog.h"
 #include "ui/estimate/EstimateModel.h"
 #include "ui/estimate/EstimateTab.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QRadioButton>
+#include <QTableView>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
@@ -338,6 +343,195 @@ TEST(UnsavedWork, AFailedWriteOfTheListKeepsTheEditsAndTheProgram)
     EXPECT_EQ(w.prompts.texts(Kind::Error).size(), 1);
     EXPECT_TRUE(w.panel()->editMode());
     EXPECT_GE(w.rowOf(kBeaconEdited), 0);
+}
+
+namespace {
+
+const QString kLaminate = QStringLiteral("Демонтаж ламината с подложкой");
+const QString kParquet = QStringLiteral("Демонтаж паркета");
+const QString kParquetEdited = QStringLiteral("Демонтаж паркета штучного");
+const QString kTiles = QStringLiteral("Демонтаж напольной плитки");
+
+// The main window with "Мои расценки" in edit mode: one rate renamed, the
+// one before it deleted, nothing released yet.
+struct EditedRates : test::MainWindowFixture
+{
+    QStringList stored;
+
+    EditedRates()
+    {
+        stored = storedRows();
+        CataloguePanel *p = panel();
+        p->setEditMode(true);
+        CatalogueModel *m = p->model();
+        m->setData(m->index(rowOf(kParquet), CatalogueModel::NameColumn), kParquetEdited,
+                   Qt::EditRole);
+        prompts.answerConfirm(true);
+        p->selectRow(rowOf(kLaminate));
+        p->deleteCurrentRate();
+        EXPECT_EQ(rowOf(kLaminate), -1);
+        prompts.clear();
+    }
+    CataloguePanel *panel() const { return window->cataloguePanel(); }
+    int rowOf(const QString &name) const
+    {
+        const QList<CatalogueRow> &rows = panel()->model()->rows();
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows.at(i).nameras == name)
+                return i;
+        return -1;
+    }
+    // "price1" as the file holds it, read past the program's connection: a
+    // line "id number name" a row.
+    QStringList storedRows() const
+    {
+        SqliteDatabase db;
+        db.open(paths.catalogueDb(), LockingMode::DriverDefault, {}, true);
+        QStringList lines;
+        db.queryEach(QStringLiteral("SELECT id, edras, nameras FROM price1 ORDER BY id"), {},
+                     [&](const QStringList &r) { lines << r.join(QLatin1Char(' ')); });
+        return lines;
+    }
+    static QString numberOf(const QStringList &rows, const QString &name)
+    {
+        for (const QString &r : rows)
+            if (r.section(QLatin1Char(' '), 2) == name)
+                return r.section(QLatin1Char(' '), 1, 1);
+        return QString();
+    }
+};
+
+} // namespace
+
+TEST(UnsavedWork, ClosingAsksAboutTheRatesBeingEdited)
+{
+    const QString question = QStringLiteral("Сохранить изменения в расценках?");
+    struct Case
+    {
+        Answer answer;
+        bool closes;
+    };
+    for (const Case &c :
+         {Case {Answer::Yes, true}, Case {Answer::No, true}, Case {Answer::Cancel, false}}) {
+        SCOPED_TRACE(int(c.answer));
+        EditedRates w;
+        ASSERT_EQ(EditedRates::numberOf(w.stored, kLaminate), QStringLiteral("1-1-2"));
+        w.prompts.answerYesNoCancel(c.answer);
+        EXPECT_EQ(w.window->close(), c.closes);
+        EXPECT_EQ(w.prompts.texts(Kind::YesNoCancel), QStringList {question});
+        EXPECT_EQ(w.prompts.unanswered(), 0);
+        const QStringList after = w.storedRows();
+        switch (c.answer) {
+        case Answer::Yes:
+            // Both in one write, the numbers closed up behind the deletion.
+            EXPECT_EQ(EditedRates::numberOf(after, kLaminate), QString());
+            EXPECT_EQ(EditedRates::numberOf(after, kParquetEdited), QStringLiteral("1-1-2"));
+            EXPECT_EQ(EditedRates::numberOf(after, kTiles), QStringLiteral("1-1-3"));
+            EXPECT_EQ(after.size(), w.stored.size() - 1);
+            break;
+        case Answer::No:
+            EXPECT_EQ(after, w.stored);
+            break;
+        case Answer::Cancel:
+            EXPECT_EQ(after, w.stored);
+            EXPECT_TRUE(w.window->isVisible());
+            EXPECT_TRUE(w.panel()->editMode());
+            EXPECT_EQ(w.rowOf(kLaminate), -1);
+            EXPECT_GE(w.rowOf(kParquetEdited), 0);
+            // Released later, the edits are written then.
+            w.panel()->setEditMode(false);
+            EXPECT_EQ(EditedRates::numberOf(w.storedRows(), kParquetEdited),
+                      QStringLiteral("1-1-2"));
+            EXPECT_EQ(EditedRates::numberOf(w.storedRows(), kLaminate), QString());
+            break;
+        }
+    }
+}
+
+// The write fails (the catalogue is gone under the program): the deletion
+// is not written either, and the program stays open with the edits.
+TEST(UnsavedWork, AFailedWriteOfTheRatesKeepsTheEditsAndTheProgram)
+{
+    EditedRates w;
+    EXPECT_EQ(w.storedRows(), w.stored);
+    w.databases->catalogue().db().exec(QStringLiteral("ALTER TABLE price1 RENAME TO gone"));
+    w.panel()->setEditMode(false);
+    EXPECT_EQ(w.prompts.texts(Kind::Error).size(), 1);
+    EXPECT_TRUE(w.panel()->editMode());
+    EXPECT_GE(w.rowOf(kParquetEdited), 0);
+    EXPECT_EQ(w.rowOf(kLaminate), -1);
+
+    w.prompts.clear();
+    w.prompts.answerYesNoCancel(Answer::Yes);
+    EXPECT_FALSE(w.window->close());
+    EXPECT_EQ(w.prompts.texts(Kind::YesNoCancel),
+              QStringList {QStringLiteral("Сохранить изменения в расценках?")});
+    EXPECT_EQ(w.prompts.texts(Kind::Error).size(), 1);
+    EXPECT_TRUE(w.panel()->editMode());
+    EXPECT_GE(w.rowOf(kParquetEdited), 0);
+}
+
+// While the rates are edited the document may change the currency (opened,
+// or picked in the parameters window) or the brigade tab the brigade mode:
+// the edits stay, and are written into the catalogue and the currency they
+// were made in.
+TEST(UnsavedWork, RatesBeingEditedStayWithTheirCatalogueAndCurrency)
+{
+    const QString added = QStringLiteral("Демонтаж антресоли");
+    {
+        SCOPED_TRACE("currency");
+        EditedRates w;
+        CatalogueModel *m = w.panel()->model();
+        m->setData(m->index(w.rowOf(kTiles), CatalogueModel::PriceColumn), QStringLiteral("375"),
+                   Qt::EditRole);
+        auto *params = w.window->findChild<DocumentParamsDialog *>();
+        ASSERT_TRUE(params);
+        auto *currency = params->findChild<QComboBox *>(QStringLiteral("EditValuta"));
+        ASSERT_TRUE(currency);
+        currency->setCurrentIndex(1);
+        emit currency->activated(1);
+        EXPECT_TRUE(w.panel()->editMode());
+        EXPECT_GE(w.rowOf(kParquetEdited), 0);
+        w.panel()->setEditMode(false);
+        EXPECT_FALSE(w.panel()->editMode());
+        EXPECT_EQ(w.panel()->currency(), 1);
+        SqliteDatabase &db = w.databases->catalogue().db();
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT rub FROM price1 WHERE nameras=?"), {kTiles}),
+                  QStringLiteral("375"));
+        EXPECT_EQ(
+            db.scalar(QStringLiteral("SELECT edras FROM price1 WHERE nameras=?"), {kParquetEdited}),
+            QStringLiteral("1-1-2"));
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM price1 WHERE dol='375'")),
+                  QStringLiteral("0"));
+    }
+    {
+        SCOPED_TRACE("brigade mode");
+        test::MainWindowFixture w;
+        CataloguePanel *p = w.window->cataloguePanel();
+        SqliteDatabase &db = w.databases->catalogue().db();
+        const QString mine = db.scalar(QStringLiteral("SELECT count(*) FROM price1"));
+        p->showPrices2();
+        p->setEditMode(true);
+        p->appendRate();
+        CatalogueModel *m = p->model();
+        const int last = m->rowCount() - 1;
+        m->setData(m->index(last, CatalogueModel::NameColumn), added, Qt::EditRole);
+        m->setData(m->index(last, CatalogueModel::UnitColumn), QStringLiteral("шт"), Qt::EditRole);
+        m->setData(m->index(last, CatalogueModel::PriceColumn), QStringLiteral("500"),
+                   Qt::EditRole);
+        auto *byRates = w.window->findChild<QRadioButton *>(QStringLiteral("RadioButtonRasBrig"));
+        ASSERT_TRUE(byRates);
+        byRates->click();
+        p->setEditMode(false);
+        EXPECT_FALSE(p->editMode());
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM price1")), mine);
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM price1 WHERE nameras=?"), {added}),
+                  QStringLiteral("0"));
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT rub FROM price2 WHERE nameras=?"), {added}),
+                  QStringLiteral("500"));
+        // The brigade mode shows once the edit mode is released.
+        EXPECT_FALSE(p->grid()->isColumnHidden(CatalogueModel::BrigadePriceColumn));
+    }
 }
 
 // The companion's commands open windows of their own while its connection

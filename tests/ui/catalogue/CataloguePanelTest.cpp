@@ -217,10 +217,15 @@ TEST(CataloguePanel, DeleteAsksAndRenumbersOnlyOnYes)
         // On yes the next rate moves up and takes the number.
         EXPECT_EQ(p.rows().at(r).nameras == QStringLiteral("Демонтаж линолеума"), !yes);
         EXPECT_EQ(p.rows().at(r).edras, QStringLiteral("1-1-1"));
-        EXPECT_EQ(p.module->catalogue().db().scalar(QStringLiteral(
-                      "SELECT count(*) FROM price1 WHERE nameras='Демонтаж линолеума'")),
-                  yes ? QStringLiteral("0") : QStringLiteral("1"));
+        const auto stored = [&p] {
+            return p.module->catalogue().db().scalar(
+                QStringLiteral("SELECT count(*) FROM price1 WHERE nameras='Демонтаж линолеума'"));
+        };
+        // The deletion waits for the edit mode's release, written with the
+        // other edits.
+        EXPECT_EQ(stored(), QStringLiteral("1"));
         p.panel->setEditMode(false);
+        EXPECT_EQ(stored(), yes ? QStringLiteral("0") : QStringLiteral("1"));
     }
 }
 
