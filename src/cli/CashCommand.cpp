@@ -1,6 +1,7 @@
 #include "cli/CliContext.h"
 
 #include "cli/CashCommand.h"
+#include "core/app/InstanceLock.h"
 #include "core/app/OnlineSettings.h"
 #include "core/cash/CashBook.h"
 #include "core/common/DateText.h"
@@ -57,13 +58,27 @@ std::optional<CashOptions> readCashOptions(CliContext &ctx, const char *command,
     return o;
 }
 
+QString cashBookFile(const WorkPaths &paths)
+{
+    if (!QFileInfo::exists(paths.iniFile()))
+        return {};
+    IniFile ini(paths.iniFile());
+    return settings::cashbookFile.readOr(ini, paths.cashDb());
+}
+
+bool isWorkFolder(CliContext &ctx, const WorkPaths &paths)
+{
+    if (QFileInfo::exists(paths.iniFile()))
+        return true;
+    ctx.err << "Нет рабочей папки в " << paths.root() << " (сначала: ruvo-smeta-cli init)\n";
+    return false;
+}
+
 bool openCashBook(CliContext &ctx, Databases &module)
 {
     const WorkPaths &paths = module.paths();
-    if (!QFileInfo::exists(paths.iniFile())) {
-        ctx.err << "Нет рабочей папки в " << paths.root() << " (сначала: ruvo-smeta-cli init)\n";
+    if (!isWorkFolder(ctx, paths))
         return false;
-    }
     IniFile ini(paths.iniFile());
     const QString file = settings::cashbookFile.readOr(ini, paths.cashDb());
     if (!QFileInfo::exists(file)) {
@@ -83,8 +98,17 @@ int runCash(CliContext &ctx)
     const auto options = readCashOptions(ctx, "cash", {});
     if (!options)
         return Usage;
+    // Opening decrypts the book and brings its tables up to date.
+    const WorkPaths paths(ctx.workdir);
+    if (!isWorkFolder(ctx, paths))
+        return BadInput;
+    InstanceLock lock(paths);
+    if (!lock.tryLock()) {
+        ctx.err << lock.refusalText() << "\n";
+        return BadInput;
+    }
     try {
-        Databases module{WorkPaths(ctx.workdir)};
+        Databases module(paths);
         if (!openCashBook(ctx, module))
             return BadInput;
         CashBook book(module.cashBook().db());

@@ -8,6 +8,7 @@
 
 namespace ruvo {
 class Databases;
+class WorkPaths;
 }
 
 namespace ruvo::cli {
@@ -21,6 +22,11 @@ struct CashOptions
 
 std::optional<CashOptions> readCashOptions(CliContext &ctx, const char *command,
                                            const QStringList &extra);
+// False, with the reason written, when `paths` is no working folder yet.
+bool isWorkFolder(CliContext &ctx, const WorkPaths &paths);
+// The working folder's main cash book (the setting "Cashbook"); empty
+// without a settings store.
+QString cashBookFile(const WorkPaths &paths);
 // Opens the working folder's main cash book (the setting "Cashbook"); false
 // with the reason written when there is none.
 bool openCashBook(CliContext &ctx, Databases &module);

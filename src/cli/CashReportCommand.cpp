@@ -1,9 +1,11 @@
 #include "cli/CashCommand.h"
 
+#include "core/app/InstanceLock.h"
 #include "core/cash/CashReport.h"
 #include "core/common/DateText.h"
 #include "core/common/ScratchFolder.h"
 #include "core/data/Databases.h"
+#include "core/data/OutputCheck.h"
 #include "office/DocumentConverter.h"
 #include "office/Error.h"
 #include "office/FileWrite.h"
@@ -49,12 +51,22 @@ int runCashReport(CliContext &ctx)
     const QString pdfTarget = options->extra.contains(pdf)
             ? QFileInfo(options->extra.value(pdf)).absoluteFilePath()
             : QString();
-    if (!pdfTarget.isEmpty() && pdfTarget == target) {
-        ctx.err << "cash-report: --out and --pdf name one file\n";
-        return Usage;
+    const WorkPaths paths(ctx.workdir);
+    if (!isWorkFolder(ctx, paths))
+        return BadInput;
+    OutputCheck check(paths);
+    check.keepCashBook(cashBookFile(paths));
+    if (!outputAllowed(ctx, check, "--out", target)
+        || !outputAllowed(ctx, check.keep(target, QStringLiteral("отчёт --out")), "--pdf",
+                          pdfTarget))
+        return BadInput;
+    InstanceLock lock(paths);
+    if (!lock.tryLock()) {
+        ctx.err << lock.refusalText() << "\n";
+        return BadInput;
     }
     try {
-        Databases module{WorkPaths(ctx.workdir)};
+        Databases module(paths);
         if (!openCashBook(ctx, module))
             return BadInput;
         CashBook book(module.cashBook().db());

@@ -4,6 +4,10 @@
 #include <QStringList>
 #include <QTextStream>
 
+namespace ruvo {
+class OutputCheck;
+}
+
 namespace ruvo::cli {
 
 // Exit codes: 0 done, 1 bad input or a failed operation, 2 wrong usage.
@@ -25,6 +29,11 @@ struct CliCommand
     const char *summary;
     int (*run)(CliContext &ctx);
 };
+
+// False, with the refusal written, when the output `path` given as `option`
+// would replace what `check` keeps; true for an empty path.
+bool outputAllowed(CliContext &ctx, const OutputCheck &check, const char *option,
+                   const QString &path);
 
 // Every command, in the order --help lists them.
 const QList<CliCommand> &commands();

@@ -1,5 +1,7 @@
 #include "cli/CliContext.h"
 
+#include "core/data/OutputCheck.h"
+
 namespace ruvo::cli {
 
 int runExport(CliContext &ctx);
@@ -20,6 +22,16 @@ int runInvoice(CliContext &ctx);
 int runContract(CliContext &ctx);
 int runUpdateCheck(CliContext &ctx);
 int runRemoteRates(CliContext &ctx);
+
+bool outputAllowed(CliContext &ctx, const OutputCheck &check, const char *option,
+                   const QString &path)
+{
+    const QString problem = check.problem(path);
+    if (problem.isEmpty())
+        return true;
+    ctx.err << option << ": " << problem << "\n";
+    return false;
+}
 
 const QList<CliCommand> &commands()
 {

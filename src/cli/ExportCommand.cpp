@@ -4,9 +4,10 @@
 #include "core/app/EstimateSession.h"
 #include "core/app/InstanceLock.h"
 #include "core/common/ScratchFolder.h"
-#include "core/data/IniFile.h"
-#include "core/data/SqliteDatabase.h"
 #include "core/data/Databases.h"
+#include "core/data/IniFile.h"
+#include "core/data/OutputCheck.h"
+#include "core/data/SqliteDatabase.h"
 #include "core/data/WorkPaths.h"
 #include "core/output/DocumentTemplates.h"
 #include "core/output/ExportExcel.h"
@@ -22,7 +23,6 @@
 #include <algorithm>
 #include <memory>
 #include <vector>
-#include <sys/stat.h>
 
 namespace ruvo::cli {
 
@@ -35,50 +35,6 @@ struct ExportOptions
     QString pdf;
     bool brigade = false;
 };
-
-// The file a path leads to, links followed; for a file not there yet, its
-// name in its folder's real path.
-QString resolvedPath(const QString &path)
-{
-    const QFileInfo end(writeTargetOf(QFileInfo(path).absoluteFilePath()));
-    if (end.exists())
-        return end.canonicalFilePath();
-    const QString folder = QFileInfo(end.absolutePath()).canonicalFilePath();
-    return folder.isEmpty() ? QDir::cleanPath(end.absoluteFilePath())
-                            : folder + QLatin1Char('/') + end.fileName();
-}
-
-// Whether writing `a` would overwrite `b`: the same path once links are
-// followed, or another name (a hard link) of the same file.
-bool samePlace(const QString &a, const QString &b)
-{
-    if (resolvedPath(a) == resolvedPath(b))
-        return true;
-    struct stat sa {}, sb {};
-    return ::stat(QFile::encodeName(a).constData(), &sa) == 0
-        && ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev
-        && sa.st_ino == sb.st_ino;
-}
-
-// The refusal when one path of the command would overwrite another, or empty.
-QString collision(const ExportOptions &o)
-{
-    if (samePlace(o.out, o.file))
-        return QStringLiteral("Файл --out %1 — это сам файл сметы: таблица записалась бы поверх "
-                              "сметы. Укажите другой файл.")
-            .arg(QDir::toNativeSeparators(o.out));
-    if (o.pdf.isEmpty())
-        return {};
-    if (samePlace(o.pdf, o.file))
-        return QStringLiteral("Файл --pdf %1 — это сам файл сметы: PDF записался бы поверх "
-                              "сметы. Укажите другой файл.")
-            .arg(QDir::toNativeSeparators(o.pdf));
-    if (samePlace(o.pdf, o.out))
-        return QStringLiteral("Для --out и --pdf указан один и тот же файл %1: PDF записался бы "
-                              "поверх таблицы. Укажите разные файлы.")
-            .arg(QDir::toNativeSeparators(o.pdf));
-    return {};
-}
 
 // Writes one estimate's sheet; the PDFs of a run are made afterwards.
 int exportSheet(CliContext &ctx, const WorkPaths &paths, const StartupSettings &settings,
@@ -167,15 +123,17 @@ int runExport(CliContext &ctx)
                    " [FILE.sim --out ...]... [--warm]\n";
         return Usage;
     }
+    const WorkPaths paths(ctx.workdir);
+    OutputCheck check(paths);
+    for (const ExportOptions &o : jobs)
+        check.keep(o.file, QStringLiteral("файл сметы"));
     for (const ExportOptions &o : jobs) {
-        const QString refusal = collision(o);
-        if (!refusal.isEmpty()) {
-            ctx.err << refusal << "\n";
-            return Usage;
-        }
+        if (!outputAllowed(ctx, check, "--out", o.out)
+            || !outputAllowed(ctx, OutputCheck(check).keep(o.out, QStringLiteral("таблица --out")),
+                              "--pdf", o.pdf))
+            return BadInput;
     }
 
-    const WorkPaths paths(ctx.workdir);
     // The templates are written into the working folder, which the window
     // may be using.
     InstanceLock lock(paths);

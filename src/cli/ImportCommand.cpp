@@ -1,5 +1,6 @@
 #include "cli/CliContext.h"
 
+#include "core/app/InstanceLock.h"
 #include "core/catalogue/CatalogueImport.h"
 #include "core/catalogue/RateCatalogue.h"
 #include "core/data/Databases.h"
@@ -91,6 +92,11 @@ int runImport(CliContext &ctx)
     if (!QFileInfo::exists(rates ? paths.catalogueDb() : paths.materialListsDb())) {
         ctx.err << "Нет базы " << (rates ? "расценок" : "материалов") << " в " << paths.sp()
                 << " (сначала: ruvo-smeta-cli init)\n";
+        return BadInput;
+    }
+    InstanceLock lock(paths);
+    if (!lock.tryLock()) {
+        ctx.err << lock.refusalText() << "\n";
         return BadInput;
     }
     Databases module(paths);

@@ -9,6 +9,7 @@
 #include "core/common/ScratchFolder.h"
 #include "core/data/Databases.h"
 #include "core/data/IniFile.h"
+#include "core/data/OutputCheck.h"
 #include "core/data/SqliteDatabase.h"
 #include "core/data/WorkPaths.h"
 #include "core/output/Contract.h"
@@ -152,6 +153,20 @@ QString absolute(const QString &path)
     return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
 }
 
+// False, with the refusal written, when the output `out` (--out, or the
+// name the document is written under) or --pdf would replace the document,
+// `kept` or a file the working folder lives on.
+bool outputsAllowed(CliContext &ctx, const QMap<QString, QString> &o, const QString &out,
+                    const std::pair<QString, QString> &kept = {})
+{
+    OutputCheck check {WorkPaths(ctx.workdir)};
+    check.keep(absolute(o.value(QString())), QStringLiteral("файл сметы"));
+    check.keep(kept.first, kept.second);
+    return outputAllowed(ctx, check, "--out", out)
+        && outputAllowed(ctx, check.keep(out, QStringLiteral("документ --out")), "--pdf",
+                         absolute(o.value(QStringLiteral("--pdf"))));
+}
+
 } // namespace
 
 // The invoice for the document's total, seller and buyer from its
@@ -182,6 +197,8 @@ int runInvoice(CliContext &ctx)
         ctx.err << "invoice: --vat takes a number, --date DD.MM.YYYY\n";
         return Usage;
     }
+    if (!outputsAllowed(ctx, *o, absolute(o->value(QStringLiteral("--out")))))
+        return BadInput;
     try {
         const auto opened = openDocument(ctx, o->value(QString()));
         if (!opened)
@@ -289,6 +306,14 @@ int runContract(CliContext &ctx)
             ? opened->paths.file(settings::kContractTemplateFile.toString())
             : opened->settings.contract;
         const QString templatePath = absolute(o->value(QStringLiteral("--template"), stored));
+        // Templates other than .docx and .txt give a .docx of the same name.
+        const QFileInfo out(absolute(o->value(QStringLiteral("--out"))));
+        const QString ext = QFileInfo(templatePath).suffix().toLower();
+        const QString written = ext == u"docx" || ext == u"txt" ? out.filePath()
+                                                                : out.absolutePath()
+                + QLatin1Char('/') + out.completeBaseName() + QStringLiteral(".docx");
+        if (!outputsAllowed(ctx, *o, written, {templatePath, QStringLiteral("шаблон договора")}))
+            return BadInput;
         ContractParties parties;
         Registry registry;
         openRegistry(ctx, opened->paths, registry);

@@ -30,8 +30,9 @@ int runRooms(CliContext &ctx)
     const bool estimate = path.endsWith(QLatin1String(".sim"), Qt::CaseInsensitive);
     QList<SchemeRow> rows;
     try {
+        // The user's file stays as it is, even one a writer left half done.
         SqliteDatabase db;
-        db.openReadOnly(path);
+        db.openReadOnly(path, HotJournal::ReadCopy);
         const QString problem = schemeDatabaseProblem(db, !estimate);
         if (!problem.isEmpty()) {
             ctx.err << "Файл " << path << " не является файлом схем: " << problem << "\n";

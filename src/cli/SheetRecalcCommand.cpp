@@ -1,5 +1,7 @@
 #include "cli/CliContext.h"
 
+#include "core/data/OutputCheck.h"
+#include "core/data/WorkPaths.h"
 #include "office/Error.h"
 #include "office/Workbook.h"
 
@@ -35,6 +37,10 @@ int runSheetRecalc(CliContext &ctx)
         ctx.err << "sheet-recalc: usage: sheet-recalc IN --out OUT.xlsx\n";
         return Usage;
     }
+    if (!outputAllowed(
+            ctx, OutputCheck(WorkPaths(ctx.workdir)).keep(in, QStringLiteral("исходная книга")),
+            "--out", out))
+        return BadInput;
     QElapsedTimer timer;
     timer.start();
     office::Workbook book;

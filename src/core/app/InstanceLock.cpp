@@ -41,9 +41,17 @@ QString InstanceLock::refusalText() const
                               "Без него нельзя работать с рабочей папкой %3.")
             .arg(QDir::toNativeSeparators(m_lock->fileName()), m_cause,
                  QDir::toNativeSeparators(m_folder));
-    return QStringLiteral("Руво-Смета уже запущена с рабочей папкой %1.\n"
+    // The lock file names its holder; a holder that has just let go names none.
+    qint64 pid = 0;
+    QString host, program;
+    QString holder;
+    if (m_lock->getLockInfo(&pid, &host, &program) && pid > 0)
+        holder = program.isEmpty()
+            ? QStringLiteral(" (процесс %1)").arg(pid)
+            : QStringLiteral(" (программа «%1», процесс %2)").arg(program).arg(pid);
+    return QStringLiteral("Руво-Смета уже запущена с рабочей папкой %1%2.\n"
                           "Одновременно с одной папкой может работать только одна программа.")
-        .arg(QDir::toNativeSeparators(m_folder));
+        .arg(QDir::toNativeSeparators(m_folder), holder);
 }
 
 } // namespace ruvo

@@ -1,10 +1,12 @@
 #include "core/data/SqliteDatabase.h"
 
+#include "core/common/ScratchFolder.h"
 #include "core/common/SqlText.h"
 #include "core/data/SqliteWriteFaults.h"
 
 #include <cerrno>
 
+#include <QFile>
 #include <QFileInfo>
 #include <sqlcipher/sqlite3.h>
 
@@ -52,13 +54,16 @@ QString QueryResult::value(qsizetype row, const QString &name) const
     return rows.at(row).value(c);
 }
 
+SqliteDatabase::SqliteDatabase() = default;
+
 SqliteDatabase::~SqliteDatabase()
 {
     close();
 }
 
 SqliteDatabase::SqliteDatabase(SqliteDatabase &&other) noexcept
-    : m_db(other.m_db), m_path(std::move(other.m_path)), m_failure(std::move(other.m_failure))
+    : m_db(other.m_db), m_path(std::move(other.m_path)), m_failure(std::move(other.m_failure)),
+      m_copy(std::move(other.m_copy))
 {
     other.m_db = nullptr;
 }
@@ -70,6 +75,7 @@ SqliteDatabase &SqliteDatabase::operator=(SqliteDatabase &&other) noexcept
         m_db = other.m_db;
         m_path = std::move(other.m_path);
         m_failure = std::move(other.m_failure);
+        m_copy = std::move(other.m_copy);
         other.m_db = nullptr;
     }
     return *this;
@@ -131,7 +137,7 @@ void SqliteDatabase::open(const QString &path, LockingMode mode, const QString &
     }
 }
 
-void SqliteDatabase::openReadOnly(const QString &path)
+void SqliteDatabase::openReadOnly(const QString &path, HotJournal hot)
 {
     close();
     m_path = path;
@@ -139,10 +145,58 @@ void SqliteDatabase::openReadOnly(const QString &path)
     openFile(path, SQLITE_OPEN_READONLY, 1000);
     try {
         query(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        return;
+    } catch (const Error &) {
+        const bool hotJournal = sqlite3_extended_errcode(m_db) == SQLITE_READONLY_ROLLBACK;
+        close();
+        if (!hotJournal)
+            throw;
+    }
+    const QFileInfo file(path);
+    bool rolledBack = false;
+    if (hot == HotJournal::RollBack && file.isWritable()
+        && QFileInfo(file.absolutePath()).isWritable()) {
+        // Reading the schema read-write plays the journal back; where that
+        // is refused after all, the copy is played back instead.
+        try {
+            SqliteDatabase writer;
+            writer.open(path, LockingMode::DriverDefault, {}, true);
+            rolledBack = true;
+        } catch (const Error &) { }
+    }
+    m_path = path;
+    if (rolledBack)
+        openFile(path, SQLITE_OPEN_READONLY, 1000);
+    else
+        openRolledBackCopy(path);
+    try {
+        query(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     } catch (const Error &) {
         close();
         throw;
     }
+}
+
+void SqliteDatabase::openRolledBackCopy(const QString &path)
+{
+    auto scratch = std::make_unique<ScratchFolder>();
+    if (!scratch->isValid())
+        throw Error(ErrorCode::Storage,
+                    QStringLiteral("Не удалось открыть базу данных %1: нет временной папки (%2)")
+                        .arg(path, scratch->errorString()));
+    const QString copy = scratch->filePath(QFileInfo(path).fileName());
+    for (const QString &suffix : {QString(), QStringLiteral("-journal")}) {
+        QFile part(path + suffix);
+        if (!part.copy(copy + suffix))
+            throw Error(ErrorCode::Storage,
+                        QStringLiteral("Не удалось скопировать файл %1 (%2)")
+                            .arg(part.fileName(), part.errorString()));
+    }
+    SqliteDatabase writer;
+    writer.open(copy, LockingMode::DriverDefault, {}, true);
+    writer.close();
+    openFile(copy, SQLITE_OPEN_READONLY, 1000);
+    m_copy = std::move(scratch);
 }
 
 void SqliteDatabase::openFile(const QString &path, int flags, int busyTimeoutMs, const char *vfs)
@@ -166,6 +220,7 @@ void SqliteDatabase::close()
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
+    m_copy.reset();
 }
 
 QueryResult SqliteDatabase::query(const QString &sql, const QVariantList &params)

@@ -7,10 +7,24 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
 struct sqlite3;
 
 namespace ruvo {
+
+class ScratchFolder;
+
+// What a read-only open does with the journal of a writer that died in a
+// transaction, without which the file does not read whole.
+enum class HotJournal {
+    // Rolled back where it lies when the file and its folder may be written,
+    // as the next writer would; otherwise read as ReadCopy.
+    RollBack,
+    // The file is never changed: a copy with its journal is rolled back in a
+    // scratch folder and read there.
+    ReadCopy,
+};
 
 enum class LockingMode {
     DriverDefault, // leave the engine's mode alone
@@ -60,7 +74,7 @@ QStringList cipherSettingStatements(const QString &schema = QStringLiteral("main
 class SqliteDatabase
 {
 public:
-    SqliteDatabase() = default;
+    SqliteDatabase();
     ~SqliteDatabase();
     SqliteDatabase(const SqliteDatabase &) = delete;
     SqliteDatabase &operator=(const SqliteDatabase &) = delete;
@@ -74,9 +88,9 @@ public:
     void open(const QString &path, LockingMode mode = LockingMode::DriverDefault,
               const QString &key = QString(), bool mustExist = false,
               bool honourWriteFaults = false);
-    // Opens an existing file for reading only: nothing is created, and a hot
-    // journal beside it is not rolled back, so reading never changes a file.
-    void openReadOnly(const QString &path);
+    // Opens an existing file for reading only: nothing is created. The
+    // journal of a writer that died is dealt with as `hot` says.
+    void openReadOnly(const QString &path, HotJournal hot = HotJournal::RollBack);
     void close();
     bool isOpen() const { return m_db != nullptr; }
     QString path() const { return m_path; }
@@ -106,6 +120,7 @@ public:
 
 private:
     void openFile(const QString &path, int flags, int busyTimeoutMs, const char *vfs = nullptr);
+    void openRolledBackCopy(const QString &path);
     [[noreturn]] void fail(const QString &what) const;
     void run(const QString &sql, const QVariantList &params, QStringList *columns,
              const std::function<void(const QStringList &row)> &row);
@@ -113,6 +128,7 @@ private:
     sqlite3 *m_db = nullptr;
     QString m_path;
     mutable SqliteFailure m_failure;
+    std::unique_ptr<ScratchFolder> m_copy; // holds the file read instead of m_path
 };
 
 // BEGIN on construction; ROLLBACK on destruction unless commit() was called.

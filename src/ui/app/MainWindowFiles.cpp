@@ -3,6 +3,8 @@
 #include "ui/app/MainWindow.h"
 
 #include "core/app/EstimateSession.h"
+#include "core/data/OutputCheck.h"
+#include "ui/common/OutputFileDialog.h"
 #include "ui/common/Prompts.h"
 
 #include "core/coefficients/CoefficientSet.h"
@@ -479,8 +481,9 @@ Outcome MainWindow::saveDocumentAs()
     const QString proposed
         = QDir(folder).filePath(EstimateFile::proposedFileName(collectParams())
                                 + QStringLiteral(".") + EstimateFile::extension());
-    const QString path = Prompts::instance().saveFileName(
-        this, QStringLiteral("Сохранить как..."), proposed, EstimateFile::dialogFilter());
+    const QString path = askOutputFileName(
+        this, QStringLiteral("Сохранить как..."), proposed, EstimateFile::dialogFilter(),
+        m_databases ? outputCheckFor(*m_databases) : OutputCheck(m_paths));
     if (path.isEmpty())
         return Outcome::cancelled();
     const Outcome saved = saveTo(path);

@@ -7,8 +7,10 @@
 #include "core/data/CashEncryption.h"
 #include "core/data/Databases.h"
 #include "core/data/IniFile.h"
+#include "core/data/OutputCheck.h"
 #include "core/output/CompanionJob.h"
 #include "office/DocumentConverter.h"
+#include "ui/common/OutputFileDialog.h"
 #include "ui/common/Prompts.h"
 #include "ui/output/CompanionHandover.h"
 #include "ui/cash/MobileCashMenu.h"
@@ -1113,9 +1115,11 @@ void CashBookWindow::clearBook()
 void CashBookWindow::saveCopy()
 {
     const QString folder = QFileInfo(m_databases.cashBook().file()).absolutePath();
-    const QString target = Prompts::instance().saveFileName(
-            this, QStringLiteral("Сохранить кассовую книгу"),
-            QDir(folder).filePath(CashEncryption::datedCopyName(QDate::currentDate())), kBookFilter);
+    // An earlier copy may be saved over; the book itself may not.
+    const QString target = askOutputFileName(
+        this, QStringLiteral("Сохранить кассовую книгу"),
+        QDir(folder).filePath(CashEncryption::datedCopyName(QDate::currentDate())), kBookFilter,
+        outputCheckFor(m_databases).allowReplacing(QStringLiteral("cashbase_*.db")));
     if (target.isEmpty())
         return;
     showOutcome(this, CashBookFile::saveCopy(m_databases, target));

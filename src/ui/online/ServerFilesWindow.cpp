@@ -1,11 +1,13 @@
 #include "ui/online/ServerFilesWindow.h"
 
 #include "core/data/Databases.h"
+#include "core/data/OutputCheck.h"
 #include "core/online/RemoteFileDownload.h"
 #include "core/online/RemoteFileService.h"
 #include "core/online/RemotePictures.h"
 #include "office/Error.h"
 #include "ui/app/GlyphIcon.h"
+#include "ui/common/OutputFileDialog.h"
 #include "ui/common/Prompts.h"
 
 #include <QCloseEvent>
@@ -564,8 +566,9 @@ void ServerFilesWindow::saveDownloaded(const RemoteFileRecord &record)
         = RemoteFileDownload::proposedPath(m_context.documentsFolder, record.entry.address, record.entry.name);
     if (!proposed)
         return fail(proposed.outcome());
-    const QString path = Prompts::instance().saveFileName(this, QStringLiteral("Загрузить файл с сервера"), *proposed,
-                                                          QStringLiteral("*") + record.entry.type);
+    const QString path
+        = askOutputFileName(this, QStringLiteral("Загрузить файл с сервера"), *proposed,
+                            QStringLiteral("*") + record.entry.type, outputCheckFor(m_databases));
     if (path.isEmpty())
         return;
     if (RemoteFileDownload::writeFile(path, record.content).succeeded())
@@ -580,9 +583,9 @@ void ServerFilesWindow::downloadPicture(const RemoteFileEntry &entry)
     if (name.isEmpty())
         return fail(Outcome::refused(QStringLiteral("Имя файла «%1» на сервере не годится для сохранения").arg(entry.name)));
     const QString folder = RemoteFileDownload::pictureFolder(m_context.documentsFolder, entry.address);
-    const QString path = Prompts::instance().saveFileName(this, QStringLiteral("Загрузить файл с сервера"),
-                                                          folder + QLatin1Char('/') + name,
-                                                          QStringLiteral("*") + entry.type);
+    const QString path = askOutputFileName(
+        this, QStringLiteral("Загрузить файл с сервера"), folder + QLatin1Char('/') + name,
+        QStringLiteral("*") + entry.type, outputCheckFor(m_databases));
     if (path.isEmpty())
         return;
     QNetworkReply *reply = m_pictures->fetch(entry.address, entry.name, this,

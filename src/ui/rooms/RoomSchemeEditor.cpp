@@ -2,6 +2,8 @@
 
 #include "core/app/EstimateSession.h"
 #include "core/data/Databases.h"
+#include "core/data/OutputCheck.h"
+#include "ui/common/OutputFileDialog.h"
 #include "ui/common/Prompts.h"
 #include "ui/rooms/SchemeFrame.h"
 
@@ -242,10 +244,11 @@ void RoomSchemeEditor::renameScheme()
 
 void RoomSchemeEditor::saveSchemes()
 {
-    const QString path = Prompts::instance().saveFileName(this, QStringLiteral("Сохранить схему"), m_openName, filter());
-    if (path.isEmpty())
+    const QString file
+        = askOutputFileName(this, QStringLiteral("Сохранить схему"), m_openName, filter(),
+                            outputCheckFor(*m_session.databases()), QStringLiteral("schm"));
+    if (file.isEmpty())
         return;
-    const QString file = QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".schm") : path;
     if (report(m_model->saveTo(file)))
         m_saveFolder = QFileInfo(file).absolutePath();
 }

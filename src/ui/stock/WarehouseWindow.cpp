@@ -4,9 +4,11 @@
 #include "core/common/NumberText.h"
 #include "core/common/SpreadsheetTable.h"
 #include "core/data/Databases.h"
+#include "core/data/OutputCheck.h"
 #include "office/FileWrite.h"
 #include "ui/catalogue/GridSearchDialog.h"
 #include "ui/common/GridFont.h"
+#include "ui/common/OutputFileDialog.h"
 #include "ui/common/Prompts.h"
 
 #include <QAbstractItemDelegate>
@@ -453,10 +455,10 @@ void WarehouseWindow::importStock()
 
 void WarehouseWindow::exportStock()
 {
-    const QString path = Prompts::instance().saveFileName(
-            this, QStringLiteral("Отправить склад в Excel"),
-            QDir(m_databases.paths().root()).filePath(QStringLiteral("Склад.xlsx")),
-            QStringLiteral("Файлы Excel (*.xlsx)"));
+    const QString path
+        = askOutputFileName(this, QStringLiteral("Отправить склад в Excel"),
+                            QDir(m_databases.paths().root()).filePath(QStringLiteral("Склад.xlsx")),
+                            QStringLiteral("Файлы Excel (*.xlsx)"), outputCheckFor(m_databases));
     if (path.isEmpty())
         return;
     try {

@@ -109,7 +109,7 @@ TEST(CliExport, RefusesAnOutputThatIsTheInputOrTheOtherOutput)
         if (!c.pdf.isEmpty())
             args << QStringLiteral("--pdf") << c.pdf;
         const CliRun r = runCli(args);
-        EXPECT_EQ(r.code, 2) << r.err.toStdString();
+        EXPECT_EQ(r.code, 1) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QStringLiteral("Укажите"))) << r.err.toStdString();
         EXPECT_EQ(bytes(file), original);
         EXPECT_FALSE(QFileInfo::exists(xlsx));
