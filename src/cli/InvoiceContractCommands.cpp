@@ -307,11 +307,8 @@ int runContract(CliContext &ctx)
             : opened->settings.contract;
         const QString templatePath = absolute(o->value(QStringLiteral("--template"), stored));
         // Templates other than .docx and .txt give a .docx of the same name.
-        const QFileInfo out(absolute(o->value(QStringLiteral("--out"))));
-        const QString ext = QFileInfo(templatePath).suffix().toLower();
-        const QString written = ext == u"docx" || ext == u"txt" ? out.filePath()
-                                                                : out.absolutePath()
-                + QLatin1Char('/') + out.completeBaseName() + QStringLiteral(".docx");
+        const QString written
+            = Contract::writtenPath(templatePath, absolute(o->value(QStringLiteral("--out"))));
         if (!outputsAllowed(ctx, *o, written, {templatePath, QStringLiteral("шаблон договора")}))
             return BadInput;
         ContractParties parties;
@@ -326,8 +323,7 @@ int runContract(CliContext &ctx)
         }
         // An existing contract may carry the user's edits: a new one goes
         // beside it, and the output says where.
-        const QString out = Contract::freePath(
-            Contract::writtenPath(templatePath, absolute(o->value(QStringLiteral("--out")))));
+        const QString out = Contract::freePath(written);
         const ContractResult r = Contract::fill(templatePath, out, Contract::values(in, parties));
         QString pdf = absolute(o->value(QStringLiteral("--pdf")));
         if (!pdf.isEmpty())

@@ -83,8 +83,9 @@ TEST(RemoteCatalogue, FillsAreCutIntoChunksWithinBothLimits)
             qint64 bytes = 0;
             for (int i = chunk.first; i < chunk.first + chunk.count; ++i)
                 bytes += rows.at(i).nameras.toUtf8().size();
-            if (chunk.count > 1)
+            if (chunk.count > 1) {
                 EXPECT_LT(bytes, c.limits.bytes) << c.rows << " rows";
+            }
             next += chunk.count;
         }
         EXPECT_EQ(next, c.rows);
@@ -152,8 +153,9 @@ TEST_F(RemoteCatalogueOnServer, HostileUserIdentifiersNameNoTable)
                               QStringLiteral("a b"), QString(), QString(65, u'a')}) {
         const Expected<RemoteCatalogue> c = RemoteCatalogue::on(connection, id);
         EXPECT_FALSE(c) << id.toStdString();
-        if (!c)
+        if (!c) {
             EXPECT_EQ(c.outcome().status(), Outcome::Status::Refused);
+        }
     }
     EXPECT_EQ(tablesLike(canary), QStringList {canary});
     q.exec(QStringLiteral("DROP TABLE `%1`").arg(canary));
