@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <cmath>
 
 using namespace ruvo;
 using namespace ruvo::test;
@@ -72,6 +73,17 @@ TEST(CliInvoice, InvoiceOfTheDocumentTotal)
     EXPECT_EQ(s.text(BikRow, ValueColumn), QStringLiteral("044525225"));
     EXPECT_EQ(s.text(HeadingRow, FirstColumn), QStringLiteral("Счет на оплату № 7 от 5 Марта 2024г."));
     EXPECT_EQ(s.text(FirstServiceRow, NameColumn), QStringLiteral("Ремонт"));
+    // The printed lines add up to the kopeck, and the output says the same.
+    const auto kopecks = [](const QVariant &v) {
+        return std::llround(v.toDouble() * 100);
+    };
+    const qint64 line = kopecks(s.value(FirstServiceRow, SumColumn));
+    const qint64 vat = kopecks(s.value(VatRow - 2, SumColumn));
+    const qint64 due = kopecks(s.value(TotalRow - 2, SumColumn));
+    EXPECT_EQ(kopecks(s.value(SubtotalRow - 2, SumColumn)), line);
+    EXPECT_EQ(line + vat, due);
+    EXPECT_DOUBLE_EQ(j.value(QStringLiteral("amount")).toDouble() * 100, double(due));
+    EXPECT_DOUBLE_EQ(j.value(QStringLiteral("vat")).toDouble() * 100, double(vat));
 
     const CliRun bad = runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("invoice"),
                                file, QStringLiteral("--out"), out, QStringLiteral("--vat-mode"),

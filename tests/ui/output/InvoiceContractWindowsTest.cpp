@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -123,6 +124,82 @@ TEST(InvoiceWindow, WritesAnInvoiceWithThreeServicesAndItsOwnVat)
     EXPECT_EQ(std::llround(s.value(TotalRow, SumColumn).toDouble() * 100), 18000001);
     EXPECT_NEAR(s.value(VatRow, SumColumn).toDouble(), 30000.0, 0.005);
     EXPECT_EQ(s.text(SellerRow, PartyColumn), QStringLiteral("ИП Соколов Иван Петрович"));
+}
+
+// Typed as the user types: key by key, then Enter.
+void type(QAbstractSpinBox *box, const QString &text)
+{
+    box->selectAll();
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(box, &press);
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(box, &enter);
+}
+
+qint64 kopecks(const QVariant &v)
+{
+    return std::llround(v.toDouble() * 100);
+}
+
+// "Сумма + НДС" ticked first: services added, "Сумма" typed and the
+// estimate's total taken each get the VAT on top, and the sheet's lines add
+// up to the kopeck.
+TEST(InvoiceWindow, VatOnTopOfEveryAmountAndTheLinesAddUp)
+{
+    Window w;
+    QString sheet;
+    w.prompts.answerDialog([&](QDialog &d) {
+        auto &invoice = static_cast<InvoiceWindow &>(d);
+        auto *amount = child<QDoubleSpinBox>(&d, "edSumma");
+        child<QRadioButton>(&d, "rbtSumma")->setChecked(true);
+        child<QSpinBox>(&d, "SpinEditNDS")->setValue(20);
+        child<QCheckBox>(&d, "CheckBoxNDS")->setChecked(true);
+
+        child<QDoubleSpinBox>(&d, "edSumma1")->setValue(1000);
+        child<QDoubleSpinBox>(&d, "edSumma2")->setValue(500);
+        EXPECT_DOUBLE_EQ(amount->value(), 1800);
+
+        type(amount, QStringLiteral("1500"));
+        EXPECT_DOUBLE_EQ(amount->value(), 1800);
+        EXPECT_DOUBLE_EQ(invoice.data().amount, 1800);
+
+        invoice.estimateTotal = [] {
+            return 1234.56;
+        };
+        child<QToolButton>(&d, "spdAddSumSmet")->click();
+        EXPECT_DOUBLE_EQ(amount->value(), 1481.47);
+
+        child<QSpinBox>(&d, "SpinEditNDS")->setValue(10);
+        EXPECT_DOUBLE_EQ(amount->value(), 1358.02); // 1234,56 + 123,46
+        child<QDoubleSpinBox>(&d, "edSumma1")->setValue(1234.55);
+        child<QDoubleSpinBox>(&d, "edSumma2")->setValue(0.01);
+        EXPECT_DOUBLE_EQ(amount->value(), 1358.02);
+
+        invoice.openFile = [&sheet](const QString &path) {
+            sheet = path;
+            return true;
+        };
+        invoice.produce(InvoiceWindow::Output::Excel);
+        return int(QDialog::Accepted);
+    });
+    w.window->openInvoice();
+    EXPECT_EQ(w.prompts.messages(), QStringList());
+    ASSERT_FALSE(sheet.isEmpty());
+    office::Workbook book;
+    book.load(sheet);
+    const office::Worksheet &s = *book.sheet(0);
+    const int shift = 1; // the third service row went
+    const qint64 subtotal = kopecks(s.value(SubtotalRow - shift, SumColumn));
+    EXPECT_EQ(kopecks(s.value(FirstServiceRow, SumColumn))
+                  + kopecks(s.value(FirstServiceRow + 1, SumColumn)),
+              subtotal);
+    EXPECT_EQ(subtotal, 123456);
+    EXPECT_EQ(kopecks(s.value(VatRow - shift, SumColumn)), 12346);
+    EXPECT_EQ(kopecks(s.value(TotalRow - shift, SumColumn)), 135802);
+    EXPECT_EQ(s.text(WordsRow - shift, FirstColumn),
+              AmountInWords::amountInWords(1358.02, AmountInWords::Ruble));
 }
 
 TEST(InvoiceWindow, ClearingAsksFirst)
