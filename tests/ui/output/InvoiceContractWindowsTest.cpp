@@ -287,6 +287,55 @@ TEST(ContractWindow, TheNumberReachesAnOpenActWindow)
     EXPECT_EQ(Ks2ActData::fromRows(w.session->ks2()).contractNumber, QStringLiteral("1"));
 }
 
+// The act holds the contract number: the contract takes it, and closing the
+// window hands back only a number the user typed there.
+TEST(ContractWindow, TheActsNumberGoesIntoTheContractAndStays)
+{
+    Window w;
+    w.session->setKs2Value(QStringLiteral("EditNumDoc"), QStringLiteral("17/3"));
+    const auto actNumber = [&] {
+        return Ks2ActData::fromRows(w.session->ks2()).contractNumber;
+    };
+    QString opened;
+    w.prompts.answerDialog([&](QDialog &d) {
+        auto &contract = static_cast<ContractWindow &>(d);
+        auto *number = child<QLineEdit>(&d, "EditNumDog");
+        if (number) {
+            EXPECT_EQ(number->text(), QStringLiteral("17/3"));
+        }
+        contract.openFile = [&opened](const QString &path) {
+            opened = path;
+            return true;
+        };
+        contract.produce(ContractWindow::Output::Open);
+        return int(QDialog::Accepted);
+    });
+    w.window->openContract();
+    EXPECT_EQ(w.prompts.messages(), QStringList());
+    EXPECT_EQ(actNumber(), QStringLiteral("17/3"));
+    ASSERT_TRUE(QFileInfo::exists(opened)) << opened.toStdString();
+    office::DocxDocument doc;
+    doc.load(opened);
+    EXPECT_TRUE(doc.plainText().contains(QStringLiteral("ДОГОВОР № 17/3\n")))
+        << doc.plainText().left(200).toStdString();
+
+    // Opened and closed without a contract made: the number stays too.
+    w.prompts.answerDialog([&](QDialog &) { return int(QDialog::Rejected); });
+    w.window->openContract();
+    EXPECT_EQ(actNumber(), QStringLiteral("17/3"));
+
+    // The user's own number in the window goes to the act, contract or not.
+    w.prompts.answerDialog([&](QDialog &d) {
+        if (auto *number = child<QLineEdit>(&d, "EditNumDog")) {
+            number->setText(QStringLiteral("18"));
+            emit number->textEdited(number->text());
+        }
+        return int(QDialog::Rejected);
+    });
+    w.window->openContract();
+    EXPECT_EQ(actNumber(), QStringLiteral("18"));
+}
+
 // "Открыть договор в Word" clicked again the same day, after the user edited
 // the first contract: the edit stays, the new contract goes beside it.
 TEST(ContractWindow, ASecondContractOfTheDayLeavesTheEditedOneAlone)
