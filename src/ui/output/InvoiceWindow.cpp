@@ -460,6 +460,7 @@ void InvoiceWindow::clearForm()
         const QSignalBlocker block(m_vat);
         m_vat->setChecked(false);
     }
+    m_amounts.applyVat(false, InvoiceVatMode::Included, m_vatRate->value());
     m_amounts.setAmount(0);
     sellerChanged();
     buyerChanged();

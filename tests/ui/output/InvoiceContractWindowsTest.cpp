@@ -216,11 +216,18 @@ TEST(InvoiceWindow, ClearingAsksFirst)
         EXPECT_DOUBLE_EQ(invoice.data().amount, 0);
         EXPECT_EQ(invoice.data().seller, QString());
         EXPECT_EQ(child<QLineEdit>(&d, "Edit14")->text(), QString());
+        // VAT on top was ticked before: cleared, it is off for what follows.
+        child<QRadioButton>(&d, "rbtSumma")->setChecked(true);
+        child<QCheckBox>(&d, "CheckBoxNDS")->setChecked(true);
+        child<QToolButton>(&d, "ToolDelRow")->click();
+        EXPECT_FALSE(child<QCheckBox>(&d, "CheckBoxNDS")->isChecked());
+        child<QDoubleSpinBox>(&d, "edSumma1")->setValue(500);
+        EXPECT_DOUBLE_EQ(invoice.data().amount, 500);
         return int(QDialog::Rejected);
     });
     w.window->openInvoice();
     EXPECT_EQ(w.prompts.texts(test::RecordingPrompts::Kind::Confirm),
-              QStringList(2, QString::fromUtf16(Invoice::clearQuestion)));
+              QStringList(3, QString::fromUtf16(Invoice::clearQuestion)));
 }
 
 TEST(ContractWindow, FillsTheStarterTemplateAndHandsTheNumberToTheAct)
