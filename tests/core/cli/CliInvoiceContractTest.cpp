@@ -20,8 +20,9 @@ using namespace ruvo::InvoiceTemplate::Cell;
 
 namespace {
 
-// A working folder with a registry and an estimate of its customer and contractor.
-QString prepare(const TempFolder &dir)
+// A working folder with a registry and an estimate of its customer and
+// contractor; with a contract number, a KS-2 act whose data hold it.
+QString prepare(const TempFolder &dir, const QString &contractNumber = {})
 {
     WorkPaths paths(dir.path());
     paths.ensureFolders();
@@ -44,6 +45,10 @@ QString prepare(const TempFolder &dir)
     doc.params.customer = z.name;
     doc.params.contractor = c.shortName;
     doc.params.nameOfWorks = QStringLiteral("Ремонт");
+    if (!contractNumber.isEmpty()) {
+        doc.params.kind = DocumentKind::Ks2Act;
+        doc.ks2.append({QStringLiteral("EditNumDoc"), contractNumber});
+    }
     EXPECT_TRUE(EstimateFile::save(module, doc, file).succeeded());
     module.closeAll();
     return file;
@@ -94,7 +99,7 @@ TEST(CliInvoice, InvoiceOfTheDocumentTotal)
 TEST(CliContract, ContractFromTheStarterTemplate)
 {
     TempFolder dir;
-    const QString file = prepare(dir);
+    const QString file = prepare(dir, QStringLiteral("17/3"));
     const QString out = dir.file(QStringLiteral("договор.docx"));
     const CliRun r = runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("contract"), file,
                              QStringLiteral("--out"), out, QStringLiteral("--advance"), QStringLiteral("50")});
@@ -105,6 +110,8 @@ TEST(CliContract, ContractFromTheStarterTemplate)
     office::DocxDocument doc;
     doc.load(out);
     EXPECT_TRUE(doc.plainText().contains(QStringLiteral("ИП Соколов Иван Петрович")));
+    // The act's contract number, not the template's.
+    EXPECT_TRUE(doc.plainText().contains(QStringLiteral("ДОГОВОР № 17/3\n")));
 
     // The same command again: the first contract, which the user may have
     // edited since, stays as it is; the new one goes beside it.
