@@ -15,6 +15,7 @@
 #include "core/output/Contract.h"
 #include "core/output/DocumentTemplates.h"
 #include "core/output/Invoice.h"
+#include "core/output/Ks2ActData.h"
 #include "office/DocumentConverter.h"
 #include "office/Error.h"
 #include "office/FileWrite.h"
@@ -298,6 +299,7 @@ int runContract(CliContext &ctx)
         words.useCurrencyFile(in.currency, opened->paths.sh());
         in.wordList = words.wordList();
         in.advanceText = format2n(Contract::advance(t.total, percent));
+        in.number = Ks2ActData::fromRows(opened->session->ks2()).contractNumber;
         if (QFileInfo::exists(opened->paths.iniFile())) {
             IniFile ini(opened->paths.iniFile());
             in.userEmail = settings::userEmail.read(ini);
@@ -324,7 +326,8 @@ int runContract(CliContext &ctx)
         // An existing contract may carry the user's edits: a new one goes
         // beside it, and the output says where.
         const QString out = Contract::freePath(written);
-        const ContractResult r = Contract::fill(templatePath, out, Contract::values(in, parties));
+        const ContractResult r
+            = Contract::fill(templatePath, out, Contract::values(in, parties), in.number);
         QString pdf = absolute(o->value(QStringLiteral("--pdf")));
         if (!pdf.isEmpty())
             pdf = Contract::freePath(pdf);

@@ -95,11 +95,12 @@ QList<QList<TextNode>> paragraphs(const QString &source, const QString &part)
     return done;
 }
 
-int replaceInParagraph(QList<TextNode> &nodes, const QString &placeholder, const QString &value)
+int replaceInParagraph(QList<TextNode> &nodes, const QString &placeholder, const QString &value,
+                       int limit)
 {
     int count = 0;
     qsizetype from = 0;
-    for (;;) {
+    while (limit < 0 || count < limit) {
         QString joined;
         for (const TextNode &n : nodes)
             joined += n.text;
@@ -141,6 +142,7 @@ int replaceInParagraph(QList<TextNode> &nodes, const QString &placeholder, const
         from = at + value.size();
         ++count;
     }
+    return count;
 }
 
 } // namespace
@@ -185,17 +187,27 @@ void DocxDocument::loadData(const QByteArray &data)
 
 int DocxDocument::replace(const QString &placeholder, const QString &value)
 {
-    if (placeholder.isEmpty())
+    return replace(placeholder, value, -1);
+}
+
+int DocxDocument::replace(const QString &placeholder, const QString &value, int limit)
+{
+    if (placeholder.isEmpty() || limit == 0)
         return 0;
     int total = 0;
-    for (const QString &p : std::as_const(m_textParts)) {
+    QStringList parts = m_textParts;
+    parts.removeOne(QStringLiteral("word/document.xml"));
+    parts.prepend(QStringLiteral("word/document.xml"));
+    for (const QString &p : std::as_const(parts)) {
+        if (limit >= 0 && total >= limit)
+            break;
         QString source = xml::partText(m_parts.value(p));
         if (!source.contains(placeholder.left(1)))
             continue;
         auto paras = paragraphs(source, p);
         QList<TextNode> changed;
         for (auto &nodes : paras) {
-            total += replaceInParagraph(nodes, placeholder, value);
+            total += replaceInParagraph(nodes, placeholder, value, limit < 0 ? -1 : limit - total);
             for (const TextNode &n : nodes) {
                 if (n.changed)
                     changed.append(n);

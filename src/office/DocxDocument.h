@@ -22,6 +22,8 @@ public:
     // takes the formatting of the run where the placeholder begins. Line breaks in
     // the value become line breaks of the document. Returns the number replaced.
     int replace(const QString &placeholder, const QString &value);
+    // The first `limit` occurrences only, the body before headers and footers.
+    int replace(const QString &placeholder, const QString &value, int limit);
     // In the given order; returns the total number replaced.
     int replace(const QList<QPair<QString, QString>> &values);
 

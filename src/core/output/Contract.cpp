@@ -251,12 +251,22 @@ QString templateText(const QString &templatePath)
 }
 
 ContractResult fill(const QString &templatePath, const QString &output,
-                    const QList<QPair<QString, QString>> &values)
+                    const QList<QPair<QString, QString>> &values, const QString &number)
 {
     Loaded l = load(templatePath);
     ContractResult r;
     r.output = output;
     QString text;
+    if (!number.trimmed().isEmpty()) {
+        const auto [was, now] = numberReplacement(
+            l.kind == Kind::Text ? l.text : l.docx.plainText(), number.trimmed());
+        if (!was.isEmpty()) {
+            if (l.kind == Kind::Text)
+                l.text.replace(l.text.indexOf(was), was.size(), now);
+            else
+                l.docx.replace(was, now, 1);
+        }
+    }
     if (l.kind == Kind::Text) {
         for (const auto &[key, value] : values)
             l.text.replace(key, value);
@@ -281,6 +291,32 @@ QString numberIn(const QString &text)
     if (at < 0)
         return {};
     return text.mid(at + 2, 19).section(u'\n', 0, 0).trimmed();
+}
+
+QPair<QString, QString> numberReplacement(const QString &text, const QString &number)
+{
+    const qsizetype at = text.left(121).indexOf(u'№');
+    if (at < 0)
+        return {};
+    const auto blank = [](QChar c) {
+        return c == u' ' || c == QChar(0x00A0);
+    };
+    qsizetype end = at + 1;
+    while (end < text.size() && blank(text.at(end)))
+        ++end;
+    const QString gap = text.mid(at + 1, end - at - 1);
+    while (end < text.size() && !text.at(end).isSpace())
+        ++end;
+    return {text.mid(at, end - at),
+            QStringLiteral("№") + (gap.isEmpty() ? QStringLiteral(" ") : gap) + number};
+}
+
+QString numberForAct(const QString &actNumber, const QString &typed, const QString &madeNumber)
+{
+    const QString t = typed.trimmed();
+    if (!t.isEmpty() && t != actNumber.trimmed())
+        return t;
+    return actNumber.trimmed().isEmpty() ? madeNumber : QString();
 }
 
 QString readNumber(const QString &contractPath)

@@ -36,6 +36,7 @@ struct ContractInput
     QStringList wordList; // empty: the currency's built-in list
     QString advanceText;
     QString userEmail; // "[email]": the user's own address
+    QString number; // the contract number the act holds; empty: the template's own
 };
 
 // The parties found in the registry; a lookup that finds nothing leaves its
@@ -93,16 +94,26 @@ QString freePath(const QString &path);
 // Throws Error.
 QString templateText(const QString &templatePath);
 
-// Fills the template into `output`, written through a temporary file.
+// Fills the template into `output`, written through a temporary file; a
+// `number` not empty replaces the template's own contract number.
 // Throws Error.
 ContractResult fill(const QString &templatePath, const QString &output,
-                    const QList<QPair<QString, QString>> &values);
+                    const QList<QPair<QString, QString>> &values, const QString &number = {});
+
+// What stands for the contract number in `text` (the first "№" within
+// characters 0..120, the blanks after it and the word that follows) and
+// what takes its place for `number`; empty when the text has no "№".
+QPair<QString, QString> numberReplacement(const QString &text, const QString &number);
 
 // The contract number: the text after the first "№" within characters
 // 0..120, up to the end of its line; empty when there is none.
 QString numberIn(const QString &text);
 // The same read from a produced contract; empty when it cannot be read.
 QString readNumber(const QString &contractPath);
+// The number the act takes once the contract window closes; empty: the act
+// keeps its own. A number the user typed in the window wins; otherwise an
+// act without one takes that of the contract made (`madeNumber`).
+QString numberForAct(const QString &actNumber, const QString &typed, const QString &madeNumber);
 
 // The starter template "ДОГОВОР НА РЕМОНТ.docx", made here.
 QString starterFileName();

@@ -21,8 +21,8 @@ namespace ruvo {
 
 void InvoiceAmounts::setAmount(double amount)
 {
-    m_amount = amount;
-    m_base = amount;
+    m_base = roundHalfAway(amount, 2);
+    recompute();
 }
 
 void InvoiceAmounts::setServices(const std::array<InvoiceService, 3> &services)
@@ -38,32 +38,55 @@ void InvoiceAmounts::takeEstimateTotal(double total)
 
 void InvoiceAmounts::applyVat(bool on, InvoiceVatMode mode, double rate)
 {
-    m_amount = on && mode == InvoiceVatMode::Added ? m_base + m_base * rate / 100 : m_base;
+    m_vatOn = on;
+    m_vatMode = mode;
+    m_vatRate = rate;
+    recompute();
+}
+
+void InvoiceAmounts::recompute()
+{
+    m_amount = m_vatOn && m_vatMode == InvoiceVatMode::Added
+        ? roundHalfAway(m_base + Invoice::vatOnTop(m_base, m_vatRate), 2)
+        : m_base;
 }
 
 namespace Invoice {
 
 using namespace InvoiceTemplate::Cell;
 
+double vatOnTop(double base, double rate)
+{
+    return roundHalfAway(roundHalfAway(base, 2) * rate / 100, 2);
+}
+
 double vatOf(const InvoiceData &data)
 {
     if (!data.vatOn || data.vatRate <= -100)
         return 0;
-    return data.amount * data.vatRate / (100 + data.vatRate);
+    const double due = roundHalfAway(data.amount, 2);
+    if (data.vatMode == InvoiceVatMode::Included)
+        return roundHalfAway(due * data.vatRate / (100 + data.vatRate), 2);
+    // The base is found again from the amount to pay, so that base and VAT
+    // add up to it to the kopeck; for an amount made by vatOnTop() it is the
+    // base itself.
+    const double base = roundHalfAway(due * 100 / (100 + data.vatRate), 2);
+    return roundHalfAway(due - base, 2);
 }
 
 double subtotalOf(const InvoiceData &data)
 {
-    return data.vatOn && data.vatMode == InvoiceVatMode::Added ? data.amount - vatOf(data)
-                                                                : data.amount;
+    const double due = roundHalfAway(data.amount, 2);
+    return data.vatOn && data.vatMode == InvoiceVatMode::Added ? roundHalfAway(due - vatOf(data), 2)
+                                                               : due;
 }
 
 double servicesSum(const std::array<InvoiceService, 3> &services)
 {
     double sum = 0;
     for (const InvoiceService &s : services)
-        sum += s.amount;
-    return sum;
+        sum += roundHalfAway(s.amount, 2);
+    return roundHalfAway(sum, 2);
 }
 
 QList<InvoiceService> listedServices(const InvoiceData &data)
@@ -205,8 +228,9 @@ void fill(office::Workbook &book, const InvoiceData &data)
         s.setText(row, NameColumn, services[i].name);
         s.setNumber(row, QuantityColumn, 1);
         s.setText(row, UnitColumn, QStringLiteral("усл."));
-        s.setNumber(row, PriceColumn, services[i].amount);
-        s.setNumber(row, SumColumn, services[i].amount);
+        const double amount = roundHalfAway(services[i].amount, 2);
+        s.setNumber(row, PriceColumn, amount);
+        s.setNumber(row, SumColumn, amount);
         s.range(row, NameColumn, row, QuantityColumn - 1).autoFit();
     }
 
@@ -216,11 +240,12 @@ void fill(office::Workbook &book, const InvoiceData &data)
         s.setNumber(VatRow, SumColumn, vatOf(data));
     else
         s.setText(VatRow, SumColumn, QString());
-    s.setNumber(TotalRow, SumColumn, data.amount);
+    const double due = roundHalfAway(data.amount, 2);
+    s.setNumber(TotalRow, SumColumn, due);
     s.setText(CountRow, FirstColumn,
               QStringLiteral("Всего наименований %1, на сумму %2 %3")
                   .arg(services.size())
-                  .arg(format2n(data.amount), currencySign(data.currency)));
+                  .arg(format2n(due), currencySign(data.currency)));
     s.setText(WordsRow, FirstColumn, words(data));
     s.range(WordsRow, FirstColumn, WordsRow, LastColumn).autoFit();
 

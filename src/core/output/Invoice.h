@@ -80,18 +80,29 @@ public:
     // "Записать сметную стоимость": nothing happens for a zero estimate.
     void takeEstimateTotal(double total);
     // A VAT control changed: "Сумма" follows the base; switched off it is
-    // the base again, whatever was typed before VAT was switched on.
+    // the base again, whatever was typed before VAT was switched on. The
+    // VAT stays in force for the amounts set afterwards.
     void applyVat(bool on, InvoiceVatMode mode, double rate);
 
 private:
+    void recompute();
+
     double m_base = 0;
     double m_amount = 0;
+    bool m_vatOn = false;
+    InvoiceVatMode m_vatMode = InvoiceVatMode::Included;
+    double m_vatRate = 0;
 };
 
 namespace Invoice {
 
-// The VAT of the amount to pay: the share the rate makes of it, computed
-// afresh from the invoice's own amount (0 when VAT is off).
+// Every amount is rounded to the kopeck before the next step uses it, so
+// that the printed lines add up.
+// "Сумма + НДС": the VAT put on top of the base.
+double vatOnTop(double base, double rate);
+// The VAT of the amount to pay, computed afresh from the invoice's own
+// amount (0 when VAT is off): the share the rate makes of it when included,
+// the amount less its base when added.
 double vatOf(const InvoiceData &data);
 // Before VAT ("Итого" of "Сумма + НДС"); the amount itself otherwise.
 double subtotalOf(const InvoiceData &data);

@@ -5,6 +5,7 @@
 #include "core/data/Databases.h"
 #include "core/data/IniFile.h"
 #include "core/output/Contract.h"
+#include "core/output/Ks2ActData.h"
 #include "office/Error.h"
 #include "ui/common/Prompts.h"
 #include "ui/estimate/DocumentParamsDialog.h"
@@ -79,6 +80,7 @@ void MainWindow::openContract()
     AmountInWords words;
     words.useCurrencyFile(c.input.currency, m_paths.sh());
     c.input.wordList = words.wordList();
+    c.input.number = Ks2ActData::fromRows(m_session.ks2()).contractNumber;
     c.templatePath = m_settings.contract.isEmpty()
         ? m_paths.file(settings::kContractTemplateFile.toString())
         : m_settings.contract;
@@ -88,7 +90,8 @@ void MainWindow::openContract()
     ContractWindow w(*m_databases, this);
     w.prepare(c);
     Prompts::instance().runDialog(w);
-    // The number of the contract made becomes the act's contract number.
+    // A number typed in the window, or that of the contract made for an act
+    // without one, becomes the act's contract number.
     const QString number = w.contractNumber();
     if (!number.isEmpty()) {
         m_session.setKs2Value(QStringLiteral("EditNumDoc"), number);

@@ -85,8 +85,10 @@ ContractWindow::ContractWindow(Databases &databases, QWidget *parent)
     m_percent->setSuffix(QStringLiteral(" %"));
     m_advance = named(new QLineEdit(this), "EditAvans");
     m_advance->setReadOnly(true);
+    m_number = named(new QLineEdit(this), "EditNumDog");
     m_email = named(new QLineEdit(this), "EditEmail");
     m_email->setPlaceholderText(QStringLiteral("для [email]"));
+    form->addRow(QStringLiteral("Номер договора"), m_number);
     form->addRow(QStringLiteral("Сметная стоимость"), m_sum);
     form->addRow(QStringLiteral("Процент аванса"), m_percent);
     form->addRow(QStringLiteral("Аванс ="), m_advance);
@@ -123,6 +125,7 @@ void ContractWindow::prepare(const ContractContext &context)
     m_template->setText(context.templatePath);
     m_output->setText(Contract::outputPath(context.folder, context.input.customer,
                                            context.input.date, context.templatePath));
+    m_number->setText(context.input.number);
     m_sum->setValue(context.input.total);
     m_percent->setValue(context.advancePercent);
     try {
@@ -195,6 +198,7 @@ ContractInput ContractWindow::input() const
     ContractInput in = m_context.input;
     in.advanceText = advanceText();
     in.userEmail = m_email->text().trimmed();
+    in.number = m_number->text().trimmed();
     return in;
 }
 
@@ -223,7 +227,7 @@ void ContractWindow::produce(Output output)
         // A second contract of the day goes beside the first, which the
         // user may have edited.
         const QString target = Contract::freePath(Contract::writtenPath(source, outputPath()));
-        m_result = Contract::fill(source, target, Contract::values(in, parties));
+        m_result = Contract::fill(source, target, Contract::values(in, parties), in.number);
         m_filled = m_result.output;
     } catch (const Error &e) {
         showOutcome(this, Outcome::fromError(e));
@@ -262,9 +266,9 @@ void ContractWindow::produce(Output output)
 QString ContractWindow::contractNumber() const
 {
     const QString made = m_filled.isEmpty() ? outputPath() : m_filled;
-    if (m_context.input.customer.isEmpty() || !QFileInfo::exists(made))
-        return {};
-    return Contract::readNumber(made);
+    const bool readable = !m_context.input.customer.isEmpty() && QFileInfo::exists(made);
+    return Contract::numberForAct(m_context.input.number, m_number->text(),
+                                  readable ? Contract::readNumber(made) : QString());
 }
 
 } // namespace ruvo

@@ -52,9 +52,9 @@ public:
 
     // Opens a file with the desktop's program (replaced in tests).
     std::function<bool(const QString &)> openFile;
-    // The number of the contract made last, read back from its file once
-    // the window is closed (the user may have edited it); empty when no
-    // contract was made or it has none.
+    // The number the act takes once the window is closed: the one typed in
+    // the window, or for an act without one that of the contract made;
+    // empty when the act keeps its own.
     QString contractNumber() const;
 
 private:
@@ -73,6 +73,7 @@ private:
     QSpinBox *m_percent = nullptr;
     QLineEdit *m_advance = nullptr;
     QLineEdit *m_email = nullptr;
+    QLineEdit *m_number = nullptr;
 };
 
 } // namespace ruvo

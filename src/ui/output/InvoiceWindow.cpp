@@ -139,6 +139,9 @@ void InvoiceWindow::buildUi()
     QFont bold = m_amount->font();
     bold.setBold(true);
     m_amount->setFont(bold);
+    // What is typed is the amount before VAT; the box shows the amount to
+    // pay once the typing is done, not under the user's cursor.
+    m_amount->setKeyboardTracking(false);
     m_currency = named(new QComboBox(this), "EditValuta");
     m_currency->addItems({QStringLiteral("Рубль РФ"), QStringLiteral("Доллар США"),
                           QStringLiteral("Гривна"), QStringLiteral("Белорусский рубль"),
@@ -457,6 +460,7 @@ void InvoiceWindow::clearForm()
         const QSignalBlocker block(m_vat);
         m_vat->setChecked(false);
     }
+    m_amounts.applyVat(false, InvoiceVatMode::Included, m_vatRate->value());
     m_amounts.setAmount(0);
     sellerChanged();
     buyerChanged();
@@ -490,6 +494,8 @@ void InvoiceWindow::produce(Output output)
 {
     if (isBusy())
         return;
+    // An amount still being typed counts.
+    m_amount->interpretText();
     const InvoiceData d = data();
     const QString folder = m_context.folder.isEmpty() ? m_databases.paths().sm() : m_context.folder;
     const QString target = Invoice::outputPath(folder, d, QDateTime::currentDateTime());

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <cmath>
 
 using namespace ruvo;
 using namespace ruvo::test;
@@ -19,8 +20,9 @@ using namespace ruvo::InvoiceTemplate::Cell;
 
 namespace {
 
-// A working folder with a registry and an estimate of its customer and contractor.
-QString prepare(const TempFolder &dir)
+// A working folder with a registry and an estimate of its customer and
+// contractor; with a contract number, a KS-2 act whose data hold it.
+QString prepare(const TempFolder &dir, const QString &contractNumber = {})
 {
     WorkPaths paths(dir.path());
     paths.ensureFolders();
@@ -43,6 +45,10 @@ QString prepare(const TempFolder &dir)
     doc.params.customer = z.name;
     doc.params.contractor = c.shortName;
     doc.params.nameOfWorks = QStringLiteral("Ремонт");
+    if (!contractNumber.isEmpty()) {
+        doc.params.kind = DocumentKind::Ks2Act;
+        doc.ks2.append({QStringLiteral("EditNumDoc"), contractNumber});
+    }
     EXPECT_TRUE(EstimateFile::save(module, doc, file).succeeded());
     module.closeAll();
     return file;
@@ -72,6 +78,17 @@ TEST(CliInvoice, InvoiceOfTheDocumentTotal)
     EXPECT_EQ(s.text(BikRow, ValueColumn), QStringLiteral("044525225"));
     EXPECT_EQ(s.text(HeadingRow, FirstColumn), QStringLiteral("Счет на оплату № 7 от 5 Марта 2024г."));
     EXPECT_EQ(s.text(FirstServiceRow, NameColumn), QStringLiteral("Ремонт"));
+    // The printed lines add up to the kopeck, and the output says the same.
+    const auto kopecks = [](const QVariant &v) {
+        return std::llround(v.toDouble() * 100);
+    };
+    const qint64 line = kopecks(s.value(FirstServiceRow, SumColumn));
+    const qint64 vat = kopecks(s.value(VatRow - 2, SumColumn));
+    const qint64 due = kopecks(s.value(TotalRow - 2, SumColumn));
+    EXPECT_EQ(kopecks(s.value(SubtotalRow - 2, SumColumn)), line);
+    EXPECT_EQ(line + vat, due);
+    EXPECT_DOUBLE_EQ(j.value(QStringLiteral("amount")).toDouble() * 100, double(due));
+    EXPECT_DOUBLE_EQ(j.value(QStringLiteral("vat")).toDouble() * 100, double(vat));
 
     const CliRun bad = runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("invoice"),
                                file, QStringLiteral("--out"), out, QStringLiteral("--vat-mode"),
@@ -82,7 +99,7 @@ TEST(CliInvoice, InvoiceOfTheDocumentTotal)
 TEST(CliContract, ContractFromTheStarterTemplate)
 {
     TempFolder dir;
-    const QString file = prepare(dir);
+    const QString file = prepare(dir, QStringLiteral("17/3"));
     const QString out = dir.file(QStringLiteral("договор.docx"));
     const CliRun r = runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("contract"), file,
                              QStringLiteral("--out"), out, QStringLiteral("--advance"), QStringLiteral("50")});
@@ -93,6 +110,8 @@ TEST(CliContract, ContractFromTheStarterTemplate)
     office::DocxDocument doc;
     doc.load(out);
     EXPECT_TRUE(doc.plainText().contains(QStringLiteral("ИП Соколов Иван Петрович")));
+    // The act's contract number, not the template's.
+    EXPECT_TRUE(doc.plainText().contains(QStringLiteral("ДОГОВОР № 17/3\n")));
 
     // The same command again: the first contract, which the user may have
     // edited since, stays as it is; the new one goes beside it.

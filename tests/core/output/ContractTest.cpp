@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QStringEncoder>
+#include <QTemporaryDir>
 
 using namespace ruvo;
 
@@ -280,6 +281,73 @@ TEST(ContractNumber, FirstSignWithinTheFirst120Characters)
     };
     for (const Case &c : cases)
         EXPECT_EQ(Contract::numberIn(c.text), c.number) << c.text.toStdString();
+}
+
+// The act's number goes into the contract in place of the template's own,
+// the first "№" only, split runs or not; the rest of the line stays.
+TEST(ContractNumber, TheActsNumberTakesThePlaceOfTheTemplates)
+{
+    struct Case
+    {
+        const char *name;
+        QList<QStringList> paragraphs;
+        QString expected; // the first two paragraphs after filling
+    };
+    const Case cases[] = {
+        {"starter",
+         {{lit(u"ДОГОВОР № 1")}, {lit(u"Приложение № 1")}},
+         lit(u"ДОГОВОР № 17/3\nПриложение № 1")},
+        {"split runs",
+         {{lit(u"ДОГОВОР №"), lit(u" 1"), lit(u"2 от")}, {lit(u"№ 12")}},
+         lit(u"ДОГОВОР № 17/3 от\n№ 12")},
+        {"no number yet",
+         {{lit(u"ДОГОВОР №")}, {lit(u"подряда")}},
+         lit(u"ДОГОВОР № 17/3\nподряда")},
+        {"no sign",
+         {{lit(u"ДОГОВОР ПОДРЯДА")}, {lit(u"на ремонт")}},
+         lit(u"ДОГОВОР ПОДРЯДА\nна ремонт")},
+    };
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = dir.filePath(QStringLiteral("t.docx"));
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(docx(c.paragraphs));
+        f.close();
+        const QString out = dir.filePath(QStringLiteral("out.docx"));
+        QFile::remove(out);
+        Contract::fill(source, out, {}, QStringLiteral(" 17/3 "));
+        EXPECT_EQ(Contract::templateText(out).section(u'\n', 0, 1), c.expected);
+    }
+    // A text template the same way.
+    const QString text = dir.filePath(QStringLiteral("t.txt"));
+    QFile t(text);
+    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+    t.write(QStringLiteral("ДОГОВОР № 1\nПриложение № 1\n").toUtf8());
+    t.close();
+    Contract::fill(text, dir.filePath(QStringLiteral("out.txt")), {}, QStringLiteral("18"));
+    EXPECT_EQ(Contract::templateText(dir.filePath(QStringLiteral("out.txt"))),
+              QStringLiteral("ДОГОВОР № 18\nПриложение № 1\n"));
+}
+
+// The number the act takes when the contract window closes.
+TEST(ContractNumber, TheActKeepsItsOwnUnlessTheUserTypedAnother)
+{
+    struct Case
+    {
+        const char *name;
+        QString act, typed, made, expected;
+    };
+    const Case cases[] = {
+        {"act's number stands", lit(u"17/3"), lit(u"17/3"), lit(u"1"), QString()},
+        {"typed in the window", lit(u"17/3"), lit(u"18"), lit(u"17/3"), lit(u"18")},
+        {"typed, nothing made", lit(u"17/3"), lit(u" 18 "), QString(), lit(u"18")},
+        {"act without a number", QString(), QString(), lit(u"1"), lit(u"1")},
+        {"field cleared", lit(u"17/3"), QString(), lit(u"1"), QString()},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Contract::numberForAct(c.act, c.typed, c.made), c.expected) << c.name;
 }
 
 TEST_F(ContractTest, StarterTemplateUsesEveryPlaceholderAndFillsCompletely)

@@ -96,6 +96,81 @@ TEST(Invoice, AmountSubtotalVatAndWordsByVatMode)
     }
 }
 
+struct BillCase
+{
+    const char *name;
+    InvoiceVatMode mode;
+    double rate;
+    double first, second; // the two services
+    double subtotal; // "Итого"
+    double vat;
+    double due; // "Всего к оплате"
+};
+
+// The invoice as the customer's accountant checks it: the service lines
+// add up to "Итого", "Итого" and the VAT on top of it add up to the amount
+// to pay, each line in kopecks as printed; the VAT set before or after the
+// services, the result is the same.
+TEST(Invoice, PrintedLinesAddUpToTheKopeck)
+{
+    const BillCase cases[]
+        = {{"added 20", InvoiceVatMode::Added, 20, 1000, 500, 1500, 300, 1800},
+           {"added 20 kopecks", InvoiceVatMode::Added, 20, 1234.56, 0.01, 1234.57, 246.91, 1481.48},
+           {"added 10 kopecks", InvoiceVatMode::Added, 10, 333.33, 333.33, 666.66, 66.67, 733.33},
+           {"added 10 half a kopeck", InvoiceVatMode::Added, 10, 0.2, 0.05, 0.25, 0.03, 0.28},
+           {"included 20", InvoiceVatMode::Included, 20, 1000, 500, 1500, 250, 1500},
+           {"included 10 kopecks", InvoiceVatMode::Included, 10, 1234.56, 0.01, 1234.57, 112.23,
+            1234.57},
+           {"included 20 kopecks", InvoiceVatMode::Included, 20, 99.99, 0.01, 100, 16.67, 100}};
+    for (const BillCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::array<InvoiceService, 3> services
+            = {{{QStringLiteral("Работы"), c.first}, {QStringLiteral("Материалы"), c.second}, {}}};
+        for (const bool vatFirst : {true, false}) {
+            SCOPED_TRACE(vatFirst ? "VAT ticked first" : "VAT ticked last");
+            InvoiceAmounts amounts;
+            if (vatFirst)
+                amounts.applyVat(true, c.mode, c.rate);
+            amounts.setServices(services);
+            if (!vatFirst)
+                amounts.applyVat(true, c.mode, c.rate);
+            EXPECT_EQ(std::llround(amounts.amount() * 100), std::llround(c.due * 100));
+        }
+        InvoiceAmounts amounts;
+        amounts.applyVat(true, c.mode, c.rate);
+        amounts.setServices(services);
+
+        InvoiceData d = sample();
+        d.services = services;
+        d.amount = amounts.amount();
+        d.vatOn = true;
+        d.vatMode = c.mode;
+        d.vatRate = c.rate;
+        const auto book = written(d);
+        const office::Worksheet &s = *book->sheet(0);
+        const int shift = 1; // one service row went
+        const qint64 lines = kopecks(s.value(FirstServiceRow, SumColumn))
+            + kopecks(s.value(FirstServiceRow + 1, SumColumn));
+        const qint64 subtotal = kopecks(s.value(SubtotalRow - shift, SumColumn));
+        const qint64 vat = kopecks(s.value(VatRow - shift, SumColumn));
+        const qint64 due = kopecks(s.value(TotalRow - shift, SumColumn));
+        EXPECT_EQ(lines, subtotal);
+        EXPECT_EQ(subtotal, std::llround(c.subtotal * 100));
+        EXPECT_EQ(vat, std::llround(c.vat * 100));
+        EXPECT_EQ(due, std::llround(c.due * 100));
+        EXPECT_EQ(c.mode == InvoiceVatMode::Added ? subtotal + vat : subtotal, due);
+        // Every printed amount is a whole number of kopecks.
+        for (const int row : {SubtotalRow - shift, VatRow - shift, TotalRow - shift})
+            EXPECT_DOUBLE_EQ(s.value(row, SumColumn).toDouble() * 100,
+                             double(kopecks(s.value(row, SumColumn))));
+        EXPECT_TRUE(s.text(CountRow - shift, FirstColumn)
+                        .endsWith(format2n(c.due) + QStringLiteral(" руб.")));
+        EXPECT_EQ(s.text(WordsRow - shift, FirstColumn),
+                  AmountInWords::amountInWords(c.due, AmountInWords::Ruble));
+        EXPECT_EQ(std::llround(Invoice::vatOf(d) * 100), std::llround(c.vat * 100));
+    }
+}
+
 TEST(Invoice, KopecksOfLargeAmountsSurvive)
 {
     InvoiceAmounts amounts;
@@ -118,15 +193,21 @@ TEST(Invoice, VatFollowsTheInvoicesOwnAmount)
     amounts.setAmount(1000);
     amounts.applyVat(true, InvoiceVatMode::Added, 20);
     EXPECT_DOUBLE_EQ(amounts.amount(), 1200);
-    // A service amount typed afterwards: the sheet's VAT is that of the new sum.
+    // A service amount typed afterwards: the VAT is put on the new sum.
     amounts.setServices({{{QString(), 600}, {}, {}}});
+    EXPECT_DOUBLE_EQ(amounts.amount(), 720);
     InvoiceData d;
     d.amount = amounts.amount();
     d.vatOn = true;
+    d.vatMode = InvoiceVatMode::Added;
     d.vatRate = 20;
+    EXPECT_DOUBLE_EQ(Invoice::vatOf(d), 120);
+    // Included, the VAT is the rate's share of the invoice's own amount.
+    d.vatMode = InvoiceVatMode::Included;
+    d.amount = 600;
     EXPECT_DOUBLE_EQ(Invoice::vatOf(d), 100);
     d.vatRate = 22;
-    EXPECT_NEAR(Invoice::vatOf(d), 108.20, 0.005);
+    EXPECT_DOUBLE_EQ(Invoice::vatOf(d), 108.2);
 }
 
 TEST(Invoice, SwitchingVatOffKeepsTheTypedAmount)

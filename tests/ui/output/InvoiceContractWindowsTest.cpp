@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -125,6 +126,82 @@ TEST(InvoiceWindow, WritesAnInvoiceWithThreeServicesAndItsOwnVat)
     EXPECT_EQ(s.text(SellerRow, PartyColumn), QStringLiteral("ИП Соколов Иван Петрович"));
 }
 
+// Typed as the user types: key by key, then Enter.
+void type(QAbstractSpinBox *box, const QString &text)
+{
+    box->selectAll();
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(box, &press);
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(box, &enter);
+}
+
+qint64 kopecks(const QVariant &v)
+{
+    return std::llround(v.toDouble() * 100);
+}
+
+// "Сумма + НДС" ticked first: services added, "Сумма" typed and the
+// estimate's total taken each get the VAT on top, and the sheet's lines add
+// up to the kopeck.
+TEST(InvoiceWindow, VatOnTopOfEveryAmountAndTheLinesAddUp)
+{
+    Window w;
+    QString sheet;
+    w.prompts.answerDialog([&](QDialog &d) {
+        auto &invoice = static_cast<InvoiceWindow &>(d);
+        auto *amount = child<QDoubleSpinBox>(&d, "edSumma");
+        child<QRadioButton>(&d, "rbtSumma")->setChecked(true);
+        child<QSpinBox>(&d, "SpinEditNDS")->setValue(20);
+        child<QCheckBox>(&d, "CheckBoxNDS")->setChecked(true);
+
+        child<QDoubleSpinBox>(&d, "edSumma1")->setValue(1000);
+        child<QDoubleSpinBox>(&d, "edSumma2")->setValue(500);
+        EXPECT_DOUBLE_EQ(amount->value(), 1800);
+
+        type(amount, QStringLiteral("1500"));
+        EXPECT_DOUBLE_EQ(amount->value(), 1800);
+        EXPECT_DOUBLE_EQ(invoice.data().amount, 1800);
+
+        invoice.estimateTotal = [] {
+            return 1234.56;
+        };
+        child<QToolButton>(&d, "spdAddSumSmet")->click();
+        EXPECT_DOUBLE_EQ(amount->value(), 1481.47);
+
+        child<QSpinBox>(&d, "SpinEditNDS")->setValue(10);
+        EXPECT_DOUBLE_EQ(amount->value(), 1358.02); // 1234,56 + 123,46
+        child<QDoubleSpinBox>(&d, "edSumma1")->setValue(1234.55);
+        child<QDoubleSpinBox>(&d, "edSumma2")->setValue(0.01);
+        EXPECT_DOUBLE_EQ(amount->value(), 1358.02);
+
+        invoice.openFile = [&sheet](const QString &path) {
+            sheet = path;
+            return true;
+        };
+        invoice.produce(InvoiceWindow::Output::Excel);
+        return int(QDialog::Accepted);
+    });
+    w.window->openInvoice();
+    EXPECT_EQ(w.prompts.messages(), QStringList());
+    ASSERT_FALSE(sheet.isEmpty());
+    office::Workbook book;
+    book.load(sheet);
+    const office::Worksheet &s = *book.sheet(0);
+    const int shift = 1; // the third service row went
+    const qint64 subtotal = kopecks(s.value(SubtotalRow - shift, SumColumn));
+    EXPECT_EQ(kopecks(s.value(FirstServiceRow, SumColumn))
+                  + kopecks(s.value(FirstServiceRow + 1, SumColumn)),
+              subtotal);
+    EXPECT_EQ(subtotal, 123456);
+    EXPECT_EQ(kopecks(s.value(VatRow - shift, SumColumn)), 12346);
+    EXPECT_EQ(kopecks(s.value(TotalRow - shift, SumColumn)), 135802);
+    EXPECT_EQ(s.text(WordsRow - shift, FirstColumn),
+              AmountInWords::amountInWords(1358.02, AmountInWords::Ruble));
+}
+
 TEST(InvoiceWindow, ClearingAsksFirst)
 {
     Window w;
@@ -139,11 +216,18 @@ TEST(InvoiceWindow, ClearingAsksFirst)
         EXPECT_DOUBLE_EQ(invoice.data().amount, 0);
         EXPECT_EQ(invoice.data().seller, QString());
         EXPECT_EQ(child<QLineEdit>(&d, "Edit14")->text(), QString());
+        // VAT on top was ticked before: cleared, it is off for what follows.
+        child<QRadioButton>(&d, "rbtSumma")->setChecked(true);
+        child<QCheckBox>(&d, "CheckBoxNDS")->setChecked(true);
+        child<QToolButton>(&d, "ToolDelRow")->click();
+        EXPECT_FALSE(child<QCheckBox>(&d, "CheckBoxNDS")->isChecked());
+        child<QDoubleSpinBox>(&d, "edSumma1")->setValue(500);
+        EXPECT_DOUBLE_EQ(invoice.data().amount, 500);
         return int(QDialog::Rejected);
     });
     w.window->openInvoice();
     EXPECT_EQ(w.prompts.texts(test::RecordingPrompts::Kind::Confirm),
-              QStringList(2, QString::fromUtf16(Invoice::clearQuestion)));
+              QStringList(3, QString::fromUtf16(Invoice::clearQuestion)));
 }
 
 TEST(ContractWindow, FillsTheStarterTemplateAndHandsTheNumberToTheAct)
@@ -208,6 +292,55 @@ TEST(ContractWindow, TheNumberReachesAnOpenActWindow)
     EXPECT_EQ(number->text(), QStringLiteral("1"));
     act->accept();
     EXPECT_EQ(Ks2ActData::fromRows(w.session->ks2()).contractNumber, QStringLiteral("1"));
+}
+
+// The act holds the contract number: the contract takes it, and closing the
+// window hands back only a number the user typed there.
+TEST(ContractWindow, TheActsNumberGoesIntoTheContractAndStays)
+{
+    Window w;
+    w.session->setKs2Value(QStringLiteral("EditNumDoc"), QStringLiteral("17/3"));
+    const auto actNumber = [&] {
+        return Ks2ActData::fromRows(w.session->ks2()).contractNumber;
+    };
+    QString opened;
+    w.prompts.answerDialog([&](QDialog &d) {
+        auto &contract = static_cast<ContractWindow &>(d);
+        auto *number = child<QLineEdit>(&d, "EditNumDog");
+        if (number) {
+            EXPECT_EQ(number->text(), QStringLiteral("17/3"));
+        }
+        contract.openFile = [&opened](const QString &path) {
+            opened = path;
+            return true;
+        };
+        contract.produce(ContractWindow::Output::Open);
+        return int(QDialog::Accepted);
+    });
+    w.window->openContract();
+    EXPECT_EQ(w.prompts.messages(), QStringList());
+    EXPECT_EQ(actNumber(), QStringLiteral("17/3"));
+    ASSERT_TRUE(QFileInfo::exists(opened)) << opened.toStdString();
+    office::DocxDocument doc;
+    doc.load(opened);
+    EXPECT_TRUE(doc.plainText().contains(QStringLiteral("ДОГОВОР № 17/3\n")))
+        << doc.plainText().left(200).toStdString();
+
+    // Opened and closed without a contract made: the number stays too.
+    w.prompts.answerDialog([&](QDialog &) { return int(QDialog::Rejected); });
+    w.window->openContract();
+    EXPECT_EQ(actNumber(), QStringLiteral("17/3"));
+
+    // The user's own number in the window goes to the act, contract or not.
+    w.prompts.answerDialog([&](QDialog &d) {
+        if (auto *number = child<QLineEdit>(&d, "EditNumDog")) {
+            number->setText(QStringLiteral("18"));
+            emit number->textEdited(number->text());
+        }
+        return int(QDialog::Rejected);
+    });
+    w.window->openContract();
+    EXPECT_EQ(actNumber(), QStringLiteral("18"));
 }
 
 // "Открыть договор в Word" clicked again the same day, after the user edited
