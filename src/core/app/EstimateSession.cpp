@@ -116,16 +116,17 @@ Outcome EstimateSession::newDocument(const DocumentParams &base, const QDate &to
     if (m_databases) {
         // The next number of the customer and object, when they have one.
         try {
-            const int last = DocumentNumbers::lastDocumentNumber(
+            const int next = DocumentNumbers::nextDocumentNumber(
                 m_databases->parties().db(), doc.params.customer, doc.params.object,
                 doc.params.kind);
-            if (last + 1 > 1)
-                doc.params.number = QString::number(last + 1);
+            if (next > 1)
+                doc.params.number = QString::number(next);
         } catch (const Error &e) {
             problems << e.message();
         }
         m_coefficients->setMirrorToLibrary(true);
     }
+    m_proposedNumber = doc.params.number.trimmed();
     m_document = doc;
     m_rowsInFile = false;
     setFilePath(QString());
@@ -134,6 +135,28 @@ Outcome EstimateSession::newDocument(const DocumentParams &base, const QDate &to
     emit documentReplaced();
     if (!problems.isEmpty())
         return Outcome::failed(problems.join(QStringLiteral("\n")));
+    return Outcome::ok();
+}
+
+Outcome EstimateSession::proposeNumber()
+{
+    if (isLoading() || !m_databases)
+        return Outcome::ok();
+    DocumentParams &p = m_document.params;
+    const QString current = p.number.trimmed();
+    if (!current.isEmpty() && current != m_proposedNumber)
+        return Outcome::ok();
+    int next = 0;
+    try {
+        next = DocumentNumbers::nextDocumentNumber(m_databases->parties().db(), p.customer,
+                                                   p.object, p.kind);
+    } catch (const Error &e) {
+        return Outcome::failed(e.message(), e.details());
+    }
+    if (next <= 0)
+        return Outcome::ok();
+    m_proposedNumber = QString::number(next);
+    p.number = m_proposedNumber;
     return Outcome::ok();
 }
 
@@ -169,6 +192,7 @@ Outcome EstimateSession::openDocument(const QString &path, const DocumentParams 
         m_document.params = opened->params;
         m_document.ks2 = opened->ks2;
     }
+    m_proposedNumber.clear();
     m_coefficients->setMirrorToLibrary(false);
     setFilePath(path);
     recalculate();

@@ -78,6 +78,13 @@ public:
         EstimateSession &m_session;
     };
 
+    // Offers the next number of the document's customer, object and kind
+    // (the parameters as last handed over). Nothing while a document is
+    // being loaded, and never over the document's own number: one the user
+    // typed, or the one an opened file holds. An empty number is always
+    // offered one. Failed when the numbers cannot be read.
+    Outcome proposeNumber();
+
     // A new document over `base` (parties, currency and signatures kept):
     // one empty row numbered 1, the library's coefficients, the next number
     // for the customer and object, clean.
@@ -218,6 +225,8 @@ private:
     AmountInWords m_words; // the list of the document's currency
     QString m_wordListFolder;
     QString m_wordListNote;
+    // The number the program put in last; any other is the document's own.
+    QString m_proposedNumber;
     bool m_modified = false;
     bool m_rowsInFile = false;
     int m_loading = 0;

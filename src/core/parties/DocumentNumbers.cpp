@@ -3,6 +3,8 @@
 #include "core/common/SqlText.h"
 #include "core/data/SqliteDatabase.h"
 
+#include <algorithm>
+
 namespace ruvo::DocumentNumbers {
 
 namespace {
@@ -43,22 +45,33 @@ QString compactName(const QString &name)
 }
 
 int lastDocumentNumber(SqliteDatabase &people, const QString &customer, const QString &object,
-               DocumentKind kind)
+                       DocumentKind kind)
 {
     const QString client = compactName(customer);
     const QString obj = compactName(object);
     const QString col = column(kind);
     if (client.isEmpty() || obj.isEmpty() || col.isEmpty())
         return 0;
-    const QueryResult r = people.query(
-        QStringLiteral("SELECT %1 FROM NumDoc WHERE Client=").arg(col) + quoted(client)
-        + QStringLiteral(" AND Object=") + quoted(obj) + QStringLiteral(" ORDER BY id DESC"));
+    const QueryResult r
+        = people.query(QStringLiteral("SELECT %1 FROM NumDoc WHERE Client=").arg(col)
+                       + quoted(client) + QStringLiteral(" AND Object=") + quoted(obj));
+    // The highest, not the latest: a lower number saved again (an older
+    // document, a number typed by hand) must not bring issued numbers back.
+    int last = 0;
     for (const QStringList &row : r.rows) {
         int n = 0;
         if (wholeNumber(row.value(0), &n))
-            return n;
+            last = std::max(last, n);
     }
-    return 0;
+    return last;
+}
+
+int nextDocumentNumber(SqliteDatabase &people, const QString &customer, const QString &object,
+                       DocumentKind kind)
+{
+    if (compactName(customer).isEmpty() || compactName(object).isEmpty())
+        return 0;
+    return lastDocumentNumber(people, customer, object, kind) + 1;
 }
 
 bool recordNumber(SqliteDatabase &people, const QString &customer, const QString &object,
@@ -70,7 +83,7 @@ bool recordNumber(SqliteDatabase &people, const QString &customer, const QString
     int n = 0;
     if (client.isEmpty() || obj.isEmpty() || col.isEmpty() || !wholeNumber(number, &n))
         return false;
-    if (n == lastDocumentNumber(people, customer, object, kind))
+    if (n <= lastDocumentNumber(people, customer, object, kind))
         return false;
     people.exec(QStringLiteral("INSERT INTO NumDoc (Client, Object, %1) values (").arg(col)
                 + quoted(client) + QLatin1Char(',') + quoted(obj) + QLatin1Char(',')

@@ -18,7 +18,6 @@
 #include "core/output/DocumentHeadings.h"
 #include "core/output/HeadingTexts.h"
 #include "core/parties/DocumentFolders.h"
-#include "core/parties/DocumentNumbers.h"
 #include "core/parties/PartyRegistration.h"
 #include "ui/catalogue/CataloguePanel.h"
 #include "ui/coefficients/CoefficientEditorDialog.h"
@@ -92,18 +91,7 @@ void MainWindow::buildDocumentServices()
         m_catalogue->setCurrency(index);
     });
     connect(m_paramsDialog, &DocumentParamsDialog::partiesRegistered, this, [this] { refreshPickers(); });
-    connect(m_paramsDialog, &DocumentParamsDialog::numberWanted, this, [this] {
-        if (!m_numberEdit->text().trimmed().isEmpty() || !m_databases)
-            return;
-        try {
-            const int last = DocumentNumbers::lastDocumentNumber(
-                m_databases->parties().db(), m_customerBox->currentText(),
-                m_objectBox->currentText(), DocumentKind(m_kindBox->currentIndex()));
-            m_numberEdit->setText(QString::number(last + 1));
-        } catch (const Error &e) {
-            showStatus(e.message());
-        }
-    });
+    connect(m_paramsDialog, &DocumentParamsDialog::numberWanted, this, &MainWindow::proposeNumber);
     connect(m_paramsDialog, &DocumentParamsDialog::editorRequested, this, &MainWindow::editCoefficients);
     connect(m_paramsDialog, &DocumentParamsDialog::coefficientsChanged, this, [this](bool recalc) {
         m_coefficientPanel->refresh();
@@ -164,8 +152,11 @@ void MainWindow::setDocumentKind(int index)
     // Choosing the kind the document has already changes nothing.
     const bool changed = m_session.params().kind != kind;
     computeTotals();
-    if (changed)
+    if (changed) {
+        // Each kind has its own numbers.
+        proposeNumber();
         markModified();
+    }
 }
 
 void MainWindow::setTemplateIndex(int index)

@@ -5,12 +5,10 @@
 
 #include "core/app/AppSettings.h"
 #include "core/app/EstimateSession.h"
-#include "core/common/DocumentKind.h"
 #include "core/data/Databases.h"
 #include "core/data/IniFile.h"
 #include "core/data/SettingsKeys.h"
 #include "core/parties/DocumentFolders.h"
-#include "core/parties/DocumentNumbers.h"
 #include "core/parties/PartyRegistration.h"
 #include "ui/common/Prompts.h"
 #include "ui/estimate/DocumentParamsDialog.h"
@@ -219,18 +217,17 @@ void MainWindow::contractorCommitted()
 
 void MainWindow::proposeNumber()
 {
-    if (!m_databases || !m_numberEdit->text().trimmed().isEmpty())
+    if (m_session.isLoading())
         return;
-    if (m_customerBox->currentText().trimmed().isEmpty()
-        || m_objectBox->currentText().trimmed().isEmpty())
+    syncParams();
+    const Outcome proposed = m_session.proposeNumber();
+    if (proposed.isFailed()) {
+        showStatus(proposed.message());
         return;
-    try {
-        const int last = DocumentNumbers::lastDocumentNumber(
-            m_databases->parties().db(), m_customerBox->currentText(), m_objectBox->currentText(),
-            DocumentKind(m_kindBox->currentIndex()));
-        m_numberEdit->setText(QString::number(last + 1));
-    } catch (const Error &e) {
-        showStatus(e.message());
+    }
+    if (m_numberEdit->text() != m_session.params().number) {
+        EstimateSession::LoadingScope loading(m_session);
+        m_numberEdit->setText(m_session.params().number);
     }
 }
 

@@ -6,9 +6,11 @@
 #include "core/coefficients/CoefficientSet.h"
 #include "core/data/SqliteDatabase.h"
 #include "core/estimate/EstimateTestRows.h"
+#include "core/parties/DocumentNumbers.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 using namespace ruvo;
 
@@ -371,6 +373,75 @@ TEST(EstimateSession, AnUnreadableCashBookStopsNoExport)
     for (const EstimateRow &r : doc->rows)
         found |= r.name() == QStringLiteral("Стяжка пола");
     EXPECT_TRUE(found);
+}
+
+// The number field is the program's to fill until the document has a number
+// of its own: typed by the user, or held by an opened file.
+TEST(EstimateSession, NextNumberIsProposedOnlyOverTheProgramsOwn)
+{
+    Session s;
+    EstimateSession &e = *s.session;
+    SqliteDatabase &people = s.databases.parties().db();
+    people.exec("INSERT INTO NumDoc (Client, Object, Smeta, Act) values "
+                "('ИвановИ.И.', 'Дача', 5, NULL), ('ИвановИ.И.', 'Дача', NULL, 3)");
+    DocumentParams base;
+    base.customer = QStringLiteral("Иванов И. И.");
+    base.object = QStringLiteral("Дача");
+
+    // A file numbered below the last estimate number.
+    ASSERT_TRUE(e.newDocument(base, QDate(2024, 3, 5)).succeeded());
+    EXPECT_EQ(e.params().number, QStringLiteral("6"));
+    DocumentParams older = e.params();
+    older.number = QStringLiteral("2");
+    e.setParams(older);
+    const QString file = s.file(QStringLiteral("старая.sim"));
+    ASSERT_TRUE(e.saveAs(file).succeeded());
+    EXPECT_EQ(DocumentNumbers::lastDocumentNumber(people, base.customer, base.object,
+                                                  DocumentKind::Estimate),
+              5);
+
+    const struct
+    {
+        const char *what;
+        bool opened;
+        const char *number; // what the field holds before; null: left as it is
+        bool loading;
+        DocumentKind kind;
+        const char *customer;
+        const char *expected;
+    } cases[] = {
+        {"new document", false, nullptr, false, DocumentKind::Estimate, "Иванов И. И.", "6"},
+        {"kind switched", false, nullptr, false, DocumentKind::Act, "Иванов И. И.", "4"},
+        {"KS-2 act", false, nullptr, false, DocumentKind::Ks2Act, "Иванов И. И.", "1"},
+        {"another customer", false, nullptr, false, DocumentKind::Act, "Петров", "1"},
+        {"no customer", false, nullptr, false, DocumentKind::Act, "", "6"},
+        {"typed", false, "17", false, DocumentKind::Act, "Иванов И. И.", "17"},
+        {"typed the default", false, "1", false, DocumentKind::Act, "Иванов И. И.", "1"},
+        {"emptied", false, "", false, DocumentKind::Act, "Иванов И. И.", "4"},
+        {"while loading", false, nullptr, true, DocumentKind::Act, "Иванов И. И.", "6"},
+        {"opened file", true, nullptr, false, DocumentKind::Act, "Иванов И. И.", "2"},
+        {"opened file emptied", true, "", false, DocumentKind::Act, "Иванов И. И.", "4"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(e.newDocument(base, QDate(2024, 3, 5)).succeeded());
+        if (c.opened) {
+            ASSERT_TRUE(e.open(file, base).succeeded());
+        }
+        DocumentParams p = e.params();
+        p.kind = c.kind;
+        p.customer = QString::fromUtf8(c.customer);
+        if (c.number)
+            p.number = QString::fromUtf8(c.number);
+        e.setParams(p);
+        {
+            std::optional<EstimateSession::LoadingScope> loading;
+            if (c.loading)
+                loading.emplace(e);
+            EXPECT_TRUE(e.proposeNumber().succeeded());
+        }
+        EXPECT_EQ(e.params().number, QString::fromUtf8(c.expected));
+    }
 }
 
 TEST(EstimateSession, LoadingScopeNestsAndEnds)

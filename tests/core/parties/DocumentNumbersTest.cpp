@@ -70,6 +70,62 @@ TEST_F(PartiesTest, RecordingANumber)
     EXPECT_EQ(DocumentNumbers::lastDocumentNumber(people(), "Иванов И.И.", "Дача", DocumentKind::Estimate), 5);
 }
 
+TEST_F(PartiesTest, NextNumberFollowsTheHighestIssued)
+{
+    issue("ИвановИ.И.", "Дача", "5", nullptr);
+    issue("ИвановИ.И.", "Дача", "2", nullptr); // an older document saved again
+    issue("ИвановИ.И.", "Дача", nullptr, "3");
+    issue("ИвановИ.И.", "Дача", "б/н", nullptr);
+
+    const struct
+    {
+        const char *customer;
+        const char *object;
+        DocumentKind kind;
+        int next;
+    } cases[] = {
+        {"Иванов И. И.", "Дача", DocumentKind::Estimate, 6},
+        {"Иванов И.И.", " Да ча", DocumentKind::Act, 4},
+        {"Иванов И.И.", "Дача", DocumentKind::Ks2Act, 1},
+        {"Иванов И.И.", "Баня", DocumentKind::Estimate, 1},
+        {"Петров", "Дача", DocumentKind::Act, 1},
+        {"", "Дача", DocumentKind::Estimate, 0},
+        {"Иванов И.И.", "  ", DocumentKind::Act, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.customer) + "/" + c.object + "/" + std::to_string(int(c.kind)));
+        EXPECT_EQ(DocumentNumbers::nextDocumentNumber(people(), QString::fromUtf8(c.customer),
+                                                      QString::fromUtf8(c.object), c.kind),
+                  c.next);
+    }
+}
+
+TEST_F(PartiesTest, ALowerNumberNeverBecomesTheLast)
+{
+    const struct
+    {
+        DocumentKind kind;
+        const char *number;
+        bool written;
+        int last;
+    } steps[] = {
+        {DocumentKind::Estimate, "5", true, 5},  {DocumentKind::Estimate, "2", false, 5},
+        {DocumentKind::Estimate, "5", false, 5}, {DocumentKind::Estimate, "6", true, 6},
+        {DocumentKind::Act, "0", false, 0},      {DocumentKind::Act, "-3", false, 0},
+        {DocumentKind::Act, "3", true, 3},       {DocumentKind::Act, "1", false, 3},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(std::to_string(int(step.kind)) + " " + step.number);
+        EXPECT_EQ(DocumentNumbers::recordNumber(people(), QStringLiteral("Иванов И.И."),
+                                                QStringLiteral("Дача"), step.kind,
+                                                QString::fromUtf8(step.number)),
+                  step.written);
+        EXPECT_EQ(DocumentNumbers::lastDocumentNumber(people(), QStringLiteral("Иванов И.И."),
+                                                      QStringLiteral("Дача"), step.kind),
+                  step.last);
+    }
+}
+
 TEST_F(PartiesTest, CustomerFolderLevels)
 {
     people().exec(

@@ -4,11 +4,14 @@
 #include "core/catalogue/RateCatalogue.h"
 #include "core/data/Databases.h"
 #include "core/output/CompanionJob.h"
+#include "core/parties/CustomerRegistry.h"
+#include "core/parties/DocumentNumbers.h"
 #include "ui/app/MainWindow.h"
 #include "ui/UiTestSupport.h"
 #include "ui/estimate/EstimateModel.h"
 #include "ui/estimate/EstimateTab.h"
 #include "ui/office/PdfPreviewWindow.h"
+#include "ui/parties/CustomersWindow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -108,6 +111,94 @@ TEST(DocumentFlow, NewEditSaveAsCloseOpenEditSave)
     w.form->createDocument();
     ASSERT_TRUE(w.form->openFile(w.dir.filePath(QStringLiteral("Sm/кухня.sim"))));
     EXPECT_EQ(w.grid().row(0).quantity(), QStringLiteral("20"));
+}
+
+// The number field follows the customer, the object and the kind until the
+// user types a number of his own; an opened file keeps the number it holds.
+TEST(DocumentFlow, DocumentNumbersFollowTheCustomerObjectAndKind)
+{
+    Window w;
+    CustomerRegistry registry(w.module->parties().db(), w.module->cashBook().db());
+    CustomerRecord customer;
+    customer.name = QStringLiteral("Иванов И. И.");
+    ASSERT_TRUE(registry.save(customer, QString()).succeeded());
+    registry.addObject(customer.name, QStringLiteral("Дача"));
+    SqliteDatabase &people = w.module->parties().db();
+    people.exec("INSERT INTO NumDoc (Client, Object, Smeta, Act) values "
+                "('ИвановИ.И.', 'Дача', 5, NULL), ('ИвановИ.И.', 'Дача', NULL, 3)");
+    emit w.form->customersWindow()->registryChanged();
+
+    auto *customers = w.form->findChild<QComboBox *>(QStringLiteral("ComboBoxZakaz"));
+    auto *objects = w.form->findChild<QComboBox *>(QStringLiteral("ComboBoxObject"));
+    auto *kind = w.form->findChild<QComboBox *>(QStringLiteral("ComboBox3"));
+    auto *number = w.form->findChild<QLineEdit *>(QStringLiteral("NumericSmeta"));
+    const auto pickCustomer = [&] {
+        const int i = customers->findText(customer.name);
+        ASSERT_GE(i, 0);
+        customers->setCurrentIndex(i);
+        emit customers->activated(i);
+    };
+    const auto pickKind = [&](DocumentKind k) {
+        kind->setCurrentIndex(int(k));
+        emit kind->activated(int(k));
+    };
+    const auto last = [&](DocumentKind k) {
+        return DocumentNumbers::lastDocumentNumber(people, customer.name, QStringLiteral("Дача"),
+                                                   k);
+    };
+    EXPECT_EQ(number->text(), QStringLiteral("1"));
+
+    pickCustomer();
+    EXPECT_EQ(objects->currentText(), QStringLiteral("Дача"));
+    EXPECT_EQ(number->text(), QStringLiteral("6"));
+    pickKind(DocumentKind::Act);
+    EXPECT_EQ(number->text(), QStringLiteral("4"));
+    pickKind(DocumentKind::Estimate);
+    EXPECT_EQ(number->text(), QStringLiteral("6"));
+    // The offer and the local estimate are estimates: they share its numbers.
+    auto *templates = w.form->findChild<QComboBox *>(QStringLiteral("ComboBoxShablon"));
+    templates->setCurrentIndex(1);
+    emit templates->activated(1);
+    EXPECT_EQ(number->text(), QStringLiteral("6"));
+    templates->setCurrentIndex(0);
+    emit templates->activated(0);
+    pickKind(DocumentKind::Act);
+    const QString act = w.dir.filePath(QStringLiteral("Sm/акт.sim"));
+    ASSERT_TRUE(w.saveAsTo(act));
+    EXPECT_EQ(last(DocumentKind::Act), 4);
+
+    // The next document of the same customer and kind.
+    w.form->createDocument();
+    EXPECT_EQ(customers->currentText(), customer.name);
+    EXPECT_EQ(number->text(), QStringLiteral("5"));
+
+    // A number the user typed stays through the pickers and the kind, and a
+    // lower one saved does not become the last.
+    number->setFocus();
+    number->selectAll();
+    test::typeText(number, QStringLiteral("2"));
+    EXPECT_EQ(number->text(), QStringLiteral("2"));
+    pickKind(DocumentKind::Estimate);
+    pickCustomer();
+    EXPECT_EQ(number->text(), QStringLiteral("2"));
+    const QString older = w.dir.filePath(QStringLiteral("Sm/старая.sim"));
+    ASSERT_TRUE(w.saveAsTo(older));
+    EXPECT_EQ(last(DocumentKind::Estimate), 5);
+    w.form->createDocument();
+    EXPECT_EQ(number->text(), QStringLiteral("6"));
+
+    // Opened files keep their own numbers, also when the kind or customer
+    // is chosen again afterwards.
+    ASSERT_TRUE(w.form->openFile(older));
+    EXPECT_EQ(number->text(), QStringLiteral("2"));
+    pickCustomer();
+    EXPECT_EQ(number->text(), QStringLiteral("2"));
+    ASSERT_TRUE(w.form->openFile(act));
+    EXPECT_EQ(kind->currentIndex(), int(DocumentKind::Act));
+    EXPECT_EQ(number->text(), QStringLiteral("4"));
+    pickKind(DocumentKind::Estimate);
+    EXPECT_EQ(number->text(), QStringLiteral("4"));
+    EXPECT_TRUE(w.prompts.messages().isEmpty()) << w.prompts.messages().join('|').toStdString();
 }
 
 TEST(DocumentFlow, DamagedFileLeavesTheDocumentAlone)
