@@ -836,19 +836,16 @@ bool CataloguePanel::resolvePendingEdits()
 {
     if (!hasPendingEdits())
         return true;
-    switch (Prompts::instance().askYesNoCancel(
-        this, QStringLiteral("Сохранить изменения в расценках?"))) {
-    case Prompts::Answer::Yes:
-        setEditMode(false);
-        return !m_editMode;
-    case Prompts::Answer::No:
-        m_changed = false;
-        setEditMode(false);
-        return true;
-    case Prompts::Answer::Cancel:
-        break;
-    }
-    return false;
+    return settlePendingEdits(
+        this, QStringLiteral("Сохранить изменения в расценках?"),
+        [this] {
+            setEditMode(false);
+            return !m_editMode;
+        },
+        [this] {
+            m_changed = false;
+            setEditMode(false);
+        });
 }
 
 void CataloguePanel::insertRate()

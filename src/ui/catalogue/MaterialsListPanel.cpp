@@ -711,19 +711,16 @@ bool MaterialsListPanel::resolvePendingEdits()
 {
     if (!hasPendingEdits())
         return true;
-    switch (Prompts::instance().askYesNoCancel(
-        this, QStringLiteral("Сохранить изменения в списке материалов?"))) {
-    case Prompts::Answer::Yes:
-        setEditMode(false);
-        return !m_editMode;
-    case Prompts::Answer::No:
-        m_changed = false;
-        setEditMode(false);
-        return true;
-    case Prompts::Answer::Cancel:
-        break;
-    }
-    return false;
+    return settlePendingEdits(
+        this, QStringLiteral("Сохранить изменения в списке материалов?"),
+        [this] {
+            setEditMode(false);
+            return !m_editMode;
+        },
+        [this] {
+            m_changed = false;
+            setEditMode(false);
+        });
 }
 
 void MaterialsListPanel::insertRow()

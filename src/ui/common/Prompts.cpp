@@ -120,6 +120,21 @@ bool confirmRemoval(QWidget *parent, const QString &text)
                                         Prompts::Answer::No);
 }
 
+bool settlePendingEdits(QWidget *parent, const QString &question,
+                        const std::function<bool()> &write, const std::function<void()> &discard)
+{
+    switch (Prompts::instance().askYesNoCancel(parent, question)) {
+    case Prompts::Answer::Yes:
+        return write();
+    case Prompts::Answer::No:
+        discard();
+        return true;
+    case Prompts::Answer::Cancel:
+        break;
+    }
+    return false;
+}
+
 void showOutcome(QWidget *parent, const Outcome &outcome,
                  const std::function<void(const QString &)> &statusText)
 {

@@ -57,6 +57,12 @@ public:
 // with "Нет" as the button Enter presses.
 bool confirmRemoval(QWidget *parent, const QString &text);
 
+// Edits waiting in an edit mode when the program is about to close: asks
+// `question`; "Да" runs `write` (false when it failed and the edits stay),
+// "Нет" runs `discard`. True when the close may go on.
+bool settlePendingEdits(QWidget *parent, const QString &question,
+                        const std::function<bool()> &write, const std::function<void()> &discard);
+
 // Shows an outcome the one way the program shows them: a failure as an error
 // box, a refusal as a warning box, a warning in the status text when there is one (else a warning box),
 // nothing for success or cancel. The details go to the log.
