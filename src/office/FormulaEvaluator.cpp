@@ -15,6 +15,17 @@ namespace {
 enum State : quint8 { Pending = 0, Running = 1, Done = 2, Failed = 3 };
 constexpr int maxDepth = 1500;
 constexpr int maxNameDepth = 32;
+// The spreadsheet programs' own limit on nested functions; brackets and signs
+// get a wider one. Past them a formula is refused rather than followed down.
+constexpr int maxFunctionNesting = 64;
+constexpr int maxNesting = 256;
+// The spreadsheet programs' limit on a cell's text: past it a text is #VALUE!,
+// so texts doubled cell after cell cannot take the memory.
+constexpr qsizetype maxTextLength = 32767;
+// A chain of references evaluates each cell inside the one that needs it, so
+// the limits per formula do not bound the stack on their own: the whole
+// evaluation stays within this much of the stack it started on.
+constexpr std::ptrdiff_t stackBudget = 2 * 1024 * 1024;
 
 struct Unsupported
 {
@@ -51,6 +62,8 @@ struct Value
     }
     static Value string(QString s)
     {
+        if (s.size() > maxTextLength)
+            return error(u"#VALUE!");
         Value x;
         x.kind = Text;
         x.text = std::move(s);
@@ -164,8 +177,9 @@ QRegularExpression wildcardPattern(const QString &text)
         }
     }
     re += u'$';
-    return QRegularExpression(re, QRegularExpression::CaseInsensitiveOption
-                                      | QRegularExpression::DotMatchesEverythingOption);
+    return QRegularExpression(re,
+                              QRegularExpression::CaseInsensitiveOption
+                                  | QRegularExpression::DotMatchesEverythingOption);
 }
 
 bool hasWildcards(const QString &text)
@@ -490,7 +504,8 @@ private:
     bool test(const Value &v) const
     {
         if (operand.kind == Value::Empty)
-            return v.kind == Value::Empty || (plainEmpty && v.kind == Value::Text && v.text.isEmpty());
+            return v.kind == Value::Empty
+                || (plainEmpty && v.kind == Value::Text && v.text.isEmpty());
         if (operand.kind == Value::Number) {
             double n = 0;
             if (v.kind == Value::Number)
@@ -499,8 +514,8 @@ private:
                 // A number written as text: the spreadsheet programs disagree on it.
                 if (v.kind == Value::Text && parseNumberText(v.text, n) == Parsed::Number
                     && n == operand.num)
-                    throw Unsupported {QStringLiteral("число текстом «%1» в диапазоне условия")
-                                           .arg(v.text)};
+                    throw Unsupported {
+                        QStringLiteral("число текстом «%1» в диапазоне условия").arg(v.text)};
                 return false;
             } else {
                 return false;
@@ -508,7 +523,8 @@ private:
             return compare(n < operand.num ? -1 : (n > operand.num ? 1 : 0));
         }
         if (operand.kind == Value::Bool)
-            return v.kind == Value::Bool && compare(v.num < operand.num ? -1 : (v.num > operand.num));
+            return v.kind == Value::Bool
+                && compare(v.num < operand.num ? -1 : (v.num > operand.num));
         if (v.kind != Value::Text)
             return false;
         if (pattern)
@@ -549,6 +565,8 @@ struct FormulaEvaluator::Context
     int column;
     int depth;
     int nameDepth;
+    int nesting = 0;
+    int functionNesting = 0;
     QList<FormulaToken> tokens;
     std::vector<bool> spaceBefore;
     QString source;
@@ -583,6 +601,33 @@ struct FormulaEvaluator::Context
     }
 
     [[noreturn]] void fail(const QString &reason) const { throw Unsupported {reason}; }
+
+    // One level down into brackets, a sign or a function's arguments.
+    struct Nested
+    {
+        Context &ctx;
+        bool function;
+        Nested(Context &ctx, bool function) : ctx(ctx), function(function)
+        {
+            if (function && ctx.functionNesting >= maxFunctionNesting)
+                ctx.fail(
+                    QStringLiteral("функции вложены глубже %1 уровней").arg(maxFunctionNesting));
+            if (ctx.nesting >= maxNesting)
+                ctx.fail(QStringLiteral("формула вложена глубже %1 уровней").arg(maxNesting));
+            ctx.self->checkStack();
+            ++ctx.nesting;
+            if (function)
+                ++ctx.functionNesting;
+        }
+        ~Nested()
+        {
+            --ctx.nesting;
+            if (function)
+                --ctx.functionNesting;
+        }
+        Nested(const Nested &) = delete;
+        Nested &operator=(const Nested &) = delete;
+    };
 
     // Value of one cell, computing it first when it is a formula.
     Value cellValue(Worksheet *ws, int row, int column)
@@ -782,7 +827,9 @@ struct FormulaEvaluator::Context
                 left.kind = right.kind;
             if (right.kind == Value::Empty && left.kind != Value::Empty)
                 right.kind = left.kind;
-            const auto rank = [](Value::Kind k) { return k == Value::Text ? 1 : (k == Value::Bool ? 2 : 0); };
+            const auto rank = [](Value::Kind k) {
+                return k == Value::Text ? 1 : (k == Value::Bool ? 2 : 0);
+            };
             int cmp = 0;
             if (rank(left.kind) != rank(right.kind))
                 cmp = rank(left.kind) < rank(right.kind) ? -1 : 1;
@@ -790,7 +837,7 @@ struct FormulaEvaluator::Context
                 cmp = QString::compare(left.text, right.text, Qt::CaseInsensitive);
             else
                 cmp = left.num < right.num ? -1 : (left.num > right.num ? 1 : 0);
-            const bool results[] = {cmp == 0, cmp != 0, cmp <= 0, cmp >= 0, cmp < 0, cmp > 0};
+            const bool results[] = {cmp == 0, cmp != 0, cmp <= 0, cmp >= 0, cmp<0, cmp> 0};
             left = Value::boolean(results[which]);
         }
     }
@@ -808,7 +855,10 @@ struct FormulaEvaluator::Context
                 left = right;
                 continue;
             }
-            left.text += right.text;
+            if (left.text.size() + right.text.size() > maxTextLength)
+                left = Value::error(u"#VALUE!");
+            else
+                left.text += right.text;
         }
         return left;
     }
@@ -858,9 +908,8 @@ struct FormulaEvaluator::Context
 
     Value parsePower()
     {
-        return binary(&Context::parseUnary, {u"^"}, [](QStringView, double a, double b) {
-            return power(a, b);
-        });
+        return binary(&Context::parseUnary, {u"^"},
+                      [](QStringView, double a, double b) { return power(a, b); });
     }
 
     Value parseUnary()
@@ -868,6 +917,7 @@ struct FormulaEvaluator::Context
         if (peekOperator(u"-") || peekOperator(u"+")) {
             const bool negate = peekOperator(u"-");
             ++pos;
+            const Nested down(*this, false);
             const Value v = numeric(parseUnary());
             if (v.isError())
                 return v;
@@ -908,17 +958,15 @@ struct FormulaEvaluator::Context
                 fail(QStringLiteral("ошибка в записи формулы"));
             const CellRange &a = v.range, &b = other.range;
             if (range) {
-                v.range = CellRange(std::min(a.first.row, b.first.row),
-                                    std::min(a.first.column, b.first.column),
-                                    std::max(a.last.row, b.last.row),
-                                    std::max(a.last.column, b.last.column));
+                v.range = CellRange(
+                    std::min(a.first.row, b.first.row), std::min(a.first.column, b.first.column),
+                    std::max(a.last.row, b.last.row), std::max(a.last.column, b.last.column));
             } else if (!a.intersects(b)) {
                 v = Value::error(u"#NULL!");
             } else {
-                v.range = CellRange(std::max(a.first.row, b.first.row),
-                                    std::max(a.first.column, b.first.column),
-                                    std::min(a.last.row, b.last.row),
-                                    std::min(a.last.column, b.last.column));
+                v.range = CellRange(
+                    std::max(a.first.row, b.first.row), std::max(a.first.column, b.first.column),
+                    std::min(a.last.row, b.last.row), std::min(a.last.column, b.last.column));
             }
         }
     }
@@ -1154,7 +1202,9 @@ struct FormulaEvaluator::Context
                     && QString::compare(v.text, key.text, Qt::CaseInsensitive) == 0;
             };
         }
-        return [key](const Value &v) { return v.kind == key.kind && v.num == key.num; };
+        return [key](const Value &v) {
+            return v.kind == key.kind && v.num == key.num;
+        };
     }
 
     // Position (0-based) in a row or column of cells of the key: exact, or for
@@ -1230,8 +1280,9 @@ struct FormulaEvaluator::Context
         const auto at = lookup(key, table.sheet, line, approximate ? 1 : 0);
         if (!at)
             return Value::error(u"#N/A");
-        return vertical ? cellValue(table.sheet, t.first.row + int(*at), t.first.column + index - 1)
-                        : cellValue(table.sheet, t.first.row + index - 1, t.first.column + int(*at));
+        return vertical
+            ? cellValue(table.sheet, t.first.row + int(*at), t.first.column + index - 1)
+            : cellValue(table.sheet, t.first.row + index - 1, t.first.column + int(*at));
     }
 
     // SUBTOTAL and the rows it leaves out: other subtotals always, hidden rows
@@ -1246,8 +1297,8 @@ struct FormulaEvaluator::Context
         if (error.isError())
             return error;
         static const char16_t *const names[]
-            = {u"AVERAGE", u"COUNT", u"COUNTA", u"MAX", u"MIN", u"PRODUCT",
-               u"STDEV",   u"STDEVP", u"SUM",   u"VAR", u"VARP"};
+            = {u"AVERAGE", u"COUNT",  u"COUNTA", u"MAX", u"MIN", u"PRODUCT",
+               u"STDEV",   u"STDEVP", u"SUM",    u"VAR", u"VARP"};
         const int base = code > 100 ? code - 100 : code;
         if (base < 1 || base > 11 || code < 1 || (code > 11 && code < 101) || code > 111)
             return Value::error(u"#VALUE!");
@@ -1268,15 +1319,13 @@ struct FormulaEvaluator::Context
                     fail(QStringLiteral("SUBTOTAL по отфильтрованным строкам"));
             }
         }
-        return aggregate(QStringView(names[base - 1]), refs,
-                         [&](const Worksheet::Row &row, const Cell &cell) {
-                             if (code > 100 && row.hidden)
-                                 return false;
-                             return !cell.formula.contains(QLatin1StringView("SUBTOTAL("),
-                                                           Qt::CaseInsensitive)
-                                 && !cell.formula.contains(QLatin1StringView("AGGREGATE("),
-                                                           Qt::CaseInsensitive);
-                         });
+        return aggregate(
+            QStringView(names[base - 1]), refs, [&](const Worksheet::Row &row, const Cell &cell) {
+                if (code > 100 && row.hidden)
+                    return false;
+                return !cell.formula.contains(QLatin1StringView("SUBTOTAL("), Qt::CaseInsensitive)
+                    && !cell.formula.contains(QLatin1StringView("AGGREGATE("), Qt::CaseInsensitive);
+            });
     }
 
     Value callFunction(const QString &name, const QList<Value> &args)
@@ -1291,9 +1340,9 @@ struct FormulaEvaluator::Context
             if (args.size() < min || args.size() > max)
                 fail(QStringLiteral("неверное число аргументов %1").arg(name));
         };
-        if (fn == u"SUM" || fn == u"AVERAGE" || fn == u"COUNT" || fn == u"PRODUCT"
-            || fn == u"MIN" || fn == u"MAX" || fn == u"COUNTA" || fn == u"STDEV"
-            || fn == u"STDEVP" || fn == u"VAR" || fn == u"VARP") {
+        if (fn == u"SUM" || fn == u"AVERAGE" || fn == u"COUNT" || fn == u"PRODUCT" || fn == u"MIN"
+            || fn == u"MAX" || fn == u"COUNTA" || fn == u"STDEV" || fn == u"STDEVP" || fn == u"VAR"
+            || fn == u"VARP") {
             return aggregate(fn, args, [](const Worksheet::Row &, const Cell &) { return true; });
         }
         // The newer names of the same functions.
@@ -1421,7 +1470,8 @@ struct FormulaEvaluator::Context
             if (whole < 0 || whole >= 9007199254740992.0 || radix < 2 || radix > 36 || width < 0
                 || width > 255)
                 return Value::error(u"#NUM!");
-            return Value::string(QString::number(qint64(whole), radix).toUpper().rightJustified(width, u'0'));
+            return Value::string(
+                QString::number(qint64(whole), radix).toUpper().rightJustified(width, u'0'));
         }
         if (fn == u"LEN" || fn == u"UPPER" || fn == u"LOWER" || fn == u"TRIM") {
             argCount(1, 1);
@@ -1480,6 +1530,8 @@ struct FormulaEvaluator::Context
                                     const Value t = textual(v);
                                     if (t.isError())
                                         error = t;
+                                    else if (out.size() + t.text.size() > maxTextLength)
+                                        error = Value::error(u"#VALUE!");
                                     else
                                         out += t.text;
                                     return !error;
@@ -1491,6 +1543,8 @@ struct FormulaEvaluator::Context
                 const Value t = textual(a);
                 if (t.isError())
                     return t;
+                if (out.size() + t.text.size() > maxTextLength)
+                    return Value::error(u"#VALUE!");
                 out += t.text;
             }
             return Value::string(out);
@@ -1580,14 +1634,14 @@ struct FormulaEvaluator::Context
                 fail(QStringLiteral("MATCH пустого значения"));
             const Value line = area(args[1], fn);
             Value error;
-            const int order = args.size() > 2 && args[2].kind != Value::Empty
-                ? integer(args[2], error)
-                : 1;
+            const int order
+                = args.size() > 2 && args[2].kind != Value::Empty ? integer(args[2], error) : 1;
             if (error.isError())
                 return error;
             if (line.range.rowCount() > 1 && line.range.columnCount() > 1)
                 return Value::error(u"#N/A");
-            const auto at = lookup(key, line.sheet, line.range, order > 0 ? 1 : (order < 0 ? -1 : 0));
+            const auto at
+                = lookup(key, line.sheet, line.range, order > 0 ? 1 : (order < 0 ? -1 : 0));
             return at ? Value::number(double(*at + 1)) : Value::error(u"#N/A");
         }
         if (fn == u"INDEX") {
@@ -1624,17 +1678,17 @@ struct FormulaEvaluator::Context
         if (fn == u"IF") {
             int taken = -1;
             return callFunction(name, parseArguments([&](int i, const QList<Value> &args) {
-                if (i == 1) {
-                    const Value c = logical(args[0]);
-                    taken = c.isError() ? -1 : (c.num != 0 ? 1 : 2);
-                }
-                return i == 0 || i == taken;
-            }));
+                                    if (i == 1) {
+                                        const Value c = logical(args[0]);
+                                        taken = c.isError() ? -1 : (c.num != 0 ? 1 : 2);
+                                    }
+                                    return i == 0 || i == taken;
+                                }));
         }
         if (fn == u"IFERROR") {
             return callFunction(name, parseArguments([&](int i, const QList<Value> &args) {
-                return i == 0 || (i == 1 && scalar(args[0]).isError());
-            }));
+                                    return i == 0 || (i == 1 && scalar(args[0]).isError());
+                                }));
         }
         return callFunction(name, parseArguments([](int, const QList<Value> &) { return true; }));
     }
@@ -1751,10 +1805,12 @@ struct FormulaEvaluator::Context
             const QString name = text.toString();
             if (!peek() || peek()->type != FormulaToken::Open)
                 fail(QStringLiteral("ошибка в записи формулы"));
+            const Nested down(*this, true);
             return functionCall(name);
         }
         case FormulaToken::Open: {
             ++pos;
+            const Nested down(*this, false);
             Value v = parseComparison();
             if (!peek() || peek()->type != FormulaToken::Close)
                 fail(QStringLiteral("нет закрывающей скобки"));
@@ -1826,7 +1882,7 @@ void FormulaEvaluator::evaluateCell(Worksheet *sheet, int row, Cell &cell, int d
 {
     cell.evalState = Running;
     QString reason;
-    if (depth > maxDepth) {
+    if (depth > maxDepth || stackExhausted()) {
         reason = QStringLiteral("слишком длинная цепочка ссылок");
     } else if (!cell.arrayRange.isEmpty()) {
         // Computed cell by cell it could give a wrong value rather than none.
@@ -1850,8 +1906,35 @@ void FormulaEvaluator::evaluateCell(Worksheet *sheet, int row, Cell &cell, int d
                      FormulaTranslator::toLocal(cell.formula), reason});
 }
 
+bool FormulaEvaluator::stackExhausted() const
+{
+    const char *here = static_cast<const char *>(__builtin_frame_address(0));
+    return m_stackBase && m_stackBase - here > stackBudget;
+}
+
+void FormulaEvaluator::checkStack() const
+{
+    if (stackExhausted())
+        throw Unsupported {QStringLiteral("формула вложена слишком глубоко")};
+}
+
+FormulaEvaluator::StackBase::StackBase(FormulaEvaluator &evaluator) : m_evaluator(evaluator)
+{
+    if (!m_evaluator.m_stackBase) {
+        m_evaluator.m_stackBase = static_cast<const char *>(__builtin_frame_address(0));
+        m_owner = true;
+    }
+}
+
+FormulaEvaluator::StackBase::~StackBase()
+{
+    if (m_owner)
+        m_evaluator.m_stackBase = nullptr;
+}
+
 QList<FormulaIssue> FormulaEvaluator::run()
 {
+    const StackBase base(*this);
     m_issues.clear();
     for (int s = 0; s < m_book.sheetCount(); ++s) {
         for (auto &row : m_book.sheet(s)->rows()) {
@@ -1875,6 +1958,7 @@ QList<FormulaIssue> FormulaEvaluator::run()
 bool FormulaEvaluator::evaluate(Worksheet *sheet, const QString &formula, Cell &result,
                                 QString *reason)
 {
+    const StackBase base(*this);
     Context ctx(this, sheet, 0, 0, 0);
     ctx.setFormula(formula);
     try {
