@@ -1,10 +1,10 @@
 #include "Version.h"
+#include "core/app/EstimateSession.h"
 #include "core/app/InstanceChannel.h"
 #include "core/app/InstanceLock.h"
 #include "core/common/ScratchFolder.h"
 #include "core/data/Databases.h"
 #include "core/data/WorkPaths.h"
-#include "core/app/EstimateSession.h"
 #include "ui/app/MainWindow.h"
 #include "ui/common/Application.h"
 #include "ui/common/Prompts.h"
@@ -13,8 +13,8 @@
 #include "office/DocumentConverter.h"
 
 #include <QApplication>
-#include <QDebug>
 #include <QCommandLineParser>
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>

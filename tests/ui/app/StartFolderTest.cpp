@@ -106,7 +106,8 @@ TEST(StartFolder, HelpAndVersionNeedNoDisplay)
 
     const Start version = startProgram(root.path(), env, {QStringLiteral("--version")});
     EXPECT_EQ(version.exitCode, 0) << version.output.toStdString();
-    EXPECT_TRUE(version.output.contains(QStringLiteral(RUVO_VERSION))) << version.output.toStdString();
+    EXPECT_TRUE(version.output.contains(QStringLiteral(RUVO_VERSION)))
+        << version.output.toStdString();
 
     EXPECT_TRUE(QDir(root.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
         << "a question about the program made a working folder";
