@@ -15,8 +15,9 @@ if(NOT RUVO_RSVG_CONVERT)
 endif()
 set(_icons ${CMAKE_CURRENT_BINARY_DIR}/packaging/icons)
 set(_svg ${PROJECT_SOURCE_DIR}/resources/icons/ruvo-smeta.svg)
+set(_icon_sizes 16 22 24 32 48 64 128 256)
 set(_pngs)
-foreach(_size 16 22 24 32 48 64 128 256)
+foreach(_size IN LISTS _icon_sizes)
   set(_png ${_icons}/${_size}x${_size}/ruvo-smeta.png)
   add_custom_command(
     OUTPUT ${_png}
@@ -42,7 +43,10 @@ add_custom_command(
 add_custom_target(ruvo_package_docs ALL DEPENDS ${_gz}/ruvo-smeta-cli.1.gz ${_gz}/changelog.gz)
 install(FILES ${_gz}/ruvo-smeta-cli.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${_gz}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/ruvo-smeta RENAME changelog.Debian.gz)
+# cpack builds nothing: what it packs is made with the program.
+add_dependencies(ruvo-smeta ruvo_icons ruvo_package_docs)
 
+set(CPACK_RPM_PACKAGE_RELEASE 1)
 # RPM keeps the changelog in the package header, in its own format: the
 # Debian one is rewritten entry by entry.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_pkg}/changelog)
@@ -61,7 +65,7 @@ foreach(_line IN LISTS _lines)
     string(APPEND _entry "  ${CMAKE_MATCH_1}\n")
   elseif(_line MATCHES "^ -- (.+)  ([A-Z][a-z][a-z]), ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ")
     string(APPEND _rpm_log "* ${CMAKE_MATCH_2} ${CMAKE_MATCH_4} ${CMAKE_MATCH_3} ${CMAKE_MATCH_5} "
-                           "${CMAKE_MATCH_1} - ${_version}-1\n${_entry}\n")
+                           "${CMAKE_MATCH_1} - ${_version}-${CPACK_RPM_PACKAGE_RELEASE}\n${_entry}\n")
   endif()
 endforeach()
 string(REPLACE "<semicolon>" ";" _rpm_log "${_rpm_log}")
@@ -93,7 +97,6 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libreoffice-calc, libreoffice-writer")
 
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 set(CPACK_PACKAGE_RELOCATABLE OFF) # the desktop entry and man page live under /usr
-set(CPACK_RPM_PACKAGE_RELEASE 1)
 set(CPACK_RPM_PACKAGE_LICENSE "Proprietary")
 set(CPACK_RPM_PACKAGE_GROUP "Applications/Productivity")
 set(CPACK_RPM_PACKAGE_URL "https://ruvo-smeta.example")
@@ -108,7 +111,10 @@ set(CPACK_RPM_PACKAGE_REQUIRES "qt6-qtbase-gui, qt6-qttranslations, shared-mime-
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
     /usr/share/applications /usr/share/metainfo /usr/share/man /usr/share/man/man1
     /usr/share/mime /usr/share/mime/packages /usr/share/icons /usr/share/icons/hicolor)
-foreach(_size 16x16 22x22 24x24 32x32 48x48 64x64 128x128 256x256 scalable)
+foreach(_size IN LISTS _icon_sizes ITEMS scalable)
+  if(_size MATCHES "^[0-9]+$")
+    set(_size ${_size}x${_size})
+  endif()
   list(APPEND CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
        /usr/share/icons/hicolor/${_size} /usr/share/icons/hicolor/${_size}/apps)
 endforeach()
