@@ -4,7 +4,9 @@ set(_pkg ${PROJECT_SOURCE_DIR}/packaging)
 
 install(FILES ${_pkg}/ruvo-smeta-mime.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME ruvo-smeta.xml)
-install(FILES ${_pkg}/ruvo-smeta.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# Software centres look the entry up by its id.
+install(FILES ${_pkg}/ruvo-smeta.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
+        RENAME example.ruvo_smeta.RuvoSmeta.metainfo.xml)
 
 # Menus, panels and software centres take a bitmap of their own size where
 # there is one; the sizes are drawn from the one SVG.

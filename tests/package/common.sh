@@ -29,7 +29,7 @@ common_files() {
     usr/share/applications/ruvo-smeta.desktop \
     usr/share/icons/hicolor/scalable/apps/ruvo-smeta.svg \
     usr/share/mime/packages/ruvo-smeta.xml \
-    usr/share/metainfo/ruvo-smeta.metainfo.xml \
+    usr/share/metainfo/example.ruvo_smeta.RuvoSmeta.metainfo.xml \
     usr/share/man/man1/ruvo-smeta-cli.1.gz
   for size in "${icon_sizes[@]}"; do
     echo "usr/share/icons/hicolor/${size}x${size}/apps/ruvo-smeta.png"
@@ -69,12 +69,14 @@ for name, glob in (("application/x-ruvo-smeta", "*.sim"), ("application/x-ruvo-s
 PY
 
   # Errors and warnings fail; notes and pedantic remarks do not.
-  local metainfo=$root/usr/share/metainfo/ruvo-smeta.metainfo.xml
+  local metainfo=$root/usr/share/metainfo/example.ruvo_smeta.RuvoSmeta.metainfo.xml
   appstreamcli validate --no-net "$metainfo" || fail "the AppStream metainfo is not valid"
-  python3 - "$root" "$src" "$version" <<'PY' || fail "the AppStream metainfo does not match the package"
+  # The tree as installed: file named after the id, its desktop entry there.
+  appstreamcli validate-tree --no-net "$root" || fail "the AppStream metainfo does not fit the installed files"
+  python3 - "$root" "$src" "$version" "$metainfo" <<'PY' || fail "the AppStream metainfo does not match the package"
 import os, re, sys, xml.etree.ElementTree as ET
-root, src, version = sys.argv[1:]
-c = ET.parse(os.path.join(root, "usr/share/metainfo/ruvo-smeta.metainfo.xml")).getroot()
+root, src, version, metainfo = sys.argv[1:]
+c = ET.parse(metainfo).getroot()
 lang = "{http://www.w3.org/XML/1998/namespace}lang"
 def texts(tag):
     return {e.get(lang, "en"): e.text.strip() for e in c.findall(tag)}
