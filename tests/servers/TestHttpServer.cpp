@@ -228,7 +228,8 @@ void answer(const Config &c, const Request &request, const QString &fault, QTcpS
     }
     if (fault == QLatin1String("html")) {
         const QByteArray page = "<!DOCTYPE html>\n<html><head><title>Вход в сеть</title></head>"
-                                "<body><form>Пароль: <input></form></body></html>\n";
+                                "<body><p>Book a session to go online</p><form>Пароль: "
+                                "<input></form></body></html>\n";
         writeAnswer(socket, 200, "OK", page, page.size(), page.size(), false);
         return;
     }

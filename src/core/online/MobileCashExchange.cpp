@@ -93,7 +93,15 @@ void MobileCashExchange::checkStored(std::function<void(Expected<bool>)> done)
                      : Outcome::refused(kRequestFailed, reason(answer.outcome())));
             return;
         }
-        done(QString::fromUtf8(answer.value()).trimmed().contains(QLatin1String("ok")));
+        // The script answers one word; "ok" inside a page ("book") is not it.
+        const QString word = QString::fromUtf8(answer.value()).trimmed();
+        if (word == QLatin1String("ok") || word == QLatin1String("no")) {
+            done(word == QLatin1String("ok"));
+            return;
+        }
+        done(Outcome::refused(kRequestFailed,
+                              QStringLiteral("Сервер ответил не так, как ожидалось: ")
+                                  + word.left(100)));
     });
 }
 
