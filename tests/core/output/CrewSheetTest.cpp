@@ -163,8 +163,9 @@ TEST_F(CrewSheet, TheWorkbookIsTheCrewsSheet)
         for (int c : {9, 10}) {
             bool number = false;
             const double v = s.value(row, c).toDouble(&number);
-            if (number)
+            if (number) {
                 EXPECT_TRUE(isKopecks(v)) << row << ":" << c << " " << v;
+            }
         }
     }
 
