@@ -373,7 +373,9 @@ TEST_F(Ks2Sheet, TheContractCaptionPrintsWhole)
     {
         const char *what;
         int firstColumn; // of the caption's cells in the template; 0: as it comes
-    } cases[] = {{"the form as it comes", 0}, {"an older form: R to X", R}};
+    } cases[] = {{"the form as it comes", 0},
+                 {"an older form: R to X", R},
+                 {"a form with the caption over V to X only", V}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         if (c.firstColumn > 0) {
