@@ -3,6 +3,7 @@
 #include "core/common/SqlText.h"
 #include "core/common/TextUtil.h"
 #include "core/data/SqliteDatabase.h"
+#include "core/parties/CustomerName.h"
 
 namespace ruvo {
 
@@ -121,6 +122,12 @@ CustomerRecord CustomerRegistry::load(const QString &name)
         r.corrAccount = req("koraccount");
     }
     return r;
+}
+
+CustomerRecord CustomerRegistry::loadForText(const QString &text)
+{
+    const QString name = CustomerName::resolve(m_people, text);
+    return name.isEmpty() ? CustomerRecord() : load(shownName(name));
 }
 
 QList<CustomerObject> CustomerRegistry::objectsOf(const QString &customer)

@@ -99,6 +99,8 @@ public:
     // The customer of that name with its requisites; a record with an empty
     // id when there is none.
     CustomerRecord load(const QString &name);
+    // The customer a typed customer text names (CustomerName::resolve).
+    CustomerRecord loadForText(const QString &text);
     QList<CustomerObject> objectsOf(const QString &customer);
 
     // Adds `record` as a new customer when its name is not taken, or

@@ -209,6 +209,34 @@ TEST(PartiesWindows, SearchOpensTheFoundFileOnlyWhenTheDocumentIsSafe)
     EXPECT_EQ(w.form->session().filePath(), folder + QStringLiteral("/найденная.sim"));
 }
 
+// A customer without an address keeps its documents in its object's folder;
+// the search goes there.
+TEST(PartiesWindows, SearchGoesIntoTheObjectsFolder)
+{
+    Window w;
+    w.addCustomer(QStringLiteral("Андреев"), {QStringLiteral("Дача"), QStringLiteral("Баня")});
+    emit w.form->customersWindow()->registryChanged();
+    w.box("ComboBoxZakaz")->setCurrentIndex(0);
+    w.box("ComboBoxObject")->setCurrentText(QStringLiteral("Баня"));
+    const QString folder = w.paths.sm() + QStringLiteral("/Баня");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    w.prompts.answerFileName(folder + QStringLiteral("/баня.sim"));
+    ASSERT_TRUE(w.form->saveDocumentAs().succeeded());
+    ASSERT_EQ(w.form->session().filePath(), folder + QStringLiteral("/баня.sim"));
+
+    QString listed;
+    QStringList files;
+    w.prompts.answerDialog([&](QDialog &d) {
+        auto &search = static_cast<DocumentSearchWindow &>(d);
+        listed = search.listedFolder();
+        files = search.listedFiles();
+        return int(QDialog::Rejected);
+    });
+    w.form->openDocumentSearch();
+    EXPECT_EQ(listed, folder);
+    EXPECT_EQ(files, QStringList {QStringLiteral("баня.sim")});
+}
+
 TEST(PictureViewer, PagesThroughTheImagesOfTheFolderByName)
 {
     test::TempFolder dir;
