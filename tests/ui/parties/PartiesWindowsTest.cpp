@@ -209,6 +209,43 @@ TEST(PartiesWindows, SearchOpensTheFoundFileOnlyWhenTheDocumentIsSafe)
     EXPECT_EQ(w.form->session().filePath(), folder + QStringLiteral("/найденная.sim"));
 }
 
+// Renaming an object to a name its customer already has would leave two
+// equal objects, and deleting one would take both.
+TEST(PartiesWindows, RenamingAnObjectToATakenNameIsRefused)
+{
+    Window w;
+    w.addCustomer(QStringLiteral("Андреев"), {QStringLiteral("Кухня"), QStringLiteral("Баня")});
+    w.addCustomer(QStringLiteral("Борисов"), {QStringLiteral("Сарай")});
+    CustomersWindow *cw = w.form->customersWindow();
+    cw->show();
+    cw->reloadAndSelect(QStringLiteral("Андреев"));
+    auto *objects = child<QListWidget>(cw, "ListBoxObject");
+    ASSERT_EQ(objects->count(), 2);
+    objects->setCurrentRow(1);
+    w.prompts.answerText(QStringLiteral("Кухня"));
+    cw->renameObject();
+    ASSERT_EQ(w.prompts.texts(Kind::Warn).size(), 1);
+    EXPECT_TRUE(w.prompts.texts(Kind::Warn).first().contains(QStringLiteral("«Кухня»")))
+        << w.prompts.texts(Kind::Warn).first().toStdString();
+
+    objects->setCurrentRow(1);
+    w.prompts.answerConfirm(true);
+    cw->deleteObject();
+    QStringList left;
+    for (const CustomerObject &o : w.customers().objectsOf(QStringLiteral("Андреев")))
+        left << o.name;
+    EXPECT_EQ(left, QStringList {QStringLiteral("Кухня")});
+
+    // A name of another customer's object is free.
+    objects->setCurrentRow(0);
+    w.prompts.answerText(QStringLiteral("Сарай"));
+    cw->renameObject();
+    EXPECT_EQ(w.prompts.texts(Kind::Warn).size(), 1);
+    EXPECT_EQ(w.customers().objectsOf(QStringLiteral("Андреев")).value(0).name,
+              QStringLiteral("Сарай"));
+    cw->hide();
+}
+
 // A customer without an address keeps its documents in its object's folder;
 // the search goes there.
 TEST(PartiesWindows, SearchGoesIntoTheObjectsFolder)
