@@ -5,6 +5,7 @@
 #include "core/common/TextUtil.h"
 #include "core/data/SqliteDatabase.h"
 #include "core/output/LocalSheetLayout.h"
+#include "core/parties/CustomerName.h"
 
 namespace ruvo {
 
@@ -59,7 +60,7 @@ QueryResult copyOf(SqliteDatabase &document, const QString &table, const QString
 
 void fillCustomer(ExportDocument &d, SqliteDatabase &document, const PartyRegistry &registry)
 {
-    const QStringList names = storedNames(d.customer);
+    const QStringList names = CustomerName::candidates(d.customer);
     if (names.isEmpty())
         return;
     QueryResult c;

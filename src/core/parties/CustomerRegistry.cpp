@@ -3,6 +3,7 @@
 #include "core/common/SqlText.h"
 #include "core/common/TextUtil.h"
 #include "core/data/SqliteDatabase.h"
+#include "core/parties/CustomerName.h"
 
 namespace ruvo {
 
@@ -121,6 +122,12 @@ CustomerRecord CustomerRegistry::load(const QString &name)
         r.corrAccount = req("koraccount");
     }
     return r;
+}
+
+CustomerRecord CustomerRegistry::loadForText(const QString &text)
+{
+    const QString name = CustomerName::resolve(m_people, text);
+    return name.isEmpty() ? CustomerRecord() : load(shownName(name));
 }
 
 QList<CustomerObject> CustomerRegistry::objectsOf(const QString &customer)
@@ -273,13 +280,22 @@ void CustomerRegistry::removeObject(const QString &customer, const QString &obje
     both.commit();
 }
 
-bool CustomerRegistry::renameObject(const QString &customer, const QString &from, const QString &to)
+Outcome CustomerRegistry::renameObject(const QString &customer, const QString &from,
+                                       const QString &to)
 {
     if (trimLow(to).isEmpty())
-        return false;
+        return Outcome::refused(QStringLiteral("Наименование объекта не задано"));
     const QString fio = quoted(stored(customer));
     const QString oldName = quoted(stored(from));
     const QString newName = quoted(stored(to));
+    if (stored(to) != stored(from)
+        && !m_people
+                .query(QStringLiteral("SELECT object FROM object WHERE fio=") + fio
+                       + QStringLiteral(" and object=") + newName)
+                .isEmpty())
+        return Outcome::refused(QStringLiteral("У заказчика «%1» уже есть объект «%2». Выберите "
+                                               "другое наименование.")
+                                    .arg(customer, to));
     const QString rename = QStringLiteral("UPDATE object SET object=") + newName
         + QStringLiteral(" WHERE object=") + oldName + QStringLiteral(" and fio=") + fio;
     BothDatabases both(m_people, m_cash);
@@ -289,7 +305,7 @@ bool CustomerRegistry::renameObject(const QString &customer, const QString &from
                 + fio);
     m_cash.exec(rename);
     both.commit();
-    return true;
+    return Outcome::ok();
 }
 
 QString CustomerRegistry::objectNote(const QString &customer, const QString &object)

@@ -3,6 +3,7 @@
 #include "core/common/SqlText.h"
 #include "core/common/TextUtil.h"
 #include "core/data/SqliteDatabase.h"
+#include "core/parties/CustomerName.h"
 
 namespace ruvo::PartyRegistration {
 
@@ -16,7 +17,7 @@ PartyRegistrationResult registerParties(SqliteDatabase &people, SqliteDatabase &
                                         const QString &contractor)
 {
     PartyRegistrationResult r;
-    const QString fio = registeredName(customer);
+    const QString fio = CustomerName::resolve(people, customer);
     if (!fio.isEmpty()
         && people.query(QStringLiteral("SELECT fio FROM customer WHERE fio=") + quoted(fio))
                .isEmpty()) {
@@ -87,7 +88,7 @@ QStringList contractorNames(SqliteDatabase &people)
 QString firstObjectOf(SqliteDatabase &people, const QString &customer)
 {
     return shownName(people.scalar(QStringLiteral("SELECT object FROM object WHERE fio=")
-                                   + quoted(storedName(trimLow(customer)))));
+                                   + quoted(CustomerName::resolve(people, customer))));
 }
 
 QString customerOfObject(SqliteDatabase &people, const QString &object)
@@ -98,7 +99,7 @@ QString customerOfObject(SqliteDatabase &people, const QString &object)
 
 QString ownerOfObject(SqliteDatabase &people, const QString &object, const QString &current)
 {
-    const QString fio = registeredName(current);
+    const QString fio = CustomerName::resolve(people, current);
     if (!fio.isEmpty()
         && !people
                 .query(QStringLiteral("SELECT object FROM object WHERE fio=") + quoted(fio)
