@@ -74,7 +74,7 @@ ContractParties lookUp(const ContractInput &input, ContractorRegistry &contracto
 // The replacements whose conditions hold, in order.
 QList<QPair<QString, QString>> values(const ContractInput &input, const ContractParties &parties);
 
-// The estimate sum times the percentage.
+// The estimate sum times the percentage, to the kopeck.
 double advance(double sum, double percent);
 
 // "<folder>/Договор <customer> <date><ext>"; the customer goes through the
