@@ -4,6 +4,7 @@
 
 #include "core/common/CoreResources.h"
 #include "core/common/ScratchFolder.h"
+#include "office/Error.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -84,7 +85,14 @@ int main(int argc, char **argv)
             // What runs killed on the way left behind.
             ruvo::ScratchFolder::removeAbandoned();
             CliContext ctx {wd.absoluteFilePath(), args, out, err};
-            return c.run(ctx);
+            try {
+                return c.run(ctx);
+            } catch (const ruvo::Error &e) {
+                // A refusal no command caught itself, such as an amount that
+                // is not finite: said, never a crash.
+                err << e.message() << "\n";
+                return BadInput;
+            }
         }
     }
     err << "unknown command " << name << "\n";
