@@ -5,6 +5,7 @@
 #include "core/app/OnlineSettings.h"
 #include "core/cash/CashBook.h"
 #include "core/common/DateText.h"
+#include "core/common/MoneyText.h"
 #include "core/data/Databases.h"
 #include "core/data/IniFile.h"
 #include "core/data/SettingsKeys.h"
@@ -127,12 +128,13 @@ int runCash(CliContext &ctx)
         const CashTotals t = computeTotals(entries);
         const double balance = book.overallBalance(options->filter.customer,
                                                    options->filter.object);
-        ctx.out << line({{QStringLiteral("totals"),
-                          QJsonObject {{QStringLiteral("income"), t.amount(CashAmount::Income)},
-                                       {QStringLiteral("expenses"), t.expenses()},
-                                       {QStringLiteral("remainder"), t.remainder()},
-                                       {QStringLiteral("profit"), t.profit()},
-                                       {QStringLiteral("balance"), balance}}}})
+        ctx.out << line(
+            {{QStringLiteral("totals"),
+              QJsonObject {{QStringLiteral("income"), Money::json(t.amount(CashAmount::Income))},
+                           {QStringLiteral("expenses"), Money::json(t.expenses())},
+                           {QStringLiteral("remainder"), Money::json(t.remainder())},
+                           {QStringLiteral("profit"), Money::json(t.profit())},
+                           {QStringLiteral("balance"), Money::json(balance)}}}})
                 << "\n";
         module.closeAll();
     } catch (const Error &e) {

@@ -3,6 +3,7 @@
 #include "core/app/InstanceLock.h"
 #include "core/cash/CashReport.h"
 #include "core/common/DateText.h"
+#include "core/common/MoneyText.h"
 #include "core/common/ScratchFolder.h"
 #include "core/data/Databases.h"
 #include "core/data/OutputCheck.h"
@@ -86,12 +87,13 @@ int runCashReport(CliContext &ctx)
             ctx.err << o.message() << "\n";
             return BadInput;
         }
-        QJsonObject result {{QStringLiteral("out"), target},
-                            {QStringLiteral("rows"), int(data.entries.size())},
-                            {QStringLiteral("income"), data.totals.amount(CashAmount::Income)},
-                            {QStringLiteral("expenses"), data.totals.expenses()},
-                            {QStringLiteral("remainder"), data.totals.remainder()},
-                            {QStringLiteral("balance"), data.balance}};
+        QJsonObject result {
+            {QStringLiteral("out"), target},
+            {QStringLiteral("rows"), int(data.entries.size())},
+            {QStringLiteral("income"), Money::json(data.totals.amount(CashAmount::Income))},
+            {QStringLiteral("expenses"), Money::json(data.totals.expenses())},
+            {QStringLiteral("remainder"), Money::json(data.totals.remainder())},
+            {QStringLiteral("balance"), Money::json(data.balance)}};
         if (!pdfTarget.isEmpty()) {
             const QString failure = convertToPdf(target, pdfTarget);
             if (!failure.isEmpty()) {

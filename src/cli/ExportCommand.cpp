@@ -3,6 +3,7 @@
 #include "core/app/AppSettings.h"
 #include "core/app/EstimateSession.h"
 #include "core/app/InstanceLock.h"
+#include "core/common/MoneyText.h"
 #include "core/common/ScratchFolder.h"
 #include "core/data/Databases.h"
 #include "core/data/IniFile.h"
@@ -150,9 +151,9 @@ int exportSheet(CliContext &ctx, const WorkPaths &paths, const StartupSettings &
         return BadInput;
     }
     const QJsonObject result {{QStringLiteral("xlsx"), r.outputPath},
-                        {QStringLiteral("title"), r.title},
-                        {QStringLiteral("total"), r.totals.total},
-                        {QStringLiteral("total_text"), r.totals.totalText}};
+                              {QStringLiteral("title"), r.title},
+                              {QStringLiteral("total"), Money::json(r.totals.total)},
+                              {QStringLiteral("total_text"), r.totals.totalText}};
     *out = result;
     return Ok;
 }

@@ -5,6 +5,7 @@
 #include "core/app/InstanceLock.h"
 #include "core/coefficients/VatRate.h"
 #include "core/common/DateText.h"
+#include "core/common/MoneyText.h"
 #include "core/common/NumberText.h"
 #include "core/common/ScratchFolder.h"
 #include "core/data/Databases.h"
@@ -252,8 +253,8 @@ int runInvoice(CliContext &ctx)
         ctx.out << QString::fromUtf8(
             QJsonDocument(QJsonObject {{QStringLiteral("xlsx"), out},
                                        {QStringLiteral("pdf"), pdf},
-                                       {QStringLiteral("amount"), d.amount},
-                                       {QStringLiteral("vat"), Invoice::vatOf(d)},
+                                       {QStringLiteral("amount"), Money::json(d.amount)},
+                                       {QStringLiteral("vat"), Money::json(Invoice::vatOf(d))},
                                        {QStringLiteral("words"), Invoice::words(d)}})
                 .toJson(QJsonDocument::Compact))
                 << "\n";

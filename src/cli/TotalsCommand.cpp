@@ -2,6 +2,7 @@
 
 #include "core/app/AppSettings.h"
 #include "core/app/EstimateSession.h"
+#include "core/common/MoneyText.h"
 #include "core/common/ScratchFolder.h"
 #include "core/data/Databases.h"
 #include "core/data/IniFile.h"
@@ -158,15 +159,15 @@ int runBrigadeTotals(CliContext &ctx, const QString &file)
                                  {QStringLiteral("sum"), r.sum()},
                                  {QStringLiteral("client_price"), r.cell(colPriceBrigClient)},
                                  {QStringLiteral("client_sum"), r.cell(colSumBrigClient)}});
-    const QJsonObject o {{QStringLiteral("works"), totals.totals.worksSum},
-                         {QStringLiteral("client_works"), totals.clientWorks},
-                         {QStringLiteral("income"), totals.income()},
-                         {QStringLiteral("total"), totals.totals.total},
-                         {QStringLiteral("total_text"), totals.totals.totalText},
-                         {QStringLiteral("mode"), mode == BrigadeMode::Factor
-                                                      ? QStringLiteral("factor")
-                                                      : QStringLiteral("catalogue")},
-                         {QStringLiteral("rows"), list}};
+    const QJsonObject o {
+        {QStringLiteral("works"), Money::json(totals.totals.worksSum)},
+        {QStringLiteral("client_works"), Money::json(totals.clientWorks)},
+        {QStringLiteral("income"), Money::json(totals.income())},
+        {QStringLiteral("total"), Money::json(totals.totals.total)},
+        {QStringLiteral("total_text"), totals.totals.totalText},
+        {QStringLiteral("mode"),
+         mode == BrigadeMode::Factor ? QStringLiteral("factor") : QStringLiteral("catalogue")},
+        {QStringLiteral("rows"), list}};
     ctx.out << QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)) << "\n";
     if (!totals.totals.warning.isEmpty())
         ctx.err << totals.totals.warning << "\n";
@@ -220,10 +221,10 @@ int runTotals(CliContext &ctx)
     const MaterialsTotals &materials = session.materialsTotals();
 
     const QJsonObject o {{QStringLiteral("kind"), int(p.kind)},
-                         {QStringLiteral("works"), t.worksSum},
-                         {QStringLiteral("materials"), materials.total},
-                         {QStringLiteral("total"), t.total},
-                         {QStringLiteral("vat"), t.vat},
+                         {QStringLiteral("works"), Money::json(t.worksSum)},
+                         {QStringLiteral("materials"), Money::json(materials.total)},
+                         {QStringLiteral("total"), Money::json(t.total)},
+                         {QStringLiteral("vat"), Money::json(t.vat)},
                          {QStringLiteral("total_text"), t.totalText},
                          {QStringLiteral("words"), t.words},
                          {QStringLiteral("rows"), QJsonArray()}};

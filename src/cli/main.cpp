@@ -4,6 +4,7 @@
 
 #include "core/common/CoreResources.h"
 #include "core/common/ScratchFolder.h"
+#include "office/Error.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -91,6 +92,11 @@ int main(int argc, char **argv)
                 // Files are written whole or not at all, so nothing is left half done.
                 out.flush();
                 err << "Не хватило памяти: команда " << name << " прервана.\n";
+                return BadInput;
+            } catch (const ruvo::Error &e) {
+                // A refusal no command caught itself, such as an amount that
+                // is not finite: said, never a crash.
+                err << e.message() << "\n";
                 return BadInput;
             }
         }

@@ -1,9 +1,9 @@
 #pragma once
 
 // One table of documents with the numbers their totals must come to, worked
-// out by hand from the rules of the steps. The totals, the detail panel and
-// every exported sheet (as written and as a spreadsheet program recalculates
-// it) are checked against the same rows.
+// out by hand from the rules of the steps, each step to the kopeck. The
+// totals, the detail panel and every exported sheet (as written and as a
+// spreadsheet program recalculates it) are checked against the same rows.
 
 #include "core/common/DocumentKind.h"
 #include "core/estimate/EstimateTotals.h"

@@ -1,6 +1,7 @@
 #include "core/cash/CashBook.h"
 
 #include "core/common/DateText.h"
+#include "core/common/MoneyText.h"
 #include "core/common/NumberText.h"
 #include "core/common/TextUtil.h"
 #include "core/data/SqliteDatabase.h"
@@ -144,11 +145,12 @@ double CashBook::salesTotal(const CashFilter &filter)
     double total = 0;
     m_db.queryEach(sql, params, [&total](const QStringList &row) {
         if (!row.value(0).isEmpty() && !row.value(1).isEmpty())
-            total += roundHalfAway(parseNumber(row.value(0)) * parseNumber(row.value(1)), 2);
+            total
+                += Money::round(parseNumber(row.value(0)) * Money::parse(row.value(1)).value_or(0));
         else
-            total += parseNumber(row.value(2));
+            total += Money::round(parseNumber(row.value(2)));
     });
-    return total;
+    return Money::round(total);
 }
 
 QStringList CashBook::years()
@@ -223,10 +225,15 @@ CashEntry CashBook::addPurchase(const QString &customer, const QString &object,
     e.date = shortDate(date);
     e.customer = customer;
     e.object = object;
-    e.amount(CashAmount::MySalary) = formatGeneral(percent * materials / 100);
+    e.amount(CashAmount::MySalary) = formatGeneral(purchaseAmount(percent, materials));
     e.note = QStringLiteral("Закупка материалов ") + formatGeneral(percent) + QStringLiteral("%");
     store(e);
     return e;
+}
+
+double CashBook::purchaseAmount(double percent, double materials)
+{
+    return Money::round(percent * materials / 100);
 }
 
 QString CashBook::receiptKeyText(const QDateTime &at)
@@ -276,9 +283,14 @@ QList<ReceiptLine> CashBook::receiptLines(const QString &key)
 
 double CashBook::receiptsTotal(const QString &key)
 {
+    return linesTotal(receiptLines(key));
+}
+
+double CashBook::linesTotal(const QList<ReceiptLine> &lines)
+{
     double total = 0;
-    for (const ReceiptLine &l : receiptLines(key))
-        total += parseNumber(l.sum);
+    for (const ReceiptLine &l : lines)
+        total = Money::round(total + Money::round(parseNumber(l.sum)));
     return total;
 }
 
@@ -288,7 +300,8 @@ bool CashBook::storeLine(ReceiptLine &line)
     line.price = amountText(line.price);
     line.sum = amountText(line.sum);
     if (!line.quantity.isEmpty() && !line.price.isEmpty())
-        line.sum = formatGeneral(parseNumber(line.quantity) * parseNumber(line.price));
+        line.sum
+            = formatGeneral(Money::round(parseNumber(line.quantity) * parseNumber(line.price)));
     if (!line.isComplete())
         return false;
     const QVariantList params {line.name, line.unit, line.date, line.quantity,

@@ -67,11 +67,15 @@ public:
     // "Закупка материалов": an own-pay entry of `percent` of `materials`.
     CashEntry addPurchase(const QString &customer, const QString &object, const QDate &date,
                           double percent, double materials);
+    // The purchase amount: `percent` of `materials`, to the kopeck.
+    static double purchaseAmount(double percent, double materials);
 
     // The entry's receipt key, made and stored when it has none yet.
     QString attachReceipts(CashEntry &entry, const QDateTime &now = QDateTime::currentDateTime());
     QList<ReceiptLine> receiptLines(const QString &key);
     double receiptsTotal(const QString &key);
+    // "Сумма материалов" of the lines: each line's sum to the kopeck.
+    static double linesTotal(const QList<ReceiptLine> &lines);
     // Sets the sum from quantity and price and, when complete, stores it.
     // Returns false when the line is not complete yet.
     bool storeLine(ReceiptLine &line);

@@ -1,6 +1,7 @@
 #include "core/cash/CashEntry.h"
 
 #include "core/common/DateText.h"
+#include "core/common/MoneyText.h"
 #include "core/common/NumberText.h"
 
 #include <QStringList>
@@ -31,9 +32,24 @@ std::optional<CashAmount> amountOfCategory(CashCategory category)
 
 double CashTotals::expenses() const
 {
-    return amount(CashAmount::MySalary) + amount(CashAmount::Material)
-            + amount(CashAmount::Transport) + amount(CashAmount::WorkersPay)
-            + amount(CashAmount::Other);
+    return Money::round(amount(CashAmount::MySalary) + amount(CashAmount::Material)
+                        + amount(CashAmount::Transport) + amount(CashAmount::WorkersPay)
+                        + amount(CashAmount::Other));
+}
+
+double CashTotals::remainder() const
+{
+    return Money::round(amount(CashAmount::Income) - expenses());
+}
+
+std::optional<QString> typedCashAmount(const QString &typed)
+{
+    if (typed.trimmed().isEmpty())
+        return QString();
+    const std::optional<double> v = Money::parse(typed);
+    if (!v)
+        return std::nullopt;
+    return formatGeneral(Money::round(*v));
 }
 
 QStringList CashTotals::cells() const
@@ -51,7 +67,8 @@ CashTotals computeTotals(const QList<CashEntry> &entries)
     CashTotals t;
     for (const CashEntry &e : entries) {
         for (int i = 0; i < kCashAmountCount; ++i)
-            t.amounts[size_t(i)] += parseNumber(e.amounts[size_t(i)]);
+            t.amounts[size_t(i)] = Money::round(t.amounts[size_t(i)]
+                                                + Money::round(parseNumber(e.amounts[size_t(i)])));
     }
     if (!entries.isEmpty()) {
         const QDate first = parseShortDate(entries.first().date);

@@ -62,7 +62,7 @@ struct CashTotals
     // "Расходы": own pay, materials, transport, workers' pay and other.
     double expenses() const;
     // "Остаток": income less expenses.
-    double remainder() const { return amount(CashAmount::Income) - expenses(); }
+    double remainder() const;
     // "Доход": own pay.
     double profit() const { return amount(CashAmount::MySalary); }
 
@@ -71,6 +71,13 @@ struct CashTotals
     QStringList cells() const;
 };
 
+// Each amount counts to the kopeck; a text that is no number (a "5000р"
+// from an older book) counts as 0 and is printed as it stands.
 CashTotals computeTotals(const QList<CashEntry> &entries);
+
+// What an amount cell keeps of what the user typed: empty stays empty, an
+// amount in any usual form ("1 250,50 руб", "1250.5") becomes its value to
+// the kopeck ("1250,5"); nothing for any other text, which is refused.
+std::optional<QString> typedCashAmount(const QString &typed);
 
 } // namespace ruvo

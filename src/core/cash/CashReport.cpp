@@ -1,6 +1,7 @@
 #include "core/cash/CashReport.h"
 
 #include "core/common/DateText.h"
+#include "core/common/MoneyText.h"
 #include "core/common/NumberText.h"
 #include "core/common/SafePath.h"
 #include "core/data/LocalConnection.h"
@@ -48,7 +49,7 @@ void setAmount(office::Worksheet &s, int row, int column, const QString &text)
     if (text.trimmed().isEmpty())
         s.setText(row, column, QString());
     else if (tryParseNumber(text, &v))
-        s.setNumber(row, column, v);
+        s.setNumber(row, column, Money::round(v));
     else
         s.setText(row, column, text);
 }
@@ -222,7 +223,8 @@ void fill(office::Workbook &book, const CashReportData &data)
                          {QStringLiteral("Расход"), t.expenses()},
                          {QStringLiteral("Текущий статок"), t.remainder()}};
     if (data.balanceShown()) {
-        lines << Line {QStringLiteral("Предыдущий остаток"), data.balance - t.remainder()}
+        lines << Line {QStringLiteral("Предыдущий остаток"),
+                       Money::round(Money::round(data.balance) - t.remainder())}
               << Line {QStringLiteral("Итого остаток"), data.balance};
     }
     int row = n + 14;
@@ -280,7 +282,7 @@ void fill(office::Workbook &book, const CashReportData &data)
         setAmount(s, row, 6, l.quantity);
         setAmount(s, row, 7, l.price);
         setAmount(s, row, 8, l.sum);
-        sum += parseNumber(l.sum);
+        sum = Money::round(sum + Money::round(parseNumber(l.sum)));
     }
     if (row > firstLine) {
         s.range(firstLine + 1, 6, row, 6).setNumberFormat(u"# ##0,###");

@@ -2,6 +2,7 @@
 
 #include "core/catalogue/CatalogueEditing.h"
 #include "core/catalogue/RateCatalogue.h"
+#include "core/common/MoneyText.h"
 #include "core/common/SpreadsheetTable.h"
 #include "core/common/SqlText.h"
 #include "core/common/TextUtil.h"
@@ -125,7 +126,9 @@ Expected<ParsedRates> parseRates(const SpreadsheetTable &table, ImportProgress *
             break;
         const QString price = table.text(r, priceColumn);
         if (!norm.isEmpty()) {
-            parsed.resources.append({name, unit, price, norm, QString::number(parsed.rows.size())});
+            // A price typed with its currency ("1 250,50 руб") is still its number.
+            parsed.resources.append({name, unit, Money::normalized(price).value_or(price), norm,
+                                     QString::number(parsed.rows.size())});
             ++parsed.summary.resources;
             continue;
         }

@@ -1,5 +1,6 @@
 #include "core/estimate/CostBreakdown.h"
 
+#include "core/common/MoneyText.h"
 #include "core/common/NumberText.h"
 
 namespace ruvo {
@@ -9,11 +10,12 @@ namespace {
 using Target = Coefficient::Target;
 using Direction = Coefficient::Direction;
 
-// A factor changes the sum by (v - 1) of it, a percentage by v % of it.
+// A factor changes the sum by (v - 1) of it, a percentage by v % of it;
+// to the kopeck, as the totals take it.
 double change(const Coefficient &k, double sum)
 {
     const double v = parseNumber(k.value);
-    return k.isPercent() ? sum * v / 100 : sum * v - sum;
+    return Money::round(k.isPercent() ? sum * v / 100 : sum * v - sum);
 }
 
 } // namespace
@@ -38,21 +40,21 @@ QList<CostBreakdownLine> costBreakdown(double worksSum, const QList<Coefficient>
             if (!k.applies(Target::Works, direction))
                 continue;
             const double c = change(k, s);
-            s = inc ? s + c : s - c;
+            s = Money::round(inc ? s + c : s - c);
             line(k.title, c, s);
         }
     }
 
     if (amounts.advance > 0) {
-        s -= amounts.advance;
+        s = Money::round(s - Money::round(amounts.advance));
         line(QStringLiteral("Аванс"), amounts.advance, s);
     }
     if (amounts.lifting > 0) {
-        s += amounts.lifting;
+        s = Money::round(s + Money::round(amounts.lifting));
         line(QStringLiteral("Подъём материалов"), amounts.lifting, s);
     }
     if (amounts.purchase > 0) {
-        s += amounts.purchase;
+        s = Money::round(s + Money::round(amounts.purchase));
         line(QStringLiteral("Закупка материалов"), amounts.purchase, s);
     }
     const std::pair<const char16_t *, double> infos[] = {{u"Приход", amounts.income},
@@ -70,7 +72,7 @@ QList<CostBreakdownLine> costBreakdown(double worksSum, const QList<Coefficient>
     if (anyInfo)
         info(QStringLiteral("Остаток"), amounts.balance());
     if (amounts.deductBalance) {
-        s -= amounts.balance();
+        s = Money::round(s - amounts.balance());
         line(QStringLiteral("Вычет остатка из з/п"), amounts.balance(), s);
     }
 
@@ -84,52 +86,51 @@ QList<CostBreakdownLine> costBreakdown(double worksSum, const QList<Coefficient>
         m = mt.base;
         out.append({QStringLiteral("Стоимость материалов"), format2n(m), QString()});
         for (const MaterialsStep &step : mt.steps) {
-            m = step.discount ? m - step.amount : m + step.amount;
+            m = Money::round(step.discount ? m - step.amount : m + step.amount);
             line(step.title, step.amount, m);
         }
         m = mt.total;
-        out.append({QStringLiteral("Итого с материалами"), QString(), format2n(s + m)});
-        t = s + m;
+        t = Money::round(s + m);
+        out.append({QStringLiteral("Итого с материалами"), QString(), format2n(t)});
     }
 
     for (const Coefficient &k : koef) {
         if (!k.applies(Target::Total, Direction::Discount))
             continue;
         const double c = change(k, t);
-        t -= c;
+        t = Money::round(t - c);
         line(k.title, c, t);
     }
     for (const Coefficient &k : koef) {
         if (!k.applies(Target::Total, Direction::Increase) || k.isVat() || k.isOverheads())
             continue;
         const double c = change(k, t);
-        t += c;
+        t = Money::round(t + c);
         line(k.title, c, t);
     }
     if (withMaterials)
-        t -= m;
+        t = Money::round(t - m);
 
     double o = 0;
     for (const Coefficient &k : koef) {
         if (k.applies(Target::Total, Direction::Increase) && k.isOverheads()) {
-            o = parseNumber(k.value) * t / 100;
-            line(k.title, o, t + o + (withMaterials ? m : 0));
+            o = Money::round(parseNumber(k.value) * t / 100);
+            line(k.title, o, Money::round(Money::round(t + o) + (withMaterials ? m : 0)));
             break;
         }
     }
     for (const Coefficient &k : koef) {
         if (!k.applies(Target::Total, Direction::Increase) || !k.isVat())
             continue;
-        if (withMaterials)
-            t += m;
+        // The program adds the overheads before the materials come back.
+        const double base = Money::round(Money::round(t + o) + (withMaterials ? m : 0));
         const double v = parseNumber(k.value);
-        const double base = t + o;
         // Both modes show the grand total the totals arrive at.
         if (k.vatMode == Coefficient::VatMode::AddedOnTop) {
-            const double vat = v * base / 100;
-            line(k.title, vat, base + vat);
+            const double vat = Money::round(v * base / 100);
+            line(k.title, vat, Money::round(base + vat));
         } else {
-            line(k.title, base - base / (v / 100 + 1), base);
+            line(k.title, Money::round(base - base / (v / 100 + 1)), base);
         }
         break;
     }

@@ -1,5 +1,6 @@
 #include "core/estimate/EstimateTotals.h"
 
+#include "core/common/MoneyText.h"
 #include "core/common/NumberText.h"
 #include "core/common/SqlText.h"
 #include "core/data/SqliteDatabase.h"
@@ -93,11 +94,12 @@ MaterialsTotals EstimateTotals::computeMaterialsTotals(const QList<MaterialLine>
         const auto amount = [&](const QString &text) {
             return text.isEmpty() || text == QStringLiteral("0") ? 0.0 : reader.read(text, place);
         };
-        const double q = amount(m.quantity);
-        const double p = amount(m.price);
-        out.base += q * p;
-        out.sums.append({m.id, q * p, formatGeneral(q * p)});
+        // Each listed sum is money of its own: the list adds up to the base.
+        const double sum = Money::round(amount(m.quantity) * amount(m.price));
+        out.base += sum;
+        out.sums.append({m.id, sum, formatGeneral(sum)});
     }
+    out.base = Money::round(out.base);
     const double m = out.base;
     // Every increase on the base M, every discount on M + I; a factor v moves
     // the materials by (v - 1) of that, as it does the works.
@@ -105,20 +107,20 @@ MaterialsTotals EstimateTotals::computeMaterialsTotals(const QList<MaterialLine>
         if (!k.applies(Target::Materials, Direction::Increase))
             continue;
         const double v = reader.read(k.value, koefPlace(k));
-        const double amount = k.isPercent() ? v * m / 100 : (v - 1) * m;
-        out.increase += amount;
+        const double amount = Money::round(k.isPercent() ? v * m / 100 : (v - 1) * m);
+        out.increase = Money::round(out.increase + amount);
         out.steps.append({k.title, amount, false});
     }
     for (const Coefficient &k : koef) {
         if (!k.applies(Target::Materials, Direction::Discount))
             continue;
         const double v = reader.read(k.value, koefPlace(k));
-        const double amount
-            = k.isPercent() ? v * (m + out.increase) / 100 : (v - 1) * (m + out.increase);
-        out.decrease += amount;
+        const double raised = Money::round(m + out.increase);
+        const double amount = Money::round(k.isPercent() ? v * raised / 100 : (v - 1) * raised);
+        out.decrease = Money::round(out.decrease + amount);
         out.steps.append({k.title, amount, true});
     }
-    out.total = m + out.increase - out.decrease;
+    out.total = Money::round(m + out.increase - out.decrease);
     out.show = m > 0;
     out.label = QStringLiteral("Стоимость материалов");
     // The label shows how the box's figure comes about when it is not the sum.
@@ -182,7 +184,8 @@ TotalsResult TotalsCursor::finish(const TotalsInput &input)
     out.worksLabel = QStringLiteral("Стоимость работ");
     out.totalLabel = EstimateTotals::totalLabel(input.kind);
     out.sectionSums = m_sums;
-    double w = m_works;
+    // Sums typed by hand may carry kopecks, or more.
+    double w = Money::round(m_works);
     out.worksSum = w;
 
     // Works: increases, then discounts, each on the running value.
@@ -191,54 +194,55 @@ TotalsResult TotalsCursor::finish(const TotalsInput &input)
         if (!k.applies(Target::Works, Direction::Increase))
             continue;
         const double v = reader.read(k.value, koefPlace(k));
-        w = k.isPercent() ? w + w * v / 100 : w * v;
+        w = Money::round(w + Money::round(k.isPercent() ? w * v / 100 : w * v - w));
         workApplied = true;
     }
     for (const Coefficient &k : input.koef) {
         if (!k.applies(Target::Works, Direction::Discount))
             continue;
         const double v = reader.read(k.value, koefPlace(k));
-        w = k.isPercent() ? w - w * v / 100 : w - (w * v - w);
+        w = Money::round(w - Money::round(k.isPercent() ? w * v / 100 : w * v - w));
         workApplied = true;
     }
 
     const DocumentAmounts &a = input.amounts;
-    w = w - a.advance + a.lifting + a.purchase;
+    w = Money::round(w - Money::round(a.advance) + Money::round(a.lifting)
+                     + Money::round(a.purchase));
     out.balance = a.balance();
     if (a.deductBalance)
-        w -= out.balance;
+        w = Money::round(w - out.balance);
     out.works = w;
 
     // The total coefficients act on works with materials; the overheads on
     // the works alone.
     const bool withMaterials = input.kind != DocumentKind::Act;
-    const double mat = withMaterials ? input.materials : 0;
-    out.materials = input.materials;
-    double t = w + mat;
+    const double mat = withMaterials ? Money::round(input.materials) : 0;
+    out.materials = Money::round(input.materials);
+    double t = Money::round(w + mat);
     double lastAmount = 0;
     for (const Coefficient &k : input.koef) {
         if (!k.applies(Target::Total, Direction::Discount))
             continue;
         const double v = reader.read(k.value, koefPlace(k));
-        lastAmount = k.isPercent() ? t * v / 100 : t * v - t;
-        t -= lastAmount;
+        lastAmount = Money::round(k.isPercent() ? t * v / 100 : t * v - t);
+        t = Money::round(t - lastAmount);
     }
     for (const Coefficient &k : input.koef) {
         if (!k.applies(Target::Total, Direction::Increase) || k.isVat() || k.isOverheads())
             continue;
         const double v = reader.read(k.value, koefPlace(k));
-        lastAmount = k.isPercent() ? t * v / 100 : t * v - t;
-        t += lastAmount;
+        lastAmount = Money::round(k.isPercent() ? t * v / 100 : t * v - t);
+        t = Money::round(t + lastAmount);
     }
-    t -= mat;
+    t = Money::round(t - mat);
     for (const Coefficient &k : input.koef) {
         if (k.applies(Target::Total, Direction::Increase) && k.isOverheads()) {
-            out.overheads = t * reader.read(k.value, koefPlace(k)) / 100;
-            t += out.overheads;
+            out.overheads = Money::round(t * reader.read(k.value, koefPlace(k)) / 100);
+            t = Money::round(t + out.overheads);
             break;
         }
     }
-    t += mat;
+    t = Money::round(t + mat);
 
     for (const Coefficient &k : input.koef) {
         if (k.isVat()) {
@@ -252,10 +256,10 @@ TotalsResult TotalsCursor::finish(const TotalsInput &input)
             continue;
         const double v = reader.read(k.value, koefPlace(k));
         if (k.vatMode == Coefficient::VatMode::AddedOnTop) {
-            out.vat = t * v / 100;
-            t += out.vat;
+            out.vat = Money::round(t * v / 100);
+            t = Money::round(t + out.vat);
         } else if (v / 100 + 1 != 0) {
-            out.vat = t - t / (v / 100 + 1);
+            out.vat = Money::round(t - t / (v / 100 + 1));
         }
         break;
     }
@@ -290,6 +294,17 @@ TotalsResult TotalsCursor::finish(const TotalsInput &input)
         out.words = out.warning;
     }
     return out;
+}
+
+double DocumentAmounts::expenses() const
+{
+    return Money::round(Money::round(transport) + Money::round(wages) + Money::round(receipts)
+                        + Money::round(other));
+}
+
+double DocumentAmounts::balance() const
+{
+    return Money::round(Money::round(income) - expenses());
 }
 
 bool TotalsResult::tooLarge() const

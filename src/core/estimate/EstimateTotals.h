@@ -34,8 +34,10 @@ struct DocumentAmounts
     double transport = 0;
     bool deductBalance = false; // "Вычесть остаток из зарплаты"
 
-    // "Остаток": income less the expenses.
-    double balance() const { return income - (transport + wages + receipts + other); }
+    // "Остаток": income less the expenses, each to the kopeck.
+    double balance() const;
+    // "Итого расходы".
+    double expenses() const;
 };
 
 struct MaterialSum
@@ -142,8 +144,9 @@ private:
     BadValues m_bad;
 };
 
-// The totals of an estimate, recomputed from scratch each time. Full double
-// precision throughout; only the texts are rounded. A value that does not
+// The totals of an estimate, recomputed from scratch each time. Every money
+// step is rounded to the kopeck before the next one uses it, so that each
+// printed line adds up. A value that does not
 // parse counts as 0 and is named in `warning`, so that every total is still
 // written.
 class EstimateTotals

@@ -1,6 +1,7 @@
 #include "core/output/Contract.h"
 
 #include "core/common/DateText.h"
+#include "core/common/MoneyText.h"
 #include "core/common/NumberText.h"
 #include "core/common/SafePath.h"
 #include "core/common/TextUtil.h"
@@ -220,7 +221,7 @@ QList<QPair<QString, QString>> values(const ContractInput &in, const ContractPar
 
 double advance(double sum, double percent)
 {
-    return sum * percent / 100;
+    return Money::round(sum * percent / 100);
 }
 
 QString outputPath(const QString &folder, const QString &customer, const QDate &date,

@@ -83,7 +83,7 @@ bool namesContractor(const QString &templatePath);
 // The replacements whose conditions hold, in order.
 QList<QPair<QString, QString>> values(const ContractInput &input, const ContractParties &parties);
 
-// The estimate sum times the percentage.
+// The estimate sum times the percentage, to the kopeck.
 double advance(double sum, double percent);
 
 // "<folder>/Договор <customer> <date><ext>"; the customer goes through the

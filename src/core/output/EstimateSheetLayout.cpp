@@ -1,9 +1,10 @@
 #include "core/output/EstimateSheetLayout.h"
 
+#include "core/common/MoneyText.h"
 #include "core/common/NumberText.h"
 #include "core/common/TextUtil.h"
-#include "core/output/ExportDocument.h"
 #include "core/estimate/RowText.h"
+#include "core/output/ExportDocument.h"
 #include "core/output/SheetCells.h"
 #include "core/output/TotalsChain.h"
 #include "office/Range.h"
@@ -189,8 +190,8 @@ void EstimateSheetFiller::positions(int tableRow)
         f += QStringLiteral("-J") + QString::number(t);
     for (int t : std::as_const(subsectionTotals))
         f += QStringLiteral("-J") + QString::number(t);
-    // Written into I, the cell the merge keeps.
-    s.setFormula(r, I, f);
+    // Written into I, the cell the merge keeps; a typed sum may carry kopecks.
+    s.setFormula(r, I, QStringLiteral("=ОКРУГЛ(") + f.mid(1) + QStringLiteral(";2)"));
     s.range(r, I, r, J).merge().setNumberFormat(moneyFormat).setHorizontalAlignment(HAlign::Right);
 }
 
@@ -208,7 +209,7 @@ void EstimateSheetFiller::incomeAndExpenses()
     const auto line = [this](const QString &title, double amount, const QString &comment) {
         ++r;
         s.setText(r, A, title);
-        s.setNumber(r, C, amount);
+        s.setNumber(r, C, Money::round(amount));
         s.range(r, C, r, C).setNumberFormat(moneyFormat);
         if (!comment.isEmpty()) {
             s.setText(r, D, comment);
@@ -235,8 +236,7 @@ void EstimateSheetFiller::incomeAndExpenses()
     if (a.transport > 0)
         line(QStringLiteral("Доставка материалов"), a.transport, {});
     if (anyExpense) {
-        const int row = line(QStringLiteral("Итого расходы"),
-                             a.transport + a.wages + a.receipts + a.other, {});
+        const int row = line(QStringLiteral("Итого расходы"), a.expenses(), {});
         s.range(row, A, row, D).setBold().setFontColor(blue);
         s.range(row, A, row, D).setBorder(Range::EdgeTop, Range::Continuous, Range::Thin);
     }
@@ -256,7 +256,8 @@ void EstimateSheetFiller::incomeAndExpenses()
             .setHorizontalAlignment(HAlign::Right)
             .setNumberFormat(moneyFormat);
         s.setFormula(row, I,
-                     QLatin1Char('=') + chain.last() + QStringLiteral("-C") + QString::number(row));
+                     QStringLiteral("=ОКРУГЛ(") + chain.last() + QStringLiteral("-C")
+                         + QString::number(row) + QStringLiteral(";2)"));
         chain.continueWorks(ref(I, row));
     }
 }

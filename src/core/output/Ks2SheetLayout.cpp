@@ -1,6 +1,7 @@
 #include "core/output/Ks2SheetLayout.h"
 
 #include "core/common/DateText.h"
+#include "core/common/MoneyText.h"
 #include "core/common/NumberText.h"
 #include "core/common/TextUtil.h"
 #include "core/data/SqliteDatabase.h"
@@ -492,7 +493,7 @@ void Ks2SheetFiller::incomeAndExpenses()
         s.range(r, L, r, N).merge().setHorizontalAlignment(HAlign::Right).setNumberFormat(moneyFormat);
         s.range(r, O, r, W).merge().setItalic().setHorizontalAlignment(HAlign::Left);
         s.setText(r, F, title);
-        s.setNumber(r, L, amount);
+        s.setNumber(r, L, Money::round(amount));
         if (!note.isEmpty())
             s.setText(r, O, note);
         return r;
@@ -517,8 +518,7 @@ void Ks2SheetFiller::incomeAndExpenses()
     if (a.transport > 0)
         line(QStringLiteral("Доставка материалов"), a.transport, {});
     if (anyExpense) {
-        const int r = line(QStringLiteral("Итого расходы"),
-                           a.transport + a.wages + a.receipts + a.other, {});
+        const int r = line(QStringLiteral("Итого расходы"), a.expenses(), {});
         s.range(r, F, r, L).setBold();
         s.range(r, F, r, K).setHorizontalAlignment(HAlign::Center);
     }
@@ -530,7 +530,9 @@ void Ks2SheetFiller::incomeAndExpenses()
     if (a.deductBalance) {
         // The works chain goes on from here, as the program's works value does.
         s.range(r, AD, r, AG).merge().setHorizontalAlignment(HAlign::Right).setNumberFormat(moneyFormat);
-        s.setFormula(r, AD, QLatin1Char('=') + chain.last() + QStringLiteral("-L") + QString::number(r));
+        s.setFormula(r, AD,
+                     QStringLiteral("=ОКРУГЛ(") + chain.last() + QStringLiteral("-L")
+                         + QString::number(r) + QStringLiteral(";2)"));
         chain.continueWorks(ref(AD, r));
     }
 }

@@ -1,6 +1,7 @@
 #include "core/output/LocalSheetLayout.h"
 
 #include "core/common/DateText.h"
+#include "core/common/MoneyText.h"
 #include "core/common/NumberText.h"
 #include "core/common/TextUtil.h"
 #include "core/output/ExportDocument.h"
@@ -98,7 +99,7 @@ void resource(Worksheet &s, int r, const ExportResource &res, const QString &qua
         s.setNumber(r, F, price);
     }
     if (hasNorm && hasPrice)
-        s.setNumber(r, G, norm * q * price);
+        s.setNumber(r, G, Money::round(norm * q * price));
     s.range(r, F, r, G).setNumberFormat(moneyFormat);
     // The inserted row took the height of the position above.
     s.setRowHeight(r, s.defaultRowHeight());
@@ -191,7 +192,8 @@ LocalSheetRows fillLocalSheet(Worksheet &s, const ExportDocument &doc, const Tot
     out.grandTotal = at + 1;
     const QString grand = chain.hasTotalLines() || chain.materials().isEmpty()
         ? chain.grandTotalFormula()
-        : QLatin1Char('=') + chain.works() + u'+' + chain.materials();
+        : QStringLiteral("=ОКРУГЛ(") + chain.works() + u'+' + chain.materials()
+            + QStringLiteral(";2)");
     s.setFormula(out.grandTotal, F, grand);
     s.range(out.grandTotal, F, out.grandTotal, G).setBold();
     // The header's line shows the grand total; the template's own reference

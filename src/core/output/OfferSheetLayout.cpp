@@ -180,7 +180,8 @@ OfferSheetRows fillOfferSheet(Worksheet &s, const ExportDocument &doc, const Mar
     // The sum of the rows listed; the coefficient lines below make it the
     // materials cost.
     if (next > firstMaterial)
-        s.setFormula(next, G, QStringLiteral("=СУММ(G%1:G%2)").arg(firstMaterial).arg(next - 1));
+        s.setFormula(next, G,
+                     QStringLiteral("=ОКРУГЛ(СУММ(G%1:G%2);2)").arg(firstMaterial).arg(next - 1));
     else
         s.setNumber(next, G, 0);
     out.materialsTotal = next;
@@ -205,7 +206,8 @@ OfferSheetRows fillOfferSheet(Worksheet &s, const ExportDocument &doc, const Mar
     out.grandTotal = grandTotalRow(s, at);
     const QString grand = totalsChain.hasTotalLines() || totalsChain.materials().isEmpty()
         ? totalsChain.grandTotalFormula()
-        : QLatin1Char('=') + totalsChain.works() + u'+' + totalsChain.materials();
+        : QStringLiteral("=ОКРУГЛ(") + totalsChain.works() + u'+' + totalsChain.materials()
+            + QStringLiteral(";2)");
     s.setFormula(out.grandTotal, G, grand);
     next = out.grandTotal + 5;
     if (doc.totalInWords) {

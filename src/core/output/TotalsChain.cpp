@@ -1,5 +1,6 @@
 #include "core/output/TotalsChain.h"
 
+#include "core/common/MoneyText.h"
 #include "core/common/NumberText.h"
 #include "core/output/ExportDocument.h"
 #include "core/output/SheetCells.h"
@@ -23,6 +24,13 @@ QString coefficientTitle(const Coefficient &k)
 {
     return k.isPercent() ? k.title + QLatin1Char(' ') + k.value
                          : k.title + QStringLiteral(" k=") + k.value;
+}
+
+// "=ОКРУГЛ(expr;2)": every amount and running total of the chain is money
+// to the kopeck, as the program's totals take each step.
+QString kopecks(const QString &expr)
+{
+    return QStringLiteral("=ОКРУГЛ(") + expr + QStringLiteral(";2)");
 }
 
 } // namespace
@@ -108,20 +116,21 @@ int TotalsChain::coefficientLine(const Coefficient &k)
     const QString P = last();
     const bool discount = k.direction == Direction::Discount;
     // The line's row is the next one; its formulas refer to their own G.
-    const auto selfAmount = [this, discount, &P](int row) {
-        return QLatin1Char('=') + P + QChar(discount ? u'-' : u'+') + ref(m_c.amountFirst, row);
+    const QChar sign(discount ? u'-' : u'+');
+    const auto selfAmount = [this, sign, &P](int row) {
+        return kopecks(P + sign + ref(m_c.amountFirst, row));
     };
     if (k.isPercent()) {
         // The row is known only once it is taken: write the total afterwards.
-        const int r = line(coefficientTitle(k), QLatin1Char('=') + P + u'*' + v + u'%', {});
+        const int r = line(coefficientTitle(k), kopecks(P + u'*' + v + u'%'), {});
         s.setFormula(r, m_c.totalFirst, selfAmount(r));
         return r;
     }
-    // A factor shows only the new running total.
-    const QString total = discount
-        ? QLatin1Char('=') + P + QStringLiteral("-(") + P + u'*' + v + u'-' + P + u')'
-        : QLatin1Char('=') + P + u'*' + v;
-    return line(coefficientTitle(k), {}, total);
+    // A factor shows only the new running total; it moves it by (v - 1) of
+    // it, that change to the kopeck.
+    const QString change
+        = QStringLiteral("ОКРУГЛ(") + P + u'*' + v + u'-' + P + QStringLiteral(";2)");
+    return line(coefficientTitle(k), {}, kopecks(P + sign + change));
 }
 
 void TotalsChain::workCoefficients()
@@ -141,8 +150,8 @@ void TotalsChain::parameterLines()
     const auto amountLine = [this](const QString &title, double amount, QChar sign,
                                    const QString &note) {
         const QString P = last();
-        const int r = line(title, formatGeneral(amount), {}, note);
-        s.setFormula(r, m_c.totalFirst, QLatin1Char('=') + P + sign + ref(m_c.amountFirst, r));
+        const int r = line(title, formatGeneral(Money::round(amount)), {}, note);
+        s.setFormula(r, m_c.totalFirst, kopecks(P + sign + ref(m_c.amountFirst, r)));
         appendWorks(r, true);
         return r;
     };
@@ -178,7 +187,7 @@ void TotalsChain::remainderLine()
     const QString P = last();
     const int r = line(QStringLiteral("Вычет остатка из зарплаты"), formatGeneral(balance), {},
                        balance < 0 ? QStringLiteral("перерасход") : QString());
-    s.setFormula(r, m_c.totalFirst, QLatin1Char('=') + P + u'-' + ref(m_c.amountFirst, r));
+    s.setFormula(r, m_c.totalFirst, kopecks(P + u'-' + ref(m_c.amountFirst, r)));
     appendWorks(r, true);
 }
 
@@ -197,15 +206,13 @@ void TotalsChain::materialCoefficients()
     QString runningCell = m_m;
     const auto amountOf = [](const QString &cell, const Coefficient &k) {
         const QString v = operand(k.value);
-        return k.isPercent()
-            ? QLatin1Char('=') + cell + u'*' + v + u'%'
-            : QLatin1Char('=') + cell + QStringLiteral("*(") + v + QStringLiteral("-1)");
+        return k.isPercent() ? kopecks(cell + u'*' + v + u'%')
+                             : kopecks(cell + QStringLiteral("*(") + v + QStringLiteral("-1)"));
     };
     const auto materialLine = [&](const Coefficient &k, const QString &on, QChar sign) {
         const QString previous = runningCell;
         const int r = line(coefficientTitle(k), amountOf(on, k), {});
-        s.setFormula(r, m_c.totalFirst,
-                     QLatin1Char('=') + previous + sign + ref(m_c.amountFirst, r));
+        s.setFormula(r, m_c.totalFirst, kopecks(previous + sign + ref(m_c.amountFirst, r)));
         runningCell = ref(m_c.totalFirst, r);
     };
     for (const Coefficient &k : m_doc.koef) {
@@ -230,8 +237,8 @@ void TotalsChain::totalWithMaterials()
 {
     if (m_m.isEmpty())
         return;
-    const int r = line(QStringLiteral("Итого с материалами"), {},
-                       QLatin1Char('=') + m_w + QLatin1Char('+') + m_m);
+    const int r
+        = line(QStringLiteral("Итого с материалами"), {}, kopecks(m_w + QLatin1Char('+') + m_m));
     appendWorks(r, false);
 }
 
@@ -281,10 +288,10 @@ void TotalsChain::overheadsAndVat()
         const QString v = operand(k.value);
         const QString P = last();
         const QString amount = withMaterials
-            ? QStringLiteral("=(") + P + u'-' + m_m + QStringLiteral(")*") + v + u'%'
-            : QLatin1Char('=') + P + u'*' + v + u'%';
+            ? kopecks(u'(' + P + u'-' + m_m + QStringLiteral(")*") + v + u'%')
+            : kopecks(P + u'*' + v + u'%');
         const int r = line(k.title + QLatin1Char(' ') + k.value, amount, {});
-        s.setFormula(r, m_c.totalFirst, QLatin1Char('=') + P + u'+' + ref(m_c.amountFirst, r));
+        s.setFormula(r, m_c.totalFirst, kopecks(P + u'+' + ref(m_c.amountFirst, r)));
         appendWorks(r, false);
         break;
     }
@@ -295,14 +302,13 @@ void TotalsChain::overheadsAndVat()
         const QString P = last();
         int r = 0;
         if (k.vatMode == Coefficient::VatMode::AddedOnTop) {
-            r = line(k.title + QLatin1Char(' ') + k.value, QLatin1Char('=') + P + u'*' + v + u'%',
-                     {});
-            s.setFormula(r, m_c.totalFirst, QLatin1Char('=') + P + u'+' + ref(m_c.amountFirst, r));
+            r = line(k.title + QLatin1Char(' ') + k.value, kopecks(P + u'*' + v + u'%'), {});
+            s.setFormula(r, m_c.totalFirst, kopecks(P + u'+' + ref(m_c.amountFirst, r)));
         } else {
             // Included in the price: the share of the total, which stays.
             r = line(QStringLiteral("В том числе НДС ") + k.value + u'%',
-                     QLatin1Char('=') + P + QStringLiteral("-") + P + QStringLiteral("/(1+") + v
-                         + QStringLiteral("/100)"),
+                     kopecks(P + QStringLiteral("-") + P + QStringLiteral("/(1+") + v
+                             + QStringLiteral("/100)")),
                      QLatin1Char('=') + P);
         }
         appendWorks(r, false);

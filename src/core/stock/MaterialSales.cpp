@@ -1,6 +1,7 @@
 #include "core/stock/MaterialSales.h"
 
 #include "core/common/DateText.h"
+#include "core/common/MoneyText.h"
 #include "core/common/NumberText.h"
 #include "core/common/TextUtil.h"
 #include "core/data/SqliteDatabase.h"
@@ -53,7 +54,7 @@ double MaterialSales::total(const QList<MaterialSale> &sales)
     double sum = 0;
     for (const MaterialSale &s : sales)
         if (!s.sum.isEmpty())
-            sum += parseNumber(s.sum);
+            sum = Money::round(sum + Money::round(parseNumber(s.sum)));
     return sum;
 }
 

@@ -1,5 +1,6 @@
 #include "core/stock/StockLine.h"
 
+#include "core/common/MoneyText.h"
 #include "core/common/NumberText.h"
 
 #include <cmath>
@@ -22,7 +23,7 @@ QString shownSum(const QString &quantity, const QString &price, const QString &s
 {
     if (quantity.isEmpty() || price.isEmpty())
         return stored;
-    return formatFixed(parseNumber(quantity) * parseNumber(price), 2);
+    return formatFixed(Money::round(parseNumber(quantity) * priceValue(price)), 2);
 }
 
 void recomputeSums(QList<StockLine> &lines)
@@ -36,7 +37,7 @@ double total(const QList<StockLine> &lines)
     double sum = 0;
     for (const StockLine &l : lines)
         if (!l.sum.isEmpty())
-            sum += parseNumber(l.sum);
+            sum = Money::round(sum + Money::round(parseNumber(l.sum)));
     return sum;
 }
 
@@ -54,6 +55,16 @@ QString numberCell(const QString &text)
 {
     QString t = text;
     return t.replace(u'.', u',');
+}
+
+QString moneyCell(const QString &text)
+{
+    return Money::normalized(text).value_or(numberCell(text));
+}
+
+double priceValue(const QString &text)
+{
+    return Money::parse(text).value_or(0);
 }
 
 } // namespace ruvo::Stock

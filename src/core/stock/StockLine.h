@@ -53,6 +53,11 @@ Expected<double> positiveQuantity(const QString &text);
 
 // "." becomes "," in a number cell.
 QString numberCell(const QString &text);
+// A price or sum cell: an amount in any usual form ("1 250,50 руб") becomes
+// its number ("1250,5"); any other text is kept as numberCell() keeps it.
+QString moneyCell(const QString &text);
+// The value of a price as stored, in any usual form; 0 for what is none.
+double priceValue(const QString &text);
 
 } // namespace Stock
 } // namespace ruvo

@@ -2,6 +2,7 @@
 
 #include "core/catalogue/MaterialLists.h"
 #include "core/common/DateText.h"
+#include "core/common/MoneyText.h"
 #include "core/common/NumberText.h"
 #include "core/common/SpreadsheetTable.h"
 #include "core/common/TextUtil.h"
@@ -133,16 +134,18 @@ Expected<StockLine> Warehouse::addTo(const StockLine &line, const QString &quant
 void Warehouse::receive(StockLine &line)
 {
     line.quantity = Stock::numberCell(line.quantity);
-    line.price = Stock::numberCell(line.price);
-    line.sum = Stock::shownSum(line.quantity, line.price, Stock::numberCell(line.sum));
+    line.price = Stock::moneyCell(line.price);
+    line.sum = Stock::shownSum(line.quantity, line.price, Stock::moneyCell(line.sum));
     insertLine(m_db, line);
 }
 
 void Warehouse::storeCell(StockLine &line, StockColumn column)
 {
     if (column != StockColumn::Name && column != StockColumn::Unit) {
-        for (QString *cell : {&line.quantity, &line.price, &line.sum, &line.limit})
+        for (QString *cell : {&line.quantity, &line.limit})
             *cell = Stock::numberCell(*cell);
+        for (QString *cell : {&line.price, &line.sum})
+            *cell = Stock::moneyCell(*cell);
         line.sum = Stock::shownSum(line.quantity, line.price, line.sum);
     }
     if (line.id.isEmpty()) {
@@ -184,8 +187,16 @@ QList<StockLine> Warehouse::parseSheet(const SpreadsheetTable &table)
             c << table.text(r, col);
         if (c.join(QString()).isEmpty())
             continue;
-        out << StockLine {QString(), c.at(6), c.at(0), c.at(1), c.at(2), c.at(3),
-                          c.at(4),   c.at(5), c.at(7)};
+        // Prices and sums typed with their currency are still numbers.
+        out << StockLine {QString(),
+                          c.at(6),
+                          c.at(0),
+                          c.at(1),
+                          c.at(2),
+                          Stock::moneyCell(c.at(3)),
+                          Stock::moneyCell(c.at(4)),
+                          c.at(5),
+                          c.at(7)};
     }
     return out;
 }
@@ -258,7 +269,7 @@ Expected<IssueResult> Warehouse::issue(const QString &lineId, const QString &qua
     double remainder = stock - q;
     if (std::abs(remainder) < Stock::kTolerance)
         remainder = 0;
-    const double stockPrice = parseNumber(l.price);
+    const double stockPrice = Stock::priceValue(l.price);
     const QString quantity = formatGeneral(q);
 
     // The estimate's line takes the price as a list material does.
@@ -277,13 +288,13 @@ Expected<IssueResult> Warehouse::issue(const QString &lineId, const QString &qua
         m_db.exec(QStringLiteral("INSERT INTO issueestimate.materials (namemat, edizm, kolvo, "
                                  "price, summa, note) values(?,?,?,?,?,?)"),
                   {l.name, l.unit, quantity, estimatePrice,
-                   formatFixed(q * parseNumber(estimatePrice), 2),
+                   formatFixed(Money::round(q * parseNumber(estimatePrice)), 2),
                    customersMaterial ? QStringLiteral("z") : QString()});
         result.estimateMaterialId = QString::number(m_db.lastInsertId());
         m_db.exec(QStringLiteral("INSERT INTO issuecash.storage (namemat, edizm, kolvo, price, "
                                  "summa, customer, object, dataoffs, month, year, date_compare) "
                                  "values(?,?,?,?,?,?,?,?,?,?,?)"),
-                  {l.name, l.unit, quantity, l.price, formatFixed(q * stockPrice, 2),
+                  {l.name, l.unit, quantity, l.price, formatFixed(Money::round(q * stockPrice), 2),
                    storedName(party.customer), storedName(party.object), date,
                    party.date.isValid() ? QString::number(party.date.month()) : QString(),
                    party.date.isValid() ? QString::number(party.date.year()) : QString(),
@@ -292,7 +303,8 @@ Expected<IssueResult> Warehouse::issue(const QString &lineId, const QString &qua
             m_db.exec(QStringLiteral("DELETE FROM main.storage WHERE id=?"), {l.id});
         } else {
             m_db.exec(QStringLiteral("UPDATE main.storage SET kolvo=?,summa=? WHERE id=?"),
-                      {formatGeneral(remainder), formatFixed(remainder * stockPrice, 2), l.id});
+                      {formatGeneral(remainder),
+                       formatFixed(Money::round(remainder * stockPrice), 2), l.id});
         }
         t.commit();
     }

@@ -3,6 +3,7 @@
 #include "core/cash/CashBookFile.h"
 #include "core/cash/MobileCashMerge.h"
 #include "core/common/DateText.h"
+#include "core/common/MoneyText.h"
 #include "core/common/NumberText.h"
 #include "core/data/CashEncryption.h"
 #include "core/data/Databases.h"
@@ -10,10 +11,10 @@
 #include "core/data/OutputCheck.h"
 #include "core/output/CompanionJob.h"
 #include "office/DocumentConverter.h"
+#include "ui/cash/MobileCashMenu.h"
 #include "ui/common/OutputFileDialog.h"
 #include "ui/common/Prompts.h"
 #include "ui/output/CompanionHandover.h"
-#include "ui/cash/MobileCashMenu.h"
 
 #include <QAbstractItemDelegate>
 #include <QCalendarWidget>
@@ -388,8 +389,10 @@ void CashBookWindow::buildUi()
     lower->addWidget(purchase, 0, 3);
     connect(purchase, &QPushButton::clicked, this, &CashBookWindow::addPurchase);
     connect(m_purchasePercent, &QDoubleSpinBox::valueChanged, this, [this] {
-        m_purchaseAmount->setText(formatFixed(
-                m_purchasePercent->value() * shownTotals().amount(CashAmount::Material) / 100, 2));
+        m_purchaseAmount->setText(
+            formatFixed(CashBook::purchaseAmount(m_purchasePercent->value(),
+                                                 shownTotals().amount(CashAmount::Material)),
+                        2));
     });
 
     auto *putDate = button(entriesPage, "spdPutDate", QStringLiteral("Занести дату в выделенную строку"));
@@ -743,8 +746,8 @@ void CashBookWindow::calc()
         if (colors[c].isValid())
             m_totals->item(0, c)->setBackground(colors[c]);
     }
-    m_purchaseAmount->setText(
-            formatFixed(m_purchasePercent->value() * t.amount(CashAmount::Material) / 100, 2));
+    m_purchaseAmount->setText(formatFixed(
+        CashBook::purchaseAmount(m_purchasePercent->value(), t.amount(CashAmount::Material)), 2));
     try {
         m_balance = m_available
             ? book().overallBalance(m_customerLabel->text(), m_objectLabel->text())
@@ -797,6 +800,17 @@ void CashBookWindow::entryEdited(int row, int column)
         m_filling = false;
         return;
     }
+    if (column >= FirstAmountColumn && column < NoteColumn) {
+        const std::optional<QString> amount = typedCashAmount(text);
+        if (!amount) {
+            Prompts::instance().warn(this, Money::refusal(text));
+            m_filling = true;
+            setCell(m_grid, row, column, shown.amounts[size_t(column - FirstAmountColumn)]);
+            m_filling = false;
+            return;
+        }
+        text = *amount;
+    }
     // A filtered row shows one amount: the others are taken from the book.
     CashEntry full = shown;
     try {
@@ -831,7 +845,8 @@ void CashBookWindow::entryEdited(int row, int column)
         for (int c = 0; c < cells.size(); ++c)
             m_totals->item(0, c)->setText(cells.at(c));
         m_purchaseAmount->setText(formatFixed(
-                m_purchasePercent->value() * t.amount(CashAmount::Material) / 100, 2));
+            CashBook::purchaseAmount(m_purchasePercent->value(), t.amount(CashAmount::Material)),
+            2));
         try {
             m_balance = book().overallBalance(m_customerLabel->text(), m_objectLabel->text());
         } catch (const Error &e) {
@@ -953,7 +968,6 @@ void CashBookWindow::readReceipts()
     }
     m_filling = true;
     m_receipts->setRowCount(int(m_lines.size()));
-    double total = 0;
     for (int r = 0; r < m_lines.size(); ++r) {
         const ReceiptLine &l = m_lines.at(r);
         setCell(m_receipts, r, ReceiptKeyColumn, l.key);
@@ -964,10 +978,9 @@ void CashBookWindow::readReceipts()
         setCell(m_receipts, r, ReceiptPriceColumn, l.price);
         setCell(m_receipts, r, ReceiptSumColumn, l.sum, false);
         setCell(m_receipts, r, ReceiptIdColumn, l.id);
-        total += parseNumber(l.sum);
     }
     m_filling = false;
-    m_receiptsTotal->setText(format2n(total));
+    m_receiptsTotal->setText(format2n(CashBook::linesTotal(m_lines)));
 }
 
 void CashBookWindow::attachReceipts()
@@ -1067,10 +1080,7 @@ void CashBookWindow::receiptEdited(int row, int column)
     setCell(m_receipts, row, ReceiptSumColumn, l.sum, false);
     setCell(m_receipts, row, ReceiptIdColumn, l.id);
     m_filling = false;
-    double total = 0;
-    for (const ReceiptLine &x : m_lines)
-        total += parseNumber(x.sum);
-    m_receiptsTotal->setText(format2n(total));
+    m_receiptsTotal->setText(format2n(CashBook::linesTotal(m_lines)));
 }
 
 void CashBookWindow::deleteReceiptLine()

@@ -1,5 +1,6 @@
 #include "core/cash/CashBook.h"
 #include "core/TestSupport.h"
+#include "core/common/MoneyText.h"
 #include "core/common/NumberText.h"
 #include "core/data/DatabaseSchema.h"
 #include "core/data/SqliteDatabase.h"
@@ -63,6 +64,61 @@ TEST(CashTotals, AmountsReadAsNumbersWhateverTheirText)
         const CashTotals t = computeTotals({e});
         EXPECT_DOUBLE_EQ(t.amount(CashAmount::Material), c.value) << c.text.toStdString();
         EXPECT_DOUBLE_EQ(t.expenses(), c.value) << c.text.toStdString();
+    }
+}
+
+// Each amount counts to the kopeck, and a text that is no number counts as 0
+// however much it looks like money: the report prints it as it stands.
+TEST(CashTotals, EveryAmountCountsToTheKopeck)
+{
+    const struct
+    {
+        QString text;
+        double value;
+    } cases[] = {
+        {QStringLiteral("5000р"), 0},    {QStringLiteral("1.000,50"), 0},
+        {QStringLiteral("1e3"), 1000},   {QStringLiteral("922,525"), 922.53},
+        {QStringLiteral("0,005"), 0.01},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        CashEntry e;
+        e.amount(CashAmount::Material) = c.text;
+        e.amount(CashAmount::Income) = QStringLiteral("500");
+        const CashTotals t = computeTotals({e, e});
+        EXPECT_EQ(t.amount(CashAmount::Material), Money::round(2 * c.value));
+        EXPECT_EQ(t.remainder(), Money::round(1000 - 2 * c.value));
+    }
+    // Three lines of 0,005 show 0,01 each, so they add up to 0,03.
+    CashEntry e;
+    e.amount(CashAmount::Other) = QStringLiteral("0,005");
+    EXPECT_EQ(computeTotals({e, e, e}).cells().at(5), QStringLiteral("0,03"));
+}
+
+// What an amount cell keeps of what was typed: money in the usual forms,
+// nothing for any other text.
+TEST(CashTotals, TypedAmountsAreMoneyOrRefused)
+{
+    const struct
+    {
+        const char16_t *typed;
+        std::optional<QString> kept;
+    } cases[] = {
+        {u"1 250,50", QStringLiteral("1250,5")},
+        {u"1250.5", QStringLiteral("1250,5")},
+        {u"1 250,50 руб", QStringLiteral("1250,5")},
+        {u"1250,5р", QStringLiteral("1250,5")},
+        {u"922,525", QStringLiteral("922,53")},
+        {u"1e3", QStringLiteral("1000")},
+        {u"", QString()},
+        {u"  ", QString()},
+        {u"5000$", std::nullopt},
+        {u"1.000,50", std::nullopt},
+        {u"аванс", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.typed).toStdString());
+        EXPECT_EQ(typedCashAmount(QString::fromUtf16(c.typed)), c.kept);
     }
 }
 
@@ -244,6 +300,16 @@ TEST_F(CashBookFixture, PurchaseIsAnOwnPayEntry)
     EXPECT_EQ(e.amount(CashAmount::MySalary), QStringLiteral("500"));
     EXPECT_EQ(e.note, QStringLiteral("Закупка материалов 5%"));
     EXPECT_FALSE(e.id.isEmpty());
+}
+
+// 5 % of 18 450,50 is 922,525: the entry holds the kopecks it shows.
+TEST_F(CashBookFixture, PurchaseIsStoredToTheKopeck)
+{
+    EXPECT_EQ(CashBook::purchaseAmount(5, 18450.5), 922.53);
+    const CashEntry e = m_book.addPurchase(QStringLiteral("Иванов"), QStringLiteral("Дача"),
+                                           QDate(2024, 5, 6), 5, 18450.5);
+    EXPECT_EQ(e.amount(CashAmount::MySalary), QStringLiteral("922,53"));
+    EXPECT_EQ(m_book.entry(e.id)->amount(CashAmount::MySalary), QStringLiteral("922,53"));
 }
 
 TEST_F(CashBookFixture, DeletingAnEntryWithoutReceiptsKeepsEveryReceiptLine)

@@ -1,5 +1,6 @@
 #include "core/cash/CashReport.h"
 #include "core/TestSupport.h"
+#include "core/common/MoneyText.h"
 #include "core/common/NumberText.h"
 #include "core/data/DatabaseSchema.h"
 #include "core/data/Databases.h"
@@ -102,6 +103,30 @@ TEST_F(CashReportFixture, RowsAndTotalsWhereThePartPutsThem)
     // No balance rows while the balance is not shown.
     EXPECT_EQ(s.text(20, 1), QString());
     EXPECT_EQ(s.text(21, 1), QString());
+}
+
+// A row typed as "5000р" prints as typed and counts nothing; a row of
+// kopeck halves prints what it counts, so the column adds up.
+TEST_F(CashReportFixture, PrintedRowsAddUpToTheTotal)
+{
+    CashReportData d = sample(0);
+    d.entries = {entry(QStringLiteral("01.03.2024"), CashAmount::Income, QStringLiteral("500")),
+                 entry(QStringLiteral("02.03.2024"), CashAmount::Income, QStringLiteral("5000р")),
+                 entry(QStringLiteral("03.03.2024"), CashAmount::Other, QStringLiteral("0,005")),
+                 entry(QStringLiteral("04.03.2024"), CashAmount::Other, QStringLiteral("0,005")),
+                 entry(QStringLiteral("05.03.2024"), CashAmount::Other, QStringLiteral("0,005"))};
+    d.totals = computeTotals(d.entries);
+    const office::Worksheet &s = filled(d);
+    EXPECT_EQ(s.text(13, 2), QStringLiteral("5000р"));
+    EXPECT_EQ(s.value(13, 2).typeId(), QMetaType::QString);
+    // n = 5: "ИТОГО" in row 17.
+    EXPECT_EQ(s.text(17, 1), QStringLiteral("ИТОГО"));
+    EXPECT_EQ(s.value(17, 2).toDouble(), 500);
+    double other = 0;
+    for (int r = 12; r <= 16; ++r)
+        other += s.value(r, 7).toDouble();
+    EXPECT_EQ(Money::round(other), s.value(17, 7).toDouble());
+    EXPECT_EQ(s.value(17, 7).toDouble(), 0.03);
 }
 
 TEST_F(CashReportFixture, BalanceRowsOnlyWhenTheBalanceIsShown)

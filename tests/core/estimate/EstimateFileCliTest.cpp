@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 using namespace ruvo;
 using test::CliRun;
@@ -61,7 +62,7 @@ TEST(TotalsCommand, PrintsTheTotalsOfAFileWithoutTouchingTheWorkingCopy)
     EXPECT_EQ(json.value("kind").toInt(-1), 0);
     EXPECT_DOUBLE_EQ(json.value("works").toDouble(), 1920);
     EXPECT_DOUBLE_EQ(json.value("total").toDouble(), 1920);
-    EXPECT_NEAR(json.value("vat").toDouble(), 1920 - 1920 / 1.18, 1e-9);
+    EXPECT_EQ(json.value("vat").toDouble(), 292.88); // 1920 - 1920 / 1,18, to the kopeck
     EXPECT_EQ(json.value("total_text").toString(), QStringLiteral("1\u00A0920,00"));
     EXPECT_TRUE(json.value("words").toString().startsWith(QStringLiteral("Одна тысяча девятьсот")));
     const QJsonArray rows = json.value("rows").toArray();
@@ -194,6 +195,60 @@ TEST(TotalsCommand, FileThatCannotBeOpened)
     EXPECT_EQ(bad.code, 1);
     EXPECT_TRUE(bad.err.contains(QStringLiteral("повреждён"))) << bad.err.toStdString();
     EXPECT_EQ(runCli({"totals"}).code, 2);
+}
+
+// Every command prints the same kopeck figure of a total whose steps leave
+// long binary tails: the totals, the export and the invoice.
+TEST(TotalsCommand, EveryCommandPrintsTheSameKopeckTotal)
+{
+    test::TempFolder dir;
+    ASSERT_EQ(runCli({"--workdir", dir.path(), "init"}).code, 0);
+    WorkPaths paths(dir.path());
+    const QString file = dir.file("Sm/смета.sim");
+    {
+        Databases module(paths);
+        EstimateDocument doc;
+        EstimateFile::createNew(module, nullptr, doc, QDate(2024, 1, 15));
+        SqliteDatabase &db = module.estimate().db();
+        CoefficientSet::restoreDefault(db);
+        CoefficientSet::setChecked(db, "CheckBox1", true); // a factor on the works
+        CoefficientSet::setValue(db, "SpinBox1", QStringLiteral("1,0735"));
+        CoefficientSet::setChecked(db, "CheckBox5", true); // a discount on the works
+        CoefficientSet::setValue(db, "SpinBox5", QStringLiteral("7,5"));
+        CoefficientSet::setChecked(db, "CheckBox7", true); // overheads
+        CoefficientSet::setValue(db, "SpinBox7", QStringLiteral("12,5"));
+        CoefficientSet::setChecked(db, "CheckBox8", true); // VAT included
+        CoefficientSet::setValue(db, "SpinBox8", QStringLiteral("20"));
+        doc.rows
+            = {row("", "РАЗДЕЛ 1. ПОЛЫ", "", "", ""), row("1-1", "Стяжка", "10,28", "120", "1234"),
+               row("1-2", "Грунтовка", "13,71", "72", "987"),
+               row("", "Итого по разделу 1", "", "", "")};
+        doc.params.currency = 0;
+        ASSERT_TRUE(EstimateFile::save(module, doc, file).succeeded());
+    }
+    // 2221 * 1,0735 = 2384,24; less 7,5 % (178,82) = 2205,42; overheads
+    // 12,5 % (275,68) = 2481,10; of it VAT 20 % included 413,52.
+    const auto figure = [](const QString &out, const char *key) {
+        const QRegularExpression number(QStringLiteral("\"%1\":([^,}]*)").arg(QLatin1String(key)));
+        return number.match(out).captured(1);
+    };
+    const CliRun totals = runCli({"--workdir", dir.path(), "totals", file});
+    ASSERT_EQ(totals.code, 0) << totals.err.toStdString();
+    EXPECT_EQ(figure(totals.out, "total"), QStringLiteral("2481.1"));
+    EXPECT_EQ(figure(totals.out, "vat"), QStringLiteral("413.52"));
+    EXPECT_EQ(figure(totals.out, "works"), QStringLiteral("2221"));
+    EXPECT_EQ(totals.json().value("total_text").toString(), QStringLiteral("2\u00A0481,10"));
+
+    const CliRun exported
+        = runCli({"--workdir", dir.path(), "export", file, "--out", dir.file("смета.xlsx")});
+    ASSERT_EQ(exported.code, 0) << exported.err.toStdString();
+    EXPECT_EQ(figure(exported.out, "total"), QStringLiteral("2481.1"));
+
+    const CliRun invoice = runCli({"--workdir", dir.path(), "invoice", file, "--out",
+                                   dir.file("счёт.xlsx"), "--vat", "20", "--vat-mode", "included"});
+    ASSERT_EQ(invoice.code, 0) << invoice.err.toStdString();
+    EXPECT_EQ(figure(invoice.out, "amount"), QStringLiteral("2481.1"));
+    EXPECT_EQ(figure(invoice.out, "vat"), QStringLiteral("413.52"));
 }
 
 } // namespace

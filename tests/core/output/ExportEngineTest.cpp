@@ -392,8 +392,9 @@ TEST_F(ExportEngine, CoefficientValuesEnterFormulasOnlyAsNumbers)
     const office::Worksheet &s = *book.sheet(0);
     const int line = 16 + d.rows.size() + 1;
     EXPECT_EQ(s.text(line, 2), QStringLiteral("Надбавка 2)+СУММ(A1:A9"));
-    EXPECT_EQ(s.formula(line, 7), QStringLiteral("=I%1*0%").arg(line - 1));
-    EXPECT_EQ(s.formula(line + 1, 9), QStringLiteral("=I%1*1,2").arg(line));
+    EXPECT_EQ(s.formula(line, 7), QStringLiteral("=ОКРУГЛ(I%1*0%;2)").arg(line - 1));
+    EXPECT_EQ(s.formula(line + 1, 9),
+              QStringLiteral("=ОКРУГЛ(I%1+ОКРУГЛ(I%1*1,2-I%1;2);2)").arg(line));
     const int grand = line + 2;
     EXPECT_EQ(s.text(grand, 2), QStringLiteral("ВСЕГО"));
     EXPECT_EQ(kopecks(s.value(grand, 9).toDouble()), kopecks(r.totals.total));

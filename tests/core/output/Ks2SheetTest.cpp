@@ -567,8 +567,8 @@ TEST_F(Ks2Sheet, AnEditedFormKeepsItsPlaces)
     // The first chain line continues from the form's total line.
     const int advance = rowOf(s, F, QStringLiteral("Аванс"), rows.worksTotal);
     EXPECT_EQ(advance, rows.worksTotal + 1);
-    EXPECT_TRUE(s.formula(advance, AD).startsWith(QStringLiteral("=AD")
-                                                  + QString::number(rows.worksTotal)))
+    EXPECT_TRUE(s.formula(advance, AD)
+                    .startsWith(QStringLiteral("=ОКРУГЛ(AD") + QString::number(rows.worksTotal)))
         << s.formula(advance, AD).toStdString();
     EXPECT_EQ(s.text(rows.handed, C), Ks2Template::handedMarker);
     EXPECT_EQ(s.text(rows.handed, U), QStringLiteral("Сидоров А. В."));

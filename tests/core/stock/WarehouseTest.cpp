@@ -322,6 +322,52 @@ TEST_F(WarehouseFixture, ImportReadsTheFileBeforeReplacingTheStock)
     EXPECT_EQ(snapshot(), imported);
 }
 
+// A price written with its currency in the file is still its price: the
+// stock line and the sale are worth it, not 0.
+TEST_F(WarehouseFixture, ImportedPricesWithACurrencyAreMoney)
+{
+    const QString file = m_dir.file(QStringLiteral("склад.csv"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Наименование;Ед.изм.;Кол-во;Цена;Сумма;Лимит;Дата;Заказчик\n"
+                "Плитка;м2;10;1 250,50 руб;12 505 руб;;;\n"
+                "Клей;мешок;4;389.9;;;;\n");
+    }
+    ASSERT_TRUE(m_warehouse.importFile(file));
+    QList<StockLine> lines = m_warehouse.lines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines.at(0).price, QStringLiteral("1250,5"));
+    EXPECT_EQ(lines.at(0).sum, QStringLiteral("12505"));
+    EXPECT_EQ(lines.at(1).price, QStringLiteral("389,9"));
+    Stock::recomputeSums(lines);
+    EXPECT_EQ(Stock::total(lines), 14064.6);
+
+    ASSERT_TRUE(issue(lines.at(0).id, QStringLiteral("2")));
+    MaterialSales sales(m_cash);
+    const QList<MaterialSale> sold = sales.sales({});
+    ASSERT_EQ(sold.size(), 1);
+    EXPECT_EQ(sold.at(0).sum, QStringLiteral("2501,00"));
+    EXPECT_EQ(MaterialSales::total(sold), 2501);
+}
+
+// Sales of half kopecks: each sale shows its kopecks and the total is what
+// the shown sums add up to.
+TEST_F(WarehouseFixture, SalesSumsAreKopecksThatAddUp)
+{
+    const StockLine line
+        = receive(QStringLiteral("Саморез"), QStringLiteral("100"), QStringLiteral("0,125"));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(issue(line.id, QStringLiteral("3")));
+    MaterialSales sales(m_cash);
+    const QList<MaterialSale> sold = sales.sales({});
+    ASSERT_EQ(sold.size(), 3);
+    for (const MaterialSale &s : sold)
+        EXPECT_EQ(s.sum, QStringLiteral("0,38"));
+    EXPECT_EQ(MaterialSales::total(sold), 1.14);
+    EXPECT_EQ(m_warehouse.line(line.id)->sum, QStringLiteral("11,38"));
+}
+
 TEST_F(WarehouseFixture, ExportedWorkbookHasTheHeaderAndTheStoredTexts)
 {
     receive(QStringLiteral("Цемент"), QStringLiteral("20"), QStringLiteral("450"),

@@ -1,14 +1,15 @@
 #include "ui/cash/CashBookWindow.h"
-#include <QApplication>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QDateEdit>
 #include "core/TestSupport.h"
+#include "core/common/MoneyText.h"
 #include "core/common/NumberText.h"
 #include "core/data/Databases.h"
 #include "office/Workbook.h"
 #include "office/Worksheet.h"
 #include "ui/UiTestSupport.h"
+#include <QApplication>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLineEdit>
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -104,6 +105,48 @@ TEST_F(CashBookWindowTest, AnAdvanceTypedWithAPointCountsAtOnce)
     EXPECT_EQ(count(QStringLiteral("cash")), QStringLiteral("4"));
     EXPECT_EQ(m_window.totalsGrid()->item(0, 0)->text(), QStringLiteral("10\u00A0500,25"));
     EXPECT_EQ(m_window.shownEntries().at(row).date, QStringLiteral("15.03.2024"));
+}
+
+// An amount typed with its currency or blanks is money; anything else is
+// refused with a message and the cell keeps what the book holds.
+TEST_F(CashBookWindowTest, TypedAmountsAreMoneyOrRefused)
+{
+    m_window.addEntry();
+    const int row = m_window.entriesGrid()->rowCount() - 1;
+    const auto cell = [&] {
+        return m_window.entriesGrid()->item(row, CashBookWindow::FirstAmountColumn)->text();
+    };
+    edit(row, CashBookWindow::FirstAmountColumn, QStringLiteral("1 250,50 руб"));
+    EXPECT_EQ(cell(), QStringLiteral("1250,5"));
+    EXPECT_EQ(m_window.totalsGrid()->item(0, 0)->text(), QStringLiteral("11\u00A0250,50"));
+    EXPECT_TRUE(m_prompts.messages().isEmpty()) << m_prompts.messages().join(u'|').toStdString();
+    const QString id = m_window.shownEntries().at(row).id;
+
+    for (const QString &typed : {QStringLiteral("5000$"), QStringLiteral("1.000,50")}) {
+        SCOPED_TRACE(typed.toStdString());
+        m_prompts.clear();
+        edit(row, CashBookWindow::FirstAmountColumn, typed);
+        EXPECT_EQ(m_prompts.texts(Kind::Warn), QStringList {Money::refusal(typed)});
+        EXPECT_EQ(cell(), QStringLiteral("1250,5"));
+        EXPECT_EQ(CashBook(m_databases.cashBook().db()).entry(id)->amount(CashAmount::Income),
+                  QStringLiteral("1250,5"));
+        EXPECT_EQ(m_window.totalsGrid()->item(0, 0)->text(), QStringLiteral("11\u00A0250,50"));
+    }
+}
+
+// 5 % of the materials 2 500,50 is 125,025: the purchase shown, the entry
+// stored and the totals all hold 125,03.
+TEST_F(CashBookWindowTest, APurchaseIsRecordedAsShown)
+{
+    const auto *shown = m_window.findChild<QLineEdit *>(QStringLiteral("EditZakupka"));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->text(), QStringLiteral("125,03"));
+    m_window.addPurchase();
+    const CashEntry added = m_window.shownEntries().constLast();
+    EXPECT_EQ(added.amount(CashAmount::MySalary), QStringLiteral("125,03"));
+    EXPECT_EQ(CashBook(m_databases.cashBook().db()).entry(added.id)->amount(CashAmount::MySalary),
+              QStringLiteral("125,03"));
+    EXPECT_EQ(m_window.totalsGrid()->item(0, 1)->text(), QStringLiteral("125,03"));
 }
 
 TEST_F(CashBookWindowTest, EditingAFilteredRowKeepsItsOtherAmounts)
