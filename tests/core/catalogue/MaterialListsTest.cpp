@@ -195,11 +195,14 @@ TEST(MaterialsCommand, ListsAMaterialsListWithItsFilter)
     EXPECT_EQ(first.value("kind").toString(), QStringLiteral("group"));
     EXPECT_EQ(first.value("number").toString(), QStringLiteral("1"));
 
-    // "е" finds the names written with "ё".
-    const test::CliRun filtered
-        = test::runCli({"--workdir", dir.path(), "materials", "--filter", "Шпаклевка"});
-    ASSERT_EQ(filtered.code, 0);
-    EXPECT_EQ(filtered.out.count(QStringLiteral("Шпаклёвка")), 4) << filtered.out.toStdString();
+    // "е" finds the names written with "ё", in any letter case.
+    for (const char *word : {"Шпаклевка", "шпаклевка", "ШПАКЛЁВКА"}) {
+        const test::CliRun filtered
+            = test::runCli({"--workdir", dir.path(), "materials", "--filter", word});
+        ASSERT_EQ(filtered.code, 0);
+        EXPECT_EQ(filtered.out.count(QStringLiteral("Шпаклёвка")), 4)
+            << word << filtered.out.toStdString();
+    }
 
     EXPECT_EQ(test::runCli({"--workdir", dir.path(), "materials", "--list", "4"}).code, 2);
     const test::CliRun empty = test::runCli({"--workdir", dir.path(), "materials", "--list", "2"});

@@ -103,7 +103,7 @@ TEST_F(ResourcesTest, ResourcePricesAndKeysOfHandMadeRates)
 {
     MaterialListRow glue {QStringLiteral("7"), QStringLiteral("1-1-1"), QStringLiteral("Клей "),
                           QStringLiteral("меш."), QStringLiteral("1 250.50 руб")};
-    const ResourceRow added = Resources::addFromMaterial(price(), "resurs1", "3", glue);
+    const ResourceRow added = Resources::addFromMaterial(price(), "resurs1", "3", glue).row;
     EXPECT_EQ(added.price, "1250,50");
     EXPECT_EQ(added.name, "Клей");
     EXPECT_EQ(Resources::read(price(), "resurs1", "3"), QList<ResourceRow>({added}));
@@ -127,6 +127,45 @@ TEST_F(ResourcesTest, ResourcePricesAndKeysOfHandMadeRates)
 
     EXPECT_THROW(Resources::read(price(), "price1", "1"), Error);
     EXPECT_THROW(Resources::ensureRateKey(price(), "resurs1", "1"), Error);
+}
+
+// The estimate adds up every resource row of a name, so a rate keeps one row
+// per material; the quantity follows the one norm.
+TEST_F(ResourcesTest, ARateHoldsEachMaterialOnce)
+{
+    const MaterialListRow primer {QStringLiteral("4"), QStringLiteral("1-4"),
+                                  QStringLiteral("Грунтовка"), QStringLiteral("ведро"),
+                                  QStringLiteral("900")};
+    const MaterialListRow glue {QStringLiteral("7"), QStringLiteral("1-7"), QStringLiteral("Клей"),
+                                QStringLiteral("меш."), QStringLiteral("450")};
+    const Resources::AddedResource first = Resources::addFromMaterial(price(), "resurs1", "1", primer);
+    EXPECT_FALSE(first.existed);
+    ResourceRow normed = first.row;
+    normed.norm = QStringLiteral("0,1");
+    Resources::update(price(), "resurs1", normed);
+    const Resources::AddedResource again
+        = Resources::addFromMaterial(price(), "resurs1", "1", primer);
+    EXPECT_TRUE(again.existed);
+    EXPECT_EQ(again.row, normed);
+    // Another rate takes it in a row of its own.
+    EXPECT_FALSE(Resources::addFromMaterial(price(), "resurs1", "2", primer).existed);
+
+    // An empty row of the rate takes the next material; an empty row of
+    // another rate, or a named one, is left alone.
+    const QString empty = Resources::addEmpty(price(), "resurs1", "1");
+    const QString otherEmpty = Resources::addEmpty(price(), "resurs1", "2");
+    const Resources::AddedResource filled
+        = Resources::addFromMaterial(price(), "resurs1", "1", glue, empty);
+    EXPECT_EQ(filled.row.id, empty);
+    EXPECT_FALSE(Resources::addFromMaterial(price(), "resurs1", "2", glue, normed.id).row.id
+                     == normed.id);
+    EXPECT_EQ(Resources::read(price(), "resurs1", "1").size(), 2);
+    EXPECT_EQ(price().scalar("SELECT count(*) FROM resurs1 WHERE id=? AND name IS NULL",
+                             {otherEmpty}),
+              "1");
+
+    recount({position("10", "1")}, "1");
+    EXPECT_EQ(materials(), QList<QStringList>({{"Грунтовка", "1"}, {"Клей", "0"}}));
 }
 
 TEST_F(ResourcesTest, CustomersMaterialsAddNothingToTheMaterialsTotal)

@@ -214,6 +214,8 @@ TEST_F(RemoteCatalogueOnServer, BrowsesAsTheLocalCatalogueDoes)
         {RemoteFilter::kind(2), {QStringLiteral("2-1")}},
         {RemoteFilter::below(QStringLiteral("1-1")), {QStringLiteral("1-1-1")}},
         {RemoteFilter::numberPrefix(QStringLiteral("1-")), {QStringLiteral("1-1"), QStringLiteral("1-1-1"), QStringLiteral("1-2")}},
+        {RemoteFilter::word(QStringLiteral("Елочн")), {QStringLiteral("1-2")}},
+        {RemoteFilter::word(QStringLiteral("ёлочная ШПАКЛЕВКА")), {QStringLiteral("1-2")}},
         {RemoteFilter::word(QStringLiteral("елочн")), {QStringLiteral("1-2")}},
         {RemoteFilter::word(QStringLiteral("100%")), {QStringLiteral("2-1")}},
         {RemoteFilter::word(QStringLiteral("0_")), {}},

@@ -189,3 +189,48 @@ TEST(MaterialsPanel, ResourcesOfTheSelectedRateAndNewOnes)
               "1,05");
     EXPECT_TRUE(p.estimateMaterials().isEmpty());
 }
+
+// One row per material and rate: a second double-click points at the row,
+// and a row left empty by "Добавить строку" takes the next material.
+TEST(MaterialsPanel, ARateTakesAMaterialOnceAndFillsItsEmptyRow)
+{
+    Panel p;
+    p.panel->model()->fetchAll();
+    const QList<CatalogueRow> &rates = p.panel->model()->rows();
+    int rate = -1;
+    for (int i = 0; i < rates.size() && rate < 0; ++i)
+        if (rates.at(i).edras == "1-1-1")
+            rate = i;
+    ASSERT_GE(rate, 0);
+    p.list()->showList(1);
+    p.panel->setResourcesOpen(true);
+    ResourcesPanel *res = p.panel->resourcesPanel();
+    p.panel->selectRow(rate);
+    const QString key = rates.at(rate).rec;
+    auto stored = [&] {
+        return p.module->catalogue().db()
+            .query("SELECT name FROM resurs1 WHERE ras=? ORDER BY id", {key})
+            .rows;
+    };
+
+    p.choose(kTile);
+    res->model()->item(0, ResourcesPanel::NormColumn)->setText("1,05");
+    p.choose(kTile);
+    EXPECT_EQ(p.prompts.texts(Kind::Warn),
+              QStringList({"Материал уже имеется в ресурсах расценки. Измените его количество."}));
+    EXPECT_EQ(res->model()->rowCount(), 1);
+    EXPECT_EQ(stored(), QList<QStringList>({{kTile}}));
+    EXPECT_EQ(res->grid()->currentIndex().row(), 0);
+    EXPECT_EQ(res->grid()->currentIndex().column(), int(ResourcesPanel::NormColumn));
+
+    res->addEmpty();
+    ASSERT_EQ(res->model()->rowCount(), 2);
+    p.choose(kGlue);
+    EXPECT_EQ(res->model()->rowCount(), 2);
+    EXPECT_EQ(res->model()->item(1, ResourcesPanel::NameColumn)->text(), kGlue);
+    EXPECT_EQ(stored(), QList<QStringList>({{kTile}, {kGlue}}));
+    // What the panel shows is what a fresh read of the rate gives.
+    p.panel->selectRow(rate);
+    EXPECT_EQ(res->model()->rowCount(), 2);
+    EXPECT_EQ(res->model()->item(0, ResourcesPanel::NormColumn)->text(), "1,05");
+}
