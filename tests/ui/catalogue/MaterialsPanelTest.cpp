@@ -14,6 +14,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 using namespace ruvo;
 using Kind = test::RecordingPrompts::Kind;
@@ -128,6 +129,53 @@ TEST(MaterialsPanel, AMovedMaterialSurvivesARestartAndGroupsStay)
     EXPECT_EQ(glue + 1, p.listRow(kTile));
     EXPECT_EQ(p.list()->model()->row(glue).number.section('-', 0, 1),
               p.list()->model()->row(glue + 1).number.section('-', 0, 1));
+}
+
+// A group or sub-group picked in the move window takes the material at its
+// end; "Все" is the end of the list.
+TEST(MaterialsPanel, AMaterialMovedToAPickedGroupLandsAtItsEnd)
+{
+    const QString plaster = QStringLiteral("Штукатурка гипсовая, мешок 30 кг");
+    struct Case
+    {
+        const char *item; // the text the tree item ends with
+        const char *number; // the moved material's number after the move
+        const char *before; // the row it stands before, "" at the end
+    };
+    const Case cases[] = {
+        {"Грунтовки и гидроизоляция", "3-2-5", "Краски и отделка"},
+        {"2-1 Клеи и затирки", "2-1-6", "Плитка"},
+        {"Все", "9-2-6", ""},
+    };
+    for (const Case &c : cases) {
+        Panel p;
+        p.list()->selectRow(p.listRow(plaster));
+        p.list()->beginMove();
+        MaterialMoveWindow *window = p.list()->moveWindow();
+        ASSERT_NE(window, nullptr);
+        QTreeWidget *tree = window->groups();
+        tree->expandAll();
+        QTreeWidgetItem *picked = nullptr;
+        for (QTreeWidgetItemIterator it(tree); *it && !picked; ++it)
+            if ((*it)->text(0).endsWith(QString::fromUtf8(c.item)))
+                picked = *it;
+        ASSERT_NE(picked, nullptr) << c.item;
+        tree->setCurrentItem(picked);
+        emit tree->itemClicked(picked, 0);
+        window->moveButton()->click();
+        window->close();
+
+        p.reopen();
+        const int at = p.listRow(plaster);
+        ASSERT_GE(at, 0) << c.item;
+        const QList<MaterialListRow> rows = p.list()->model()->rows();
+        EXPECT_EQ(rows.at(at).number, QString::fromUtf8(c.number)) << c.item;
+        EXPECT_EQ(at + 1 < rows.size() ? rows.at(at + 1).name : QString(),
+                  QString::fromUtf8(c.before))
+            << c.item;
+        // Group 1 keeps its number and no row is numbered before it.
+        EXPECT_EQ(rows.at(0).number, "1") << c.item;
+    }
 }
 
 TEST(MaterialsPanel, EditingClosesGapsAndDropsEmptyAppendedRows)
