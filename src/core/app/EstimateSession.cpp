@@ -6,6 +6,7 @@
 #include "core/coefficients/DocumentCoefficients.h"
 #include "core/common/NumberText.h"
 #include "core/data/Databases.h"
+#include "core/data/IniFile.h"
 #include "core/coefficients/CoefficientSet.h"
 #include "core/estimate/MaterialLine.h"
 #include "core/estimate/UndoJournal.h"
@@ -278,7 +279,9 @@ Outcome EstimateSession::recountResources(const QList<RateResourceKey> &rates)
         return Outcome::ok();
     try {
         SqliteDatabase &price = m_rateCatalogue ? *m_rateCatalogue : m_databases->catalogue().db();
-        ResourceRecount::recount(price, m_databases->estimate().db(), m_grid, rates);
+        IniFile ini(m_databases->paths().iniFile());
+        const bool wholePacks = settings::wholePacks.read(ini);
+        ResourceRecount::recount(price, m_databases->estimate().db(), m_grid, rates, wholePacks);
     } catch (const Error &e) {
         return Outcome::fromError(e);
     }

@@ -5,6 +5,9 @@
 #include "core/catalogue/FilterHistory.h"
 #include "core/common/TextUtil.h"
 #include "core/data/Databases.h"
+#include "core/data/IniFile.h"
+#include "core/data/SettingsKeys.h"
+#include "core/estimate/MaterialLine.h"
 #include "core/estimate/BrigadeView.h"
 #include "core/output/CompanionJob.h"
 #include "core/output/RateListExport.h"
@@ -1252,6 +1255,17 @@ void CataloguePanel::buildMaterialsView(QLayout *gridLayout)
     m_customersBox->setToolTip(QStringLiteral(
         "Материалы заказчика выделяются, а цена за единицу устанавливается нулевой"));
     bar->addWidget(m_customersBox);
+    m_wholePacksBox = new QCheckBox(QStringLiteral("Целыми упаковками"), m_materialsView);
+    m_wholePacksBox->setObjectName(QStringLiteral("CheckBoxMatWhole"));
+    m_wholePacksBox->setToolTip(QStringLiteral(
+        "Количество материалов в штуках, мешках, вёдрах, рулонах и упаковках округляется вверх "
+        "до целых; потребность по нормам видна в подсказке"));
+    {
+        IniFile ini(m_paths.iniFile());
+        m_wholePacksBox->setChecked(settings::wholePacks.read(ini));
+    }
+    connect(m_wholePacksBox, &QCheckBox::toggled, this, &CataloguePanel::setWholePacks);
+    bar->addWidget(m_wholePacksBox);
     bar->addStretch();
     m_materialsTotal = new QLabel(m_materialsView);
     m_materialsTotal->setObjectName(QStringLiteral("MaterialsTotal"));
@@ -1380,6 +1394,26 @@ void CataloguePanel::reloadEstimateMaterials()
         m_materialsGrid->setCurrentIndex(m_materialsModel->index(
             std::clamp(cur.isValid() ? cur.row() : 0, 0, m_materialsModel->rowCount() - 1),
             cur.isValid() ? cur.column() : 0));
+}
+
+void CataloguePanel::setWholePacks(bool on)
+{
+    bool changed = false;
+    try {
+        {
+            IniFile ini(m_paths.iniFile());
+            settings::wholePacks.write(ini, on);
+        }
+        if (m_databases)
+            changed = EstimateMaterials::applyWholePacks(m_databases->estimate().db(), on);
+    } catch (const Error &e) {
+        showError(this, e);
+        return;
+    }
+    if (!changed)
+        return;
+    reloadEstimateMaterials();
+    emit estimateMaterialsChanged();
 }
 
 void CataloguePanel::insertMaterial()

@@ -168,6 +168,56 @@ TEST_F(ResourcesTest, ARateHoldsEachMaterialOnce)
     EXPECT_EQ(materials(), QList<QStringList>({{"Грунтовка", "1"}, {"Клей", "0"}}));
 }
 
+TEST(WholePacks, PieceUnitsAreBoughtWhole)
+{
+    const std::pair<const char *, bool> units[] = {
+        {"шт.", true},  {"Шт", true},    {"меш.", true}, {"ведро", true}, {"рулон", true},
+        {"упак.", true}, {"уп.", true},  {" компл. ", true}, {"м2", false}, {"кг", false},
+        {"л", false},    {"м.п.", false}, {"", false},   {"пв", false},
+    };
+    for (const auto &[unit, piece] : units)
+        EXPECT_EQ(EstimateMaterials::isPieceUnit(QString::fromUtf8(unit)), piece) << unit;
+
+    const std::tuple<double, const char *, bool, double> quantities[] = {
+        {0.724, "ведро", true, 1},  {0.724, "ведро", false, 0.724}, {10 * 0.3, "шт.", true, 3},
+        {2.0001, "меш.", true, 3},  {0.724, "м2", true, 0.724},     {0, "шт.", true, 0},
+    };
+    for (const auto &[need, unit, whole, listed] : quantities)
+        EXPECT_DOUBLE_EQ(EstimateMaterials::listedQuantity(need, QString::fromUtf8(unit), whole),
+                         listed)
+            << need << unit << whole;
+}
+
+// 0,724 of a bucket is listed as one bucket and priced as one; the exact
+// need stays beside it, and the setting brings it back.
+TEST_F(ResourcesTest, PiecesAreListedWholeAndTheNeedIsKept)
+{
+    price().exec("INSERT INTO resurs1 (ras, name, edizm, norma, cena) values "
+                 "('1','Грунтовка','ведро','0,0724','900'), ('1','Плитка','м2','1,05','1000'), "
+                 "('1','Клей','меш.','0,3','450')");
+    recount({position("10", "1")}, "1");
+    auto rows = [&] {
+        return smeta().query("SELECT namemat, kolvo, summa, reserve FROM materials ORDER BY _id").rows;
+    };
+    EXPECT_EQ(rows(), QList<QStringList>({{"Грунтовка", "1", "900,00", "0,724"},
+                                          {"Плитка", "10,5", "10500,00", "10,5"},
+                                          {"Клей", "3", "1350,00", "3"}}));
+
+    // A quantity typed over by hand is the user's; the others follow the setting.
+    smeta().exec("UPDATE materials SET kolvo='5', summa='2250,00' WHERE namemat='Клей'");
+    EXPECT_TRUE(EstimateMaterials::applyWholePacks(smeta(), false));
+    EXPECT_EQ(rows(), QList<QStringList>({{"Грунтовка", "0,724", "651,60", "0,724"},
+                                          {"Плитка", "10,5", "10500,00", "10,5"},
+                                          {"Клей", "5", "2250,00", "3"}}));
+    EXPECT_FALSE(EstimateMaterials::applyWholePacks(smeta(), false));
+    EXPECT_TRUE(EstimateMaterials::applyWholePacks(smeta(), true));
+    EXPECT_EQ(rows().at(0), QStringList({"Грунтовка", "1", "900,00", "0,724"}));
+
+    grid.setRows({position("10", "1")});
+    ResourceRecount::recount(price(), smeta(), grid, {{"1", "resurs1"}}, false);
+    EXPECT_EQ(rows().at(0), QStringList({"Грунтовка", "0,724", "651,60", "0,724"}));
+}
+
 TEST_F(ResourcesTest, CustomersMaterialsAddNothingToTheMaterialsTotal)
 {
     const MaterialListRow glue {QString(), QStringLiteral("1-1"), QStringLiteral("Клей"),

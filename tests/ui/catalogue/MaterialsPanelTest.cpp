@@ -282,3 +282,28 @@ TEST(MaterialsPanel, ARateTakesAMaterialOnceAndFillsItsEmptyRow)
     EXPECT_EQ(res->model()->rowCount(), 2);
     EXPECT_EQ(res->model()->item(0, ResourcesPanel::NormColumn)->text(), "1,05");
 }
+
+// "Целыми упаковками" on the materials tab: stored in the settings, and the
+// quantities counted from the norms follow it at once.
+TEST(MaterialsPanel, WholePacksBoxSwitchesTheListedQuantities)
+{
+    Panel p;
+    p.module->estimate().db().exec(
+        "INSERT INTO materials (namemat, edizm, kolvo, price, summa, reserve) "
+        "values ('Грунтовка', 'ведро', '1', '900', '900,00', '0,724')");
+    p.panel->showEstimateMaterials();
+    EstimateMaterialsModel *m = p.panel->materialsModel();
+    QCheckBox *box = p.panel->wholePacksBox();
+    ASSERT_EQ(m->rowCount(), 1);
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_EQ(m->data(m->index(0, EstimateMaterialsModel::QuantityColumn), Qt::ToolTipRole).toString(),
+              "Потребность по нормам: 0,724");
+
+    box->setChecked(false);
+    EXPECT_EQ(m->row(0).quantity, "0,724");
+    EXPECT_EQ(m->row(0).sum, "651,60");
+    p.reopen();
+    EXPECT_FALSE(p.panel->wholePacksBox()->isChecked());
+    p.panel->wholePacksBox()->setChecked(true);
+    EXPECT_EQ(p.module->estimate().db().scalar("SELECT kolvo FROM materials"), "1");
+}
