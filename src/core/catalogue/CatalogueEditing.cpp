@@ -10,19 +10,29 @@
 namespace ruvo::CatalogueEditing {
 
 QString OutlineNumbering::next(const QString &unitText, const QString &priceText,
-                               bool insertedItem)
+                               bool insertedItem, const QString &number)
 {
     const QString unit = trimLow(unitText);
     const QString price = trimLow(priceText);
-    if (!insertedItem && unit.isEmpty() && price.isEmpty()) {
+    enum class Level { Heading, Sub, Item } level = Level::Item;
+    if (insertedItem)
+        level = Level::Item;
+    else if (unit.toLower() == QStringLiteral("пв") && price.isEmpty())
+        level = Level::Sub;
+    else if (!number.isEmpty())
+        level = number.contains(QLatin1Char('-')) ? Level::Item : Level::Heading;
+    else if (unit.isEmpty() && price.isEmpty())
+        level = Level::Heading;
+    switch (level) {
+    case Level::Heading:
         ++m_group;
         m_sub = m_item = 0;
         return QString::number(m_group);
-    }
-    if (!insertedItem && unit.toLower() == QStringLiteral("пв") && price.isEmpty()) {
+    case Level::Sub:
         ++m_sub;
         m_item = 0;
         return QString::number(m_group) + QLatin1Char('-') + QString::number(m_sub);
+    case Level::Item: break;
     }
     ++m_item;
     return m_sub > 0 ? QStringLiteral("%1-%2-%3").arg(m_group).arg(m_sub).arg(m_item)
@@ -34,7 +44,7 @@ void renumberRates(QList<CatalogueRow> &rows)
     OutlineNumbering numbering;
     for (CatalogueRow &row : rows) {
         if (!row.nameras.isEmpty())
-            row.edras = numbering.next(row.edizm, row.price);
+            row.edras = numbering.next(row.edizm, row.price, false, row.edras);
     }
 }
 

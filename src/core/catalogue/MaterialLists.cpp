@@ -65,7 +65,7 @@ void renumber(QList<MaterialListRow> &rows)
     CatalogueEditing::OutlineNumbering numbering;
     for (MaterialListRow &row : rows) {
         if (!row.name.isEmpty() || row.inserted)
-            row.number = numbering.next(row.unit, row.price, row.inserted);
+            row.number = numbering.next(row.unit, row.price, row.inserted, row.number);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "core/catalogue/CatalogueImport.h"
 #include "core/TestSupport.h"
+#include "core/catalogue/CatalogueEditing.h"
+#include "core/catalogue/MaterialLists.h"
 #include "core/catalogue/RateCatalogue.h"
 #include "core/common/SpreadsheetTable.h"
 #include "core/data/Databases.h"
@@ -162,6 +164,57 @@ TEST(CatalogueImportTest, MaterialRowsHaveNoEndMarkerAndBlankRowsAreGroups)
     EXPECT_EQ(parsed->summary.toJson(),
               "{\"kinds\":0,\"subkinds\":0,\"rates\":0,\"resources\":0,\"materials\":4,"
               "\"groups\":2,\"subgroups\":1}");
+}
+
+// The kinds the import reads from the file's other column are the kinds the
+// lists and catalogues keep when they are numbered again after an edit: a
+// material without unit and price does not turn into a group that swallows
+// the rows below it, and a heading with a price stays a heading.
+TEST(CatalogueImportTest, ImportedKindsSurviveRenumbering)
+{
+    const Expected<ParsedMaterials> materials = CatalogueImport::parseMaterials(
+        SpreadsheetTable::fromRows({{u("Материал"), u("Ед."), u("Примечание"), u("Цена")},
+                                    {u("Смеси")},
+                                    {u("Клей"), u("мешок"), QString(), u("420")},
+                                    {u("Сетка по запросу"), QString(), u("цена договорная")},
+                                    {u("Гипсовая"), u("шт"), QString(), u("520")},
+                                    {u("Краски"), QString(), QString(), u("100")},
+                                    {u("Эмаль"), u("л"), QString(), u("300")}}));
+    ASSERT_TRUE(materials);
+    QList<MaterialListRow> listed = materials->rows;
+    const QStringList imported {"1", "1-1", "1-2", "1-3", "2", "2-1"};
+    QStringList numbers;
+    for (const MaterialListRow &r : listed)
+        numbers << r.number;
+    ASSERT_EQ(numbers, imported);
+    MaterialLists::renumber(listed);
+    numbers.clear();
+    for (const MaterialListRow &r : listed)
+        numbers << r.number;
+    EXPECT_EQ(numbers, imported);
+
+    const Expected<ParsedRates> rates = CatalogueImport::parseRates(SpreadsheetTable::fromRows(
+        {{u("№"), u("Наименование"), u("Ед."), u("Прим."), QString(), u("Цена")},
+         {u("1"), u("Стены")},
+         {u("1-1"), u("Осмотр"), QString(), u("по договорённости")},
+         {u("1-2"), u("Штукатурка"), u("м2"), u("-"), QString(), u("450")},
+         {u("2"), u("Полы"), QString(), QString(), QString(), u("99")},
+         {u("2-1"), u("Стяжка"), u("м2"), u("-"), QString(), u("700")}}));
+    ASSERT_TRUE(rates);
+    QList<CatalogueRow> catalogue;
+    for (const ParsedRates::Row &r : rates->rows) {
+        CatalogueRow row;
+        row.edras = r.number;
+        row.nameras = r.name;
+        row.edizm = r.unit;
+        row.price = r.price;
+        catalogue << row;
+    }
+    CatalogueEditing::renumberRates(catalogue);
+    numbers.clear();
+    for (const CatalogueRow &r : catalogue)
+        numbers << r.edras;
+    EXPECT_EQ(numbers, QStringList({"1", "1-1", "1-2", "2", "2-1"}));
 }
 
 TEST(CatalogueImportTest, FileWithoutPriceHeaderOrRowsIsRefused)

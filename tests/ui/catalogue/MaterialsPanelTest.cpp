@@ -1,5 +1,7 @@
 #include "core/app/Startup.h"
+#include "core/catalogue/CatalogueImport.h"
 #include "core/catalogue/MaterialLists.h"
+#include "core/common/SpreadsheetTable.h"
 #include "core/data/Databases.h"
 #include "ui/catalogue/CatalogueModel.h"
 #include "ui/catalogue/CataloguePanel.h"
@@ -306,4 +308,38 @@ TEST(MaterialsPanel, WholePacksBoxSwitchesTheListedQuantities)
     EXPECT_FALSE(p.panel->wholePacksBox()->isChecked());
     p.panel->wholePacksBox()->setChecked(true);
     EXPECT_EQ(p.module->estimate().db().scalar("SELECT kolvo FROM materials"), "1");
+}
+
+// An imported material without unit and price stays a material when the list
+// is edited and written back; the rows below it keep their group.
+TEST(MaterialsPanel, AnImportedMaterialWithoutUnitAndPriceStaysOneAfterAnEdit)
+{
+    Panel p;
+    const Expected<ParsedMaterials> parsed = CatalogueImport::parseMaterials(
+        SpreadsheetTable::fromRows({{"Материал", "Ед.", "Примечание", "Цена"},
+                                    {"Сетки"},
+                                    {"Сетка по запросу", "", "цена договорная"},
+                                    {"Сетка штукатурная", "м2", "", "90"},
+                                    {"Краски"},
+                                    {"Эмаль", "л", "", "300"}}));
+    ASSERT_TRUE(parsed);
+    CatalogueImport::writeMaterials(p.module->materialLists().db(), "list1", *parsed);
+    p.reopen();
+    p.list()->showList(1);
+    auto numbers = [&] {
+        QStringList n;
+        for (const MaterialListRow &r : p.list()->model()->rows())
+            n << r.number + ' ' + r.name;
+        return n;
+    };
+    const QStringList imported {"1 Сетки", "1-1 Сетка по запросу", "1-2 Сетка штукатурная",
+                                "2 Краски", "2-1 Эмаль"};
+    ASSERT_EQ(numbers(), imported);
+
+    p.list()->setEditMode(true);
+    MaterialListModel *m = p.list()->model();
+    ASSERT_TRUE(m->setData(m->index(4, MaterialListModel::PriceColumn), "320", Qt::EditRole));
+    p.list()->setEditMode(false);
+    EXPECT_EQ(numbers(), imported);
+    EXPECT_EQ(p.list()->model()->row(4).price, "320");
 }
