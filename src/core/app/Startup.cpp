@@ -22,14 +22,16 @@ bool upgradeListNumpos(Databases &module)
     // Each list on its own: a database from before the second and third
     // lists had them made new, with the column, when it was opened.
     QStringList statements;
-    for (const QString table : {QStringLiteral("list1"), QStringLiteral("list2"), QStringLiteral("list3")}) {
+    for (const QString table :
+         {QStringLiteral("list1"), QStringLiteral("list2"), QStringLiteral("list3")}) {
         const QStringList columns = db.columnNames(table);
         const bool has = std::any_of(columns.begin(), columns.end(), [](const QString &c) {
             return c.compare(u"numpos", Qt::CaseInsensitive) == 0;
         });
         if (has)
             continue;
-        statements << QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD COLUMN numpos INTEGER;")
+        statements << QStringLiteral("ALTER TABLE ") + table
+                + QStringLiteral(" ADD COLUMN numpos INTEGER;")
                    // The rows keep the order they had: lists are read by position.
                    << QStringLiteral("UPDATE ") + table + QStringLiteral(" SET numpos=id;");
     }

@@ -9,8 +9,8 @@
 
 namespace ruvo::CatalogueEditing {
 
-QString OutlineNumbering::next(const QString &unitText, const QString &priceText,
-                               bool insertedItem, const QString &number)
+QString OutlineNumbering::next(const QString &unitText, const QString &priceText, bool insertedItem,
+                               const QString &number)
 {
     const QString unit = trimLow(unitText);
     const QString price = trimLow(priceText);
@@ -32,7 +32,8 @@ QString OutlineNumbering::next(const QString &unitText, const QString &priceText
         ++m_sub;
         m_item = 0;
         return QString::number(m_group) + QLatin1Char('-') + QString::number(m_sub);
-    case Level::Item: break;
+    case Level::Item:
+        break;
     }
     ++m_item;
     return m_sub > 0 ? QStringLiteral("%1-%2-%3").arg(m_group).arg(m_sub).arg(m_item)

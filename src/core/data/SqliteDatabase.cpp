@@ -248,9 +248,8 @@ void SqliteDatabase::openFile(const QString &path, int flags, int busyTimeoutMs,
                     QStringLiteral("Не удалось открыть базу данных %1 (%2)").arg(path, driver));
     }
     sqlite3_busy_timeout(m_db, busyTimeoutMs);
-    sqlite3_create_function_v2(m_db, WordMatch::kSqlFunction, 2,
-                               SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                               &wordMatch, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(m_db, WordMatch::kSqlFunction, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                               nullptr, &wordMatch, nullptr, nullptr, nullptr);
 }
 
 void SqliteDatabase::close()

@@ -72,20 +72,20 @@ void remove(SqliteDatabase &db, const QString &id)
 bool isPieceUnit(const QString &unit)
 {
     static const QSet<QString> pieces {
-        QStringLiteral("шт"),       QStringLiteral("штук"),     QStringLiteral("штука"),
-        QStringLiteral("меш"),      QStringLiteral("мешок"),    QStringLiteral("мешка"),
-        QStringLiteral("ведро"),    QStringLiteral("ведра"),    QStringLiteral("вед"),
-        QStringLiteral("рулон"),    QStringLiteral("рулона"),   QStringLiteral("рул"),
-        QStringLiteral("упак"),     QStringLiteral("упаковка"), QStringLiteral("уп"),
-        QStringLiteral("пач"),      QStringLiteral("пачка"),    QStringLiteral("банка"),
-        QStringLiteral("бан"),      QStringLiteral("канистра"), QStringLiteral("кан"),
-        QStringLiteral("баллон"),   QStringLiteral("бал"),      QStringLiteral("бутылка"),
-        QStringLiteral("бут"),      QStringLiteral("флакон"),   QStringLiteral("фл"),
-        QStringLiteral("тюбик"),    QStringLiteral("туба"),     QStringLiteral("картридж"),
-        QStringLiteral("коробка"),  QStringLiteral("кор"),      QStringLiteral("короб"),
-        QStringLiteral("компл"),    QStringLiteral("комплект"), QStringLiteral("к-т"),
-        QStringLiteral("пара"),     QStringLiteral("пар"),      QStringLiteral("лист"),
-        QStringLiteral("бухта"),    QStringLiteral("катушка"),  QStringLiteral("ящик"),
+        QStringLiteral("шт"),      QStringLiteral("штук"),     QStringLiteral("штука"),
+        QStringLiteral("меш"),     QStringLiteral("мешок"),    QStringLiteral("мешка"),
+        QStringLiteral("ведро"),   QStringLiteral("ведра"),    QStringLiteral("вед"),
+        QStringLiteral("рулон"),   QStringLiteral("рулона"),   QStringLiteral("рул"),
+        QStringLiteral("упак"),    QStringLiteral("упаковка"), QStringLiteral("уп"),
+        QStringLiteral("пач"),     QStringLiteral("пачка"),    QStringLiteral("банка"),
+        QStringLiteral("бан"),     QStringLiteral("канистра"), QStringLiteral("кан"),
+        QStringLiteral("баллон"),  QStringLiteral("бал"),      QStringLiteral("бутылка"),
+        QStringLiteral("бут"),     QStringLiteral("флакон"),   QStringLiteral("фл"),
+        QStringLiteral("тюбик"),   QStringLiteral("туба"),     QStringLiteral("картридж"),
+        QStringLiteral("коробка"), QStringLiteral("кор"),      QStringLiteral("короб"),
+        QStringLiteral("компл"),   QStringLiteral("комплект"), QStringLiteral("к-т"),
+        QStringLiteral("пара"),    QStringLiteral("пар"),      QStringLiteral("лист"),
+        QStringLiteral("бухта"),   QStringLiteral("катушка"),  QStringLiteral("ящик"),
     };
     QString u = unit.trimmed().toLower();
     while (u.endsWith(QLatin1Char('.')))

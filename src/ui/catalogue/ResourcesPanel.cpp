@@ -212,7 +212,8 @@ void ResourcesPanel::addMaterial(const MaterialListRow &material)
             row = r;
     if (added.existed) {
         Prompts::instance().warn(
-            this, QStringLiteral("Материал уже имеется в ресурсах расценки. Измените его количество."));
+            this,
+            QStringLiteral("Материал уже имеется в ресурсах расценки. Измените его количество."));
     } else if (row >= 0) {
         m_filling = true;
         const ResourceRow &r = added.row;

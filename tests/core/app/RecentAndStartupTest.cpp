@@ -1,7 +1,7 @@
 #include "core/TestSupport.h"
-#include "core/catalogue/MaterialLists.h"
 #include "core/app/RecentDocuments.h"
 #include "core/app/Startup.h"
+#include "core/catalogue/MaterialLists.h"
 #include "core/coefficients/CoefficientSet.h"
 #include "core/coefficients/VatRate.h"
 #include "core/data/Databases.h"
@@ -105,9 +105,10 @@ TEST(Startup, MaterialsListWithoutNumposIsUpgraded)
             SqliteDatabase db;
             db.open(paths.materialListsDb());
             for (const QString &t : old)
-                db.exec(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY AUTOINCREMENT, "
-                                       "namemat TEXT, edizm TEXT, price TEXT, nummat TEXT, idmat TEXT)")
-                            .arg(t));
+                db.exec(
+                    QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                   "namemat TEXT, edizm TEXT, price TEXT, nummat TEXT, idmat TEXT)")
+                        .arg(t));
             for (const char *name : {"Гвозди", "Шурупы", "Дюбели"})
                 db.exec(QStringLiteral("INSERT INTO list1 (namemat) VALUES (?)"),
                         {QString::fromUtf8(name)});
@@ -115,14 +116,16 @@ TEST(Startup, MaterialsListWithoutNumposIsUpgraded)
         Databases m(paths);
         EXPECT_TRUE(Startup::upgradeListNumpos(m)) << old.join(',').toStdString();
         for (const char *t : {"list1", "list2", "list3"})
-            EXPECT_TRUE(m.materialLists().db()
+            EXPECT_TRUE(m.materialLists()
+                            .db()
                             .columnNames(QString::fromLatin1(t))
                             .contains(QStringLiteral("numpos")))
                 << t;
         QStringList names;
         for (const MaterialListRow &r : MaterialLists::read(m.materialLists().db(), "list1"))
             names << r.name;
-        EXPECT_EQ(names, QStringList({"Гвозди", "Шурупы", "Дюбели"})) << old.join(',').toStdString();
+        EXPECT_EQ(names, QStringList({"Гвозди", "Шурупы", "Дюбели"}))
+            << old.join(',').toStdString();
         EXPECT_FALSE(Startup::upgradeListNumpos(m));
     }
 }

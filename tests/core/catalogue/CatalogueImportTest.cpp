@@ -229,8 +229,8 @@ TEST(CatalogueImportTest, FormulasWithoutSavedValuesAreComputedOrNamed)
     const QStringList header {u("Материал"), u("Ед."), QString(), u("Цена"), u("База")};
     for (int c = 0; c < header.size(); ++c)
         ws->setText(1, c + 1, header.at(c));
-    const std::tuple<const char *, const char *, double> rows[] = {
-        {"Клей", "мешок", 210}, {"Грунт", "ведро", 300}, {"Краска", "л", 150}};
+    const std::tuple<const char *, const char *, double> rows[]
+        = {{"Клей", "мешок", 210}, {"Грунт", "ведро", 300}, {"Краска", "л", 150}};
     for (int r = 0; r < 3; ++r) {
         ws->setText(r + 2, 1, u(std::get<0>(rows[r])));
         ws->setText(r + 2, 2, u(std::get<1>(rows[r])));
@@ -238,9 +238,8 @@ TEST(CatalogueImportTest, FormulasWithoutSavedValuesAreComputedOrNamed)
         ws->setStoredFormula(r + 2, 4, QStringLiteral("E%1*2").arg(r + 2));
     }
     ws->setStoredFormula(4, 4, QStringLiteral("RAND()*E4")); // changes on every reading
-    QMap<QString, QByteArray> parts
-        = office::ZipPackage::read(book.toXlsx(), office::Workbook::MaxPartSize,
-                                   office::Workbook::MaxPackageSize);
+    QMap<QString, QByteArray> parts = office::ZipPackage::read(
+        book.toXlsx(), office::Workbook::MaxPartSize, office::Workbook::MaxPackageSize);
     const QString sheetPart = QStringLiteral("xl/worksheets/sheet1.xml");
     ASSERT_TRUE(parts.contains(sheetPart));
     const QString computed = QString::fromUtf8(parts.value(sheetPart));
@@ -256,7 +255,8 @@ TEST(CatalogueImportTest, FormulasWithoutSavedValuesAreComputedOrNamed)
          QString(computed).remove(QRegularExpression(QStringLiteral("(?<=</f>)<v>[^<]*</v>"))),
          {u("420"), u("600"), QString()}},
         // The second price as another program saved it is kept.
-        {"one saved value", QString(computed).replace(u("<v>600</v>"), u("<v>650</v>")),
+        {"one saved value",
+         QString(computed).replace(u("<v>600</v>"), u("<v>650</v>")),
          {u("420"), u("650"), QString()}},
     };
     test::TempFolder dir;

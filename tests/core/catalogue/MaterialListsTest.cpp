@@ -121,9 +121,10 @@ TEST(MaterialMove, MovesByValuesAndNeverLosesARow)
 
 TEST(MaterialMove, APickedGroupEndsBeforeTheNextHeadingOfItsLevel)
 {
-    QList<MaterialListRow> rows {item("Смеси"),  item("Штукатурки", "пв"), item("Гипс", "шт.", "1"),
-                                 item("Шпаклёвки", "пв"), item("Финиш", "шт.", "2"),
-                                 item("Плитка"), item("Клей", "шт.", "3")};
+    QList<MaterialListRow> rows {
+        item("Смеси"),           item("Штукатурки", "пв"),  item("Гипс", "шт.", "1"),
+        item("Шпаклёвки", "пв"), item("Финиш", "шт.", "2"), item("Плитка"),
+        item("Клей", "шт.", "3")};
     MaterialLists::renumber(rows);
     const std::pair<const char *, int> cases[] = {
         {"1", 5}, {"1-1", 3}, {"1-2", 5}, {"2", 7}, {"", 7}, {"3", -1}, {"1-1-1", -1},

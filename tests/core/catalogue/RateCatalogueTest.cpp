@@ -159,9 +159,9 @@ TEST(RateCatalogue, FiltersSelectTheRightRows)
 TEST(RateCatalogue, WordFilterIgnoresLetterCaseAndReadsYoAsYe)
 {
     PriceDb p;
-    for (const char *name : {"Шпатлёвка стен", "Шпатлевка потолка", "Ёмкость для раствора",
-                             "Емкость под воду", "Шпатель", "ДЕМОНТАЖ плинтуса",
-                             "Демонтаж двери", "Покраска OSB-плиты"}) {
+    for (const char *name :
+         {"Шпатлёвка стен", "Шпатлевка потолка", "Ёмкость для раствора", "Емкость под воду",
+          "Шпатель", "ДЕМОНТАЖ плинтуса", "Демонтаж двери", "Покраска OSB-плиты"}) {
         p.db().exec(QStringLiteral("INSERT INTO price1 (edras, nameras, edizm) VALUES (?, ?, 'шт.')"),
                     {QStringLiteral("2-9"), QString::fromUtf8(name)});
     }

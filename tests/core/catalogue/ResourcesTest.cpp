@@ -138,7 +138,8 @@ TEST_F(ResourcesTest, ARateHoldsEachMaterialOnce)
                                   QStringLiteral("900")};
     const MaterialListRow glue {QStringLiteral("7"), QStringLiteral("1-7"), QStringLiteral("Клей"),
                                 QStringLiteral("меш."), QStringLiteral("450")};
-    const Resources::AddedResource first = Resources::addFromMaterial(price(), "resurs1", "1", primer);
+    const Resources::AddedResource first
+        = Resources::addFromMaterial(price(), "resurs1", "1", primer);
     EXPECT_FALSE(first.existed);
     ResourceRow normed = first.row;
     normed.norm = QStringLiteral("0,1");
@@ -158,11 +159,11 @@ TEST_F(ResourcesTest, ARateHoldsEachMaterialOnce)
         = Resources::addFromMaterial(price(), "resurs1", "1", glue, empty);
     EXPECT_EQ(filled.row.id, empty);
     EXPECT_FALSE(Resources::addFromMaterial(price(), "resurs1", "2", glue, normed.id).row.id
-                     == normed.id);
+                 == normed.id);
     EXPECT_EQ(Resources::read(price(), "resurs1", "1").size(), 2);
-    EXPECT_EQ(price().scalar("SELECT count(*) FROM resurs1 WHERE id=? AND name IS NULL",
-                             {otherEmpty}),
-              "1");
+    EXPECT_EQ(
+        price().scalar("SELECT count(*) FROM resurs1 WHERE id=? AND name IS NULL", {otherEmpty}),
+        "1");
 
     recount({position("10", "1")}, "1");
     EXPECT_EQ(materials(), QList<QStringList>({{"Грунтовка", "1"}, {"Клей", "0"}}));
@@ -171,16 +172,16 @@ TEST_F(ResourcesTest, ARateHoldsEachMaterialOnce)
 TEST(WholePacks, PieceUnitsAreBoughtWhole)
 {
     const std::pair<const char *, bool> units[] = {
-        {"шт.", true},  {"Шт", true},    {"меш.", true}, {"ведро", true}, {"рулон", true},
-        {"упак.", true}, {"уп.", true},  {" компл. ", true}, {"м2", false}, {"кг", false},
-        {"л", false},    {"м.п.", false}, {"", false},   {"пв", false},
+        {"шт.", true},   {"Шт", true},    {"меш.", true},     {"ведро", true}, {"рулон", true},
+        {"упак.", true}, {"уп.", true},   {" компл. ", true}, {"м2", false},   {"кг", false},
+        {"л", false},    {"м.п.", false}, {"", false},        {"пв", false},
     };
     for (const auto &[unit, piece] : units)
         EXPECT_EQ(EstimateMaterials::isPieceUnit(QString::fromUtf8(unit)), piece) << unit;
 
     const std::tuple<double, const char *, bool, double> quantities[] = {
-        {0.724, "ведро", true, 1},  {0.724, "ведро", false, 0.724}, {10 * 0.3, "шт.", true, 3},
-        {2.0001, "меш.", true, 3},  {0.724, "м2", true, 0.724},     {0, "шт.", true, 0},
+        {0.724, "ведро", true, 1}, {0.724, "ведро", false, 0.724}, {10 * 0.3, "шт.", true, 3},
+        {2.0001, "меш.", true, 3}, {0.724, "м2", true, 0.724},     {0, "шт.", true, 0},
     };
     for (const auto &[need, unit, whole, listed] : quantities)
         EXPECT_DOUBLE_EQ(EstimateMaterials::listedQuantity(need, QString::fromUtf8(unit), whole),
@@ -197,18 +198,22 @@ TEST_F(ResourcesTest, PiecesAreListedWholeAndTheNeedIsKept)
                  "('1','Клей','меш.','0,3','450')");
     recount({position("10", "1")}, "1");
     auto rows = [&] {
-        return smeta().query("SELECT namemat, kolvo, summa, reserve FROM materials ORDER BY _id").rows;
+        return smeta()
+            .query("SELECT namemat, kolvo, summa, reserve FROM materials ORDER BY _id")
+            .rows;
     };
-    EXPECT_EQ(rows(), QList<QStringList>({{"Грунтовка", "1", "900,00", "0,724"},
-                                          {"Плитка", "10,5", "10500,00", "10,5"},
-                                          {"Клей", "3", "1350,00", "3"}}));
+    EXPECT_EQ(rows(),
+              QList<QStringList>({{"Грунтовка", "1", "900,00", "0,724"},
+                                  {"Плитка", "10,5", "10500,00", "10,5"},
+                                  {"Клей", "3", "1350,00", "3"}}));
 
     // A quantity typed over by hand is the user's; the others follow the setting.
     smeta().exec("UPDATE materials SET kolvo='5', summa='2250,00' WHERE namemat='Клей'");
     EXPECT_TRUE(EstimateMaterials::applyWholePacks(smeta(), false));
-    EXPECT_EQ(rows(), QList<QStringList>({{"Грунтовка", "0,724", "651,60", "0,724"},
-                                          {"Плитка", "10,5", "10500,00", "10,5"},
-                                          {"Клей", "5", "2250,00", "3"}}));
+    EXPECT_EQ(rows(),
+              QList<QStringList>({{"Грунтовка", "0,724", "651,60", "0,724"},
+                                  {"Плитка", "10,5", "10500,00", "10,5"},
+                                  {"Клей", "5", "2250,00", "3"}}));
     EXPECT_FALSE(EstimateMaterials::applyWholePacks(smeta(), false));
     EXPECT_TRUE(EstimateMaterials::applyWholePacks(smeta(), true));
     EXPECT_EQ(rows().at(0), QStringList({"Грунтовка", "1", "900,00", "0,724"}));

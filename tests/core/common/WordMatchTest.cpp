@@ -1,5 +1,5 @@
-#include "core/TestSupport.h"
 #include "core/common/WordMatch.h"
+#include "core/TestSupport.h"
 #include "core/data/SqliteDatabase.h"
 
 using namespace ruvo;

@@ -210,10 +210,12 @@ TEST_F(RemoteCatalogueOnServer, BrowsesAsTheLocalCatalogueDoes)
         QStringList numbers;
     };
     const Case cases[] = {
-        {RemoteFilter::kind(1), {QStringLiteral("1-1"), QStringLiteral("1-1-1"), QStringLiteral("1-2")}},
+        {RemoteFilter::kind(1),
+         {QStringLiteral("1-1"), QStringLiteral("1-1-1"), QStringLiteral("1-2")}},
         {RemoteFilter::kind(2), {QStringLiteral("2-1")}},
         {RemoteFilter::below(QStringLiteral("1-1")), {QStringLiteral("1-1-1")}},
-        {RemoteFilter::numberPrefix(QStringLiteral("1-")), {QStringLiteral("1-1"), QStringLiteral("1-1-1"), QStringLiteral("1-2")}},
+        {RemoteFilter::numberPrefix(QStringLiteral("1-")),
+         {QStringLiteral("1-1"), QStringLiteral("1-1-1"), QStringLiteral("1-2")}},
         {RemoteFilter::word(QStringLiteral("Елочн")), {QStringLiteral("1-2")}},
         {RemoteFilter::word(QStringLiteral("ёлочная ШПАКЛЕВКА")), {QStringLiteral("1-2")}},
         {RemoteFilter::word(QStringLiteral("елочн")), {QStringLiteral("1-2")}},

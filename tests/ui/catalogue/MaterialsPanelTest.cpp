@@ -258,7 +258,8 @@ TEST(MaterialsPanel, ARateTakesAMaterialOnceAndFillsItsEmptyRow)
     p.panel->selectRow(rate);
     const QString key = rates.at(rate).rec;
     auto stored = [&] {
-        return p.module->catalogue().db()
+        return p.module->catalogue()
+            .db()
             .query("SELECT name FROM resurs1 WHERE ras=? ORDER BY id", {key})
             .rows;
     };
@@ -298,8 +299,9 @@ TEST(MaterialsPanel, WholePacksBoxSwitchesTheListedQuantities)
     QCheckBox *box = p.panel->wholePacksBox();
     ASSERT_EQ(m->rowCount(), 1);
     EXPECT_TRUE(box->isChecked());
-    EXPECT_EQ(m->data(m->index(0, EstimateMaterialsModel::QuantityColumn), Qt::ToolTipRole).toString(),
-              "Потребность по нормам: 0,724");
+    EXPECT_EQ(
+        m->data(m->index(0, EstimateMaterialsModel::QuantityColumn), Qt::ToolTipRole).toString(),
+        "Потребность по нормам: 0,724");
 
     box->setChecked(false);
     EXPECT_EQ(m->row(0).quantity, "0,724");

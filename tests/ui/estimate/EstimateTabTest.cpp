@@ -122,8 +122,8 @@ TEST(EstimateTab, TwoSectionsWithSubsectionsTotalsAndWords)
 // refused there.
 TEST(EstimateTab, ARateBringsItsMaterialsOnlyWhereMaterialsAreListed)
 {
-    const std::pair<DocumentKind, qsizetype> cases[] = {
-        {DocumentKind::Act, 0}, {DocumentKind::Estimate, 1}, {DocumentKind::Ks2Act, 1}};
+    const std::pair<DocumentKind, qsizetype> cases[]
+        = {{DocumentKind::Act, 0}, {DocumentKind::Estimate, 1}, {DocumentKind::Ks2Act, 1}};
     for (const auto &[kind, listed] : cases) {
         Tab t;
         t.session->setKind(kind);
@@ -132,8 +132,8 @@ TEST(EstimateTab, ARateBringsItsMaterialsOnlyWhereMaterialsAreListed)
         t.tab->transferFromCatalogue(rate, QStringLiteral("resurs1"));
         ASSERT_EQ(t.grid().rowCount(), 1);
         t.type(0, colKolvoDoc, QStringLiteral("100"));
-        const QueryResult materials
-            = t.module->estimate().db().query(QStringLiteral("SELECT namemat, kolvo FROM materials"));
+        const QueryResult materials = t.module->estimate().db().query(
+            QStringLiteral("SELECT namemat, kolvo FROM materials"));
         EXPECT_EQ(materials.size(), listed) << int(kind);
         if (listed > 0)
             EXPECT_EQ(materials.rows.at(0),
