@@ -165,7 +165,7 @@ void CataloguePanel::buildToolBar(QLayout *outer)
     m_filterBox->setObjectName(QStringLiteral("cmbFilterRas"));
     m_filterBox->setEditable(true);
     m_filterBox->setInsertPolicy(QComboBox::NoInsert);
-    m_filterBox->setToolTip(QStringLiteral("Учитывается верхний регистр"));
+    m_filterBox->setToolTip(QStringLiteral("Регистр букв и «ё» не учитываются"));
     m_filterBox->setMinimumWidth(240);
     m_filterBox->lineEdit()->setPlaceholderText(kPlaceholder);
     m_filterBox->lineEdit()->installEventFilter(this);

@@ -329,7 +329,7 @@ MaterialsListPanel::MaterialsListPanel(const WorkPaths &paths, QWidget *parent)
     m_filterBox->setObjectName(QStringLiteral("cmbFilterRas"));
     m_filterBox->setEditable(true);
     m_filterBox->setInsertPolicy(QComboBox::NoInsert);
-    m_filterBox->setToolTip(QStringLiteral("Учитывается верхний регистр"));
+    m_filterBox->setToolTip(QStringLiteral("Регистр букв и «ё» не учитываются"));
     m_filterBox->lineEdit()->setPlaceholderText(kPlaceholder);
     m_filterBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_filterBox->setMinimumContentsLength(10);
