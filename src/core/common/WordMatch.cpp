@@ -1,6 +1,7 @@
 #include "core/common/WordMatch.h"
 
 #include <QChar>
+#include <QList>
 
 namespace ruvo::WordMatch {
 

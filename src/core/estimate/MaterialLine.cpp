@@ -108,7 +108,7 @@ bool applyWholePacks(SqliteDatabase &db, bool wholePacks)
     Transaction t(db);
     for (const EstimateMaterial &m : read(db)) {
         double need = 0;
-        if (m.need.isEmpty() || !tryParseNumber(m.need, need))
+        if (m.need.isEmpty() || !tryParseNumber(m.need, &need))
             continue;
         const QString whole = formatGeneral(listedQuantity(need, m.unit, true));
         const QString exact = formatGeneral(need);

@@ -1260,9 +1260,13 @@ void CataloguePanel::buildMaterialsView(QLayout *gridLayout)
     m_wholePacksBox->setToolTip(QStringLiteral(
         "Количество материалов в штуках, мешках, вёдрах, рулонах и упаковках округляется вверх "
         "до целых; потребность по нормам видна в подсказке"));
-    {
+    try {
         IniFile ini(m_paths.iniFile());
         m_wholePacksBox->setChecked(settings::wholePacks.read(ini));
+    } catch (const Error &e) {
+        // The box then shows the default; the recounts read the store themselves.
+        m_wholePacksBox->setChecked(settings::wholePacks.fallback());
+        qWarning().noquote() << e.message();
     }
     connect(m_wholePacksBox, &QCheckBox::toggled, this, &CataloguePanel::setWholePacks);
     bar->addWidget(m_wholePacksBox);

@@ -8,6 +8,8 @@
 #include "core/estimate/MaterialLine.h"
 #include "core/estimate/ResourceRecount.h"
 
+#include <tuple>
+
 using namespace ruvo;
 
 namespace {
