@@ -135,9 +135,10 @@ TEST(EstimateTab, ARateBringsItsMaterialsOnlyWhereMaterialsAreListed)
         const QueryResult materials = t.module->estimate().db().query(
             QStringLiteral("SELECT namemat, kolvo FROM materials"));
         EXPECT_EQ(materials.size(), listed) << int(kind);
-        if (listed > 0)
+        if (listed > 0) {
             EXPECT_EQ(materials.rows.at(0),
                       QStringList({"Грунтовка глубокого проникновения, 10 л", "2"}));
+        }
     }
 }
 
