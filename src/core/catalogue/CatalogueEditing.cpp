@@ -9,6 +9,26 @@
 
 namespace ruvo::CatalogueEditing {
 
+namespace {
+
+// "3", "3-1", "0-2", "3-1-12": a number the numbering gave, not a mark of
+// a row still to be numbered.
+bool isOutlineNumber(const QString &number)
+{
+    bool digit = false;
+    for (const QChar c : number) {
+        if (c.isDigit())
+            digit = true;
+        else if (c == QLatin1Char('-') && digit)
+            digit = false;
+        else
+            return false;
+    }
+    return digit;
+}
+
+} // namespace
+
 QString OutlineNumbering::next(const QString &unitText, const QString &priceText, bool insertedItem,
                                const QString &number)
 {
@@ -19,7 +39,7 @@ QString OutlineNumbering::next(const QString &unitText, const QString &priceText
         level = Level::Item;
     else if (unit.toLower() == QStringLiteral("пв") && price.isEmpty())
         level = Level::Sub;
-    else if (!number.isEmpty())
+    else if (isOutlineNumber(number))
         level = number.contains(QLatin1Char('-')) ? Level::Item : Level::Heading;
     else if (unit.isEmpty() && price.isEmpty())
         level = Level::Heading;

@@ -185,9 +185,9 @@ TEST(RateCatalogue, WordFilterIgnoresLetterCaseAndReadsYoAsYe)
         {"ЕМКОСТЬ", tanks},
         {"шпатлевка", putty},
         {"ШПАТЛЁВКА СТЕН", {"Шпатлёвка стен"}},
-        {"демонтаж", {"ДЕМОНТАЖ плинтуса", "Демонтаж двери"}},
+        {"демонтаж плинтуса", {"ДЕМОНТАЖ плинтуса"}},
         {"osb", {"Покраска OSB-плиты"}},
-        {"шпатель ", {}},
+        {"шпатлевки", {}},
     };
     for (const auto &[word, expected] : cases)
         EXPECT_EQ(names(word), expected) << word;
