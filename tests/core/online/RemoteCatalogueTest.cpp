@@ -252,12 +252,14 @@ TEST_F(RemoteCatalogueOnServer, WordFilterIsTheSameWhateverTheTablesCollation)
     for (const char *collation : {"utf8mb4_general_ci", "utf8mb4_bin", "utf8mb4_unicode_ci"}) {
         ASSERT_TRUE(catalogue->replaceAll(rows).succeeded());
         QSqlQuery q(QSqlDatabase::database(connection.connectionName()));
-        ASSERT_TRUE(q.exec(QStringLiteral("ALTER TABLE %1 CONVERT TO CHARACTER SET utf8mb4 COLLATE %2")
-                               .arg(catalogue->table(), QString::fromLatin1(collation))))
+        ASSERT_TRUE(
+            q.exec(QStringLiteral("ALTER TABLE %1 CONVERT TO CHARACTER SET utf8mb4 COLLATE %2")
+                       .arg(catalogue->table(), QString::fromLatin1(collation))))
             << q.lastError().text().toStdString();
         for (const auto &[word, numbers] : cases) {
             QStringList found;
-            for (const CatalogueRow &row : catalogue->rows(RemoteFilter::word(QString::fromUtf8(word))))
+            for (const CatalogueRow &row :
+                 catalogue->rows(RemoteFilter::word(QString::fromUtf8(word))))
                 found << row.edras;
             EXPECT_EQ(found, numbers) << collation << " " << word;
         }
