@@ -22,7 +22,7 @@ bool upgradeListNumpos(Databases &module)
     // Each list on its own: a database from before the second and third
     // lists had them made new, with the column, when it was opened.
     QStringList statements;
-    for (const QString table :
+    for (const QString &table :
          {QStringLiteral("list1"), QStringLiteral("list2"), QStringLiteral("list3")}) {
         const QStringList columns = db.columnNames(table);
         const bool has = std::any_of(columns.begin(), columns.end(), [](const QString &c) {
