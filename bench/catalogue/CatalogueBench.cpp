@@ -130,6 +130,41 @@ void BM_WordFilterBareQuery(benchmark::State &state)
         benchmark::DoNotOptimize(bareQuery(db.handle(), sql.constData()));
 }
 
+// The same filtered read with the conditions the word filter is compared
+// with: the matching before letter case counted ("ё" folded by replace(),
+// LIKE folding Latin letters only), and sqlite3's plain LIKE.
+void wordFilterWith(benchmark::State &state, const QString &condition)
+{
+    SqliteDatabase db;
+    db.open(catalogue().path, LockingMode::Normal);
+    const QByteArray sql
+        = (QStringLiteral(
+               "SELECT id, edras, nameras, edizm,rub, rec, link, mat,koef FROM price1 WHERE ")
+           + condition)
+              .toUtf8();
+    size_t rows = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rows = bareQuery(db.handle(), sql.constData()));
+    state.counters["rows"] = double(rows);
+}
+
+void BM_WordFilterUpperCaseBareQuery(benchmark::State &state)
+{
+    wordFilterWith(state, CatalogueFilter::word(QStringLiteral("ВАРИАНТ 3")));
+}
+
+void BM_WordFilterYoReplaceLike(benchmark::State &state)
+{
+    wordFilterWith(state,
+                   QStringLiteral("replace(replace(nameras, 'ё', 'е'), 'Ё', 'Е') "
+                                  "LIKE '%вариант 3%' ESCAPE '\\'"));
+}
+
+void BM_WordFilterPlainLike(benchmark::State &state)
+{
+    wordFilterWith(state, QStringLiteral("nameras LIKE '%вариант 3%'"));
+}
+
 void BM_WriteBackWholeCatalogue(benchmark::State &state)
 {
     SqliteDatabase db;
@@ -147,5 +182,8 @@ BENCHMARK(BM_ReadIntoModel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadBareQuery)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WordFilterIntoModel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WordFilterBareQuery)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WordFilterUpperCaseBareQuery)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WordFilterYoReplaceLike)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WordFilterPlainLike)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteBackWholeCatalogue)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_MAIN();

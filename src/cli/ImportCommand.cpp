@@ -121,6 +121,8 @@ int runImport(CliContext &ctx)
             summary = parsed->summary;
         }
         module.closeAll();
+        if (const QString warning = CatalogueImport::uncomputedWarning(summary); !warning.isEmpty())
+            ctx.err << warning << "\n";
         ctx.out << QString::fromUtf8(summary.toJson()) << "\n";
         return Ok;
     } catch (const Error &e) {

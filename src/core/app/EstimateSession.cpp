@@ -5,7 +5,10 @@
 #include "core/app/AppSettings.h"
 #include "core/coefficients/DocumentCoefficients.h"
 #include "core/common/NumberText.h"
+#include "core/catalogue/CatalogueEditing.h"
+#include "core/catalogue/MaterialLists.h"
 #include "core/data/Databases.h"
+#include "core/data/IniFile.h"
 #include "core/coefficients/CoefficientSet.h"
 #include "core/estimate/MaterialLine.h"
 #include "core/estimate/UndoJournal.h"
@@ -274,15 +277,35 @@ bool EstimateSession::resolveUnsavedChanges(
 
 Outcome EstimateSession::recountResources(const QList<RateResourceKey> &rates)
 {
-    if (!m_databases || rates.isEmpty() || m_rowsInFile)
+    if (!m_databases || rates.isEmpty() || m_rowsInFile
+        || !MaterialLists::kindTakesMaterials(m_document.params.kind))
         return Outcome::ok();
     try {
         SqliteDatabase &price = m_rateCatalogue ? *m_rateCatalogue : m_databases->catalogue().db();
-        ResourceRecount::recount(price, m_databases->estimate().db(), m_grid, rates);
+        IniFile ini(m_databases->paths().iniFile());
+        const bool wholePacks = settings::wholePacks.read(ini);
+        ResourceRecount::recount(price, m_databases->estimate().db(), m_grid, rates, wholePacks);
     } catch (const Error &e) {
         return Outcome::fromError(e);
     }
     emit materialsChanged();
+    return Outcome::ok();
+}
+
+Outcome EstimateSession::addLinkedMaterials(const QString &rateKey, const QString &resourceTable)
+{
+    if (!m_databases || rateKey.isEmpty()
+        || !MaterialLists::kindTakesMaterials(m_document.params.kind))
+        return Outcome::ok();
+    try {
+        SqliteDatabase &price = m_rateCatalogue ? *m_rateCatalogue : m_databases->catalogue().db();
+        if (CatalogueEditing::addLinkedMaterials(price, resourceTable, rateKey,
+                                                 m_databases->estimate().db())
+            > 0)
+            emit materialsChanged();
+    } catch (const Error &e) {
+        return Outcome::fromError(e);
+    }
     return Outcome::ok();
 }
 

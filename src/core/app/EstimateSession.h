@@ -131,6 +131,10 @@ public:
     // quantity or went away (the caller recalculates). Nothing to do without
     // databases or rates.
     Outcome recountResources(const QList<RateResourceKey> &rates);
+    // The materials of a rate carried into the document (no quantities yet).
+    // Only the kinds that list materials take them (MaterialLists), the same
+    // rule as for a material of a list; so do the recounts above.
+    Outcome addLinkedMaterials(const QString &rateKey, const QString &resourceTable);
     const TotalsResult &totals() const { return m_totals; }
     const MaterialsTotals &materialsTotals() const { return m_materials; }
     // A value that did not parse in the last recalculation; empty when all did.

@@ -12,21 +12,32 @@
 #include "core/common/AmountInWords.h"
 
 #include <QDebug>
+#include <algorithm>
 
 namespace ruvo::Startup {
 
 bool upgradeListNumpos(Databases &module)
 {
     SqliteDatabase &db = module.materialLists().db();
-    const QueryResult columns = db.query(QStringLiteral("PRAGMA table_info(list1)"));
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        if (columns.value(i, QStringLiteral("name")).compare(u"numpos", Qt::CaseInsensitive) == 0)
-            return false;
-    runBatch(db,
-             {QStringLiteral("ALTER TABLE list1 ADD COLUMN numpos INTEGER;"),
-              QStringLiteral("ALTER TABLE list2 ADD COLUMN numpos INTEGER;"),
-              QStringLiteral("ALTER TABLE list3 ADD COLUMN numpos INTEGER;")},
-             true);
+    // Each list on its own: a database from before the second and third
+    // lists had them made new, with the column, when it was opened.
+    QStringList statements;
+    for (const QString &table :
+         {QStringLiteral("list1"), QStringLiteral("list2"), QStringLiteral("list3")}) {
+        const QStringList columns = db.columnNames(table);
+        const bool has = std::any_of(columns.begin(), columns.end(), [](const QString &c) {
+            return c.compare(u"numpos", Qt::CaseInsensitive) == 0;
+        });
+        if (has)
+            continue;
+        statements << QStringLiteral("ALTER TABLE ") + table
+                + QStringLiteral(" ADD COLUMN numpos INTEGER;")
+                   // The rows keep the order they had: lists are read by position.
+                   << QStringLiteral("UPDATE ") + table + QStringLiteral(" SET numpos=id;");
+    }
+    if (statements.isEmpty())
+        return false;
+    runBatch(db, statements, true);
     return true;
 }
 

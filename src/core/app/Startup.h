@@ -13,8 +13,9 @@ class WorkPaths;
 // database and table in place; a later start creates nothing and keeps rows.
 namespace Startup {
 
-// Upgrades materials lists made by older versions: when "numpos" is missing,
-// adds it to all three lists and vacuums. Returns true when it upgraded.
+// Upgrades materials lists made by older versions: each list without
+// "numpos" gets it, holding the row order, and the file is vacuumed.
+// Returns true when it upgraded.
 bool upgradeListNumpos(Databases &module);
 
 struct Result

@@ -9,20 +9,51 @@
 
 namespace ruvo::CatalogueEditing {
 
-QString OutlineNumbering::next(const QString &unitText, const QString &priceText,
-                               bool insertedItem)
+namespace {
+
+// "3", "3-1", "0-2", "3-1-12": a number the numbering gave, not a mark of
+// a row still to be numbered.
+bool isOutlineNumber(const QString &number)
+{
+    bool digit = false;
+    for (const QChar c : number) {
+        if (c.isDigit())
+            digit = true;
+        else if (c == QLatin1Char('-') && digit)
+            digit = false;
+        else
+            return false;
+    }
+    return digit;
+}
+
+} // namespace
+
+QString OutlineNumbering::next(const QString &unitText, const QString &priceText, bool insertedItem,
+                               const QString &number)
 {
     const QString unit = trimLow(unitText);
     const QString price = trimLow(priceText);
-    if (!insertedItem && unit.isEmpty() && price.isEmpty()) {
+    enum class Level { Heading, Sub, Item } level = Level::Item;
+    if (insertedItem)
+        level = Level::Item;
+    else if (unit.toLower() == QStringLiteral("пв") && price.isEmpty())
+        level = Level::Sub;
+    else if (isOutlineNumber(number))
+        level = number.contains(QLatin1Char('-')) ? Level::Item : Level::Heading;
+    else if (unit.isEmpty() && price.isEmpty())
+        level = Level::Heading;
+    switch (level) {
+    case Level::Heading:
         ++m_group;
         m_sub = m_item = 0;
         return QString::number(m_group);
-    }
-    if (!insertedItem && unit.toLower() == QStringLiteral("пв") && price.isEmpty()) {
+    case Level::Sub:
         ++m_sub;
         m_item = 0;
         return QString::number(m_group) + QLatin1Char('-') + QString::number(m_sub);
+    case Level::Item:
+        break;
     }
     ++m_item;
     return m_sub > 0 ? QStringLiteral("%1-%2-%3").arg(m_group).arg(m_sub).arg(m_item)
@@ -34,7 +65,7 @@ void renumberRates(QList<CatalogueRow> &rows)
     OutlineNumbering numbering;
     for (CatalogueRow &row : rows) {
         if (!row.nameras.isEmpty())
-            row.edras = numbering.next(row.edizm, row.price);
+            row.edras = numbering.next(row.edizm, row.price, false, row.edras);
     }
 }
 

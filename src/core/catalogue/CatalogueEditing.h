@@ -18,8 +18,13 @@ class OutlineNumbering
 {
 public:
     // The number of the next row. A row marked as inserted by hand is never
-    // a group or sub-group, whatever it holds.
-    QString next(const QString &unit, const QString &price, bool insertedItem = false);
+    // a group or sub-group, whatever it holds; the unit "пв" without a price
+    // makes a sub-group. Otherwise a row keeps the level its number so far
+    // gives ("3" a heading, "3-1-2" an item), as the import classified it
+    // from the file's other column and as the grid draws it; only a row
+    // without a number is a heading for want of both unit and price.
+    QString next(const QString &unit, const QString &price, bool insertedItem = false,
+                 const QString &number = QString());
 
 private:
     int m_group = 0;

@@ -2,6 +2,7 @@
 
 #include "core/common/SqlText.h"
 #include "core/common/TextUtil.h"
+#include "core/common/WordMatch.h"
 
 namespace ruvo::CatalogueFilter {
 
@@ -9,20 +10,6 @@ namespace {
 QString escapedLike(const QString &column, const QString &pattern)
 {
     return column + QStringLiteral(" LIKE ") + quoted(pattern) + QStringLiteral(" ESCAPE '\\'");
-}
-
-// Names are written with and without "ё" alike, so both the stored name and
-// the typed word are compared with "е" in its place.
-QString withoutYo(QString text)
-{
-    text.replace(QChar(0x0451), QChar(0x0435));
-    text.replace(QChar(0x0401), QChar(0x0415));
-    return text;
-}
-
-QString columnWithoutYo(const QString &column)
-{
-    return QStringLiteral("replace(replace(") + column + QStringLiteral(", 'ё', 'е'), 'Ё', 'Е')");
 }
 } // namespace
 
@@ -61,8 +48,10 @@ QString numberPrefix(const QString &typed, const QString &column)
 
 QString word(const QString &typed, const QString &column)
 {
-    return escapedLike(columnWithoutYo(column),
-                       QLatin1Char('%') + likeEscaped(withoutYo(trimLow(typed))) + QLatin1Char('%'));
+    // SQLite's LIKE folds Latin letters only; the registered function folds
+    // every letter and reads "ё" as "е".
+    return QString::fromLatin1(WordMatch::kSqlFunction) + QLatin1Char('(') + column
+        + QStringLiteral(", ") + quoted(trimLow(typed)) + QLatin1Char(')');
 }
 
 } // namespace ruvo::CatalogueFilter

@@ -15,8 +15,8 @@ QString kind(int index, const QString &column = QStringLiteral("edras"));
 QString below(const QString &number, const QString &column = QStringLiteral("edras"));
 // Rate-number prefix search: "edras LIKE '3-2%'".
 QString numberPrefix(const QString &typed, const QString &column = QStringLiteral("edras"));
-// Word filter on the name; "%" and "_" typed by the user match themselves,
-// and "е" and "ё" match each other.
+// Word filter on the name: the name contains the typed text in any letter
+// case, "е" and "ё" alike (WordMatch); "%" and "_" are plain characters.
 QString word(const QString &typed, const QString &column = QStringLiteral("nameras"));
 
 // The LIKE pattern text with "%", "_" and "\" escaped by "\".

@@ -8,6 +8,8 @@
 #include "core/common/TextUtil.h"
 #include "core/data/SqliteDatabase.h"
 
+#include <QSet>
+
 namespace ruvo {
 
 namespace {
@@ -103,6 +105,18 @@ QString doneMessage()
     return QStringLiteral("Импорт завершён");
 }
 
+QString uncomputedWarning(const ImportSummary &summary)
+{
+    if (summary.uncomputedRows.isEmpty())
+        return QString();
+    QStringList rows;
+    for (const int r : summary.uncomputedRows)
+        rows << QString::number(r);
+    return QStringLiteral("Формулы в строках файла %1 не удалось вычислить: эти ячейки "
+                          "импортированы пустыми. Проверьте цены этих строк.")
+        .arg(rows.join(QStringLiteral(", ")));
+}
+
 Expected<ParsedRates> parseRates(const SpreadsheetTable &table, ImportProgress *progress)
 {
     const Expected<SpreadsheetTable::Cell> head = header(table);
@@ -112,6 +126,7 @@ Expected<ParsedRates> parseRates(const SpreadsheetTable &table, ImportProgress *
     startRows(progress, table.rowCount() - head->row);
     ParsedRates parsed;
     CatalogueEditing::OutlineNumbering numbering;
+    const QSet<int> uncomputed(table.uncomputedRows().begin(), table.uncomputedRows().end());
     for (int r = head->row + 1; r <= table.rowCount(); ++r) {
         if (progress) {
             if (progress->cancelled)
@@ -124,6 +139,8 @@ Expected<ParsedRates> parseRates(const SpreadsheetTable &table, ImportProgress *
                       norm = table.text(r, 5);
         if (name.isEmpty() && unit.isEmpty() && other.isEmpty() && norm.isEmpty())
             break;
+        if (uncomputed.contains(r))
+            parsed.summary.uncomputedRows.append(r);
         const QString price = table.text(r, priceColumn);
         if (!norm.isEmpty()) {
             // A price typed with its currency ("1 250,50 руб") is still its number.
@@ -159,6 +176,7 @@ Expected<ParsedMaterials> parseMaterials(const SpreadsheetTable &table, ImportPr
     startRows(progress, table.rowCount() - head->row);
     ParsedMaterials parsed;
     CatalogueEditing::OutlineNumbering numbering;
+    const QSet<int> uncomputed(table.uncomputedRows().begin(), table.uncomputedRows().end());
     // No end marker: blank rows up to the last filled one are groups too.
     for (int r = head->row + 1; r <= table.rowCount(); ++r) {
         if (progress) {
@@ -166,6 +184,8 @@ Expected<ParsedMaterials> parseMaterials(const SpreadsheetTable &table, ImportPr
                 return Outcome::cancelled();
             progress->done = r - head->row;
         }
+        if (uncomputed.contains(r))
+            parsed.summary.uncomputedRows.append(r);
         MaterialListRow row;
         row.name = table.text(r, 1);
         row.unit = table.text(r, 2);

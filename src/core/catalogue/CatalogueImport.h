@@ -38,7 +38,11 @@ struct ImportSummary
     int materials = 0;
     int groups = 0;
     int subgroups = 0;
+    // Rows of the file read with a formula the engine could not compute
+    // (its cell imported empty).
+    QList<int> uncomputedRows;
 
+    // The counts; the rows above go to the user as a warning instead.
     QByteArray toJson() const;
 };
 
@@ -86,6 +90,8 @@ namespace CatalogueImport {
 // "Заменить Мои расценки?" / "... и ресурсы, привязанные к расценкам?".
 QString question(const QString &caption, bool withResources);
 QString doneMessage(); // "Импорт завершён"
+// Names the rows of the file whose formulas gave no value; empty when none.
+QString uncomputedWarning(const ImportSummary &summary);
 
 // The rows of the table below its header cell (the first one holding
 // "цена"). A table without one, or without rows below it, is refused

@@ -65,7 +65,7 @@ void renumber(QList<MaterialListRow> &rows)
     CatalogueEditing::OutlineNumbering numbering;
     for (MaterialListRow &row : rows) {
         if (!row.name.isEmpty() || row.inserted)
-            row.number = numbering.next(row.unit, row.price, row.inserted);
+            row.number = numbering.next(row.unit, row.price, row.inserted, row.number);
     }
 }
 
@@ -100,6 +100,25 @@ bool move(QList<MaterialListRow> &rows, int from, int to)
     rows.insert(to, placed);
     rows.removeAt(from < to ? from : from + 1);
     return true;
+}
+
+int groupEnd(const QList<MaterialListRow> &rows, const QString &number)
+{
+    if (number.isEmpty())
+        return int(rows.size());
+    int heading = -1;
+    for (int i = 0; i < rows.size() && heading < 0; ++i)
+        if (rows.at(i).number == number && kindOf(rows.at(i)) != MaterialRowKind::Material)
+            heading = i;
+    if (heading < 0)
+        return -1;
+    const bool group = kindOf(rows.at(heading)) == MaterialRowKind::Group;
+    for (int i = heading + 1; i < rows.size(); ++i) {
+        const MaterialRowKind kind = kindOf(rows.at(i));
+        if (kind == MaterialRowKind::Group || (!group && kind == MaterialRowKind::SubGroup))
+            return i;
+    }
+    return int(rows.size());
 }
 
 void clear(SqliteDatabase &db, const QString &table)

@@ -52,6 +52,12 @@ void write(SqliteDatabase &db, const QString &table, QList<MaterialListRow> rows
 // moves for a group or sub-group, for the same row or for rows out of range.
 bool move(QList<MaterialListRow> &rows, int from, int to);
 
+// Where a material picked to go into the group or sub-group numbered `number`
+// lands: after its last row, before the next heading of the same or a higher
+// level. An empty number is the whole list (its end); a number no heading has
+// gives -1.
+int groupEnd(const QList<MaterialListRow> &rows, const QString &number);
+
 // Deletes every row of the list.
 void clear(SqliteDatabase &db, const QString &table);
 

@@ -56,21 +56,40 @@ QString addEmpty(SqliteDatabase &price, const QString &table, const QString &rat
     return QString::number(price.lastInsertId());
 }
 
-ResourceRow addFromMaterial(SqliteDatabase &price, const QString &table, const QString &rateKey,
-                            const MaterialListRow &material)
+AddedResource addFromMaterial(SqliteDatabase &price, const QString &table, const QString &rateKey,
+                              const MaterialListRow &material, const QString &emptyRowId)
 {
-    ResourceRow r;
+    AddedResource added;
+    ResourceRow &r = added.row;
     r.rateKey = rateKey;
     r.name = material.name.trimmed();
     r.unit = material.unit.trimmed();
     r.price = MaterialLists::normalisedPrice(material.price);
     r.listId = material.id;
+    const QList<ResourceRow> present = read(price, table, rateKey);
+    for (const ResourceRow &p : present) {
+        if (p.name.trimmed() == r.name) {
+            added.row = p;
+            added.existed = true;
+            return added;
+        }
+    }
+    for (const ResourceRow &p : present) {
+        if (p.id != emptyRowId || !p.name.trimmed().isEmpty())
+            continue;
+        r.id = p.id;
+        r.norm = p.norm;
+        price.exec(QStringLiteral("UPDATE ") + checked(table)
+                       + QStringLiteral(" SET name=?,edizm=?,cena=?,val=? WHERE id=?"),
+                   {r.name, r.unit, r.price, r.listId, r.id});
+        return added;
+    }
     // The table has no "note" column; the norm starts empty for the user to type.
     price.exec(QStringLiteral("INSERT INTO ") + checked(table)
                    + QStringLiteral(" (name, edizm, cena, ras, val, norma) values(?,?,?,?,?,'')"),
                {r.name, r.unit, r.price, r.rateKey, r.listId});
     r.id = QString::number(price.lastInsertId());
-    return r;
+    return added;
 }
 
 void update(SqliteDatabase &price, const QString &table, const ResourceRow &row)

@@ -34,10 +34,19 @@ QList<ResourceRow> read(SqliteDatabase &price, const QString &table, const QStri
 
 // An empty resource of the rate; returns its id.
 QString addEmpty(SqliteDatabase &price, const QString &table, const QString &rateKey);
+struct AddedResource
+{
+    ResourceRow row;
+    bool existed = false; // the rate had the material already: nothing was written
+};
 // A material of a list as a resource of the rate, its price normalised
-// ("1 250.50 руб" -> "1250,50"), no norm yet.
-ResourceRow addFromMaterial(SqliteDatabase &price, const QString &table, const QString &rateKey,
-                            const MaterialListRow &material);
+// ("1 250.50 руб" -> "1250,50"), no norm yet. A rate has one row per
+// material: the quantities of the estimate add up every row of a name, so a
+// second row would count the material twice. `emptyRowId`, a row of the rate
+// still without a name ("Добавить строку"), takes the material, keeping its norm.
+AddedResource addFromMaterial(SqliteDatabase &price, const QString &table, const QString &rateKey,
+                              const MaterialListRow &material,
+                              const QString &emptyRowId = QString());
 void update(SqliteDatabase &price, const QString &table, const ResourceRow &row);
 void remove(SqliteDatabase &price, const QString &table, const QString &id);
 // Deletes every resource of a catalogue.

@@ -46,6 +46,37 @@ QChar csvSeparator(QStringView text)
     return commas > 0 ? QChar(u',') : QChar(u';');
 }
 
+// A file written by a script may keep formulas without their values: the
+// workbook engine computes those; a value the file keeps stays as it is.
+void computeMissingValues(office::Workbook &book)
+{
+    struct Kept
+    {
+        int sheet;
+        int row;
+        office::Cell cell;
+    };
+    QList<Kept> kept;
+    bool missing = false;
+    for (int s = 0; s < book.sheetCount(); ++s) {
+        for (const office::Worksheet::Row &row : book.sheet(s)->rows()) {
+            for (const office::Cell &cell : row.cells) {
+                if (!cell.hasFormula())
+                    continue;
+                if (cell.hasCachedValue)
+                    kept.append({s, row.number, cell});
+                else
+                    missing = true;
+            }
+        }
+    }
+    if (!missing)
+        return;
+    book.recalculate();
+    for (const Kept &k : std::as_const(kept))
+        book.sheet(k.sheet)->cellAt(k.row, k.cell.column) = k.cell;
+}
+
 } // namespace
 
 Expected<SpreadsheetTable> SpreadsheetTable::read(const QString &path,
@@ -84,6 +115,7 @@ Expected<SpreadsheetTable> SpreadsheetTable::read(const QString &path,
         }
         if (cancelled && *cancelled)
             return Outcome::cancelled();
+        computeMissingValues(book);
         return fromSheet(*book.activeSheet());
     } catch (const Error &e) {
         return Outcome::fromError(e);
@@ -98,10 +130,14 @@ SpreadsheetTable SpreadsheetTable::fromSheet(const office::Worksheet &sheet)
         if (row.cells.empty())
             continue;
         QStringList cells(row.cells.back().column);
+        bool uncomputed = false;
         for (const office::Cell &cell : row.cells) {
             if (cell.type != office::Cell::Type::Empty)
                 cells[cell.column - 1] = sheet.text(row.number, cell.column);
+            uncomputed = uncomputed || (cell.hasFormula() && !cell.hasCachedValue);
         }
+        if (uncomputed)
+            table.m_uncomputedRows.append(row.number);
         while (table.rowCount() < row.number - 1)
             table.m_rows.emplace_back();
         table.add(std::move(cells));

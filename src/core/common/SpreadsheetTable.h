@@ -49,6 +49,10 @@ public:
     // contains `word` (already lower-case).
     Cell find(const QString &word) const;
 
+    // Rows (1-based, ascending) holding a formula whose value the file does
+    // not keep and the workbook engine could not compute: its text is empty.
+    const QList<int> &uncomputedRows() const { return m_uncomputedRows; }
+
     // The file types the imports open, for a file dialog.
     static QString fileFilter();
 
@@ -57,6 +61,7 @@ private:
 
     std::vector<QStringList> m_rows;
     int m_columns = 0;
+    QList<int> m_uncomputedRows;
 };
 
 } // namespace ruvo

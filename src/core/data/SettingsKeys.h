@@ -25,6 +25,8 @@ inline constexpr SettingOption<QString> contractor {kParam, "Contractor"};
 inline constexpr SettingOption<int> currency {kParam, "Currency", 0};
 inline constexpr SettingOption<QString> advancePercent {kParam, "SpinBoxAvans", u"35"};
 inline constexpr SettingOption<int> exportMode {kParam, "PopupBoxExport", 0};
+// Materials counted in pieces are listed in whole ones (0,724 ведра -> 1).
+inline constexpr SettingOption<bool> wholePacks {kParam, "MatWholePacks", true};
 // The version that was running when an update was installed.
 inline constexpr SettingOption<QString> oldVersion {kParam, "OldVer"};
 // Set once the ready coefficients and the starter rates were put in place,

@@ -2,6 +2,7 @@
 
 #include "core/common/ScratchFolder.h"
 #include "core/common/SqlText.h"
+#include "core/common/WordMatch.h"
 #include "core/data/SqliteWriteFaults.h"
 #include "core/data/WorkPaths.h"
 
@@ -45,6 +46,41 @@ SqliteFailure::Kind failureKind(int rc)
     default:
         return SqliteFailure::Kind::Other;
     }
+}
+
+std::string_view textArgument(sqlite3_value *v)
+{
+    const auto *t = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    return t ? std::string_view(t, size_t(sqlite3_value_bytes(v))) : std::string_view();
+}
+
+// word_match(text, word): the word filter's rule inside a query. The folded
+// word is kept with the statement, so each row folds only its own text.
+void wordMatch(sqlite3_context *context, int, sqlite3_value **args)
+{
+    if (sqlite3_value_type(args[0]) == SQLITE_NULL || sqlite3_value_type(args[1]) == SQLITE_NULL) {
+        sqlite3_result_int(context, 0);
+        return;
+    }
+    auto *word = static_cast<std::string *>(sqlite3_get_auxdata(context, 1));
+    if (!word) {
+        auto *w = new std::string;
+        WordMatch::appendFoldedUtf8(textArgument(args[1]), *w);
+        sqlite3_set_auxdata(context, 1, w, [](void *p) { delete static_cast<std::string *>(p); });
+        word = static_cast<std::string *>(sqlite3_get_auxdata(context, 1));
+        if (!word) { // SQLite could not keep it and has freed it
+            std::string once;
+            WordMatch::appendFoldedUtf8(textArgument(args[1]), once);
+            std::string text;
+            WordMatch::appendFoldedUtf8(textArgument(args[0]), text);
+            sqlite3_result_int(context, text.find(once) != std::string::npos);
+            return;
+        }
+    }
+    thread_local std::string text;
+    text.clear();
+    WordMatch::appendFoldedUtf8(textArgument(args[0]), text);
+    sqlite3_result_int(context, text.find(*word) != std::string::npos);
 }
 
 } // namespace
@@ -223,6 +259,8 @@ void SqliteDatabase::openFile(const QString &path, int flags, int busyTimeoutMs,
                     QStringLiteral("Не удалось открыть базу данных %1 (%2)").arg(path, driver));
     }
     sqlite3_busy_timeout(m_db, busyTimeoutMs);
+    sqlite3_create_function_v2(m_db, WordMatch::kSqlFunction, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                               nullptr, &wordMatch, nullptr, nullptr, nullptr);
 }
 
 void SqliteDatabase::close()

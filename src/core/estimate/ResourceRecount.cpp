@@ -4,6 +4,7 @@
 #include "core/common/NumberText.h"
 #include "core/data/SqliteDatabase.h"
 #include "core/estimate/EstimateGrid.h"
+#include "core/estimate/MaterialLine.h"
 
 #include <QHash>
 #include <QSet>
@@ -26,7 +27,7 @@ QString placeholders(qsizetype n)
 } // namespace
 
 void recount(SqliteDatabase &price, SqliteDatabase &smeta, const EstimateGrid &grid,
-             const QList<RateResourceKey> &rates)
+             const QList<RateResourceKey> &rates, bool wholePacks)
 {
     // The resources whose materials are recounted, once per name.
     QList<ResourceRow> wanted;
@@ -99,21 +100,25 @@ void recount(SqliteDatabase &price, SqliteDatabase &smeta, const EstimateGrid &g
 
     Transaction transaction(smeta);
     for (const ResourceRow &r : wanted) {
-        const double quantity = total.value(r.name);
+        const double need = total.value(r.name);
         const QueryResult listed = smeta.query(
-            QStringLiteral("SELECT _id, price FROM materials WHERE namemat=? ORDER BY _id LIMIT 1"),
+            QStringLiteral("SELECT _id, price, edizm FROM materials WHERE namemat=? ORDER BY _id "
+                           "LIMIT 1"),
             {r.name});
-        const QString quantityText = formatGeneral(quantity);
+        const QString needText = formatGeneral(need);
         if (!listed.isEmpty()) {
+            const double quantity = EstimateMaterials::listedQuantity(
+                need, listed.value(0, QStringLiteral("edizm")), wholePacks);
             const double unitPrice = parseNumber(listed.value(0, QStringLiteral("price")));
-            smeta.exec(QStringLiteral("UPDATE materials SET kolvo=?,summa=? WHERE _id=?"),
-                       {quantityText, formatFixed(quantity * unitPrice, 2),
+            smeta.exec(QStringLiteral("UPDATE materials SET kolvo=?,summa=?,reserve=? WHERE _id=?"),
+                       {formatGeneral(quantity), formatFixed(quantity * unitPrice, 2), needText,
                         listed.value(0, QStringLiteral("_id"))});
         } else {
+            const double quantity = EstimateMaterials::listedQuantity(need, r.unit, wholePacks);
             smeta.exec(QStringLiteral("INSERT INTO materials (edras, namemat, edizm, kolvo, price, "
-                                      "summa) values(?,?,?,?,?,?)"),
-                       {r.rateKey, r.name, r.unit, quantityText, r.price,
-                        formatFixed(quantity * parseNumber(r.price), 2)});
+                                      "summa, reserve) values(?,?,?,?,?,?,?)"),
+                       {r.rateKey, r.name, r.unit, formatGeneral(quantity), r.price,
+                        formatFixed(quantity * parseNumber(r.price), 2), needText});
         }
     }
     transaction.commit();

@@ -2,6 +2,7 @@
 
 #include "core/catalogue/CatalogueImport.h"
 #include "core/common/TextUtil.h"
+#include "core/common/WordMatch.h"
 #include "core/data/RemoteConnection.h"
 #include "core/online/RemoteSql.h"
 #include "office/Error.h"
@@ -27,13 +28,6 @@ QString likeEscaped(const QString &text)
         s += c;
     }
     return s;
-}
-
-QString withoutYo(QString text)
-{
-    text.replace(QChar(0x0451), QChar(0x0435));
-    text.replace(QChar(0x0401), QChar(0x0415));
-    return text;
 }
 
 RemoteFilter like(const QString &column, const QString &pattern)
@@ -142,8 +136,15 @@ RemoteFilter RemoteFilter::numberPrefix(const QString &typed)
 
 RemoteFilter RemoteFilter::word(const QString &typed)
 {
-    return like(QStringLiteral("REPLACE(REPLACE(Name, 'ё', 'е'), 'Ё', 'Е')"),
-                QLatin1Char('%') + likeEscaped(withoutYo(trimLow(typed))) + QLatin1Char('%'));
+    // The server's collation decides what LIKE finds (one folds "ё" into
+    // "е", another "й" into "и", a binary one nothing): the name is folded
+    // here as WordMatch folds it and compared byte for byte, so the remote
+    // tab finds what the local catalogues find.
+    RemoteFilter f;
+    f.condition = QStringLiteral(
+        "INSTR(CAST(REPLACE(LOWER(Name), 'ё', 'е') AS BINARY), CAST(? AS BINARY)) > 0");
+    f.values << WordMatch::folded(trimLow(typed));
+    return f;
 }
 
 QList<InsertChunk> planInsertChunks(const QList<CatalogueRow> &rows, const InsertLimits &limits)

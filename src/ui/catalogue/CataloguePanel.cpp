@@ -5,6 +5,9 @@
 #include "core/catalogue/FilterHistory.h"
 #include "core/common/TextUtil.h"
 #include "core/data/Databases.h"
+#include "core/data/IniFile.h"
+#include "core/data/SettingsKeys.h"
+#include "core/estimate/MaterialLine.h"
 #include "core/estimate/BrigadeView.h"
 #include "core/output/CompanionJob.h"
 #include "core/output/RateListExport.h"
@@ -162,7 +165,7 @@ void CataloguePanel::buildToolBar(QLayout *outer)
     m_filterBox->setObjectName(QStringLiteral("cmbFilterRas"));
     m_filterBox->setEditable(true);
     m_filterBox->setInsertPolicy(QComboBox::NoInsert);
-    m_filterBox->setToolTip(QStringLiteral("Учитывается верхний регистр"));
+    m_filterBox->setToolTip(QStringLiteral("Регистр букв и «ё» не учитываются"));
     m_filterBox->setMinimumWidth(240);
     m_filterBox->lineEdit()->setPlaceholderText(kPlaceholder);
     m_filterBox->lineEdit()->installEventFilter(this);
@@ -1252,6 +1255,21 @@ void CataloguePanel::buildMaterialsView(QLayout *gridLayout)
     m_customersBox->setToolTip(QStringLiteral(
         "Материалы заказчика выделяются, а цена за единицу устанавливается нулевой"));
     bar->addWidget(m_customersBox);
+    m_wholePacksBox = new QCheckBox(QStringLiteral("Целыми упаковками"), m_materialsView);
+    m_wholePacksBox->setObjectName(QStringLiteral("CheckBoxMatWhole"));
+    m_wholePacksBox->setToolTip(QStringLiteral(
+        "Количество материалов в штуках, мешках, вёдрах, рулонах и упаковках округляется вверх "
+        "до целых; потребность по нормам видна в подсказке"));
+    try {
+        IniFile ini(m_paths.iniFile());
+        m_wholePacksBox->setChecked(settings::wholePacks.read(ini));
+    } catch (const Error &e) {
+        // The box then shows the default; the recounts read the store themselves.
+        m_wholePacksBox->setChecked(settings::wholePacks.fallback());
+        qWarning().noquote() << e.message();
+    }
+    connect(m_wholePacksBox, &QCheckBox::toggled, this, &CataloguePanel::setWholePacks);
+    bar->addWidget(m_wholePacksBox);
     bar->addStretch();
     m_materialsTotal = new QLabel(m_materialsView);
     m_materialsTotal->setObjectName(QStringLiteral("MaterialsTotal"));
@@ -1380,6 +1398,26 @@ void CataloguePanel::reloadEstimateMaterials()
         m_materialsGrid->setCurrentIndex(m_materialsModel->index(
             std::clamp(cur.isValid() ? cur.row() : 0, 0, m_materialsModel->rowCount() - 1),
             cur.isValid() ? cur.column() : 0));
+}
+
+void CataloguePanel::setWholePacks(bool on)
+{
+    bool changed = false;
+    try {
+        {
+            IniFile ini(m_paths.iniFile());
+            settings::wholePacks.write(ini, on);
+        }
+        if (m_databases)
+            changed = EstimateMaterials::applyWholePacks(m_databases->estimate().db(), on);
+    } catch (const Error &e) {
+        showError(this, e);
+        return;
+    }
+    if (!changed)
+        return;
+    reloadEstimateMaterials();
+    emit estimateMaterialsChanged();
 }
 
 void CataloguePanel::insertMaterial()

@@ -82,6 +82,7 @@ public:
     QTableView *materialsGrid() const { return m_materialsGrid; }
     EstimateMaterialsModel *materialsModel() const { return m_materialsModel; }
     QCheckBox *customersMaterialsBox() const { return m_customersBox; }
+    QCheckBox *wholePacksBox() const { return m_wholePacksBox; }
     bool materialsShown() const { return m_materialsShown; }
     int currency() const { return m_catalogue.currency; }
     bool brigadeMode() const { return m_catalogue.brigadeMode; }
@@ -137,6 +138,8 @@ public:
     // "Материалы": the estimate's materials in place of the rates.
     void showEstimateMaterials();
     void reloadEstimateMaterials();
+    // "Целыми упаковками": kept in the settings; the listed quantities follow at once.
+    void setWholePacks(bool on);
     // A material double-clicked in a list: into the estimate's materials,
     // or, while the resources panel is open, into the current rate's resources.
     void addMaterialFromList(const ruvo::MaterialListRow &row);
@@ -257,6 +260,7 @@ private:
     QTableView *m_materialsGrid = nullptr;
     EstimateMaterialsModel *m_materialsModel = nullptr;
     QCheckBox *m_customersBox = nullptr;
+    QCheckBox *m_wholePacksBox = nullptr;
     QLabel *m_materialsTotal = nullptr;
     GridSearchDialog *m_materialsSearch = nullptr;
 

@@ -118,6 +118,10 @@ QVariant EstimateMaterialsModel::data(const QModelIndex &index, int role) const
         case NoteColumn: return r.note;
         }
         return {};
+    case Qt::ToolTipRole:
+        if (col == QuantityColumn && !r.need.isEmpty() && r.need != r.quantity)
+            return QStringLiteral("Потребность по нормам: ") + r.need;
+        return {};
     case Qt::FontRole: {
         QFont f = gridFont();
         f.setItalic(r.isCustomers() && col != PriceColumn && col != SumColumn);

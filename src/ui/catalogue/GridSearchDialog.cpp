@@ -1,5 +1,7 @@
 #include "ui/catalogue/GridSearchDialog.h"
 
+#include "core/common/WordMatch.h"
+
 #include "ui/common/Prompts.h"
 
 #include <QHBoxLayout>
@@ -83,11 +85,11 @@ void GridSearchDialog::findNext()
 
 void GridSearchDialog::search()
 {
-    const QString needle = m_edit->text().toLower();
+    const QString needle = WordMatch::folded(m_edit->text());
     const int rows = m_target.rowCount();
     int found = -1;
     for (int r = std::max(0, m_searchFrom); r < rows && found < 0; ++r)
-        if (m_target.text(r).toLower().contains(needle))
+        if (WordMatch::folded(m_target.text(r)).contains(needle))
             found = r;
     if (found < 0) {
         m_searchFrom = rows;

@@ -24,6 +24,13 @@ namespace ruvo::ImportRunner {
 
 namespace {
 
+void warnUncomputed(QWidget *parent, const ImportSummary &summary)
+{
+    const QString warning = CatalogueImport::uncomputedWarning(summary);
+    if (!warning.isEmpty())
+        Prompts::instance().warn(parent, warning);
+}
+
 QString chooseFile(QWidget *parent, Databases &databases, const QString &caption)
 {
     return Prompts::instance().openFileName(parent, caption, databases.paths().sp(),
@@ -135,6 +142,7 @@ Result importRates(QWidget *parent, Databases &databases, const RateCatalogue &c
             CatalogueImport::writeRates(databases.catalogue().db(), target, *parsed);
         }))
         return Result::Unchanged;
+    warnUncomputed(parent, parsed->summary);
     Prompts::instance().inform(parent, CatalogueImport::doneMessage());
     return Result::Imported;
 }
@@ -164,6 +172,7 @@ Result importMaterials(QWidget *parent, Databases &databases, const QString &lis
             CatalogueImport::writeMaterials(databases.materialLists().db(), listTable, *parsed);
         }))
         return Result::Unchanged;
+    warnUncomputed(parent, parsed->summary);
     Prompts::instance().inform(parent, CatalogueImport::doneMessage());
     return Result::Imported;
 }
@@ -204,6 +213,7 @@ Result importRemoteRates(QWidget *parent, Databases &databases, const RemoteServ
             databases.catalogue().db().exec(QStringLiteral("DELETE FROM ") + resurs);
         }))
         return Result::Unchanged;
+    warnUncomputed(parent, parsed->summary);
     Prompts::instance().inform(parent, CatalogueImport::doneMessage());
     return Result::Imported;
 }

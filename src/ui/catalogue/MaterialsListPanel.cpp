@@ -329,7 +329,7 @@ MaterialsListPanel::MaterialsListPanel(const WorkPaths &paths, QWidget *parent)
     m_filterBox->setObjectName(QStringLiteral("cmbFilterRas"));
     m_filterBox->setEditable(true);
     m_filterBox->setInsertPolicy(QComboBox::NoInsert);
-    m_filterBox->setToolTip(QStringLiteral("Учитывается верхний регистр"));
+    m_filterBox->setToolTip(QStringLiteral("Регистр букв и «ё» не учитываются"));
     m_filterBox->lineEdit()->setPlaceholderText(kPlaceholder);
     m_filterBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_filterBox->setMinimumContentsLength(10);
@@ -832,6 +832,8 @@ void MaterialsListPanel::beginMove()
                             selectRow(r);
                             m_grid->scrollTo(m_model->index(r, 0),
                                              QAbstractItemView::PositionAtTop);
+                            m_moveGroup = number;
+                            m_moveGroupRow = r;
                             return;
                         }
                 });
@@ -850,6 +852,7 @@ void MaterialsListPanel::beginMove()
             at = r;
     m_model->setMovingRow(at);
     selectRow(at);
+    m_moveGroupRow = -1;
     m_moveWindow->setMaterialName(row.name);
     m_moveWindow->show();
     m_moveWindow->raise();
@@ -858,11 +861,14 @@ void MaterialsListPanel::beginMove()
 void MaterialsListPanel::moveMarkedToCurrent()
 {
     const int from = m_model->movingRow();
-    const int to = currentRow();
-    if (from < 0 || to < 0 || from == to)
+    int to = currentRow();
+    if (from < 0 || to < 0)
         return;
     QList<MaterialListRow> rows = m_model->rows();
-    if (!MaterialLists::move(rows, from, to))
+    if (to == m_moveGroupRow)
+        to = MaterialLists::groupEnd(rows, m_moveGroup);
+    m_moveGroupRow = -1;
+    if (to < 0 || from == to || !MaterialLists::move(rows, from, to))
         return;
     const int landed = to > from ? to - 1 : to;
     // Written at once: a move is never left waiting for the window to close.
@@ -890,6 +896,7 @@ void MaterialsListPanel::endMove()
         return;
     MaterialMoveWindow *window = m_moveWindow;
     m_moveWindow = nullptr;
+    m_moveGroupRow = -1;
     window->hide();
     window->deleteLater();
     m_model->setMovingRow(-1);

@@ -177,6 +177,10 @@ private:
     QTableView *m_grid = nullptr;
     QAction *m_moveAction = nullptr;
     QPointer<MaterialMoveWindow> m_moveWindow;
+    // The group picked in the move window and the row its pick selected: while
+    // that row stays current, "Переместить" puts the material at the group's end.
+    QString m_moveGroup;
+    int m_moveGroupRow = -1;
     GridSearchDialog *m_search = nullptr;
 };
 

@@ -193,20 +193,45 @@ void ResourcesPanel::addMaterial(const MaterialListRow &material)
 {
     if (!ensureKey())
         return;
-    ResourceRow r;
+    // The current row, when "Добавить строку" left it without a name, takes the material.
+    QString emptyRowId;
+    const QModelIndex cur = m_grid->currentIndex();
+    if (cur.isValid() && m_model->item(cur.row(), NameColumn)->text().trimmed().isEmpty())
+        emptyRowId = m_model->item(cur.row(), IdColumn)->text();
+    Resources::AddedResource added;
     try {
-        r = Resources::addFromMaterial(m_databases->catalogue().db(), m_rate.resourceTable,
-                                       m_rate.key, material);
+        added = Resources::addFromMaterial(m_databases->catalogue().db(), m_rate.resourceTable,
+                                           m_rate.key, material, emptyRowId);
     } catch (const Error &e) {
         showOutcome(this, Outcome::fromError(e));
         return;
     }
-    const int row = appendRow(r);
+    int row = -1;
+    for (int r = 0; r < m_model->rowCount() && row < 0; ++r)
+        if (m_model->item(r, IdColumn)->text() == added.row.id)
+            row = r;
+    if (added.existed) {
+        Prompts::instance().warn(
+            this,
+            QStringLiteral("Материал уже имеется в ресурсах расценки. Измените его количество."));
+    } else if (row >= 0) {
+        m_filling = true;
+        const ResourceRow &r = added.row;
+        const QString texts[] = {r.rateKey, r.name, r.unit, r.norm, r.price, r.id, r.listId};
+        for (int c = 0; c < m_model->columnCount(); ++c)
+            m_model->item(row, c)->setText(texts[c]);
+        m_filling = false;
+    } else {
+        row = appendRow(added.row);
+    }
+    if (row < 0)
+        return;
     // The norm is what the user types next.
     const QModelIndex norm = m_model->index(row, NormColumn);
     m_grid->setCurrentIndex(norm);
     m_grid->setFocus();
-    m_grid->edit(norm);
+    if (!added.existed)
+        m_grid->edit(norm);
 }
 
 void ResourcesPanel::writeRow(int row)

@@ -498,14 +498,10 @@ void EstimateTab::transferFromCatalogue(const CatalogueRow &row, const QString &
     const RateTransfer::Result r = RateTransfer::transfer(m_grid, row, resursTable);
     if (!r.change.done)
         return;
-    Databases *databases = m_session.databases();
-    if (!r.rateKey.isEmpty() && databases) {
-        try {
-            CatalogueEditing::addLinkedMaterials(databases->catalogue().db(), r.resursTable,
-                                                 r.rateKey, databases->estimate().db());
-        } catch (const Error &e) {
-            showOutcome(this, Outcome::fromError(e));
-        }
+    if (!r.rateKey.isEmpty()) {
+        const Outcome added = m_session.addLinkedMaterials(r.rateKey, r.resursTable);
+        if (!added.succeeded())
+            showOutcome(this, added);
     }
     follow(r.change);
     emit modified();

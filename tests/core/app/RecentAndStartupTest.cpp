@@ -1,6 +1,7 @@
 #include "core/TestSupport.h"
 #include "core/app/RecentDocuments.h"
 #include "core/app/Startup.h"
+#include "core/catalogue/MaterialLists.h"
 #include "core/coefficients/CoefficientSet.h"
 #include "core/coefficients/VatRate.h"
 #include "core/data/Databases.h"
@@ -94,29 +95,39 @@ TEST(Startup, AnUnreadableCashBookStopsOnlyTheCashBook)
 
 TEST(Startup, MaterialsListWithoutNumposIsUpgraded)
 {
-    test::TempFolder dir;
-    WorkPaths paths(dir.path());
-    paths.ensureFolders();
-    {
-        SqliteDatabase old;
-        old.open(paths.materialListsDb());
+    // The oldest databases hold only the first list.
+    const QStringList cases[] = {{"list1", "list2", "list3"}, {"list1"}, {"list1", "list3"}};
+    for (const QStringList &old : cases) {
+        test::TempFolder dir;
+        WorkPaths paths(dir.path());
+        paths.ensureFolders();
+        {
+            SqliteDatabase db;
+            db.open(paths.materialListsDb());
+            for (const QString &t : old)
+                db.exec(
+                    QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                   "namemat TEXT, edizm TEXT, price TEXT, nummat TEXT, idmat TEXT)")
+                        .arg(t));
+            for (const char *name : {"Гвозди", "Шурупы", "Дюбели"})
+                db.exec(QStringLiteral("INSERT INTO list1 (namemat) VALUES (?)"),
+                        {QString::fromUtf8(name)});
+        }
+        Databases m(paths);
+        EXPECT_TRUE(Startup::upgradeListNumpos(m)) << old.join(',').toStdString();
         for (const char *t : {"list1", "list2", "list3"})
-            old.exec(
-                QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY AUTOINCREMENT, namemat "
-                               "TEXT, edizm TEXT, price TEXT, nummat TEXT, idmat TEXT)")
-                    .arg(QString::fromLatin1(t)));
-        old.exec(QStringLiteral("INSERT INTO list2 (namemat) VALUES ('Гвозди')"));
+            EXPECT_TRUE(m.materialLists()
+                            .db()
+                            .columnNames(QString::fromLatin1(t))
+                            .contains(QStringLiteral("numpos")))
+                << t;
+        QStringList names;
+        for (const MaterialListRow &r : MaterialLists::read(m.materialLists().db(), "list1"))
+            names << r.name;
+        EXPECT_EQ(names, QStringList({"Гвозди", "Шурупы", "Дюбели"}))
+            << old.join(',').toStdString();
+        EXPECT_FALSE(Startup::upgradeListNumpos(m));
     }
-    Databases m(paths);
-    EXPECT_TRUE(Startup::upgradeListNumpos(m));
-    for (const char *t : {"list1", "list2", "list3"})
-        EXPECT_TRUE(m.materialLists().db()
-                        .columnNames(QString::fromLatin1(t))
-                        .contains(QStringLiteral("numpos")))
-            << t;
-    EXPECT_EQ(m.materialLists().db().scalar(QStringLiteral("SELECT namemat FROM list2")),
-              QStringLiteral("Гвозди"));
-    EXPECT_FALSE(Startup::upgradeListNumpos(m));
 }
 
 } // namespace

@@ -1,11 +1,15 @@
 #include "core/catalogue/CatalogueImport.h"
 #include "core/TestSupport.h"
+#include "core/catalogue/CatalogueEditing.h"
+#include "core/catalogue/MaterialLists.h"
 #include "core/catalogue/RateCatalogue.h"
 #include "core/common/SpreadsheetTable.h"
 #include "core/data/Databases.h"
 #include "office/Workbook.h"
+#include "office/ZipPackage.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 using namespace ruvo;
 
@@ -162,6 +166,123 @@ TEST(CatalogueImportTest, MaterialRowsHaveNoEndMarkerAndBlankRowsAreGroups)
     EXPECT_EQ(parsed->summary.toJson(),
               "{\"kinds\":0,\"subkinds\":0,\"rates\":0,\"resources\":0,\"materials\":4,"
               "\"groups\":2,\"subgroups\":1}");
+}
+
+// The kinds the import reads from the file's other column are the kinds the
+// lists and catalogues keep when they are numbered again after an edit: a
+// material without unit and price does not turn into a group that swallows
+// the rows below it, and a heading with a price stays a heading.
+TEST(CatalogueImportTest, ImportedKindsSurviveRenumbering)
+{
+    const Expected<ParsedMaterials> materials = CatalogueImport::parseMaterials(
+        SpreadsheetTable::fromRows({{u("Материал"), u("Ед."), u("Примечание"), u("Цена")},
+                                    {u("Смеси")},
+                                    {u("Клей"), u("мешок"), QString(), u("420")},
+                                    {u("Сетка по запросу"), QString(), u("цена договорная")},
+                                    {u("Гипсовая"), u("шт"), QString(), u("520")},
+                                    {u("Краски"), QString(), QString(), u("100")},
+                                    {u("Эмаль"), u("л"), QString(), u("300")}}));
+    ASSERT_TRUE(materials);
+    QList<MaterialListRow> listed = materials->rows;
+    const QStringList imported {"1", "1-1", "1-2", "1-3", "2", "2-1"};
+    QStringList numbers;
+    for (const MaterialListRow &r : listed)
+        numbers << r.number;
+    ASSERT_EQ(numbers, imported);
+    MaterialLists::renumber(listed);
+    numbers.clear();
+    for (const MaterialListRow &r : listed)
+        numbers << r.number;
+    EXPECT_EQ(numbers, imported);
+
+    const Expected<ParsedRates> rates = CatalogueImport::parseRates(SpreadsheetTable::fromRows(
+        {{u("№"), u("Наименование"), u("Ед."), u("Прим."), QString(), u("Цена")},
+         {u("1"), u("Стены")},
+         {u("1-1"), u("Осмотр"), QString(), u("по договорённости")},
+         {u("1-2"), u("Штукатурка"), u("м2"), u("-"), QString(), u("450")},
+         {u("2"), u("Полы"), QString(), QString(), QString(), u("99")},
+         {u("2-1"), u("Стяжка"), u("м2"), u("-"), QString(), u("700")}}));
+    ASSERT_TRUE(rates);
+    QList<CatalogueRow> catalogue;
+    for (const ParsedRates::Row &r : rates->rows) {
+        CatalogueRow row;
+        row.edras = r.number;
+        row.nameras = r.name;
+        row.edizm = r.unit;
+        row.price = r.price;
+        catalogue << row;
+    }
+    CatalogueEditing::renumberRates(catalogue);
+    numbers.clear();
+    for (const CatalogueRow &r : catalogue)
+        numbers << r.edras;
+    EXPECT_EQ(numbers, QStringList({"1", "1-1", "1-2", "2", "2-1"}));
+}
+
+// A price list written by a script: prices are formulas the file keeps
+// without values. The engine computes them; a value the file does keep is
+// taken as it is; a formula nothing can compute is named, not passed over.
+TEST(CatalogueImportTest, FormulasWithoutSavedValuesAreComputedOrNamed)
+{
+    office::Workbook book;
+    office::Worksheet *ws = book.sheet(0);
+    const QStringList header {u("Материал"), u("Ед."), QString(), u("Цена"), u("База")};
+    for (int c = 0; c < header.size(); ++c)
+        ws->setText(1, c + 1, header.at(c));
+    const std::tuple<const char *, const char *, double> rows[]
+        = {{"Клей", "мешок", 210}, {"Грунт", "ведро", 300}, {"Краска", "л", 150}};
+    for (int r = 0; r < 3; ++r) {
+        ws->setText(r + 2, 1, u(std::get<0>(rows[r])));
+        ws->setText(r + 2, 2, u(std::get<1>(rows[r])));
+        ws->setNumber(r + 2, 5, std::get<2>(rows[r]));
+        ws->setStoredFormula(r + 2, 4, QStringLiteral("E%1*2").arg(r + 2));
+    }
+    ws->setStoredFormula(4, 4, QStringLiteral("RAND()*E4")); // changes on every reading
+    QMap<QString, QByteArray> parts = office::ZipPackage::read(
+        book.toXlsx(), office::Workbook::MaxPartSize, office::Workbook::MaxPackageSize);
+    const QString sheetPart = QStringLiteral("xl/worksheets/sheet1.xml");
+    ASSERT_TRUE(parts.contains(sheetPart));
+    const QString computed = QString::fromUtf8(parts.value(sheetPart));
+    ASSERT_TRUE(computed.contains(QStringLiteral("<v>600</v>")));
+
+    const struct
+    {
+        const char *what;
+        QString sheet;
+        QStringList prices;
+    } cases[] = {
+        {"no saved values",
+         QString(computed).remove(QRegularExpression(QStringLiteral("(?<=</f>)<v>[^<]*</v>"))),
+         {u("420"), u("600"), QString()}},
+        // The second price as another program saved it is kept.
+        {"one saved value",
+         QString(computed).replace(u("<v>600</v>"), u("<v>650</v>")),
+         {u("420"), u("650"), QString()}},
+    };
+    test::TempFolder dir;
+    for (const auto &c : cases) {
+        QList<QPair<QString, QByteArray>> entries;
+        for (auto it = parts.cbegin(); it != parts.cend(); ++it)
+            entries.append({it.key(), it.key() == sheetPart ? c.sheet.toUtf8() : it.value()});
+        const QString path = dir.file(QStringLiteral("prices.xlsx"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(office::ZipPackage::write(entries));
+        f.close();
+
+        const Expected<ParsedMaterials> parsed = CatalogueImport::readMaterials(path);
+        ASSERT_TRUE(parsed) << c.what << parsed.outcome().message().toStdString();
+        QStringList prices;
+        for (const MaterialListRow &r : parsed->rows)
+            prices << r.price;
+        EXPECT_EQ(prices, c.prices) << c.what;
+        EXPECT_EQ(parsed->summary.uncomputedRows, QList<int>({4})) << c.what;
+        EXPECT_EQ(CatalogueImport::uncomputedWarning(parsed->summary),
+                  u("Формулы в строках файла 4 не удалось вычислить: эти ячейки импортированы "
+                    "пустыми. Проверьте цены этих строк."))
+            << c.what;
+    }
+    EXPECT_TRUE(CatalogueImport::uncomputedWarning(ImportSummary()).isEmpty());
 }
 
 TEST(CatalogueImportTest, FileWithoutPriceHeaderOrRowsIsRefused)

@@ -119,6 +119,20 @@ TEST(MaterialMove, MovesByValuesAndNeverLosesARow)
     EXPECT_EQ(rows, before);
 }
 
+TEST(MaterialMove, APickedGroupEndsBeforeTheNextHeadingOfItsLevel)
+{
+    QList<MaterialListRow> rows {
+        item("Смеси"),           item("Штукатурки", "пв"),  item("Гипс", "шт.", "1"),
+        item("Шпаклёвки", "пв"), item("Финиш", "шт.", "2"), item("Плитка"),
+        item("Клей", "шт.", "3")};
+    MaterialLists::renumber(rows);
+    const std::pair<const char *, int> cases[] = {
+        {"1", 5}, {"1-1", 3}, {"1-2", 5}, {"2", 7}, {"", 7}, {"3", -1}, {"1-1-1", -1},
+    };
+    for (const auto &[number, end] : cases)
+        EXPECT_EQ(MaterialLists::groupEnd(rows, QString::fromUtf8(number)), end) << number;
+}
+
 TEST(MaterialPrice, ListPricesBecomePositionPrices)
 {
     const struct
@@ -195,11 +209,14 @@ TEST(MaterialsCommand, ListsAMaterialsListWithItsFilter)
     EXPECT_EQ(first.value("kind").toString(), QStringLiteral("group"));
     EXPECT_EQ(first.value("number").toString(), QStringLiteral("1"));
 
-    // "е" finds the names written with "ё".
-    const test::CliRun filtered
-        = test::runCli({"--workdir", dir.path(), "materials", "--filter", "Шпаклевка"});
-    ASSERT_EQ(filtered.code, 0);
-    EXPECT_EQ(filtered.out.count(QStringLiteral("Шпаклёвка")), 4) << filtered.out.toStdString();
+    // "е" finds the names written with "ё", in any letter case.
+    for (const char *word : {"Шпаклевка", "шпаклевка", "ШПАКЛЁВКА"}) {
+        const test::CliRun filtered
+            = test::runCli({"--workdir", dir.path(), "materials", "--filter", word});
+        ASSERT_EQ(filtered.code, 0);
+        EXPECT_EQ(filtered.out.count(QStringLiteral("Шпаклёвка")), 4)
+            << word << filtered.out.toStdString();
+    }
 
     EXPECT_EQ(test::runCli({"--workdir", dir.path(), "materials", "--list", "4"}).code, 2);
     const test::CliRun empty = test::runCli({"--workdir", dir.path(), "materials", "--list", "2"});

@@ -156,11 +156,12 @@ TEST(RateCatalogue, FiltersSelectTheRightRows)
     EXPECT_EQ(p.numbers(CatalogueFilter::all()).size(), 9);
 }
 
-TEST(RateCatalogue, WordFilterReadsYoAsYe)
+TEST(RateCatalogue, WordFilterIgnoresLetterCaseAndReadsYoAsYe)
 {
     PriceDb p;
-    for (const char *name : {"Шпатлёвка стен", "Шпатлевка потолка", "Ёмкость для раствора",
-                             "Емкость под воду", "Шпатель"}) {
+    for (const char *name :
+         {"Шпатлёвка стен", "Шпатлевка потолка", "Ёмкость для раствора", "Емкость под воду",
+          "Шпатель", "ДЕМОНТАЖ плинтуса", "Демонтаж двери", "Покраска OSB-плиты"}) {
         p.db().exec(QStringLiteral("INSERT INTO price1 (edras, nameras, edizm) VALUES (?, ?, 'шт.')"),
                     {QStringLiteral("2-9"), QString::fromUtf8(name)});
     }
@@ -180,8 +181,13 @@ TEST(RateCatalogue, WordFilterReadsYoAsYe)
         {"Емкость", tanks},
         {"Ёмкость", tanks},
         {"мкость", tanks},
-        // The letter case is still the user's: lower case finds no capital.
-        {"ёмкость", {}},
+        {"ёмкость", tanks},
+        {"ЕМКОСТЬ", tanks},
+        {"шпатлевка", putty},
+        {"ШПАТЛЁВКА СТЕН", {"Шпатлёвка стен"}},
+        {"демонтаж плинтуса", {"ДЕМОНТАЖ плинтуса"}},
+        {"osb", {"Покраска OSB-плиты"}},
+        {"шпатлевки", {}},
     };
     for (const auto &[word, expected] : cases)
         EXPECT_EQ(names(word), expected) << word;

@@ -8,6 +8,8 @@
 #include "core/estimate/MaterialLine.h"
 #include "core/estimate/ResourceRecount.h"
 
+#include <tuple>
+
 using namespace ruvo;
 
 namespace {
@@ -103,7 +105,7 @@ TEST_F(ResourcesTest, ResourcePricesAndKeysOfHandMadeRates)
 {
     MaterialListRow glue {QStringLiteral("7"), QStringLiteral("1-1-1"), QStringLiteral("Клей "),
                           QStringLiteral("меш."), QStringLiteral("1 250.50 руб")};
-    const ResourceRow added = Resources::addFromMaterial(price(), "resurs1", "3", glue);
+    const ResourceRow added = Resources::addFromMaterial(price(), "resurs1", "3", glue).row;
     EXPECT_EQ(added.price, "1250,50");
     EXPECT_EQ(added.name, "Клей");
     EXPECT_EQ(Resources::read(price(), "resurs1", "3"), QList<ResourceRow>({added}));
@@ -127,6 +129,100 @@ TEST_F(ResourcesTest, ResourcePricesAndKeysOfHandMadeRates)
 
     EXPECT_THROW(Resources::read(price(), "price1", "1"), Error);
     EXPECT_THROW(Resources::ensureRateKey(price(), "resurs1", "1"), Error);
+}
+
+// The estimate adds up every resource row of a name, so a rate keeps one row
+// per material; the quantity follows the one norm.
+TEST_F(ResourcesTest, ARateHoldsEachMaterialOnce)
+{
+    const MaterialListRow primer {QStringLiteral("4"), QStringLiteral("1-4"),
+                                  QStringLiteral("Грунтовка"), QStringLiteral("ведро"),
+                                  QStringLiteral("900")};
+    const MaterialListRow glue {QStringLiteral("7"), QStringLiteral("1-7"), QStringLiteral("Клей"),
+                                QStringLiteral("меш."), QStringLiteral("450")};
+    const Resources::AddedResource first
+        = Resources::addFromMaterial(price(), "resurs1", "1", primer);
+    EXPECT_FALSE(first.existed);
+    ResourceRow normed = first.row;
+    normed.norm = QStringLiteral("0,1");
+    Resources::update(price(), "resurs1", normed);
+    const Resources::AddedResource again
+        = Resources::addFromMaterial(price(), "resurs1", "1", primer);
+    EXPECT_TRUE(again.existed);
+    EXPECT_EQ(again.row, normed);
+    // Another rate takes it in a row of its own.
+    EXPECT_FALSE(Resources::addFromMaterial(price(), "resurs1", "2", primer).existed);
+
+    // An empty row of the rate takes the next material; an empty row of
+    // another rate, or a named one, is left alone.
+    const QString empty = Resources::addEmpty(price(), "resurs1", "1");
+    const QString otherEmpty = Resources::addEmpty(price(), "resurs1", "2");
+    const Resources::AddedResource filled
+        = Resources::addFromMaterial(price(), "resurs1", "1", glue, empty);
+    EXPECT_EQ(filled.row.id, empty);
+    EXPECT_FALSE(Resources::addFromMaterial(price(), "resurs1", "2", glue, normed.id).row.id
+                 == normed.id);
+    EXPECT_EQ(Resources::read(price(), "resurs1", "1").size(), 2);
+    EXPECT_EQ(
+        price().scalar("SELECT count(*) FROM resurs1 WHERE id=? AND name IS NULL", {otherEmpty}),
+        "1");
+
+    recount({position("10", "1")}, "1");
+    EXPECT_EQ(materials(), QList<QStringList>({{"Грунтовка", "1"}, {"Клей", "0"}}));
+}
+
+TEST(WholePacks, PieceUnitsAreBoughtWhole)
+{
+    const std::pair<const char *, bool> units[] = {
+        {"шт.", true},   {"Шт", true},    {"меш.", true},     {"ведро", true}, {"рулон", true},
+        {"упак.", true}, {"уп.", true},   {" компл. ", true}, {"м2", false},   {"кг", false},
+        {"л", false},    {"м.п.", false}, {"", false},        {"пв", false},
+    };
+    for (const auto &[unit, piece] : units)
+        EXPECT_EQ(EstimateMaterials::isPieceUnit(QString::fromUtf8(unit)), piece) << unit;
+
+    const std::tuple<double, const char *, bool, double> quantities[] = {
+        {0.724, "ведро", true, 1}, {0.724, "ведро", false, 0.724}, {10 * 0.3, "шт.", true, 3},
+        {2.0001, "меш.", true, 3}, {0.724, "м2", true, 0.724},     {0, "шт.", true, 0},
+    };
+    for (const auto &[need, unit, whole, listed] : quantities)
+        EXPECT_DOUBLE_EQ(EstimateMaterials::listedQuantity(need, QString::fromUtf8(unit), whole),
+                         listed)
+            << need << unit << whole;
+}
+
+// 0,724 of a bucket is listed as one bucket and priced as one; the exact
+// need stays beside it, and the setting brings it back.
+TEST_F(ResourcesTest, PiecesAreListedWholeAndTheNeedIsKept)
+{
+    price().exec("INSERT INTO resurs1 (ras, name, edizm, norma, cena) values "
+                 "('1','Грунтовка','ведро','0,0724','900'), ('1','Плитка','м2','1,05','1000'), "
+                 "('1','Клей','меш.','0,3','450')");
+    recount({position("10", "1")}, "1");
+    auto rows = [&] {
+        return smeta()
+            .query("SELECT namemat, kolvo, summa, reserve FROM materials ORDER BY _id")
+            .rows;
+    };
+    EXPECT_EQ(rows(),
+              QList<QStringList>({{"Грунтовка", "1", "900,00", "0,724"},
+                                  {"Плитка", "10,5", "10500,00", "10,5"},
+                                  {"Клей", "3", "1350,00", "3"}}));
+
+    // A quantity typed over by hand is the user's; the others follow the setting.
+    smeta().exec("UPDATE materials SET kolvo='5', summa='2250,00' WHERE namemat='Клей'");
+    EXPECT_TRUE(EstimateMaterials::applyWholePacks(smeta(), false));
+    EXPECT_EQ(rows(),
+              QList<QStringList>({{"Грунтовка", "0,724", "651,60", "0,724"},
+                                  {"Плитка", "10,5", "10500,00", "10,5"},
+                                  {"Клей", "5", "2250,00", "3"}}));
+    EXPECT_FALSE(EstimateMaterials::applyWholePacks(smeta(), false));
+    EXPECT_TRUE(EstimateMaterials::applyWholePacks(smeta(), true));
+    EXPECT_EQ(rows().at(0), QStringList({"Грунтовка", "1", "900,00", "0,724"}));
+
+    grid.setRows({position("10", "1")});
+    ResourceRecount::recount(price(), smeta(), grid, {{"1", "resurs1"}}, false);
+    EXPECT_EQ(rows().at(0), QStringList({"Грунтовка", "0,724", "651,60", "0,724"}));
 }
 
 TEST_F(ResourcesTest, CustomersMaterialsAddNothingToTheMaterialsTotal)

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QTimer>
@@ -210,10 +211,14 @@ TEST_F(RemoteCatalogueOnServer, BrowsesAsTheLocalCatalogueDoes)
         QStringList numbers;
     };
     const Case cases[] = {
-        {RemoteFilter::kind(1), {QStringLiteral("1-1"), QStringLiteral("1-1-1"), QStringLiteral("1-2")}},
+        {RemoteFilter::kind(1),
+         {QStringLiteral("1-1"), QStringLiteral("1-1-1"), QStringLiteral("1-2")}},
         {RemoteFilter::kind(2), {QStringLiteral("2-1")}},
         {RemoteFilter::below(QStringLiteral("1-1")), {QStringLiteral("1-1-1")}},
-        {RemoteFilter::numberPrefix(QStringLiteral("1-")), {QStringLiteral("1-1"), QStringLiteral("1-1-1"), QStringLiteral("1-2")}},
+        {RemoteFilter::numberPrefix(QStringLiteral("1-")),
+         {QStringLiteral("1-1"), QStringLiteral("1-1-1"), QStringLiteral("1-2")}},
+        {RemoteFilter::word(QStringLiteral("Елочн")), {QStringLiteral("1-2")}},
+        {RemoteFilter::word(QStringLiteral("ёлочная ШПАКЛЕВКА")), {QStringLiteral("1-2")}},
         {RemoteFilter::word(QStringLiteral("елочн")), {QStringLiteral("1-2")}},
         {RemoteFilter::word(QStringLiteral("100%")), {QStringLiteral("2-1")}},
         {RemoteFilter::word(QStringLiteral("0_")), {}},
@@ -225,6 +230,39 @@ TEST_F(RemoteCatalogueOnServer, BrowsesAsTheLocalCatalogueDoes)
             numbers << row.edras;
         EXPECT_EQ(numbers, c.numbers) << c.filter.condition.toStdString() << " "
                                       << c.filter.values.value(0).toString().toStdString();
+    }
+}
+
+// The word filter matches as the local catalogues do (any letter case, "ё"
+// read as "е", "й" kept apart from "и") whatever collation the server gave
+// the user's table.
+TEST_F(RemoteCatalogueOnServer, WordFilterIsTheSameWhateverTheTablesCollation)
+{
+    const QList<CatalogueRow> rows {
+        rate(QStringLiteral("1"), QStringLiteral("Стены"), QString(), QString()),
+        rate(QStringLiteral("1-1"), QStringLiteral("Ёлочная шпаклёвка"), QStringLiteral("м2"),
+             QStringLiteral("300")),
+        rate(QStringLiteral("1-2"), QStringLiteral("Грунт ЙОДИСТЫЙ"), QStringLiteral("м2"),
+             QStringLiteral("50"))};
+    const std::pair<const char *, QStringList> cases[] = {
+        {"ЕЛОЧНАЯ шпаклевка", {QStringLiteral("1-1")}},
+        {"йод", {QStringLiteral("1-2")}},
+        {"иод", {}},
+    };
+    for (const char *collation : {"utf8mb4_general_ci", "utf8mb4_bin", "utf8mb4_unicode_ci"}) {
+        ASSERT_TRUE(catalogue->replaceAll(rows).succeeded());
+        QSqlQuery q(QSqlDatabase::database(connection.connectionName()));
+        ASSERT_TRUE(
+            q.exec(QStringLiteral("ALTER TABLE %1 CONVERT TO CHARACTER SET utf8mb4 COLLATE %2")
+                       .arg(catalogue->table(), QString::fromLatin1(collation))))
+            << q.lastError().text().toStdString();
+        for (const auto &[word, numbers] : cases) {
+            QStringList found;
+            for (const CatalogueRow &row :
+                 catalogue->rows(RemoteFilter::word(QString::fromUtf8(word))))
+                found << row.edras;
+            EXPECT_EQ(found, numbers) << collation << " " << word;
+        }
     }
 }
 

@@ -83,6 +83,13 @@ TEST(CataloguePanel, BrowsesFiltersAndRemembersWords)
     ASSERT_TRUE(history.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(history.readAll()), QStringLiteral("линолеум\n"));
 
+    // Typed in lower case the word still finds the names that begin with it.
+    p.panel->wordFilter()->setEditText(QStringLiteral("демонтаж"));
+    p.panel->applyFilter();
+    EXPECT_EQ(p.rows().size(), 31);
+    for (const CatalogueRow &r : p.rows())
+        EXPECT_TRUE(r.nameras.contains(QStringLiteral("емонтаж"))) << r.nameras.toStdString();
+
     p.panel->showKind(0);
     EXPECT_EQ(p.rows().size(), all);
 }
@@ -286,6 +293,13 @@ TEST(CataloguePanel, SearchWindowWalksTheMatches)
     EXPECT_FALSE(find->findNextButton()->isEnabled());
     find->cancel();
     EXPECT_FALSE(find->isVisible());
+
+    // "е" typed finds the name written with "ё".
+    p.panel->openSearch();
+    find->field()->setText(QStringLiteral("шпатлевка стен стартовая"));
+    find->findFirst();
+    EXPECT_EQ(p.rows().at(p.panel->currentRow()).nameras,
+              QStringLiteral("Шпатлёвка стен стартовая"));
 }
 
 } // namespace

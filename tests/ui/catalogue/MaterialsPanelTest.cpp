@@ -1,5 +1,7 @@
 #include "core/app/Startup.h"
+#include "core/catalogue/CatalogueImport.h"
 #include "core/catalogue/MaterialLists.h"
+#include "core/common/SpreadsheetTable.h"
 #include "core/data/Databases.h"
 #include "ui/catalogue/CatalogueModel.h"
 #include "ui/catalogue/CataloguePanel.h"
@@ -11,9 +13,12 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 using namespace ruvo;
 using Kind = test::RecordingPrompts::Kind;
@@ -130,6 +135,53 @@ TEST(MaterialsPanel, AMovedMaterialSurvivesARestartAndGroupsStay)
               p.list()->model()->row(glue + 1).number.section('-', 0, 1));
 }
 
+// A group or sub-group picked in the move window takes the material at its
+// end; "Все" is the end of the list.
+TEST(MaterialsPanel, AMaterialMovedToAPickedGroupLandsAtItsEnd)
+{
+    const QString plaster = QStringLiteral("Штукатурка гипсовая, мешок 30 кг");
+    struct Case
+    {
+        const char *item; // the text the tree item ends with
+        const char *number; // the moved material's number after the move
+        const char *before; // the row it stands before, "" at the end
+    };
+    const Case cases[] = {
+        {"Грунтовки и гидроизоляция", "3-2-5", "Краски и отделка"},
+        {"2-1 Клеи и затирки", "2-1-6", "Плитка"},
+        {"Все", "9-2-6", ""},
+    };
+    for (const Case &c : cases) {
+        Panel p;
+        p.list()->selectRow(p.listRow(plaster));
+        p.list()->beginMove();
+        MaterialMoveWindow *window = p.list()->moveWindow();
+        ASSERT_NE(window, nullptr);
+        QTreeWidget *tree = window->groups();
+        tree->expandAll();
+        QTreeWidgetItem *picked = nullptr;
+        for (QTreeWidgetItemIterator it(tree); *it && !picked; ++it)
+            if ((*it)->text(0).endsWith(QString::fromUtf8(c.item)))
+                picked = *it;
+        ASSERT_NE(picked, nullptr) << c.item;
+        tree->setCurrentItem(picked);
+        emit tree->itemClicked(picked, 0);
+        window->moveButton()->click();
+        window->close();
+
+        p.reopen();
+        const int at = p.listRow(plaster);
+        ASSERT_GE(at, 0) << c.item;
+        const QList<MaterialListRow> rows = p.list()->model()->rows();
+        EXPECT_EQ(rows.at(at).number, QString::fromUtf8(c.number)) << c.item;
+        EXPECT_EQ(at + 1 < rows.size() ? rows.at(at + 1).name : QString(),
+                  QString::fromUtf8(c.before))
+            << c.item;
+        // Group 1 keeps its number and no row is numbered before it.
+        EXPECT_EQ(rows.at(0).number, "1") << c.item;
+    }
+}
+
 TEST(MaterialsPanel, EditingClosesGapsAndDropsEmptyAppendedRows)
 {
     Panel p;
@@ -188,4 +240,110 @@ TEST(MaterialsPanel, ResourcesOfTheSelectedRateAndNewOnes)
     EXPECT_EQ(p.module->catalogue().db().scalar("SELECT norma FROM resurs1 WHERE ras=?", {key}),
               "1,05");
     EXPECT_TRUE(p.estimateMaterials().isEmpty());
+}
+
+// One row per material and rate: a second double-click points at the row,
+// and a row left empty by "Добавить строку" takes the next material.
+TEST(MaterialsPanel, ARateTakesAMaterialOnceAndFillsItsEmptyRow)
+{
+    Panel p;
+    p.panel->model()->fetchAll();
+    const QList<CatalogueRow> &rates = p.panel->model()->rows();
+    int rate = -1;
+    for (int i = 0; i < rates.size() && rate < 0; ++i)
+        if (rates.at(i).edras == "1-1-1")
+            rate = i;
+    ASSERT_GE(rate, 0);
+    p.list()->showList(1);
+    p.panel->setResourcesOpen(true);
+    ResourcesPanel *res = p.panel->resourcesPanel();
+    p.panel->selectRow(rate);
+    const QString key = rates.at(rate).rec;
+    auto stored = [&] {
+        return p.module->catalogue()
+            .db()
+            .query("SELECT name FROM resurs1 WHERE ras=? ORDER BY id", {key})
+            .rows;
+    };
+
+    p.choose(kTile);
+    res->model()->item(0, ResourcesPanel::NormColumn)->setText("1,05");
+    p.choose(kTile);
+    EXPECT_EQ(p.prompts.texts(Kind::Warn),
+              QStringList({"Материал уже имеется в ресурсах расценки. Измените его количество."}));
+    EXPECT_EQ(res->model()->rowCount(), 1);
+    EXPECT_EQ(stored(), QList<QStringList>({{kTile}}));
+    EXPECT_EQ(res->grid()->currentIndex().row(), 0);
+    EXPECT_EQ(res->grid()->currentIndex().column(), int(ResourcesPanel::NormColumn));
+
+    res->addEmpty();
+    ASSERT_EQ(res->model()->rowCount(), 2);
+    p.choose(kGlue);
+    EXPECT_EQ(res->model()->rowCount(), 2);
+    EXPECT_EQ(res->model()->item(1, ResourcesPanel::NameColumn)->text(), kGlue);
+    EXPECT_EQ(stored(), QList<QStringList>({{kTile}, {kGlue}}));
+    // What the panel shows is what a fresh read of the rate gives.
+    p.panel->selectRow(rate);
+    EXPECT_EQ(res->model()->rowCount(), 2);
+    EXPECT_EQ(res->model()->item(0, ResourcesPanel::NormColumn)->text(), "1,05");
+}
+
+// "Целыми упаковками" on the materials tab: stored in the settings, and the
+// quantities counted from the norms follow it at once.
+TEST(MaterialsPanel, WholePacksBoxSwitchesTheListedQuantities)
+{
+    Panel p;
+    p.module->estimate().db().exec(
+        "INSERT INTO materials (namemat, edizm, kolvo, price, summa, reserve) "
+        "values ('Грунтовка', 'ведро', '1', '900', '900,00', '0,724')");
+    p.panel->showEstimateMaterials();
+    EstimateMaterialsModel *m = p.panel->materialsModel();
+    QCheckBox *box = p.panel->wholePacksBox();
+    ASSERT_EQ(m->rowCount(), 1);
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_EQ(
+        m->data(m->index(0, EstimateMaterialsModel::QuantityColumn), Qt::ToolTipRole).toString(),
+        "Потребность по нормам: 0,724");
+
+    box->setChecked(false);
+    EXPECT_EQ(m->row(0).quantity, "0,724");
+    EXPECT_EQ(m->row(0).sum, "651,60");
+    p.reopen();
+    EXPECT_FALSE(p.panel->wholePacksBox()->isChecked());
+    p.panel->wholePacksBox()->setChecked(true);
+    EXPECT_EQ(p.module->estimate().db().scalar("SELECT kolvo FROM materials"), "1");
+}
+
+// An imported material without unit and price stays a material when the list
+// is edited and written back; the rows below it keep their group.
+TEST(MaterialsPanel, AnImportedMaterialWithoutUnitAndPriceStaysOneAfterAnEdit)
+{
+    Panel p;
+    const Expected<ParsedMaterials> parsed = CatalogueImport::parseMaterials(
+        SpreadsheetTable::fromRows({{"Материал", "Ед.", "Примечание", "Цена"},
+                                    {"Сетки"},
+                                    {"Сетка по запросу", "", "цена договорная"},
+                                    {"Сетка штукатурная", "м2", "", "90"},
+                                    {"Краски"},
+                                    {"Эмаль", "л", "", "300"}}));
+    ASSERT_TRUE(parsed);
+    CatalogueImport::writeMaterials(p.module->materialLists().db(), "list1", *parsed);
+    p.reopen();
+    p.list()->showList(1);
+    auto numbers = [&] {
+        QStringList n;
+        for (const MaterialListRow &r : p.list()->model()->rows())
+            n << r.number + ' ' + r.name;
+        return n;
+    };
+    const QStringList imported {"1 Сетки", "1-1 Сетка по запросу", "1-2 Сетка штукатурная",
+                                "2 Краски", "2-1 Эмаль"};
+    ASSERT_EQ(numbers(), imported);
+
+    p.list()->setEditMode(true);
+    MaterialListModel *m = p.list()->model();
+    ASSERT_TRUE(m->setData(m->index(4, MaterialListModel::PriceColumn), "320", Qt::EditRole));
+    p.list()->setEditMode(false);
+    EXPECT_EQ(numbers(), imported);
+    EXPECT_EQ(p.list()->model()->row(4).price, "320");
 }

@@ -117,6 +117,31 @@ TEST(EstimateTab, TwoSectionsWithSubsectionsTotalsAndWords)
     t.tab->grab().save(t.paths.file(QStringLiteral("estimate.png")));
 }
 
+// Only estimates and KS-2 acts list materials: a rate carried into an act
+// brings none, and its quantity counts none, as a material of a list is
+// refused there.
+TEST(EstimateTab, ARateBringsItsMaterialsOnlyWhereMaterialsAreListed)
+{
+    const std::pair<DocumentKind, qsizetype> cases[]
+        = {{DocumentKind::Act, 0}, {DocumentKind::Estimate, 1}, {DocumentKind::Ks2Act, 1}};
+    for (const auto &[kind, listed] : cases) {
+        Tab t;
+        t.session->setKind(kind);
+        const CatalogueRow rate = t.rate(QStringLiteral("2-1-1"));
+        ASSERT_FALSE(rate.rec.isEmpty());
+        t.tab->transferFromCatalogue(rate, QStringLiteral("resurs1"));
+        ASSERT_EQ(t.grid().rowCount(), 1);
+        t.type(0, colKolvoDoc, QStringLiteral("100"));
+        const QueryResult materials = t.module->estimate().db().query(
+            QStringLiteral("SELECT namemat, kolvo FROM materials"));
+        EXPECT_EQ(materials.size(), listed) << int(kind);
+        if (listed > 0) {
+            EXPECT_EQ(materials.rows.at(0),
+                      QStringList({"Грунтовка глубокого проникновения, 10 л", "2"}));
+        }
+    }
+}
+
 TEST(EstimateTab, CutPasteMoveAndUndo)
 {
     Tab t;
