@@ -11,6 +11,7 @@
 #include "core/estimate/BrigadeView.h"
 #include "core/estimate/UndoJournal.h"
 #include "core/parties/DocumentNumbers.h"
+#include "core/parties/PartyNames.h"
 #include "office/FileWrite.h"
 
 #include <QDir>
@@ -182,18 +183,18 @@ struct PartyRows
 
 QString lookupName(const QString &shown)
 {
-    return storedName(trimLow(shown));
+    return PartyNames::stored(trimLow(shown));
 }
 
 QueryResult findCustomer(SqliteDatabase &people, const QString &customer)
 {
     const QString name = lookupName(customer);
-    QueryResult r
-        = people.query(QStringLiteral("SELECT * FROM customer WHERE fio=") + quoted(name));
+    const QString table = QStringLiteral("customer");
+    const QString fio = QStringLiteral("fio");
+    QueryResult r = PartyNames::firstNamed(people, table, {{fio, trimLow(customer)}});
     // A customer box may carry the legal data after a comma.
     if (r.isEmpty() && name.contains(QLatin1Char(',')))
-        r = people.query(QStringLiteral("SELECT * FROM customer WHERE fio=")
-                         + quoted(storedName(trimLow(upToFirstComma(customer)))));
+        r = PartyNames::firstNamed(people, table, {{fio, trimLow(upToFirstComma(customer))}});
     return r;
 }
 
@@ -246,12 +247,12 @@ PartyRows readParties(Databases &m, const DocumentParams &p, QStringList *warnin
                 requisite("RequisiteZak", c.value(0, QStringLiteral("_id")), fio);
 
                 // The row of the document's object when the customer has several.
-                const QueryResult o
-                    = people.query(QStringLiteral("SELECT * FROM object WHERE fio=") + quoted(fio));
+                const QueryResult o = PartyNames::rowsNamed(people, QStringLiteral("object"),
+                                                            {{QStringLiteral("fio"), fio}});
                 if (!o.isEmpty()) {
                     qsizetype row = 0;
                     for (qsizetype i = 0; i < o.size(); ++i) {
-                        if (o.value(i, QStringLiteral("object")) == lookupName(p.object)) {
+                        if (PartyNames::same(o.value(i, QStringLiteral("object")), p.object)) {
                             row = i;
                             break;
                         }
@@ -268,8 +269,8 @@ PartyRows readParties(Databases &m, const DocumentParams &p, QStringList *warnin
         }
         if (!trimLow(p.contractor).isEmpty()) {
             const QueryResult c
-                = people.query(QStringLiteral("SELECT * FROM contractor WHERE shotname=")
-                               + quoted(lookupName(p.contractor)));
+                = PartyNames::firstNamed(people, QStringLiteral("contractor"),
+                                         {{QStringLiteral("shotname"), trimLow(p.contractor)}});
             if (!c.isEmpty())
                 requisite("Requisite", c.value(0, QStringLiteral("id")),
                           c.value(0, QStringLiteral("shotname")));

@@ -5,6 +5,7 @@
 #include "core/common/SafePath.h"
 #include "core/common/TextUtil.h"
 #include "core/output/Invoice.h"
+#include "core/parties/PartyNames.h"
 
 #include "office/DocumentConverter.h"
 #include "office/DocxDocument.h"
@@ -77,7 +78,7 @@ ContractParties lookUp(const ContractInput &input, ContractorRegistry &contracto
     if (templateNamesContractor && !contractor.isEmpty()) {
         for (int id : contractors.ids()) {
             ContractorRecord c = contractors.load(id);
-            if (c.shortName == contractor) {
+            if (PartyNames::same(c.shortName, contractor)) {
                 p.contractor = std::move(c);
                 break;
             }

@@ -5,6 +5,7 @@
 #include "core/common/TextUtil.h"
 #include "core/data/SettingsKeys.h"
 #include "core/data/SqliteDatabase.h"
+#include "core/parties/PartyNames.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,11 +29,11 @@ FolderOptions FolderOptions::read(IniFile &ini)
 CustomerAddress CustomerAddress::read(SqliteDatabase &people, const QString &customer)
 {
     CustomerAddress a;
-    const QString name = storedName(trimLow(customer));
+    const QString name = trimLow(customer);
     if (name.isEmpty())
         return a;
-    const QueryResult r
-        = people.query(QStringLiteral("SELECT * FROM customer WHERE fio=") + quoted(name));
+    const QueryResult r = PartyNames::firstNamed(people, QStringLiteral("customer"),
+                                                 {{QStringLiteral("fio"), name}});
     if (r.isEmpty())
         return a;
     a.found = true;

@@ -161,12 +161,7 @@ void ContractorsWindow::showContractor(const QString &shortName)
     int id = 0;
     run([&](ContractorRegistry &r) {
         const QList<int> ids = r.ids();
-        for (int candidate : ids) {
-            if (!shortName.isEmpty() && r.load(candidate).shortName == shortName) {
-                id = candidate;
-                break;
-            }
-        }
+        id = shortName.isEmpty() ? 0 : r.findId(shortName);
         if (id == 0 && !ids.isEmpty())
             id = ids.first();
     });
