@@ -62,9 +62,12 @@ CustomersWindow *MainWindow::customersWindow()
 
 ContractorsWindow *MainWindow::contractorsWindow()
 {
-    if (!m_contractorsWindow && m_databases)
+    if (!m_contractorsWindow && m_databases) {
         m_contractorsWindow = registryWindow<ContractorsWindow>(
             this, *m_databases, [this] { registryChanged(); }, [this] { reloadPartySettings(); });
+        connect(m_contractorsWindow, &ContractorsWindow::invoiceRequested, this,
+                [this](const QString &seller) { openInvoice(seller); });
+    }
     return m_contractorsWindow;
 }
 
