@@ -5,6 +5,7 @@
 #include "core/output/Invoice.h"
 #include "core/parties/ContractorRegistry.h"
 #include "core/parties/CustomerRegistry.h"
+#include "core/parties/DocumentNumbers.h"
 #include "core/parties/Ks2Parties.h"
 #include "core/parties/PartyRegistration.h"
 
@@ -219,6 +220,25 @@ TEST_F(OlderRegister, TheCustomersWindowReachesEveryForm)
         EXPECT_EQ(count(*db, "object"), QStringLiteral("0"));
     }
     EXPECT_EQ(count(cash(), "cash"), QStringLiteral("0"));
+}
+
+// The numbers of a customer's documents go on whichever way the quotes of its
+// name were written on the document before.
+TEST_F(OlderRegister, DocumentNumbersFollowTheName)
+{
+    ASSERT_TRUE(DocumentNumbers::recordNumber(people(), QStringLiteral("ООО \"Берег\""),
+                                              QStringLiteral("Склад \"Север\""),
+                                              DocumentKind::Estimate, QStringLiteral("7")));
+    EXPECT_EQ(DocumentNumbers::nextDocumentNumber(people(), QStringLiteral("«ООО «Берег»»"),
+                                                  QStringLiteral("Склад «Север»"),
+                                                  DocumentKind::Estimate),
+              8);
+    EXPECT_FALSE(DocumentNumbers::recordNumber(people(), QStringLiteral("ООО «Берег»"),
+                                               QStringLiteral("Склад `Север`"),
+                                               DocumentKind::Estimate, QStringLiteral("5")));
+    EXPECT_EQ(DocumentNumbers::nextDocumentNumber(people(), QStringLiteral("ООО \"Берег\""),
+                                                  QStringLiteral("Офис"), DocumentKind::Estimate),
+              1);
 }
 
 TEST(PartyNamesContractors, TheWindowStoresTheOneFormAndShowsTheQuotes)
