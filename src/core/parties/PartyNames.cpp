@@ -149,6 +149,8 @@ qsizetype indexIn(const QStringList &names, const QString &name)
     const QString k = key(name);
     if (k.isEmpty())
         return -1;
+    if (const qsizetype exact = names.indexOf(name); exact >= 0)
+        return exact;
     for (qsizetype i = 0; i < names.size(); ++i) {
         if (key(names.at(i)) == k)
             return i;
@@ -158,15 +160,18 @@ qsizetype indexIn(const QStringList &names, const QString &name)
 
 QStringList shownList(SqliteDatabase &db, const QString &table, const QString &column)
 {
+    // Each shown text once: the backquoted and the plain-quote rows of one
+    // name look alike. Names written with other quotes stay apart, as each
+    // customer's objects are listed by the text it has.
     QStringList names;
-    QSet<QString> keys;
+    QSet<QString> seen;
     db.queryEach(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(column, table), {},
                  [&](const QStringList &row) {
-                     const QString k = key(row.value(0));
-                     if (k.isEmpty() || keys.contains(k))
+                     const QString name = shown(row.value(0));
+                     if (key(name).isEmpty() || seen.contains(name))
                          return;
-                     keys.insert(k);
-                     names << shown(row.value(0));
+                     seen.insert(name);
+                     names << name;
                  });
     return names;
 }

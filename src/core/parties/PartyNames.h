@@ -44,10 +44,10 @@ QStringList storedForms(SqliteDatabase &db, const QString &table, const QString 
 // holds for it, else the stored form of the name.
 QString storedAs(SqliteDatabase &db, const QString &table, const QString &column,
                  const QString &name);
-// The position of `name` among `names` (a picker's entries) by key; -1 when
-// it is not there.
+// The position of `name` among `names` (a picker's entries): the same text,
+// else the first with its key; -1 when it is not there.
 qsizetype indexIn(const QStringList &names, const QString &name);
-// The names for a picker in shown form and table order, each once.
+// The names for a picker in shown form and table order, each shown text once.
 QStringList shownList(SqliteDatabase &db, const QString &table, const QString &column);
 
 } // namespace PartyNames

@@ -32,7 +32,7 @@ PartyRegistrationResult registerParties(SqliteDatabase &people, SqliteDatabase &
                                         const QString &customer, const QString &object,
                                         const QString &contractor);
 
-// The pickers' lists, in shown form, each name once.
+// The pickers' lists, in shown form, each shown text once.
 QStringList customerNames(SqliteDatabase &people);
 QStringList objectNames(SqliteDatabase &people);
 QStringList contractorNames(SqliteDatabase &people);

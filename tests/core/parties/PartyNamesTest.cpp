@@ -35,9 +35,11 @@ TEST(PartyNames, QuotesWrittenAnyWayAreOneName)
     for (const auto &d : different)
         EXPECT_FALSE(PartyNames::same(QString::fromUtf8(d.a), QString::fromUtf8(d.b))) << d.a;
     EXPECT_EQ(PartyNames::key(QStringLiteral("\"\"")), QString());
-    EXPECT_EQ(PartyNames::indexIn({QStringLiteral("ИП Иванов"), QStringLiteral("ООО \"Ремонт\"")},
-                                  QStringLiteral("«ООО «Ремонт»»")),
-              1);
+    const QStringList picker {QStringLiteral("ИП Иванов"), QStringLiteral("ООО \"Ремонт\""),
+                              QStringLiteral("ООО «Ремонт»")};
+    EXPECT_EQ(PartyNames::indexIn(picker, QStringLiteral("«ООО «Ремонт»»")), 1);
+    EXPECT_EQ(PartyNames::indexIn(picker, QStringLiteral("ООО «Ремонт»")), 2);
+    EXPECT_EQ(PartyNames::indexIn(picker, QStringLiteral("ООО Ремонт")), -1);
 }
 
 namespace {
