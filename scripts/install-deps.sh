@@ -10,6 +10,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools qt6-pdf-dev libgl-dev
   libsqlcipher-dev libzip-dev libfreexl-dev libssl-dev
+  librsvg2-bin # rsvg-convert draws the icon's sizes
   # run (LibreOffice makes the PDFs, the preview and the print)
   libqt6sql6-mysql qt6-translations-l10n qt6-qpa-plugins
   fonts-dejavu-core fonts-liberation2 xdg-utils
@@ -23,8 +24,8 @@ if [ "${1:-}" != "--run" ]; then
     # the test web server (its development files need those of WebSockets)
     qt6-httpserver-dev qt6-websockets-dev
     xvfb xauth poppler-utils imagemagick python3-openpyxl libxlsxwriter-dev
-    # the Debian package and its checks
-    dpkg-dev desktop-file-utils libxml2-utils
+    # the Debian and RPM packages and their checks (rpm brings rpmbuild)
+    dpkg-dev desktop-file-utils libxml2-utils appstream rpm cpio
   )
 fi
 

@@ -1,10 +1,10 @@
 #include "Version.h"
+#include "core/app/EstimateSession.h"
 #include "core/app/InstanceChannel.h"
 #include "core/app/InstanceLock.h"
 #include "core/common/ScratchFolder.h"
 #include "core/data/Databases.h"
 #include "core/data/WorkPaths.h"
-#include "core/app/EstimateSession.h"
 #include "ui/app/MainWindow.h"
 #include "ui/common/Application.h"
 #include "ui/common/Prompts.h"
@@ -13,8 +13,8 @@
 #include "office/DocumentConverter.h"
 
 #include <QApplication>
-#include <QDebug>
 #include <QCommandLineParser>
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -25,18 +25,73 @@
 
 namespace {
 
-// Installed by the package or `cmake --install`: the desktop entry lies in
-// the share folder beside the program's bin folder.
-bool installedProgram()
+// Help and version are answered before the window system is needed, so
+// that they work from a console without a display.
+bool asksOnlyForText(int argc, char **argv)
 {
-    const QDir bin(QCoreApplication::applicationDirPath());
-    return QFileInfo::exists(bin.filePath(QStringLiteral("../share/applications/ruvo-smeta.desktop")));
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--")
+            return false;
+        if (arg == "-h" || arg == "--help" || arg == "-?" || arg == "--help-all" || arg == "-v"
+            || arg == "--version")
+            return true;
+    }
+    return false;
+}
+
+struct Options
+{
+    QCommandLineOption workdir {
+        QStringLiteral("workdir"),
+        QStringLiteral("Рабочая папка. Без неё: папка из переменной RUVO_WORKDIR, иначе "
+                       "$XDG_DATA_HOME/ruvo-smeta (~/.local/share/ruvo-smeta)."),
+        QStringLiteral("DIR")};
+    QCommandLineOption quitAfterShow {
+        QStringLiteral("quit-after-show"),
+        QStringLiteral("Закрыть программу сразу после запуска (замер времени старта).")};
+
+    void addTo(QCommandLineParser &parser) const
+    {
+        parser.setApplicationDescription(QStringLiteral("Руво-Смета"));
+        parser.addHelpOption();
+        parser.addVersionOption();
+        parser.addOption(workdir);
+        parser.addOption(quitAfterShow);
+        parser.addPositionalArgument(QStringLiteral("файл"),
+                                     QStringLiteral("Смета (.sim), которую открыть."),
+                                     QStringLiteral("[файл]"));
+    }
+};
+
+// The data never land in the folder the program was started from (a start
+// from a terminal in the home folder would fill it): the option, else the
+// environment, else where the desktop keeps every program's data.
+QString workingFolder(const QString &given)
+{
+    if (!given.isEmpty())
+        return given;
+    const QString fromEnvironment = qEnvironmentVariable("RUVO_WORKDIR");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/ruvo-smeta");
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    const Options options;
+    if (asksOnlyForText(argc, argv)) {
+        QCoreApplication console(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("ruvo-smeta"));
+        QCoreApplication::setApplicationVersion(QStringLiteral(RUVO_VERSION));
+        QCommandLineParser parser;
+        options.addTo(parser);
+        parser.process(console); // prints and ends the program
+        return 0;
+    }
     ruvo::Application app(argc, argv);
     ruvo::initCoreResources();
     QApplication::setApplicationName(QStringLiteral("ruvo-smeta"));
@@ -54,40 +109,18 @@ int main(int argc, char **argv)
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Руво-Смета"));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    QCommandLineOption workdir(QStringLiteral("workdir"),
-                               QStringLiteral("Рабочая папка (по умолчанию текущая; у установленной программы "
-                                              "~/.local/share/ruvo-smeta)."),
-                               QStringLiteral("DIR"));
-    QCommandLineOption quitAfterShow(
-        QStringLiteral("quit-after-show"),
-        QStringLiteral("Закрыть программу сразу после запуска (замер времени старта)."));
-    parser.addOption(workdir);
-    parser.addOption(quitAfterShow);
-    parser.addPositionalArgument(QStringLiteral("файл"),
-                                 QStringLiteral("Смета (.sim), которую открыть."),
-                                 QStringLiteral("[файл]"));
+    options.addTo(parser);
     parser.process(app);
     // Named before the working folder changes, relative to where it was started.
     const QStringList given = parser.positionalArguments();
     const QString givenFile
         = given.isEmpty() ? QString() : QFileInfo(given.first()).absoluteFilePath();
 
-    // The working folder is the current directory, or --workdir; an installed
-    // program (its desktop entry beside it) keeps its data where the desktop
-    // keeps every program's.
-    QString dir = parser.value(workdir);
-    if (dir.isEmpty() && installedProgram())
-        dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-            + QStringLiteral("/ruvo-smeta");
-    if (!dir.isEmpty()) {
-        if (!QDir().mkpath(dir) || !QDir::setCurrent(dir)) {
-            ruvo::Prompts::instance().error(
-                nullptr, QStringLiteral("Рабочая папка недоступна: %1").arg(dir));
-            return 1;
-        }
+    const QString dir = workingFolder(parser.value(options.workdir));
+    if (!QDir().mkpath(dir) || !QDir::setCurrent(dir)) {
+        ruvo::Prompts::instance().error(nullptr,
+                                        QStringLiteral("Рабочая папка недоступна: %1").arg(dir));
+        return 1;
     }
     const ruvo::WorkPaths paths(QDir::currentPath());
 
@@ -120,7 +153,7 @@ int main(int argc, char **argv)
     // PDF, preview and print go to an office of the program's own, started
     // at low priority once the window is up, so that the first one is fast too.
     ruvo::office::DocumentConverter::useWarmInstance(paths.file(QStringLiteral("Sp/office")));
-    if (parser.isSet(quitAfterShow))
+    if (parser.isSet(options.quitAfterShow))
         QTimer::singleShot(0, window.get(), &QWidget::close);
     else
         QTimer::singleShot(1500, [] { ruvo::office::DocumentConverter::prepareWarmInstance(); });

@@ -67,8 +67,10 @@ const QList<CliCommand> &commands()
          runSheetRecalc},
         {"parties", "parties",
          "the customers with their objects and the contractors as JSON lines", runParties},
-        {"find-documents", "find-documents CUSTOMER",
-         "the estimate files in the customer's folder as JSON lines (path, modification date)",
+        {"find-documents", "find-documents CUSTOMER [OBJECT]",
+         "the estimate files in the customer's folder as JSON lines (path, modification date); "
+         "a customer without an address has one folder per object, OBJECT's first; nothing when "
+         "the customer's folder does not exist",
          runFindDocuments},
         {"rooms", "rooms FILE",
          "the room schemes of an estimate (.sim) or a scheme file (.schm) as JSON lines: name, "

@@ -7,10 +7,13 @@
 #include "core/data/Databases.h"
 #include "core/data/IniFile.h"
 #include "core/data/OutputCheck.h"
+#include "core/data/SettingsKeys.h"
 #include "core/data/SqliteDatabase.h"
 #include "core/data/WorkPaths.h"
 #include "core/output/DocumentTemplates.h"
 #include "core/output/ExportExcel.h"
+#include "core/output/Ks2ActData.h"
+#include "core/parties/Ks2Parties.h"
 #include "office/DocumentConverter.h"
 #include "office/FileWrite.h"
 #include "office/WarmConverter.h"
@@ -36,9 +39,64 @@ struct ExportOptions
     bool brigade = false;
 };
 
+// The working folder's registers, read only: the act is filled from the
+// parties the window would show, and the window may be using them.
+struct Registers
+{
+    SqliteDatabase people;
+    SqliteDatabase cash;
+    bool peopleOpen = false;
+    bool cashOpen = false;
+    Ks2ActData::WorkType newActWorkType = Ks2ActData::WorkType::Construction;
+};
+
+void openRegisters(CliContext &ctx, const WorkPaths &paths, const StartupSettings &settings,
+                   Registers &r)
+{
+    try {
+        if (QFileInfo::exists(paths.partiesDb())) {
+            r.people.openReadOnly(paths.partiesDb());
+            r.peopleOpen = true;
+        }
+    } catch (const Error &e) {
+        ctx.err << "Реестр заказчиков и подрядчиков не прочитан: " << e.message() << "\n";
+    }
+    const QString cashFile = settings.cashbook.isEmpty() ? paths.cashDb() : settings.cashbook;
+    try {
+        if (r.peopleOpen && QFileInfo::exists(cashFile)) {
+            r.cash.openReadOnly(cashFile);
+            r.cashOpen = true;
+        }
+    } catch (const Error &e) {
+        ctx.err << "Реквизиты из кассовой книги не прочитаны: " << e.message() << "\n";
+    }
+}
+
+// The KS-2 act as the act's window shows it over the document: the file's
+// rows refilled from the registers.
+void fillKs2Act(EstimateSession &session, Registers &registers)
+{
+    session.recalculate();
+    const DocumentParams &p = session.params();
+    Ks2ActOpening opening {p.customer, p.contractor, p.object, p.date, session.totals().totalText};
+    opening.numberPrefix = p.numberPrefix;
+    opening.number = p.number;
+    // Without the cash book the requisites stay unread, but the customers
+    // and contractors of the people database still count.
+    SqliteDatabase &cash = registers.cashOpen ? registers.cash : registers.people;
+    std::unique_ptr<Ks2Parties> parties;
+    if (registers.peopleOpen)
+        parties
+            = std::make_unique<Ks2Parties>(registers.people, cash, Ks2Parties::Access::ReadOnly);
+    Ks2ActData act
+        = ks2ActOfDocument(session.ks2(), opening, registers.newActWorkType, parties.get());
+    act.amountInWords = session.totals().words;
+    session.setKs2(act.toRows());
+}
+
 // Writes one estimate's sheet; the PDFs of a run are made afterwards.
 int exportSheet(CliContext &ctx, const WorkPaths &paths, const StartupSettings &settings,
-                const ExportOptions &o, QJsonObject *out)
+                Registers &registers, const ExportOptions &o, QJsonObject *out)
 {
     ScratchFolder work;
     if (!work.isValid()) {
@@ -65,6 +123,16 @@ int exportSheet(CliContext &ctx, const WorkPaths &paths, const StartupSettings &
         try {
             rates->open(paths.catalogueDb(), LockingMode::DriverDefault, {}, true);
             session.setRateCatalogue(rates);
+        } catch (const Error &e) {
+            ctx.err << e.message() << "\n";
+            return BadInput;
+        }
+    }
+    session.setPartyRegistry(registers.peopleOpen ? &registers.people : nullptr,
+                             registers.cashOpen ? &registers.cash : nullptr);
+    if (session.params().kind == DocumentKind::Ks2Act) {
+        try {
+            fillKs2Act(session, registers);
         } catch (const Error &e) {
             ctx.err << e.message() << "\n";
             return BadInput;
@@ -146,6 +214,13 @@ int runExport(CliContext &ctx)
         IniFile ini(paths.iniFile());
         settings = AppSettings::readStartup(ini, paths);
     }
+    Registers registers;
+    openRegisters(ctx, paths, settings, registers);
+    if (QFileInfo::exists(paths.iniFile())) {
+        IniFile ini(paths.iniFile());
+        if (settings::actWorkType.read(ini) == 1)
+            registers.newActWorkType = Ks2ActData::WorkType::Ground;
+    }
     QString error;
     DocumentTemplates::writeMissingTemplates(paths.sh(), &error);
     if (!error.isEmpty())
@@ -163,7 +238,7 @@ int runExport(CliContext &ctx)
     std::vector<office::ConversionJob> pdfs;
     for (const ExportOptions &o : jobs) {
         QJsonObject result;
-        const int rc = exportSheet(ctx, paths, settings, o, &result);
+        const int rc = exportSheet(ctx, paths, settings, registers, o, &result);
         if (rc != Ok)
             return rc;
         results.push_back(result);

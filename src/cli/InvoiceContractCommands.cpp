@@ -16,6 +16,7 @@
 #include "core/output/DocumentTemplates.h"
 #include "core/output/Invoice.h"
 #include "core/output/Ks2ActData.h"
+#include "core/parties/Ks2Parties.h"
 #include "office/DocumentConverter.h"
 #include "office/Error.h"
 #include "office/FileWrite.h"
@@ -300,6 +301,7 @@ int runContract(CliContext &ctx)
         in.wordList = words.wordList();
         in.advanceText = format2n(Contract::advance(t.total, percent));
         in.number = Ks2ActData::fromRows(opened->session->ks2()).contractNumber;
+        in.documentNumber = p.numberPrefix + p.number;
         if (QFileInfo::exists(opened->paths.iniFile())) {
             IniFile ini(opened->paths.iniFile());
             in.userEmail = settings::userEmail.read(ini);
@@ -319,9 +321,9 @@ int runContract(CliContext &ctx)
         if (registry.open) {
             ContractorRegistry contractors(registry.people, registry.cash);
             CustomerRegistry customers(registry.people, registry.cash);
-            const bool named
-                = Contract::templateText(templatePath).contains(QStringLiteral("[подрядчик]"));
-            parties = Contract::lookUp(in, contractors, customers, named);
+            Ks2Parties sites(registry.people, registry.cash);
+            parties = Contract::lookUp(in, contractors, customers,
+                                       Contract::namesContractor(templatePath), &sites);
         }
         // An existing contract may carry the user's edits: a new one goes
         // beside it, and the output says where.

@@ -95,11 +95,12 @@ int runParties(CliContext &ctx)
 // The estimate files the search window lists for a customer, as JSON lines.
 int runFindDocuments(CliContext &ctx)
 {
-    if (ctx.args.size() != 1) {
-        ctx.err << "find-documents: give one customer name\n";
+    if (ctx.args.isEmpty() || ctx.args.size() > 2) {
+        ctx.err << "find-documents: give one customer name and, if you like, its object\n";
         return Usage;
     }
     const QString customer = ctx.args.first();
+    const QString object = ctx.args.value(1);
     const WorkPaths paths(ctx.workdir);
     try {
         SqliteDatabase people;
@@ -112,13 +113,17 @@ int runFindDocuments(CliContext &ctx)
             documents = settings::documentsFolder.readOr(ini, documents);
             options = FolderOptions::read(ini);
         }
-        const CustomerAddress address = CustomerAddress::read(people, customer);
-        if (!address.found) {
+        if (!CustomerAddress::read(people, customer).found) {
             ctx.err << "Заказчик не найден: " << customer << "\n";
             return BadInput;
         }
+        bool reached = false;
         const QString folder = DocumentFolders::searchFolder(
-            documents, DocumentFolders::customerLevels(address, QString(), options));
+            documents, DocumentFolders::searchLevels(people, documents, customer, object, options),
+            &reached);
+        // The folder the walk stopped in belongs to other customers.
+        if (!reached)
+            return Ok;
         for (const DocumentFolders::FoundDocument &d : DocumentFolders::estimateFiles(folder)) {
             ctx.out << line({{QStringLiteral("path"), d.path},
                              {QStringLiteral("modified"),

@@ -20,7 +20,8 @@ int runRooms(CliContext &ctx)
         ctx.err << "rooms: one file is needed, an estimate (.sim) or a scheme file (.schm)\n";
         return Usage;
     }
-    const QString path = QDir(ctx.workdir).absoluteFilePath(ctx.args.first());
+    // Relative to the current folder, as every other command reads its files.
+    const QString path = QFileInfo(ctx.args.first()).absoluteFilePath();
     if (!QFileInfo(path).isFile()) {
         ctx.err << "Файл не найден: " << path << "\n";
         return BadInput;

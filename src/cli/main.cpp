@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <new>
 
 using namespace ruvo::cli;
 
@@ -84,7 +85,14 @@ int main(int argc, char **argv)
             // What runs killed on the way left behind.
             ruvo::ScratchFolder::removeAbandoned();
             CliContext ctx {wd.absoluteFilePath(), args, out, err};
-            return c.run(ctx);
+            try {
+                return c.run(ctx);
+            } catch (const std::bad_alloc &) {
+                // Files are written whole or not at all, so nothing is left half done.
+                out.flush();
+                err << "Не хватило памяти: команда " << name << " прервана.\n";
+                return BadInput;
+            }
         }
     }
     err << "unknown command " << name << "\n";

@@ -3,8 +3,10 @@
 #include "office/Error.h"
 #include "office/FileWrite.h"
 #include "office/OfficeProcess.h"
+#include "office/ScratchFolder.h"
 #include "office/WarmConverter.h"
 
+#include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,7 +14,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QUrl>
 
 #include <memory>
@@ -104,8 +105,9 @@ ConversionResult DocumentConverter::convert(const QString &input, const QString 
     }
     if (const auto w = warmConverter())
         return w->convert(input, outputDir, format, timeoutMs, cancelled);
-    QTemporaryDir profile;
-    QTemporaryDir work; // the converter writes here first: a failed run leaves no half file
+    // Both are found and removed by the next start when this run is killed.
+    ScratchFolder profile;
+    ScratchFolder work; // the converter writes here first: a failed run leaves no half file
     if (!profile.isValid() || !work.isValid()) {
         result.errorText = QStringLiteral("Не удалось создать временную папку.");
         return result;
@@ -115,13 +117,22 @@ ConversionResult DocumentConverter::convert(const QString &input, const QString 
         result.errorText = QStringLiteral("Не удалось подготовить преобразование: %1").arg(why);
         return result;
     }
-    const officeProcess::Run run = officeProcess::run(
-        exe,
-        {officeProcess::profileArgument(profile.path()), QStringLiteral("--headless"),
-         QStringLiteral("--norestore"), QStringLiteral("--nolockcheck"),
-         QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), work.path(),
-         in.absoluteFilePath()},
-        timeoutMs, cancelled);
+    // The office's own process, so that it dies with us; a new profile makes
+    // it ask for one restart, which its starter would have done.
+    const QString office = officeProcess::instanceProgram(exe);
+    officeProcess::Run run;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        run = officeProcess::run(office,
+                                 {officeProcess::profileArgument(profile.path()),
+                                  QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                                  QStringLiteral("--nolockcheck"), QStringLiteral("--convert-to"),
+                                  format, QStringLiteral("--outdir"), work.path(),
+                                  in.absoluteFilePath()},
+                                 timeoutMs, cancelled);
+        if (!run.started || run.cancelled || run.timedOut
+            || run.exitCode != officeProcess::restartRequested)
+            break;
+    }
     if (!run.started) {
         result.errorText = QStringLiteral("Не удалось запустить LibreOffice (%1): %2")
                                .arg(QDir::toNativeSeparators(exe), run.output);
@@ -141,9 +152,10 @@ ConversionResult DocumentConverter::convert(const QString &input, const QString 
     const QString ext = format.section(u':', 0, 0);
     const QString produced = QDir(work.path()).filePath(in.completeBaseName() + u'.' + ext);
     if (const QString wrong = officeProcess::checkProduced(produced, format); !wrong.isEmpty()) {
-        result.errorText = QFileInfo::exists(produced) || run.output.isEmpty()
-            ? wrong
-            : run.output;
+        if (!run.output.isEmpty())
+            qWarning().noquote() << "LibreOffice:" << run.output;
+        const QString said = officeProcess::officeMessage(run.output);
+        result.errorText = said.isEmpty() ? wrong : wrong + u' ' + said;
         return result;
     }
     const QString target = QDir(outputDir).filePath(in.completeBaseName() + u'.' + ext);

@@ -90,7 +90,8 @@ QList<QList<TextNode>> paragraphs(const QString &source, const QString &part)
         before = r.characterOffset();
     }
     if (r.hasError())
-        throw Error(ErrorCode::Document, 
+        throw Error(
+            ErrorCode::Document,
             QStringLiteral("Документ повреждён: часть «%1» (%2).").arg(part, r.errorString()));
     return done;
 }
@@ -151,16 +152,18 @@ void DocxDocument::load(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw Error(ErrorCode::Document, QStringLiteral("Не удалось открыть файл «%1»: %2.")
-                              .arg(QFileInfo(path).fileName(), f.errorString()));
+        throw Error(ErrorCode::Document,
+                    QStringLiteral("Не удалось открыть файл «%1»: %2.")
+                        .arg(QFileInfo(path).fileName(), f.errorString()));
     if (f.size() > maxTotal)
-        throw Error(ErrorCode::Document, 
-            QStringLiteral("Файл «%1» слишком велик.").arg(QFileInfo(path).fileName()));
+        throw Error(ErrorCode::Document,
+                    QStringLiteral("Файл «%1» слишком велик.").arg(QFileInfo(path).fileName()));
     try {
         loadData(f.readAll());
     } catch (const Error &e) {
-        throw Error(ErrorCode::Document, QStringLiteral("Файл «%1» не читается. %2")
-                              .arg(QFileInfo(path).fileName(), e.message()));
+        throw Error(ErrorCode::Document,
+                    QStringLiteral("Файл «%1» не читается. %2")
+                        .arg(QFileInfo(path).fileName(), e.message()));
     }
 }
 
@@ -232,15 +235,19 @@ int DocxDocument::replace(const QList<QPair<QString, QString>> &values)
     return total;
 }
 
-QString DocxDocument::plainText(int maxChars) const
+namespace {
+
+QString partPlainText(const QByteArray &part, int maxChars)
 {
     QString out;
-    QXmlStreamReader r(m_parts.value(QStringLiteral("word/document.xml")));
+    QXmlStreamReader r(part);
     while (!r.atEnd() && (maxChars < 0 || out.size() < maxChars)) {
         const auto tt = r.readNext();
         if (tt == QXmlStreamReader::StartElement) {
             const auto n = r.name();
-            if (n == u"t")
+            if (n == u"tabs")
+                r.skipCurrentElement(); // a paragraph's tab stops, not tab characters
+            else if (n == u"t")
                 out += r.readElementText();
             else if (n == u"tab")
                 out += u'\t';
@@ -251,6 +258,23 @@ QString DocxDocument::plainText(int maxChars) const
         }
     }
     return maxChars >= 0 ? out.left(maxChars) : out;
+}
+
+} // namespace
+
+QString DocxDocument::plainText(int maxChars) const
+{
+    return partPlainText(m_parts.value(QStringLiteral("word/document.xml")), maxChars);
+}
+
+QString DocxDocument::allText() const
+{
+    QString out = plainText();
+    for (const QString &p : m_textParts) {
+        if (p != u"word/document.xml")
+            out += u'\n' + partPlainText(m_parts.value(p), -1);
+    }
+    return out;
 }
 
 QByteArray DocxDocument::toData() const

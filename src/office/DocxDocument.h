@@ -30,6 +30,9 @@ public:
     // Text of the body: paragraphs end with "\n", tabs are "\t". At most maxChars
     // characters when maxChars >= 0.
     QString plainText(int maxChars = -1) const;
+    // Text of every part a placeholder may stand in: the body, then the
+    // headers, footers and notes (each variant of them), one after another.
+    QString allText() const;
 
 private:
     QMap<QString, QByteArray> m_parts;

@@ -15,6 +15,17 @@ namespace {
 enum State : quint8 { Pending = 0, Running = 1, Done = 2, Failed = 3 };
 constexpr int maxDepth = 1500;
 constexpr int maxNameDepth = 32;
+// The spreadsheet programs' own limit on nested functions; brackets and signs
+// get a wider one. Past them a formula is refused rather than followed down.
+constexpr int maxFunctionNesting = 64;
+constexpr int maxNesting = 256;
+// A chain of references evaluates each cell inside the one that needs it, so
+// the limits per formula do not bound the stack on their own: the whole
+// evaluation stays within this much of the stack it started on.
+constexpr std::ptrdiff_t stackBudget = 2 * 1024 * 1024;
+// The spreadsheet programs' limit on a cell's text: past it a text is #VALUE!,
+// so texts doubled cell after cell cannot take the memory.
+constexpr qsizetype maxTextLength = 32767;
 
 struct Unsupported
 {
@@ -51,6 +62,8 @@ struct Value
     }
     static Value string(QString s)
     {
+        if (s.size() > maxTextLength)
+            return error(u"#VALUE!");
         Value x;
         x.kind = Text;
         x.text = std::move(s);
@@ -549,6 +562,8 @@ struct FormulaEvaluator::Context
     int column;
     int depth;
     int nameDepth;
+    int nesting = 0;
+    int functionNesting = 0;
     QList<FormulaToken> tokens;
     std::vector<bool> spaceBefore;
     QString source;
@@ -583,6 +598,33 @@ struct FormulaEvaluator::Context
     }
 
     [[noreturn]] void fail(const QString &reason) const { throw Unsupported {reason}; }
+
+    // One level down into brackets, a sign or a function's arguments.
+    struct Nested
+    {
+        Context &ctx;
+        bool function;
+        Nested(Context &ctx, bool function) : ctx(ctx), function(function)
+        {
+            if (function && ctx.functionNesting >= maxFunctionNesting)
+                ctx.fail(
+                    QStringLiteral("функции вложены глубже %1 уровней").arg(maxFunctionNesting));
+            if (ctx.nesting >= maxNesting)
+                ctx.fail(QStringLiteral("формула вложена глубже %1 уровней").arg(maxNesting));
+            ctx.self->checkStack();
+            ++ctx.nesting;
+            if (function)
+                ++ctx.functionNesting;
+        }
+        ~Nested()
+        {
+            --ctx.nesting;
+            if (function)
+                --ctx.functionNesting;
+        }
+        Nested(const Nested &) = delete;
+        Nested &operator=(const Nested &) = delete;
+    };
 
     // Value of one cell, computing it first when it is a formula.
     Value cellValue(Worksheet *ws, int row, int column)
@@ -808,7 +850,10 @@ struct FormulaEvaluator::Context
                 left = right;
                 continue;
             }
-            left.text += right.text;
+            if (left.text.size() + right.text.size() > maxTextLength)
+                left = Value::error(u"#VALUE!");
+            else
+                left.text += right.text;
         }
         return left;
     }
@@ -868,6 +913,7 @@ struct FormulaEvaluator::Context
         if (peekOperator(u"-") || peekOperator(u"+")) {
             const bool negate = peekOperator(u"-");
             ++pos;
+            const Nested down(*this, false);
             const Value v = numeric(parseUnary());
             if (v.isError())
                 return v;
@@ -1480,6 +1526,8 @@ struct FormulaEvaluator::Context
                                     const Value t = textual(v);
                                     if (t.isError())
                                         error = t;
+                                    else if (out.size() + t.text.size() > maxTextLength)
+                                        error = Value::error(u"#VALUE!");
                                     else
                                         out += t.text;
                                     return !error;
@@ -1491,6 +1539,8 @@ struct FormulaEvaluator::Context
                 const Value t = textual(a);
                 if (t.isError())
                     return t;
+                if (out.size() + t.text.size() > maxTextLength)
+                    return Value::error(u"#VALUE!");
                 out += t.text;
             }
             return Value::string(out);
@@ -1751,10 +1801,12 @@ struct FormulaEvaluator::Context
             const QString name = text.toString();
             if (!peek() || peek()->type != FormulaToken::Open)
                 fail(QStringLiteral("ошибка в записи формулы"));
+            const Nested down(*this, true);
             return functionCall(name);
         }
         case FormulaToken::Open: {
             ++pos;
+            const Nested down(*this, false);
             Value v = parseComparison();
             if (!peek() || peek()->type != FormulaToken::Close)
                 fail(QStringLiteral("нет закрывающей скобки"));
@@ -1826,7 +1878,7 @@ void FormulaEvaluator::evaluateCell(Worksheet *sheet, int row, Cell &cell, int d
 {
     cell.evalState = Running;
     QString reason;
-    if (depth > maxDepth) {
+    if (depth > maxDepth || stackExhausted()) {
         reason = QStringLiteral("слишком длинная цепочка ссылок");
     } else if (!cell.arrayRange.isEmpty()) {
         // Computed cell by cell it could give a wrong value rather than none.
@@ -1850,8 +1902,35 @@ void FormulaEvaluator::evaluateCell(Worksheet *sheet, int row, Cell &cell, int d
                      FormulaTranslator::toLocal(cell.formula), reason});
 }
 
+bool FormulaEvaluator::stackExhausted() const
+{
+    const char *here = static_cast<const char *>(__builtin_frame_address(0));
+    return m_stackBase && m_stackBase - here > stackBudget;
+}
+
+void FormulaEvaluator::checkStack() const
+{
+    if (stackExhausted())
+        throw Unsupported {QStringLiteral("формула вложена слишком глубоко")};
+}
+
+FormulaEvaluator::StackBase::StackBase(FormulaEvaluator &evaluator) : m_evaluator(evaluator)
+{
+    if (!m_evaluator.m_stackBase) {
+        m_evaluator.m_stackBase = static_cast<const char *>(__builtin_frame_address(0));
+        m_owner = true;
+    }
+}
+
+FormulaEvaluator::StackBase::~StackBase()
+{
+    if (m_owner)
+        m_evaluator.m_stackBase = nullptr;
+}
+
 QList<FormulaIssue> FormulaEvaluator::run()
 {
+    const StackBase base(*this);
     m_issues.clear();
     for (int s = 0; s < m_book.sheetCount(); ++s) {
         for (auto &row : m_book.sheet(s)->rows()) {
@@ -1875,6 +1954,7 @@ QList<FormulaIssue> FormulaEvaluator::run()
 bool FormulaEvaluator::evaluate(Worksheet *sheet, const QString &formula, Cell &result,
                                 QString *reason)
 {
+    const StackBase base(*this);
     Context ctx(this, sheet, 0, 0, 0);
     ctx.setFormula(formula);
     try {

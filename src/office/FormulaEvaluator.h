@@ -30,10 +30,26 @@ public:
 
 private:
     struct Context;
+    // Marks where the outermost evaluation started on the stack.
+    class StackBase
+    {
+    public:
+        explicit StackBase(FormulaEvaluator &evaluator);
+        ~StackBase();
+        StackBase(const StackBase &) = delete;
+        StackBase &operator=(const StackBase &) = delete;
+
+    private:
+        FormulaEvaluator &m_evaluator;
+        bool m_owner = false;
+    };
     void evaluateCell(Worksheet *sheet, int row, Cell &cell, int depth);
     const QList<SheetTable> &tables();
+    bool stackExhausted() const;
+    void checkStack() const; // throws past the stack budget
 
     Workbook &m_book;
+    const char *m_stackBase = nullptr;
     std::optional<QList<SheetTable>> m_tables; // read when a formula first names one
     QList<FormulaIssue> m_issues;
 };

@@ -54,6 +54,24 @@ QString profileArgument(const QString &profileDir)
         + QUrl::fromLocalFile(QFileInfo(profileDir).absoluteFilePath()).toString();
 }
 
+QString instanceProgram(const QString &program)
+{
+    const QFileInfo real(QFileInfo(program).canonicalFilePath());
+    const QFileInfo bin(real.dir().filePath(QStringLiteral("soffice.bin")));
+    if (real.fileName() == u"soffice" && bin.isExecutable())
+        return bin.filePath();
+    return program;
+}
+
+QString officeMessage(const QString &output)
+{
+    if (output.contains(QLatin1String("source file could not be loaded"), Qt::CaseInsensitive))
+        return QStringLiteral("LibreOffice не смог прочитать файл.");
+    if (output.contains(QLatin1String("no export filter"), Qt::CaseInsensitive))
+        return QStringLiteral("LibreOffice не умеет сохранять этот файл в нужном виде.");
+    return {};
+}
+
 Run run(const QString &program, const QStringList &args, int timeoutMs,
         const std::atomic_bool *cancelled)
 {

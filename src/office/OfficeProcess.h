@@ -20,6 +20,19 @@ bool writeProfileLocale(const QString &profileDir, QString *error);
 // The argument that points LibreOffice at a profile folder.
 QString profileArgument(const QString &profileDir);
 
+// LibreOffice asks for one restart when it has just made a new profile.
+constexpr int restartRequested = 81;
+
+// The office's own process beside its starter: the starter is a script and a
+// launcher that leave it behind when they are killed, the office itself dies
+// with us. The starter itself when there is no such process.
+QString instanceProgram(const QString &program);
+
+// What the office's output tells a user, in Russian; empty when it tells
+// nothing known. The output itself ("failed to launch javaldx" and the like)
+// is for the log, not for the user.
+QString officeMessage(const QString &output);
+
 struct Run
 {
     bool started = false;

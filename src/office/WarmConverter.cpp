@@ -3,6 +3,7 @@
 #include "office/Error.h"
 #include "office/FileWrite.h"
 #include "office/OfficeProcess.h"
+#include "office/ScratchFolder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
-#include <QTemporaryDir>
 
 #include <chrono>
 #include <csignal>
@@ -28,21 +28,6 @@ namespace ruvo::office {
 namespace {
 
 using namespace std::chrono_literals;
-
-// LibreOffice asks for one restart when it has just made a new profile.
-constexpr int kRestartRequested = 81;
-
-// The office's own process beside its starter: the starter is a script and a
-// launcher that leave it behind when they are killed, the office itself dies
-// with us.
-QString instanceProgram(const QString &program)
-{
-    const QFileInfo real(QFileInfo(program).canonicalFilePath());
-    const QFileInfo bin(real.dir().filePath(QStringLiteral("soffice.bin")));
-    if (real.fileName() == u"soffice" && bin.isExecutable())
-        return bin.filePath();
-    return program;
-}
 
 QByteArray cmdlineOf(qint64 pid)
 {
@@ -76,9 +61,8 @@ ConversionResult failed(ConversionResult::Status status, const QString &text)
 } // namespace
 
 WarmConverter::WarmConverter(const QString &program, const QString &profileDir)
-    : m_program(program)
-    , m_instanceProgram(instanceProgram(program))
-    , m_profileDir(QFileInfo(profileDir).absoluteFilePath())
+    : m_program(program), m_instanceProgram(officeProcess::instanceProgram(program)),
+      m_profileDir(QFileInfo(profileDir).absoluteFilePath())
 {
     endStaleInstance(m_profileDir);
     // The same locale as every cold conversion gets.
@@ -186,7 +170,8 @@ void WarmConverter::reapLocked()
     if (done == 0)
         return;
     m_instance = 0;
-    const bool restart = done > 0 && WIFEXITED(status) && WEXITSTATUS(status) == kRestartRequested;
+    const bool restart
+        = done > 0 && WIFEXITED(status) && WEXITSTATUS(status) == officeProcess::restartRequested;
     // An instance that ends without having been handed anything, again and
     // again, is not started any more: the conversions go cold.
     if (!m_consumed && !restart)
@@ -343,8 +328,10 @@ std::vector<ConversionResult> WarmConverter::runJobs(const std::vector<Conversio
             r = failed(status, text);
         return results;
     };
-    QTemporaryDir work; // the office writes here first: a failed run leaves no half file
-    QTemporaryDir coldProfile;
+    // The office writes here first: a failed run leaves no half file. Both
+    // are found and removed by the next start when this run is killed.
+    ScratchFolder work;
+    ScratchFolder coldProfile;
     if (!work.isValid() || !coldProfile.isValid())
         return all(ConversionResult::Status::Failed,
                    QStringLiteral("Не удалось создать временную папку."));
@@ -410,10 +397,9 @@ std::vector<ConversionResult> WarmConverter::runJobs(const std::vector<Conversio
         ConversionResult &r = results[i];
         const QString wrong = officeProcess::checkProduced(produced, format);
         if (!wrong.isEmpty()) {
+            const QString said = officeProcess::officeMessage(run.output);
             r = failed(ConversionResult::Status::Failed,
-                       QFileInfo::exists(produced) || run.output.isEmpty()
-                           ? wrong
-                           : run.output);
+                       said.isEmpty() ? wrong : wrong + u' ' + said);
             continue;
         }
         // An older output of the same name stays until the new one is whole.

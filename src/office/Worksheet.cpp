@@ -459,6 +459,29 @@ void Worksheet::moveRows(int at, int count)
     // Rows pushed past the edge of the sheet are lost, as in the spreadsheet.
     while (!m_rows.empty() && m_rows.back().number > CellRef::MaxRow)
         m_rows.pop_back();
+    // A break belongs to the row below it: it moves with that row, and when
+    // that row is deleted it stays above the first row that follows.
+    QList<int> breaks;
+    for (int last : std::as_const(m_rowBreaks)) {
+        int below = last + 1;
+        if (below >= at)
+            below = count > 0 ? below + count : std::max(at, below + count);
+        if (below - 1 >= 1 && below - 1 < CellRef::MaxRow)
+            breaks.append(below - 1);
+    }
+    setRowBreaks(breaks);
+}
+
+void Worksheet::setRowBreaks(const QList<int> &lastRowsOfPages)
+{
+    QList<int> breaks;
+    for (int last : lastRowsOfPages) {
+        if (last >= 1 && last < CellRef::MaxRow)
+            breaks.append(last);
+    }
+    std::sort(breaks.begin(), breaks.end());
+    breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
+    m_rowBreaks = breaks;
 }
 
 void Worksheet::insertRows(int row, int count)

@@ -125,6 +125,10 @@ public:
     void setPrintArea(const CellRange &area);
     void clearPrintArea();
     std::optional<CellRange> printArea() const;
+    // Page breaks set by hand, each given by the last row of its page, in
+    // order; rows inserted or deleted above a break move it with them.
+    const QList<int> &rowBreaks() const { return m_rowBreaks; }
+    void setRowBreaks(const QList<int> &lastRowsOfPages);
 
     // Heights of rows first..last fitted to their texts, merged cells aside.
     void autoFitRows(int first, int last);
@@ -184,6 +188,7 @@ private:
     mutable int m_tallestMerge = 1;
     mutable bool m_mergeIndexValid = false;
     QList<QPair<QString, QString>> m_raw;
+    QList<int> m_rowBreaks;
     PageSetup m_page;
     double m_defaultRowHeight = 12.75;
     double m_defaultColumnWidth = -1;

@@ -262,6 +262,8 @@ public:
                 readPageSetup(r);
             else if (name == u"headerFooter")
                 readHeaderFooter(r);
+            else if (name == u"rowBreaks")
+                readRowBreaks(r);
             else
                 m_ws.rawElements().append({name, capture()});
         });
@@ -534,6 +536,21 @@ private:
                 p.otherAttributes.append({n.toString(), a.value().toString()});
         }
         r.skipCurrentElement();
+    }
+
+    void readRowBreaks(QXmlStreamReader &r)
+    {
+        QList<int> breaks;
+        xml::readChildren(r, m_bindings, [&](const QString &name, const auto &) {
+            if (name == u"brk") {
+                bool ok = false;
+                const int last = r.attributes().value(QLatin1StringView("id")).toInt(&ok);
+                if (ok)
+                    breaks.append(last);
+            }
+            r.skipCurrentElement();
+        });
+        m_ws.setRowBreaks(breaks);
     }
 
     void readHeaderFooter(QXmlStreamReader &r)

@@ -424,6 +424,17 @@ QByteArray sheetXml(const Worksheet &ws, bool active, SharedStrings &sst)
                 x.raw("<oddFooter>").text(page.footer).raw("</oddFooter>");
             x.raw(QStringView(page.headerFooterExtra));
             x.raw("</headerFooter>");
+        } else if (name == u"rowBreaks") {
+            const QList<int> &breaks = ws.rowBreaks();
+            if (breaks.isEmpty())
+                continue;
+            x.raw("<rowBreaks")
+                .attr("count", int(breaks.size()))
+                .attr("manualBreakCount", int(breaks.size()))
+                .ch('>');
+            for (int last : breaks)
+                x.raw("<brk").attr("id", last).raw(" max=\"16383\" man=\"1\"/>");
+            x.raw("</rowBreaks>");
         } else {
             writeRaw(x, raw, name);
         }

@@ -72,19 +72,23 @@ Root readRoot(const QXmlStreamReader &reader)
 
 QString captureElement(QXmlStreamReader &reader, const Bindings &root)
 {
+    // Extension elements of real files nest a few levels; far past that a
+    // file is made to hurt.
+    constexpr int maxCapturedDepth = 256;
     QString out;
-    // Declarations made inside the element, innermost last.
-    std::vector<Bindings> scopes;
+    // Prefixes declared inside the element, innermost last, and how many open
+    // scopes declare each: a lookup per tag must not walk every open scope,
+    // or a deeply nested element takes minutes.
+    std::vector<QStringList> scopes;
+    QHash<QString, int> declared;
     Bindings inherited; // prefixes bound outside that the element uses
     qsizetype topTagEnd = -1;
     bool open = false; // a start tag waits for ">" or "/>"
     const auto use = [&](const QString &prefix, const QString &uri) {
         if (prefix == u"xml")
             return;
-        for (auto it = scopes.rbegin(); it != scopes.rend(); ++it) {
-            if (it->contains(prefix))
-                return;
-        }
+        if (declared.value(prefix) > 0)
+            return;
         if (root.value(prefix) != uri || (!root.contains(prefix) && !uri.isEmpty()))
             inherited.insert(prefix, uri);
     };
@@ -99,10 +103,17 @@ QString captureElement(QXmlStreamReader &reader, const Bindings &root)
         switch (reader.tokenType()) {
         case QXmlStreamReader::StartElement: {
             closeTag();
+            if (depth >= maxCapturedDepth) {
+                reader.raiseError(
+                    QStringLiteral("элементы вложены глубже %1 уровней").arg(maxCapturedDepth));
+                return {};
+            }
             Bindings here;
             for (const auto &d : reader.namespaceDeclarations())
                 here.insert(d.prefix().toString(), d.namespaceUri().toString());
-            scopes.push_back(here);
+            scopes.push_back(here.keys());
+            for (auto it = here.cbegin(); it != here.cend(); ++it)
+                ++declared[it.key()];
             out += u'<' + reader.qualifiedName().toString();
             use(reader.prefix().toString(), reader.namespaceUri().toString());
             for (auto it = here.cbegin(); it != here.cend(); ++it)
@@ -121,6 +132,8 @@ QString captureElement(QXmlStreamReader &reader, const Bindings &root)
         }
         case QXmlStreamReader::EndElement:
             --depth;
+            for (const QString &prefix : scopes.back())
+                --declared[prefix];
             scopes.pop_back();
             if (open) {
                 out += QLatin1StringView("/>");

@@ -23,9 +23,12 @@ struct CliRun
 // Runs the command-line program built with the tests. A run that does not
 // start or does not end in time fails the test instead of passing for an
 // exit code of a process that never ran.
-inline CliRun runCli(const QStringList &args, int timeoutMs = 300000)
+inline CliRun runCli(const QStringList &args, int timeoutMs = 300000,
+                     const QString &startFolder = {})
 {
     QProcess p;
+    if (!startFolder.isEmpty())
+        p.setWorkingDirectory(startFolder);
     p.start(QStringLiteral(RUVO_CLI_PATH), args);
     if (!p.waitForFinished(timeoutMs)) {
         ADD_FAILURE() << "ruvo-smeta-cli " << args.join(u' ').toStdString() << ": "

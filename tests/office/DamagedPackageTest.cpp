@@ -4,6 +4,7 @@
 #include "office/Workbook.h"
 #include "office/ZipPackage.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -130,6 +131,52 @@ TEST(DamagedPackage, DeclaredSizesAreNotTrusted)
             small[sizeField + i] = 0;
     }
     expectRefused(small, "bomb declaring 10 bytes");
+}
+
+// An element the reader keeps without understanding it, nested two million
+// deep after the cells: a 15 KB file once kept the reader busy for minutes.
+TEST(DamagedPackage, DeeplyNestedUnknownElementsAreRefusedQuickly)
+{
+    const int depth = 2000000;
+    QByteArray sheet
+        = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+          "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>";
+    sheet.reserve(sheet.size() + depth * 7 + 20);
+    for (int i = 0; i < depth; ++i)
+        sheet += "<a>";
+    for (int i = 0; i < depth; ++i)
+        sheet += "</a>";
+    sheet += "</worksheet>";
+    auto parts = fixtureParts();
+    parts.insert(QStringLiteral("xl/worksheets/sheet1.xml"), sheet);
+    sheet.clear();
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray hostile = repack(parts);
+    EXPECT_LT(hostile.size(), 200 * 1024);
+    expectRefused(hostile, "nested two million deep");
+    EXPECT_LT(clock.elapsed(), 20000);
+    try {
+        Workbook().loadXlsx(hostile);
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("вложены"))) << e.message().toStdString();
+    }
+
+    // Kept elements a few levels deep, as real files have them, still load and
+    // are written back.
+    QByteArray kept
+        = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+          "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"
+          "<extLst><ext uri=\"{1}\" xmlns:x14=\"http://x14\"><x14:a><x14:b><x14:c v=\"1\"/>"
+          "</x14:b></x14:a></ext></extLst></worksheet>";
+    parts.insert(QStringLiteral("xl/worksheets/sheet1.xml"), kept);
+    Workbook book;
+    book.loadXlsx(repack(parts));
+    EXPECT_EQ(book.sheet(0)->value(1, 1).toDouble(), 1);
+    const QByteArray written = book.toXlsx();
+    const auto back = ZipPackage::read(written, Workbook::MaxPartSize, Workbook::MaxPackageSize);
+    EXPECT_TRUE(
+        back.value(QStringLiteral("xl/worksheets/sheet1.xml")).contains("<x14:c v=\"1\"/>"));
 }
 
 TEST(DamagedPackage, RandomDamageNeverCrashes)

@@ -299,6 +299,16 @@ TEST(DocumentConverter, ReportsMissingConverterFailureAndTimeout)
         = DocumentConverter::toPdf(dir.filePath(QStringLiteral("нет.xlsx")));
     EXPECT_EQ(missing.status, ConversionResult::Status::Failed);
     EXPECT_FALSE(missing.errorText.isEmpty());
+    // What the office printed stays in the log; the user reads Russian.
+    const QString broken = dir.filePath(QStringLiteral("битая.xlsx"));
+    QFile b(broken);
+    ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+    b.write("PK\x03\x04garbage");
+    b.close();
+    const ConversionResult unreadable = DocumentConverter::toPdf(broken);
+    EXPECT_EQ(unreadable.status, ConversionResult::Status::Failed);
+    EXPECT_EQ(unreadable.errorText.toStdString(),
+              "Преобразование не удалось. LibreOffice не смог прочитать файл.");
     const ConversionResult timedOut = DocumentConverter::toPdf(junk, 1);
     EXPECT_EQ(timedOut.status, ConversionResult::Status::TimedOut);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("junk.pdf"))));

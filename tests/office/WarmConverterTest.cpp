@@ -1,7 +1,9 @@
 #include "OfficeTestTools.h"
 #include "RequiredTools.h"
 
+#include "office/DocumentConverter.h"
 #include "office/OfficeProcess.h"
+#include "office/ScratchFolder.h"
 #include "office/WarmConverter.h"
 #include "office/Workbook.h"
 #include "office/Worksheet.h"
@@ -362,4 +364,32 @@ TEST(WarmConverter, RealOfficeEndsWithAKilledProgram)
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
     EXPECT_TRUE(waitUntilNoneNaming(profile, 5000)) << "the office outlived the killed program";
+}
+
+// A program killed during a conversion of its own (no kept office) takes the
+// office with it, and the folders it worked in are found and removed later.
+TEST(DocumentConverterCold, AKilledConversionLeavesNoOfficeAndNoFoldersBehind)
+{
+    RUVO_REQUIRE_TOOL(::ruvo::test::Tool::LibreOffice);
+    QTemporaryDir dir;
+    const QString temp = dir.filePath(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(temp));
+    const QString input = sheetWithNumber(dir.filePath(QStringLiteral("смета.xlsx")));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setenv("TMPDIR", QFile::encodeName(temp).constData(), 1);
+        DocumentConverter::toPdf(input, 120000);
+        ::_exit(0);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (processesNaming(temp).isEmpty() && clock.elapsed() < 60000)
+        QThread::msleep(20);
+    ASSERT_FALSE(processesNaming(temp).isEmpty()) << "no office was started";
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_TRUE(waitUntilNoneNaming(temp, 5000)) << "the office outlived the killed program";
+    EXPECT_EQ(ruvo::ScratchFolder::removeAbandoned(temp), 2);
+    EXPECT_TRUE(QDir(temp).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 }

@@ -2,8 +2,9 @@
 #include "office/Range.h"
 #include "office/Workbook.h"
 
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 using namespace ruvo::office;
@@ -191,6 +192,40 @@ TEST(WorksheetRows, DeletionShrinksAndDropsMergesAndBreaksReferences)
     EXPECT_EQ(s(f.ws->printArea()->name()), "A1:J10");
     f.ws->deleteRows(2, 1); // the upper row of the heading merge
     EXPECT_EQ(s(merges(f.ws)), "A2:J2 B4:F4 B5:F5 B6:F6");
+}
+
+// A page break belongs to the row below it; the file keeps it where it was set.
+TEST(WorksheetRows, PageBreaksMoveWithTheirRowsAndSurviveTheFile)
+{
+    const struct
+    {
+        const char *what;
+        std::function<void(Worksheet &)> change;
+        QList<int> breaks;
+    } cases[] = {
+        {"as set: sorted, repeated and impossible ones dropped", [](Worksheet &) {}, {4, 9, 20}},
+        {"rows inserted above a break", [](Worksheet &w) { w.insertRows(6, 3); }, {4, 12, 23}},
+        {"rows inserted at the first row of a page",
+         [](Worksheet &w) { w.insertRows(5, 2); },
+         {6, 11, 22}},
+        {"rows inserted below every break", [](Worksheet &w) { w.insertRows(22, 5); }, {4, 9, 20}},
+        {"rows deleted above a break", [](Worksheet &w) { w.deleteRows(6, 2); }, {4, 7, 18}},
+        {"the last row of a page deleted", [](Worksheet &w) { w.deleteRows(9, 1); }, {4, 8, 19}},
+        {"a whole page deleted", [](Worksheet &w) { w.deleteRows(5, 5); }, {4, 15}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Workbook book;
+        Worksheet &w = *book.sheet(0);
+        for (int r = 1; r <= 30; ++r)
+            w.setNumber(r, 1, r);
+        w.setRowBreaks({20, 9, 4, 9, 0, -3});
+        c.change(w);
+        EXPECT_EQ(w.rowBreaks(), c.breaks);
+        Workbook read;
+        read.loadXlsx(book.toXlsx());
+        EXPECT_EQ(read.sheet(0)->rowBreaks(), c.breaks);
+    }
 }
 
 TEST(WorksheetRows, UsedRangeFollowsTheLastCell)

@@ -8,8 +8,11 @@
 // whose file name is NAME ("*" for all): 404, 500, truncate (the full length
 // announced, half the body sent, the connection closed), wrong-length (a
 // length announced that is not the body's), slow (the answer after
-// --delay-ms). Once listening it prints "PORT <n>" on a line of its own, and
-// with --tls-cert/--tls-key also "TLS_PORT <n>" for the same folder over TLS.
+// --delay-ms), and hostile ones: huge (1 GB of "x" announced and sent as
+// fast as it is read), huge-unannounced (the same without a length, ended
+// by closing), drip (a length of 1000 and one byte a second), html (a login
+// page with status 200 in place of the resource). Once listening it prints "PORT <n>" on a line of
+// its own, and with --tls-cert/--tls-key also "TLS_PORT <n>" for the same folder over TLS.
 //
 // The exchange scripts work in any folder D: POST D/exists_cashbase.php
 // (key=K) answers "ok" when D/K/cashbase.db exists, else "no";
@@ -69,6 +72,39 @@ void writeAnswer(QTcpSocket *socket, int status, const QByteArray &reason, const
     socket->flush();
     if (close)
         socket->disconnectFromHost();
+}
+
+// Writes `total` bytes of "x" (or until the client goes), never more than
+// a megabyte ahead of what the socket has sent.
+void stream(QTcpSocket *socket, qint64 total)
+{
+    auto left = std::make_shared<qint64>(total);
+    const QByteArray chunk(64 * 1024, 'x');
+    auto more = [socket, left, chunk] {
+        while (*left > 0 && socket->bytesToWrite() < 1024 * 1024) {
+            const qint64 n = std::min<qint64>(*left, chunk.size());
+            socket->write(chunk.constData(), n);
+            *left -= n;
+        }
+        if (*left == 0)
+            socket->disconnectFromHost();
+    };
+    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
+    more();
+}
+
+// One byte a second of a body announced as 1000 bytes.
+void drip(QTcpSocket *socket)
+{
+    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 1000\r\n\r\n");
+    auto *timer = new QTimer(socket);
+    auto sent = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, sent] {
+        socket->write("7");
+        if (++*sent == 1000)
+            timer->stop();
+    });
+    timer->start(1000);
 }
 
 struct Request
@@ -173,6 +209,28 @@ void answer(const Config &c, const Request &request, const QString &fault, QTcpS
     const QString name = QFileInfo(request.path).fileName();
     if (request.path.contains(QLatin1String("..")) || fault == QLatin1String("404")) {
         writeAnswer(socket, 404, "Not Found", "not found", 9, 9, false);
+        return;
+    }
+    if (fault == QLatin1String("huge") || fault == QLatin1String("huge-unannounced")) {
+        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n";
+        const qint64 size = qint64(1) << 30;
+        if (fault == QLatin1String("huge"))
+            head += "Content-Length: " + QByteArray::number(size) + "\r\n";
+        else
+            head += "Connection: close\r\n";
+        socket->write(head + "\r\n");
+        stream(socket, size);
+        return;
+    }
+    if (fault == QLatin1String("drip")) {
+        drip(socket);
+        return;
+    }
+    if (fault == QLatin1String("html")) {
+        const QByteArray page = "<!DOCTYPE html>\n<html><head><title>Вход в сеть</title></head>"
+                                "<body><p>Book a session to go online</p><form>Пароль: "
+                                "<input></form></body></html>\n";
+        writeAnswer(socket, 200, "OK", page, page.size(), page.size(), false);
         return;
     }
     if (fault == QLatin1String("500")) {

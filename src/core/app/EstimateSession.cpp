@@ -470,6 +470,13 @@ void EstimateSession::setRateCatalogue(std::shared_ptr<SqliteDatabase> catalogue
     m_rateCatalogue = std::move(catalogue);
 }
 
+void EstimateSession::setPartyRegistry(SqliteDatabase *people, SqliteDatabase *cash)
+{
+    m_ownRegistry = false;
+    m_registryPeople = people;
+    m_registryCash = cash;
+}
+
 Expected<ExportDocument> EstimateSession::exportDocument(const StartupSettings &settings,
                                                          bool brigade) const
 {
@@ -483,13 +490,16 @@ Expected<ExportDocument> EstimateSession::exportDocument(const StartupSettings &
         params.contractorLegalData = settings.contractorLegal.legalData;
         // A cash book that cannot be opened stops no estimate: the party
         // copies the document carries stand in for its requisites.
-        SqliteDatabase *cash = nullptr;
-        try {
-            cash = &m_databases->cashBook().db();
-        } catch (const Error &e) {
-            qWarning().noquote() << "export without the cash book's requisites:" << e.message();
+        SqliteDatabase *cash = m_registryCash;
+        if (m_ownRegistry) {
+            try {
+                cash = &m_databases->cashBook().db();
+            } catch (const Error &e) {
+                qWarning().noquote() << "export without the cash book's requisites:" << e.message();
+            }
         }
-        const PartyRegistry registry {&m_databases->parties().db(), cash};
+        const PartyRegistry registry {
+            m_ownRegistry ? &m_databases->parties().db() : m_registryPeople, cash};
         ExportDocument d = exportDocumentFrom(params, doc.rows, m_databases->estimate().db(),
                                               settings.headings, registry);
         if (!m_wordListFolder.isEmpty())

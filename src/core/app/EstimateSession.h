@@ -149,13 +149,16 @@ public:
     // Where the local estimate reads the resources of its rates; without one,
     // the working folder's rate catalogue.
     void setRateCatalogue(std::shared_ptr<SqliteDatabase> catalogue);
+    // Where the export looks the parties up; without it, in the session's
+    // own databases. Either may be null; both must outlive the session.
+    void setPartyRegistry(SqliteDatabase *people, SqliteDatabase *cash);
 
     // The document as the export fills it. `brigade` fills the brigade
     // prices by the coefficient rule (the file's brigade coefficients, else
     // the settings' default coefficient). The settings say whether the
     // parties' legal data follow their names; the parties' details come from
     // the registry, or from the file's copies when the registry does not
-    // know them (the command line's scratch folder has no registry).
+    // know them.
     Expected<ExportDocument> exportDocument(const StartupSettings &settings,
                                             bool brigade = false) const;
     // Recalculates, builds the sheet of the document into `place` (its
@@ -222,6 +225,9 @@ private:
     TotalsInput m_lastInput; // what the last recalculation read
     QString m_readError; // the coefficients or materials could not be read
     std::shared_ptr<SqliteDatabase> m_rateCatalogue;
+    bool m_ownRegistry = true;
+    SqliteDatabase *m_registryPeople = nullptr;
+    SqliteDatabase *m_registryCash = nullptr;
     AmountInWords m_words; // the list of the document's currency
     QString m_wordListFolder;
     QString m_wordListNote;

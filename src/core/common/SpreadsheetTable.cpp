@@ -129,31 +129,59 @@ SpreadsheetTable SpreadsheetTable::fromCsv(const QByteArray &data)
     QList<QStringList> rows;
     QStringList row;
     QString cell;
-    bool quoted = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    // A quote opens a quoted part only at the start of a field: inside an
+    // unquoted one (Группа "А") it is a letter. A quote never closed is a
+    // letter too, rather than the rest of the file in one name; past a few
+    // of them every quote is, so a hostile file cannot make this quadratic.
+    constexpr int maxUnclosed = 16;
+    int unclosed = 0;
+    bool fieldStart = true;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
         const QChar c = text.at(i);
-        if (quoted) {
-            if (c == u'"' && i + 1 < text.size() && text.at(i + 1) == u'"') {
+        if (fieldStart && c == u'"' && unclosed <= maxUnclosed) {
+            QString quoted;
+            qsizetype j = i + 1;
+            bool closed = false;
+            while (j < n) {
+                if (text.at(j) == u'"') {
+                    if (j + 1 < n && text.at(j + 1) == u'"') {
+                        quoted += u'"';
+                        j += 2;
+                        continue;
+                    }
+                    closed = true;
+                    break;
+                }
+                quoted += text.at(j++);
+            }
+            fieldStart = false;
+            if (closed) {
+                cell += quoted;
+                i = j + 1;
+            } else {
+                ++unclosed;
                 cell += c;
                 ++i;
-            } else if (c == u'"') {
-                quoted = false;
-            } else {
-                cell += c;
             }
-        } else if (c == u'"') {
-            quoted = true;
-        } else if (c == separator) {
+            continue;
+        }
+        fieldStart = false;
+        if (c == separator) {
             row << cell;
             cell.clear();
+            fieldStart = true;
         } else if (c == u'\n') {
             row << cell;
             rows << row;
             row.clear();
             cell.clear();
+            fieldStart = true;
         } else if (c != u'\r') {
             cell += c;
         }
+        ++i;
     }
     if (!cell.isEmpty() || !row.isEmpty())
         rows << (row << cell);

@@ -3,8 +3,11 @@
 #include "core/common/ScratchFolder.h"
 #include "core/common/SqlText.h"
 #include "core/data/SqliteWriteFaults.h"
+#include "core/data/WorkPaths.h"
 
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -115,6 +118,14 @@ void SqliteDatabase::open(const QString &path, LockingMode mode, const QString &
     if (mustExist && !QFileInfo::exists(path)) {
         m_failure = {SqliteFailure::Kind::NoAccess, QString()};
         throw Error(ErrorCode::Storage, QStringLiteral("Файл не найден: %1").arg(path));
+    }
+    // Made empty first, readable by its owner only: the engine takes an
+    // empty file for a new database and keeps its mode for its journals.
+    if (!mustExist && WorkPaths::holdsSecrets(path) && !QFileInfo::exists(path)) {
+        const int fd = ::open(QFile::encodeName(path).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::close(fd);
     }
     openFile(path, SQLITE_OPEN_READWRITE | (mustExist ? 0 : SQLITE_OPEN_CREATE), 5000,
              honourWriteFaults ? writeFaultVfsName() : nullptr);

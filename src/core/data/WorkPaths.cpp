@@ -14,6 +14,16 @@ QString WorkPaths::file(const QString &tail) const
     return m_root + QLatin1Char('/') + tail;
 }
 
+bool WorkPaths::holdsSecrets(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    for (const char *secret : {"IniFile.db", "cashbase.db", "peoplebase.db", "cashbasemobail.db"}) {
+        if (name.compare(QLatin1String(secret), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 QString WorkPaths::mobileCashBookBeside(const QString &cashbookFile)
 {
     return QFileInfo(cashbookFile).absolutePath() + QStringLiteral("/cashbasemobail.db");

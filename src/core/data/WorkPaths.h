@@ -32,6 +32,10 @@ public:
     // The mobile-exchange database lies beside the cash book file.
     static QString mobileCashBookBeside(const QString &cashbookFile);
 
+    // The databases that hold passwords, the user's identifier, money and
+    // people's data, wherever they lie: only their owner may read them.
+    static bool holdsSecrets(const QString &path);
+
     // Creates Sh, Sp and Sm when missing (one level each). Returns false when
     // one of them could not be made; callers at start go on regardless.
     bool ensureFolders() const;

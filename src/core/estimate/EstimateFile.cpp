@@ -10,6 +10,7 @@
 #include "core/data/Databases.h"
 #include "core/estimate/BrigadeView.h"
 #include "core/estimate/UndoJournal.h"
+#include "core/parties/CustomerName.h"
 #include "core/parties/DocumentNumbers.h"
 #include "core/parties/PartyNames.h"
 #include "office/FileWrite.h"
@@ -188,14 +189,8 @@ QString lookupName(const QString &shown)
 
 QueryResult findCustomer(SqliteDatabase &people, const QString &customer)
 {
-    const QString name = lookupName(customer);
-    const QString table = QStringLiteral("customer");
-    const QString fio = QStringLiteral("fio");
-    QueryResult r = PartyNames::firstNamed(people, table, {{fio, trimLow(customer)}});
-    // A customer box may carry the legal data after a comma.
-    if (r.isEmpty() && name.contains(QLatin1Char(',')))
-        r = PartyNames::firstNamed(people, table, {{fio, trimLow(upToFirstComma(customer))}});
-    return r;
+    return people.query(QStringLiteral("SELECT * FROM customer WHERE fio=")
+                        + quoted(CustomerName::resolve(people, customer)));
 }
 
 PartyRows readParties(Databases &m, const DocumentParams &p, QStringList *warnings)

@@ -5,16 +5,34 @@
 #include <QNetworkRequest>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QTimer>
 #include <QUuid>
 
 namespace ruvo {
 
 namespace {
 
+QString sizeText(qint64 bytes)
+{
+    if (bytes >= 1024 * 1024)
+        return QStringLiteral("%1 МБ").arg(bytes / (1024 * 1024));
+    return QStringLiteral("%1 КБ").arg(std::max<qint64>(1, bytes / 1024));
+}
+
 Expected<QByteArray> judge(QNetworkReply *reply, int timeoutMs)
 {
     const QString where = reply->url().toDisplayString();
     const QString details = where + QStringLiteral(": ") + reply->errorString();
+    if (reply->property("ruvoTooBig").toBool())
+        return Outcome::failed(
+            QStringLiteral("Ответ сервера больше допустимых %1: загрузка остановлена")
+                .arg(sizeText(reply->property("ruvoMaxBytes").toLongLong())),
+            where);
+    if (reply->property("ruvoDeadline").toBool())
+        return Outcome::failed(
+            QStringLiteral("Сервер не ответил полностью за %1 с: загрузка остановлена")
+                .arg((reply->property("ruvoDeadlineMs").toInt() + 999) / 1000),
+            where);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() == QNetworkReply::SslHandshakeFailedError)
         return Outcome::failed(QStringLiteral("Сертификат сервера %1 не прошёл проверку").arg(reply->url().host()),
@@ -123,10 +141,41 @@ QNetworkReply *startHttp(QNetworkAccessManager &network, const HttpRequest &requ
         reply = network.get(r);
     }
     // A transfer timeout ends the reply as "cancelled"; the mark tells it
-    // apart from a cancel by the user.
-    QObject::connect(reply, &QNetworkReply::errorOccurred, reply, [reply](QNetworkReply::NetworkError e) {
-        if (e == QNetworkReply::OperationCanceledError && !reply->property("ruvoAborted").toBool())
-            reply->setProperty("ruvoTimedOut", true);
+    // apart from a cancel by the user and from the stops below.
+    QObject::connect(reply, &QNetworkReply::errorOccurred, reply,
+                     [reply](QNetworkReply::NetworkError e) {
+                         if (e == QNetworkReply::OperationCanceledError
+                             && !reply->property("ruvoAborted").toBool()
+                             && !reply->property("ruvoTooBig").toBool()
+                             && !reply->property("ruvoDeadline").toBool())
+                             reply->setProperty("ruvoTimedOut", true);
+                     });
+    // The answer is held in memory until it ends: it is stopped as soon as it
+    // announces or brings more than it may hold.
+    const qint64 maxBytes = request.maxBytes;
+    reply->setProperty("ruvoMaxBytes", maxBytes);
+    const auto stopTooBig = [reply] {
+        if (reply->isFinished())
+            return;
+        reply->setProperty("ruvoTooBig", true);
+        reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, maxBytes, stopTooBig] {
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && announced.toLongLong() > maxBytes)
+            stopTooBig();
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [maxBytes, stopTooBig](qint64 received, qint64) {
+                         if (received > maxBytes)
+                             stopTooBig();
+                     });
+    reply->setProperty("ruvoDeadlineMs", request.deadlineMs);
+    QTimer::singleShot(request.deadlineMs, reply, [reply] {
+        if (reply->isFinished())
+            return;
+        reply->setProperty("ruvoDeadline", true);
+        reply->abort();
     });
     if (progress && multipart)
         QObject::connect(reply, &QNetworkReply::uploadProgress, context, progress);

@@ -36,6 +36,12 @@ struct HttpRequest
     QList<HttpFilePart> multipartFiles {};
     // A PEM file of certificates trusted besides the system's (a test CA).
     QString trustedCertificateFile {};
+    // The most the answer may hold, and the time the whole exchange may take
+    // however steadily the server trickles: past either it is stopped with a
+    // message. The defaults fit a text answer; callers fetching files set
+    // their own.
+    qint64 maxBytes = 1024 * 1024;
+    int deadlineMs = 30000;
 };
 
 using HttpDone = std::function<void(Expected<QByteArray>)>;

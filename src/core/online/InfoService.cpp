@@ -35,7 +35,8 @@ std::optional<QDate> InfoService::dateFromAnswer(const QString &answer)
 
 void InfoService::check(const QString &iniPath, std::function<void(Expected<std::optional<InfoText>>)> done)
 {
-    const HttpRequest request = m_server.request(QStringLiteral("read_info.php"), QByteArray("info=ok"));
+    HttpRequest request = m_server.request(QStringLiteral("read_info.php"), QByteArray("info=ok"));
+    request.maxBytes = 64 * 1024; // a date
     startHttp(m_network, request, this, [this, iniPath, done](Expected<QByteArray> answer) {
         if (!answer) {
             done(answer.outcome());

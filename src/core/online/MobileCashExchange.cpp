@@ -93,7 +93,15 @@ void MobileCashExchange::checkStored(std::function<void(Expected<bool>)> done)
                      : Outcome::refused(kRequestFailed, reason(answer.outcome())));
             return;
         }
-        done(QString::fromUtf8(answer.value()).trimmed().contains(QLatin1String("ok")));
+        // The script answers one word; "ok" inside a page ("book") is not it.
+        const QString word = QString::fromUtf8(answer.value()).trimmed();
+        if (word == QLatin1String("ok") || word == QLatin1String("no")) {
+            done(word == QLatin1String("ok"));
+            return;
+        }
+        done(Outcome::refused(kRequestFailed,
+                              QStringLiteral("Сервер ответил не так, как ожидалось: ")
+                                  + word.left(100)));
     });
 }
 
@@ -102,6 +110,9 @@ void MobileCashExchange::download(std::function<void(Outcome)> done, HttpProgres
     // One path segment, whatever the identifier holds.
     const QString id = QString::fromLatin1(QUrl::toPercentEncoding(m_server.userId));
     HttpRequest r = request(id + QLatin1Char('/') + QLatin1String(kMobileCashName));
+    // A phone's cash book: years of entries are a few megabytes.
+    r.maxBytes = 256 * 1024 * 1024;
+    r.deadlineMs = 10 * 60 * 1000;
     m_reply = startHttp(
         m_network, r, this,
         [this, done = std::move(done)](Expected<QByteArray> body) {
@@ -170,6 +181,7 @@ void MobileCashExchange::upload(std::function<void(Expected<QString>)> done, Htt
         return;
     }
     HttpRequest r = request(QStringLiteral("post_cashbase.php"));
+    r.deadlineMs = 10 * 60 * 1000; // the upload is within the deadline too
     r.multipartFields = {{QStringLiteral("key"), m_server.userId.toUtf8()}};
     r.multipartFiles = {HttpFilePart {QStringLiteral("file"), QLatin1String(kMobileCashName), content}};
     m_reply = startHttp(

@@ -16,6 +16,7 @@ HttpRequest OnlineServer::request(const QString &name, std::optional<QByteArray>
 {
     HttpRequest r {resource(name), std::move(form), timeoutMs};
     r.trustedCertificateFile = trustedCertificateFile;
+    r.deadlineMs = textDeadlineMs;
     return r;
 }
 

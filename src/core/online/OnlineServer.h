@@ -14,6 +14,8 @@ struct OnlineServer
     QString workFolder; // absolute
     int timeoutMs = 5000;
     QString trustedCertificateFile {}; // the setting "TrustedCertificate"
+    // The whole exchange of a text answer (a version, a date, a note).
+    int textDeadlineMs = 20000;
 
     // A GET of the resource (a form-encoded POST when form is set).
     HttpRequest request(const QString &name, std::optional<QByteArray> form = std::nullopt) const;

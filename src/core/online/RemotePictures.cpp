@@ -58,6 +58,7 @@ QNetworkReply *RemotePictures::upload(const QString &address, const QString &nam
     HttpRequest r = request(QStringLiteral("post_cashbase.php"));
     r.multipartFields.append({QStringLiteral("key"), folderKey(address).toUtf8()});
     r.multipartFiles.append(HttpFilePart {QStringLiteral("file"), name, content});
+    r.deadlineMs = 10 * 60 * 1000; // the upload is within the deadline too
     return startHttp(m_network, r, context, [done = std::move(done)](Expected<QByteArray> answer) {
         if (answer.outcome().isCancelled())
             return done(Outcome::cancelled());
@@ -87,6 +88,9 @@ QNetworkReply *RemotePictures::fetch(const QString &address, const QString &name
     r.url = pictureUrl(address, name);
     r.timeoutMs = m_timeoutMs;
     r.trustedCertificateFile = m_trustedCertificate;
+    // A photograph of an object, however large the camera makes it.
+    r.maxBytes = 64 * 1024 * 1024;
+    r.deadlineMs = 10 * 60 * 1000;
     return startHttp(m_network, r, context, std::move(done), std::move(progress));
 }
 

@@ -5,15 +5,33 @@
 #include <QFile>
 #include <QFileDevice>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace ruvo {
 
 namespace {
 
-HttpRequest get(const OnlineServer &server, const QString &name)
+HttpRequest get(const OnlineServer &server, const QString &name, qint64 maxBytes = 1024 * 1024,
+                int deadlineMs = 0)
 {
-    return server.request(name);
+    HttpRequest r = server.request(name);
+    r.maxBytes = maxBytes;
+    if (deadlineMs > 0)
+        r.deadlineMs = deadlineMs;
+    return r;
+}
+
+// The program's package is well under this; an answer past it is not one.
+constexpr qint64 kInstallerCeiling = 512LL * 1024 * 1024;
+
+// A version as the maker publishes it ("7.1.0.0"); a page a captive portal
+// or a misconfigured server sends with status 200 is not one.
+bool looksLikeVersion(const QString &text)
+{
+    static const QRegularExpression version(
+        QStringLiteral("^\\d{1,4}(\\.\\d{1,6}){0,3}([-~+][0-9A-Za-z.]{1,20})?$"));
+    return text.isEmpty() || version.match(text).hasMatch();
 }
 
 } // namespace
@@ -40,13 +58,23 @@ bool UpdateService::offers(const QString &published, const QString &running)
 
 void UpdateService::checkVersion(std::function<void(Expected<QString>)> done)
 {
-    const HttpRequest request =
-        m_server.request(QStringLiteral("version_info.php"), QByteArray("info=") + edition().toLatin1());
-    startHttp(m_network, request, this, [done](Expected<QByteArray> answer) {
-        if (!answer)
+    HttpRequest request = m_server.request(QStringLiteral("version_info.php"),
+                                           QByteArray("info=") + edition().toLatin1());
+    request.maxBytes = 64 * 1024;
+    startHttp(m_network, request, this, [this, done](Expected<QByteArray> answer) {
+        if (!answer) {
             done(answer.outcome());
-        else
-            done(QString::fromUtf8(*answer).trimmed());
+            return;
+        }
+        const QString version = QString::fromUtf8(*answer).trimmed();
+        if (!looksLikeVersion(version)) {
+            done(Outcome::failed(
+                QStringLiteral("Сервер ответил не так, как ожидалось"),
+                m_server.resource(QStringLiteral("version_info.php")).toDisplayString()
+                    + QStringLiteral(": ") + version.left(200)));
+            return;
+        }
+        done(version);
     });
 }
 
@@ -71,14 +99,14 @@ void UpdateService::downloadInstaller(std::function<void(Expected<QString>)> don
     cancelDownload();
     // The signature first: it is small, and without it the installer is of no use.
     m_download = startHttp(
-        m_network, get(m_server, installerName() + QStringLiteral(".sig")), this,
+        m_network, get(m_server, installerName() + QStringLiteral(".sig"), 64 * 1024), this,
         [this, done, progress](Expected<QByteArray> signature) {
             if (!signature) {
                 done(signature.outcome());
                 return;
             }
             m_download = startHttp(
-                m_network, get(m_server, installerName()), this,
+                m_network, get(m_server, installerName(), kInstallerCeiling, 30 * 60 * 1000), this,
                 [this, done, sig = *signature](Expected<QByteArray> installer) {
                     if (!installer)
                         done(installer.outcome());

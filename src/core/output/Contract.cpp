@@ -4,7 +4,9 @@
 #include "core/common/NumberText.h"
 #include "core/common/SafePath.h"
 #include "core/common/TextUtil.h"
+#include "core/output/ContractParty.h"
 #include "core/output/Invoice.h"
+#include "core/parties/Ks2Parties.h"
 #include "core/parties/PartyNames.h"
 
 #include "office/DocumentConverter.h"
@@ -66,12 +68,27 @@ const QList<ContractPlaceholder> &placeholders()
         {lit(u"[email]"), lit(u"почтовый адрес подрядчика")},
         {lit(u"[юрдан]"), lit(u"юридические данные подрядчика")},
         {lit(u"[аванс]"), lit(u"сумма аванса = сметная стоимость * n%")},
+        {lit(u"[номер]"), lit(u"номер договора из акта КС-2, если нет, то номер документа")},
+        {lit(u"[город]"), lit(u"город из адреса объекта, если нет, то заказчика или подрядчика")},
+        {lit(u"[сумма]"), lit(u"сумма сметы с денежной единицей")},
+        {lit(u"[сумма аванса]"), lit(u"сумма аванса с денежной единицей")},
+        {lit(u"[сторона заказчика]"),
+         lit(u"заказчик: «именуемый(ая) в дальнейшем» или «в лице … действующего на основании …»")},
+        {lit(u"[сторона подрядчика]"), lit(u"подрядчик так же, как заказчик")},
+        {lit(u"[реквизиты заказчика]"),
+         lit(u"заполненные реквизиты заказчика, по одному в строке")},
+        {lit(u"[реквизиты подрядчика]"),
+         lit(u"заполненные реквизиты подрядчика, по одному в строке")},
+        {lit(u"[подпись заказчика]"),
+         lit(u"строка подписи с именем заказчика или его руководителя")},
+        {lit(u"[подпись подрядчика]"),
+         lit(u"строка подписи с именем подрядчика или его руководителя")},
     };
     return list;
 }
 
 ContractParties lookUp(const ContractInput &input, ContractorRegistry &contractors,
-                       CustomerRegistry &customers, bool templateNamesContractor)
+                       CustomerRegistry &customers, bool templateNamesContractor, Ks2Parties *sites)
 {
     ContractParties p;
     const QString contractor = upToFirstComma(input.contractor).trimmed();
@@ -89,14 +106,47 @@ ContractParties lookUp(const ContractInput &input, ContractorRegistry &contracto
         CustomerRecord c = customers.load(customer);
         if (!c.id.isEmpty())
             p.customer = std::move(c);
+        if (sites && !input.object.trimmed().isEmpty())
+            p.objectAddress = sites->site(customer, input.object).address;
     }
     return p;
 }
 
+namespace {
+
+// Where the contract is signed: the object's city, else the customer's,
+// else the contractor's; a line to write it in when nobody's is known.
+QString contractCity(const ContractInput &in, const ContractParties &parties)
+{
+    for (const QString &a : {parties.objectAddress, in.object}) {
+        const QString city = cityOfAddress(a);
+        if (!city.isEmpty())
+            return city;
+    }
+    QStringList addresses;
+    if (const auto &c = parties.customer) {
+        if (!c->city.trimmed().isEmpty())
+            return c->city.trimmed();
+        addresses << c->address;
+    }
+    if (const auto &c = parties.contractor)
+        addresses << c->address;
+    for (const QString &a : std::as_const(addresses)) {
+        const QString city = cityOfAddress(a);
+        if (!city.isEmpty())
+            return city;
+    }
+    return QStringLiteral("________________");
+}
+
+} // namespace
+
 QList<QPair<QString, QString>> values(const ContractInput &in, const ContractParties &parties)
 {
     QList<QPair<QString, QString>> v;
-    const auto add = [&v](const char16_t *key, const QString &value) { v.append({lit(key), value}); };
+    const auto add = [&v](const char16_t *key, const QString &value) {
+        v.append({lit(key), value});
+    };
     add(u"[дата]", shortDate(in.date));
     add(u"[день]", QString::number(in.date.day()));
     add(u"[месяц]", Invoice::monthName(in.date.month()));
@@ -143,6 +193,29 @@ QList<QPair<QString, QString>> values(const ContractInput &in, const ContractPar
         add(u"[юрдан]", c->legalLine);
     }
     add(u"[аванс]", in.advanceText);
+
+    const QString number
+        = in.number.trimmed().isEmpty() ? in.documentNumber.trimmed() : in.number.trimmed();
+    if (!number.isEmpty())
+        add(u"[номер]", number);
+    add(u"[город]", contractCity(in, parties));
+    const QString sign = QChar(0x00A0) + Invoice::currencySign(in.currency);
+    add(u"[сумма]", in.totalText + sign);
+    if (!in.advanceText.isEmpty())
+        add(u"[сумма аванса]", in.advanceText + sign);
+    if (!in.paramsCustomer.isEmpty()) {
+        const ContractParty z = ContractParty::fromCustomer(
+            upToFirstComma(in.customer).trimmed(), parties.customer.value_or(CustomerRecord()));
+        add(u"[сторона заказчика]", z.introduction(QStringLiteral("Заказчик")));
+        add(u"[реквизиты заказчика]", z.requisites());
+        add(u"[подпись заказчика]", z.signatureLine());
+    }
+    if (const auto &c = parties.contractor) {
+        const ContractParty p = ContractParty::fromContractor(*c, in.userEmail);
+        add(u"[сторона подрядчика]", p.introduction(QStringLiteral("Подрядчик")));
+        add(u"[реквизиты подрядчика]", p.requisites());
+        add(u"[подпись подрядчика]", p.signatureLine());
+    }
     return v;
 }
 
@@ -156,8 +229,8 @@ QString outputPath(const QString &folder, const QString &customer, const QDate &
 {
     const QString part = safePathComponent(customer);
     const QString suffix = QFileInfo(templatePath).suffix();
-    QString name = QStringLiteral("Договор ") + (part.isEmpty() ? QString() : part + u' ')
-        + shortDate(date);
+    QString name
+        = QStringLiteral("Договор ") + (part.isEmpty() ? QString() : part + u' ') + shortDate(date);
     if (!suffix.isEmpty())
         name += u'.' + suffix;
     return QDir(folder).filePath(name);
@@ -212,8 +285,9 @@ Loaded load(const QString &templatePath)
     if (ext == u"txt") {
         QFile in(templatePath);
         if (!in.open(QIODevice::ReadOnly))
-            throw Error(ErrorCode::Document, QStringLiteral("Не удалось открыть файл «%1»: %2.")
-                                                 .arg(info.fileName(), in.errorString()));
+            throw Error(ErrorCode::Document,
+                        QStringLiteral("Не удалось открыть файл «%1»: %2.")
+                            .arg(info.fileName(), in.errorString()));
         l.kind = Kind::Text;
         l.text = decodeLegacyText(in.readAll());
         return l;
@@ -222,8 +296,9 @@ Loaded load(const QString &templatePath)
     if (ext == u"doc" || ext == u"rtf") {
         l.scratch = std::make_shared<QTemporaryDir>();
         if (!l.scratch->isValid())
-            throw Error(ErrorCode::Document, QStringLiteral("Не удалось создать временную папку: %1")
-                                                 .arg(l.scratch->errorString()));
+            throw Error(ErrorCode::Document,
+                        QStringLiteral("Не удалось создать временную папку: %1")
+                            .arg(l.scratch->errorString()));
         const office::ConversionResult r = office::DocumentConverter::convert(
             templatePath, l.scratch->path(), QStringLiteral("docx"));
         if (r.status == office::ConversionResult::Status::NotInstalled)
@@ -231,13 +306,15 @@ Loaded load(const QString &templatePath)
                         QStringLiteral("Шаблоны .doc и .rtf открываются через LibreOffice, а он не "
                                        "установлен. Сохраните шаблон в формате .docx."));
         if (r.status != office::ConversionResult::Status::Ok)
-            throw Error(ErrorCode::Document, QStringLiteral("Не удалось преобразовать шаблон «%1»: %2")
-                                                 .arg(info.fileName(), r.errorText));
+            throw Error(ErrorCode::Document,
+                        QStringLiteral("Не удалось преобразовать шаблон «%1»: %2")
+                            .arg(info.fileName(), r.errorText));
         source = r.outputPath;
     } else if (ext != u"docx") {
-        throw Error(ErrorCode::Document,
-                    QStringLiteral("Шаблон «%1» не поддерживается: нужен .docx, .doc, .rtf или .txt.")
-                        .arg(info.fileName()));
+        throw Error(
+            ErrorCode::Document,
+            QStringLiteral("Шаблон «%1» не поддерживается: нужен .docx, .doc, .rtf или .txt.")
+                .arg(info.fileName()));
     }
     l.docx.load(source);
     return l;
@@ -249,6 +326,12 @@ QString templateText(const QString &templatePath)
 {
     const Loaded l = load(templatePath);
     return l.kind == Kind::Text ? l.text : l.docx.plainText();
+}
+
+bool namesContractor(const QString &templatePath)
+{
+    const Loaded l = load(templatePath);
+    return (l.kind == Kind::Text ? l.text : l.docx.allText()).contains(lit(u"[подрядчик]"));
 }
 
 ContractResult fill(const QString &templatePath, const QString &output,
@@ -277,7 +360,7 @@ ContractResult fill(const QString &templatePath, const QString &output,
         r.output = writtenPath(templatePath, output);
         l.docx.replace(values);
         l.docx.save(r.output);
-        text = l.docx.plainText();
+        text = l.docx.allText();
     }
     for (const ContractPlaceholder &p : placeholders()) {
         if (text.contains(p.key))
@@ -291,7 +374,9 @@ QString numberIn(const QString &text)
     const qsizetype at = text.left(121).indexOf(u'№');
     if (at < 0)
         return {};
-    return text.mid(at + 2, 19).section(u'\n', 0, 0).trimmed();
+    const QString number = text.mid(at + 2, 19).section(u'\n', 0, 0).trimmed();
+    // A placeholder left unfilled is no number.
+    return number.startsWith(u'[') ? QString() : number;
 }
 
 QPair<QString, QString> numberReplacement(const QString &text, const QString &number)
@@ -340,7 +425,9 @@ namespace {
 QString escaped(const QString &s)
 {
     QString out = s;
-    out.replace(u'&', QStringLiteral("&amp;")).replace(u'<', QStringLiteral("&lt;")).replace(u'>', QStringLiteral("&gt;"));
+    out.replace(u'&', QStringLiteral("&amp;"))
+        .replace(u'<', QStringLiteral("&lt;"))
+        .replace(u'>', QStringLiteral("&gt;"));
     return out;
 }
 
@@ -349,7 +436,8 @@ enum Style { Body, Title, Subtitle, Section, Plain };
 QString run(const QString &text, bool bold = false)
 {
     return QStringLiteral("<w:r>") + (bold ? QStringLiteral("<w:rPr><w:b/></w:rPr>") : QString())
-        + QStringLiteral("<w:t xml:space=\"preserve\">") + escaped(text) + QStringLiteral("</w:t></w:r>");
+        + QStringLiteral("<w:t xml:space=\"preserve\">") + escaped(text)
+        + QStringLiteral("</w:t></w:r>");
 }
 
 QString para(const QString &text, Style style = Body)
@@ -366,11 +454,13 @@ QString para(const QString &text, Style style = Body)
         bold = true;
         break;
     case Section:
-        ppr = QStringLiteral("<w:keepNext/><w:jc w:val=\"center\"/><w:spacing w:before=\"200\" w:after=\"80\"/>");
+        ppr = QStringLiteral(
+            "<w:keepNext/><w:jc w:val=\"center\"/><w:spacing w:before=\"200\" w:after=\"80\"/>");
         bold = true;
         break;
     case Body:
-        ppr = QStringLiteral("<w:jc w:val=\"both\"/><w:spacing w:after=\"60\"/><w:ind w:firstLine=\"567\"/>");
+        ppr = QStringLiteral(
+            "<w:jc w:val=\"both\"/><w:spacing w:after=\"60\"/><w:ind w:firstLine=\"567\"/>");
         break;
     case Plain:
         ppr = QStringLiteral("<w:spacing w:after=\"0\"/>");
@@ -380,129 +470,125 @@ QString para(const QString &text, Style style = Body)
         + QStringLiteral("</w:p>");
 }
 
-QString cell(const QStringList &lines)
+// A cell of the parties' table: the heading lines bold, the rest plain.
+QString cell(const QStringList &lines, int boldLines)
 {
     QString out = QStringLiteral("<w:tc><w:tcPr><w:tcW w:w=\"4800\" w:type=\"dxa\"/></w:tcPr>");
     for (int i = 0; i < lines.size(); ++i)
-        out += i == 0 ? QStringLiteral("<w:p><w:pPr><w:spacing w:after=\"60\"/></w:pPr>")
-                          + run(lines[i], true) + QStringLiteral("</w:p>")
-                      : para(lines[i], Plain);
+        out += i < boldLines ? QStringLiteral("<w:p><w:pPr><w:spacing w:after=\"60\"/></w:pPr>")
+                + run(lines[i], true) + QStringLiteral("</w:p>")
+                             : para(lines[i], Plain);
     return out + QStringLiteral("</w:tc>");
 }
 
+// The parties side by side, each with only the requisites it has; the
+// signatures in a row of their own, so that they stand level.
 QString requisitesTable()
 {
-    const QStringList contractor = {
-        lit(u"Подрядчик:"),
-        lit(u"[подрядчик]"),
-        lit(u"Адрес: [адрес]"),
-        lit(u"Свидетельство о гос. регистрации: [свидетельство]"),
-        lit(u"Паспорт: [паспорт]"),
-        lit(u"ИНН: [инн]"),
-        lit(u"ОГРН: [огрн]"),
-        lit(u"Банк: [банк]"),
-        lit(u"БИК: [бик]"),
-        lit(u"Р/с: [рсчет]"),
-        lit(u"К/с: [ксчет]"),
-        lit(u"Телефон: [телефон]"),
-        lit(u"E-mail: [email]"),
-        lit(u"[юрдан]"),
-        QString(),
-        lit(u"_______________ / _______________ /"),
-    };
-    const QStringList customer = {
-        lit(u"Заказчик:"),
-        lit(u"[заказчик]"),
-        lit(u"Адрес: [адресзак]"),
-        lit(u"Паспорт: [паспортзак]"),
-        lit(u"ИНН: [иннзак]"),
-        lit(u"ОГРН: [огрнзак]"),
-        lit(u"Банк: [банкзак]"),
-        lit(u"БИК: [бикзак]"),
-        lit(u"Р/с: [рсчетзак]"),
-        lit(u"К/с: [ксчетзак]"),
-        lit(u"Телефон: [телефонзак]"),
-        lit(u"E-mail: [emailclient]"),
-        lit(u"[юрданзак]"),
-        QString(),
-        QString(),
-        lit(u"_______________ / _______________ /"),
-    };
+    const QString row = QStringLiteral("<w:tr>");
+    const QString signatures = QStringLiteral("<w:tr><w:trPr><w:cantSplit/></w:trPr>");
     return QStringLiteral("<w:tbl><w:tblPr><w:tblW w:w=\"9600\" w:type=\"dxa\"/>"
                           "<w:tblLayout w:type=\"fixed\"/></w:tblPr><w:tblGrid>"
-                          "<w:gridCol w:w=\"4800\"/><w:gridCol w:w=\"4800\"/></w:tblGrid><w:tr>")
-        + cell(contractor) + cell(customer) + QStringLiteral("</w:tr></w:tbl>");
+                          "<w:gridCol w:w=\"4800\"/><w:gridCol w:w=\"4800\"/></w:tblGrid>")
+        + row + cell({lit(u"Подрядчик:"), lit(u"[подрядчик]"), lit(u"[реквизиты подрядчика]")}, 2)
+        + cell({lit(u"Заказчик:"), lit(u"[заказчик]"), lit(u"[реквизиты заказчика]")}, 2)
+        + QStringLiteral("</w:tr>") + signatures
+        + cell({QString(), lit(u"[подпись подрядчика]")}, 0)
+        + cell({QString(), lit(u"[подпись заказчика]")}, 0) + QStringLiteral("</w:tr></w:tbl>");
 }
 
 QString documentXml()
 {
     QString body;
-    body += para(lit(u"ДОГОВОР № 1"), Title);
+    body += para(lit(u"ДОГОВОР № [номер]"), Title);
     body += para(lit(u"на выполнение ремонтно-отделочных работ"), Subtitle);
     body += QStringLiteral("<w:p><w:pPr><w:tabs><w:tab w:val=\"right\" w:pos=\"9600\"/></w:tabs>"
                            "<w:spacing w:after=\"240\"/></w:pPr>")
-        + run(lit(u"г. ________________")) + QStringLiteral("<w:r><w:tab/></w:r>")
+        + run(lit(u"г. [город]")) + QStringLiteral("<w:r><w:tab/></w:r>")
         + run(lit(u"«[день]» [месяц] [год]")) + QStringLiteral("</w:p>");
     const QList<std::pair<Style, QString>> text = {
-        {Body, lit(u"[заказчик], именуемый в дальнейшем «Заказчик», с одной стороны, и "
-                   u"[подрядчик], именуемый в дальнейшем «Подрядчик», с другой стороны, вместе "
-                   u"именуемые «Стороны», заключили настоящий договор о нижеследующем.")},
+        {Body,
+         lit(u"[сторона заказчика], с одной стороны, и [сторона подрядчика], с другой "
+             u"стороны, вместе именуемые \"Стороны\", заключили настоящий договор о "
+             u"нижеследующем.")},
         {Section, lit(u"1. ПРЕДМЕТ ДОГОВОРА")},
-        {Body, lit(u"1.1. Подрядчик обязуется по заданию Заказчика выполнить работы: [работа] "
-                   u"(далее — «Работы») на объекте: [объект], а Заказчик обязуется принять "
-                   u"Работы и оплатить их.")},
-        {Body, lit(u"1.2. Перечень, объём и стоимость Работ определены сметой от [дата], которая "
-                   u"является неотъемлемой частью настоящего договора.")},
-        {Body, lit(u"1.3. Работы выполняются из материалов Заказчика, если сметой не "
-                   u"предусмотрено иное.")},
+        {Body,
+         lit(u"1.1. Подрядчик обязуется по заданию Заказчика выполнить работы: [работа] "
+             u"(далее — \"Работы\") на объекте: [объект], а Заказчик обязуется принять "
+             u"Работы и оплатить их.")},
+        {Body,
+         lit(u"1.2. Перечень, объём и стоимость Работ определены сметой от [дата], которая "
+             u"является неотъемлемой частью настоящего договора.")},
+        {Body,
+         lit(u"1.3. Работы выполняются из материалов Заказчика, если сметой не "
+             u"предусмотрено иное.")},
         {Section, lit(u"2. ЦЕНА ДОГОВОРА И ПОРЯДОК РАСЧЁТОВ")},
-        {Body, lit(u"2.1. Стоимость Работ по настоящему договору составляет [сумма цифрами] "
-                   u"([сумма прописью]).")},
-        {Body, lit(u"2.2. В течение трёх банковских дней со дня подписания договора Заказчик "
-                   u"выплачивает Подрядчику аванс в размере [аванс].")},
-        {Body, lit(u"2.3. Оставшуюся часть стоимости Работ Заказчик оплачивает в течение пяти "
-                   u"банковских дней со дня подписания акта сдачи-приёмки выполненных работ.")},
-        {Body, lit(u"2.4. Стоимость Работ изменяется только письменным соглашением Сторон, если "
-                   u"Заказчик изменит объём или состав Работ.")},
+        {Body,
+         lit(u"2.1. Стоимость Работ по настоящему договору составляет [сумма] "
+             u"([сумма прописью]).")},
+        {Body,
+         lit(u"2.2. Аванс в размере [сумма аванса] Заказчик выплачивает Подрядчику в "
+             u"течение трёх банковских дней со дня подписания договора.")},
+        {Body,
+         lit(u"2.3. Оставшуюся часть стоимости Работ Заказчик оплачивает в течение пяти "
+             u"банковских дней со дня подписания акта сдачи-приёмки выполненных работ.")},
+        {Body,
+         lit(u"2.4. Стоимость Работ изменяется только письменным соглашением Сторон, если "
+             u"Заказчик изменит объём или состав Работ.")},
         {Section, lit(u"3. СРОКИ ВЫПОЛНЕНИЯ РАБОТ")},
-        {Body, lit(u"3.1. Подрядчик приступает к Работам в течение пяти дней после получения "
-                   u"аванса и доступа на объект.")},
+        {Body,
+         lit(u"3.1. Подрядчик приступает к Работам в течение пяти дней после получения "
+             u"аванса и доступа на объект.")},
         {Body, lit(u"3.2. Срок выполнения Работ — ______ рабочих дней со дня их начала.")},
-        {Body, lit(u"3.3. Срок продлевается на время задержки аванса, материалов или доступа на "
-                   u"объект по вине Заказчика.")},
+        {Body,
+         lit(u"3.3. Срок продлевается на время задержки аванса, материалов или доступа на "
+             u"объект по вине Заказчика.")},
         {Section, lit(u"4. ПРАВА И ОБЯЗАННОСТИ СТОРОН")},
-        {Body, lit(u"4.1. Подрядчик обязуется выполнить Работы качественно, в соответствии со "
-                   u"строительными нормами и правилами, соблюдать правила техники безопасности "
-                   u"и пожарной безопасности, по окончании Работ вывезти строительный мусор.")},
-        {Body, lit(u"4.2. Заказчик обязуется обеспечить доступ на объект, электроэнергию и воду, "
-                   u"своевременно принять и оплатить Работы.")},
-        {Body, lit(u"4.3. Заказчик вправе в любое время проверять ход и качество Работ, не "
-                   u"вмешиваясь в деятельность Подрядчика.")},
+        {Body,
+         lit(u"4.1. Подрядчик обязуется выполнить Работы качественно, в соответствии со "
+             u"строительными нормами и правилами, соблюдать правила техники безопасности "
+             u"и пожарной безопасности, по окончании Работ вывезти строительный мусор.")},
+        {Body,
+         lit(u"4.2. Заказчик обязуется обеспечить доступ на объект, электроэнергию и воду, "
+             u"своевременно принять и оплатить Работы.")},
+        {Body,
+         lit(u"4.3. Заказчик вправе в любое время проверять ход и качество Работ, не "
+             u"вмешиваясь в деятельность Подрядчика.")},
         {Section, lit(u"5. СДАЧА И ПРИЁМКА РАБОТ")},
-        {Body, lit(u"5.1. По окончании Работ Подрядчик извещает Заказчика о готовности и "
-                   u"передаёт ему акт сдачи-приёмки выполненных работ.")},
-        {Body, lit(u"5.2. Заказчик в течение трёх дней подписывает акт или направляет Подрядчику "
-                   u"мотивированный отказ с перечнем недостатков, которые Подрядчик устраняет за "
-                   u"свой счёт в согласованный Сторонами срок.")},
+        {Body,
+         lit(u"5.1. По окончании Работ Подрядчик извещает Заказчика о готовности и "
+             u"передаёт ему акт сдачи-приёмки выполненных работ.")},
+        {Body,
+         lit(u"5.2. Заказчик в течение трёх дней подписывает акт или направляет Подрядчику "
+             u"мотивированный отказ с перечнем недостатков, которые Подрядчик устраняет за "
+             u"свой счёт в согласованный Сторонами срок.")},
         {Section, lit(u"6. ГАРАНТИИ")},
-        {Body, lit(u"6.1. Подрядчик гарантирует качество выполненных Работ в течение 12 месяцев "
-                   u"со дня подписания акта сдачи-приёмки.")},
-        {Body, lit(u"6.2. Недостатки, обнаруженные в гарантийный срок и возникшие по вине "
-                   u"Подрядчика, устраняются им за свой счёт.")},
+        {Body,
+         lit(u"6.1. Подрядчик гарантирует качество выполненных Работ в течение 12 месяцев "
+             u"со дня подписания акта сдачи-приёмки.")},
+        {Body,
+         lit(u"6.2. Недостатки, обнаруженные в гарантийный срок и возникшие по вине "
+             u"Подрядчика, устраняются им за свой счёт.")},
         {Section, lit(u"7. ОТВЕТСТВЕННОСТЬ СТОРОН")},
-        {Body, lit(u"7.1. За нарушение срока выполнения Работ Подрядчик уплачивает Заказчику пеню "
-                   u"в размере 0,1 % стоимости Работ за каждый день просрочки.")},
-        {Body, lit(u"7.2. За нарушение срока оплаты Заказчик уплачивает Подрядчику пеню в размере "
-                   u"0,1 % неоплаченной суммы за каждый день просрочки.")},
-        {Body, lit(u"7.3. Стороны освобождаются от ответственности за неисполнение обязательств "
-                   u"вследствие обстоятельств непреодолимой силы.")},
+        {Body,
+         lit(u"7.1. За нарушение срока выполнения Работ Подрядчик уплачивает Заказчику пеню "
+             u"в размере 0,1 % стоимости Работ за каждый день просрочки.")},
+        {Body,
+         lit(u"7.2. За нарушение срока оплаты Заказчик уплачивает Подрядчику пеню в размере "
+             u"0,1 % неоплаченной суммы за каждый день просрочки.")},
+        {Body,
+         lit(u"7.3. Стороны освобождаются от ответственности за неисполнение обязательств "
+             u"вследствие обстоятельств непреодолимой силы.")},
         {Section, lit(u"8. ПРОЧИЕ УСЛОВИЯ")},
-        {Body, lit(u"8.1. Договор вступает в силу со дня подписания и действует до полного "
-                   u"исполнения Сторонами своих обязательств.")},
-        {Body, lit(u"8.2. Споры разрешаются переговорами, а при недостижении согласия — в суде по "
-                   u"месту нахождения объекта.")},
-        {Body, lit(u"8.3. Договор составлен в двух экземплярах, имеющих равную юридическую силу, "
-                   u"по одному для каждой из Сторон.")},
+        {Body,
+         lit(u"8.1. Договор вступает в силу со дня подписания и действует до полного "
+             u"исполнения Сторонами своих обязательств.")},
+        {Body,
+         lit(u"8.2. Споры разрешаются переговорами, а при недостижении согласия — в суде по "
+             u"месту нахождения объекта.")},
+        {Body,
+         lit(u"8.3. Договор составлен в двух экземплярах, имеющих равную юридическую силу, "
+             u"по одному для каждой из Сторон.")},
         {Section, lit(u"9. АДРЕСА, РЕКВИЗИТЫ И ПОДПИСИ СТОРОН")},
     };
     for (const auto &[style, t] : text)
@@ -551,11 +637,12 @@ QByteArray starterTemplate()
           "w:lineRule=\"auto\"/></w:pPr></w:pPrDefault></w:docDefaults>"
           "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\">"
           "<w:name w:val=\"Normal\"/></w:style></w:styles>";
-    return office::ZipPackage::write({{QStringLiteral("[Content_Types].xml"), types},
-                                      {QStringLiteral("_rels/.rels"), rels},
-                                      {QStringLiteral("word/_rels/document.xml.rels"), documentRels},
-                                      {QStringLiteral("word/styles.xml"), styles},
-                                      {QStringLiteral("word/document.xml"), documentXml().toUtf8()}});
+    return office::ZipPackage::write(
+        {{QStringLiteral("[Content_Types].xml"), types},
+         {QStringLiteral("_rels/.rels"), rels},
+         {QStringLiteral("word/_rels/document.xml.rels"), documentRels},
+         {QStringLiteral("word/styles.xml"), styles},
+         {QStringLiteral("word/document.xml"), documentXml().toUtf8()}});
 }
 
 } // namespace ruvo::Contract

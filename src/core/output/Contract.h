@@ -15,6 +15,8 @@
 
 namespace ruvo {
 
+class Ks2Parties;
+
 namespace settings {
 // The user's own e-mail address, which contracts give as the contractor's.
 inline constexpr SettingOption<QString> userEmail {kOnline, "UserEmail"};
@@ -37,6 +39,7 @@ struct ContractInput
     QString advanceText;
     QString userEmail; // "[email]": the user's own address
     QString number; // the contract number the act holds; empty: the template's own
+    QString documentNumber; // the document's own, prefix included: "[номер]" without `number`
 };
 
 // The parties found in the registry; a lookup that finds nothing leaves its
@@ -45,6 +48,7 @@ struct ContractParties
 {
     std::optional<ContractorRecord> contractor;
     std::optional<CustomerRecord> customer;
+    QString objectAddress; // the construction's address of the document's object
 };
 
 struct ContractPlaceholder
@@ -67,9 +71,14 @@ const QList<ContractPlaceholder> &placeholders();
 
 // The contractor (by its short name, stored form) and the customer (by the
 // main text up to its first comma). The contractor is looked up only when
-// the template names it.
+// the template names it. With `sites`, the address of the document's object.
 ContractParties lookUp(const ContractInput &input, ContractorRegistry &contractors,
-                       CustomerRegistry &customers, bool templateNamesContractor);
+                       CustomerRegistry &customers, bool templateNamesContractor,
+                       Ks2Parties *sites = nullptr);
+
+// Whether "[подрядчик]" stands anywhere in the template: body, headers,
+// footers or notes. Throws Error.
+bool namesContractor(const QString &templatePath);
 
 // The replacements whose conditions hold, in order.
 QList<QPair<QString, QString>> values(const ContractInput &input, const ContractParties &parties);
@@ -90,8 +99,8 @@ QString writtenPath(const QString &templatePath, const QString &output);
 // have edited is never written over.
 QString freePath(const QString &path);
 
-// The template's text (.docx, .txt; .doc and .rtf through LibreOffice).
-// Throws Error.
+// The template's body text (.docx, .txt; .doc and .rtf through
+// LibreOffice). Throws Error.
 QString templateText(const QString &templatePath);
 
 // Fills the template into `output`, written through a temporary file; a

@@ -5,6 +5,7 @@
 #include "core/common/TextUtil.h"
 #include "core/data/SqliteDatabase.h"
 #include "core/output/LocalSheetLayout.h"
+#include "core/parties/CustomerName.h"
 #include "core/parties/PartyNames.h"
 
 namespace ruvo {
@@ -40,7 +41,7 @@ QueryResult firstFound(SqliteDatabase &db, const QString &table, const QString &
 
 void fillCustomer(ExportDocument &d, SqliteDatabase &document, const PartyRegistry &registry)
 {
-    const QStringList names = candidateNames(d.customer);
+    const QStringList names = CustomerName::candidates(d.customer);
     if (names.isEmpty())
         return;
     QueryResult c;

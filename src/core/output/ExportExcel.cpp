@@ -2,6 +2,7 @@
 
 #include "core/common/SafePath.h"
 #include "core/estimate/SectionNumbering.h"
+#include "core/output/CrewSheetLayout.h"
 #include "core/output/DocumentTemplates.h"
 #include "core/output/Ks2SheetLayout.h"
 #include "core/output/LocalSheetLayout.h"
@@ -98,7 +99,10 @@ QString templatePath(const ExportDocument &doc, const QString &shFolder)
 {
     using DocumentTemplates::Kind;
     QString name;
-    if (doc.kind == DocumentKind::Ks2Act)
+    // The crew's sheet is one, whatever the kind or template of the document.
+    if (doc.brigade)
+        name = DocumentTemplates::fileName(Kind::Estimate);
+    else if (doc.kind == DocumentKind::Ks2Act)
         name = DocumentTemplates::ks2FileName();
     else if (doc.templateIndex == 1)
         name = DocumentTemplates::fileName(Kind::Offer);
@@ -116,10 +120,12 @@ QString outputPath(const ExportDocument &doc, const ExportPlace &place)
     // Every kind of document of one estimate sits beside the others instead
     // of over them: the act, the KS-2 act, the offer and the local estimate
     // never replace the estimate's sheet.
+    // The crew's sheet is neither an offer nor a local estimate.
+    const bool ownTemplate = !doc.brigade && doc.kind != DocumentKind::Ks2Act;
     QString tail;
-    if (doc.kind != DocumentKind::Ks2Act && doc.templateIndex == 1)
+    if (ownTemplate && doc.templateIndex == 1)
         tail = QStringLiteral(" КП");
-    else if (doc.kind != DocumentKind::Ks2Act && doc.templateIndex == 2)
+    else if (ownTemplate && doc.templateIndex == 2)
         tail = QStringLiteral(" Локальная");
     tail += doc.brigade ? QStringLiteral(". Бригада.xlsx") : QStringLiteral(".xlsx");
     if (place.documentFile.isEmpty()) {
@@ -158,8 +164,14 @@ void fill(office::Workbook &book, const ExportDocument &doc, const TotalsResult 
     office::Worksheet *sheet = book.activeSheet();
     if (!sheet)
         throw Error(ErrorCode::Document, QStringLiteral("В шаблоне нет листа."));
-    sheet->setName(doc.kindText());
     SheetCells::mendPageFooter(*sheet);
+    if (doc.brigade) {
+        sheet->setName(QString::fromUtf16(CrewSheet::sheetName));
+        fillCrewSheet(*sheet, doc, crewFigures(doc));
+        book.setActiveSheetIndex(0);
+        return;
+    }
+    sheet->setName(doc.kindText());
     if (doc.kind == DocumentKind::Ks2Act) {
         fillKs2Sheet(*sheet, doc, totals, materials);
     } else if (doc.templateIndex == 2) {

@@ -78,11 +78,12 @@ QString templatePath(const ExportDocument &doc, const QString &shFolder);
 // Beside the document file, or in Sm under the title for a new document;
 // beside the file " Акт" or " КС-2" after the name for the acts, then " КП"
 // or " Локальная" for the offer and the local estimate, ". Бригада" before
-// the extension on the brigade tab.
+// the extension for the crew's sheet of the brigade tab (never " КП" or
+// " Локальная": the crew's sheet is one).
 QString outputPath(const ExportDocument &doc, const ExportPlace &place);
 
 // Fills a template already loaded into `book` by the layout of the document's
-// kind and template. Throws Error.
+// kind and template; from the brigade tab, the crew's sheet. Throws Error.
 void fill(office::Workbook &book, const ExportDocument &doc, const TotalsResult &totals,
           const MaterialsTotals &materials);
 

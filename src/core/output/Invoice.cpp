@@ -346,8 +346,7 @@ void takeSeller(InvoiceData &data, const std::optional<ContractorRecord> &contra
 
 void takeBuyer(InvoiceData &data, CustomerRegistry &customers)
 {
-    const QString name = upToFirstComma(data.buyer).trimmed();
-    const CustomerRecord c = name.isEmpty() ? CustomerRecord() : customers.load(name);
+    const CustomerRecord c = customers.loadForText(data.buyer);
     data.buyerLegal = c.legalLine;
     data.buyerPhone = c.phone;
     data.buyerEmail = c.email;

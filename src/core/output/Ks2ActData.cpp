@@ -198,6 +198,20 @@ Ks2ActData ks2ActForDocument(const Ks2ActData &stored, const Ks2ActOpening &doc,
     return act;
 }
 
+Ks2ActData ks2ActOfDocument(const NameValueList &rows, const Ks2ActOpening &document,
+                            Ks2ActData::WorkType newActWorkType, Ks2Parties *registers)
+{
+    Ks2ActData stored = Ks2ActData::fromRows(rows);
+    if (rows.isEmpty())
+        stored.workType = newActWorkType;
+    Ks2ActData act = ks2ActForDocument(stored, document, registers);
+    if (act.workType == Ks2ActData::WorkType::Ground && !isKs2GroundText(act.workName))
+        act.workName = ks2GroundText(
+            document.numberPrefix, document.number, act.contractNumber, document.invoiceNumber,
+            document.invoiceDate.isValid() ? document.invoiceDate : document.documentDate);
+    return act;
+}
+
 QString ks2GroundText(const QString &prefix, const QString &number,
                       const QString &contractNumber, const QString &invoiceNumber,
                       const QDate &invoiceDate)

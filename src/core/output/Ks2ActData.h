@@ -83,6 +83,11 @@ struct Ks2ActOpening
     QString object; // the document's object
     QDate documentDate;
     QString estimateValue; // the grand total text
+    // For the ground text of a "Основание" line.
+    QString numberPrefix {};
+    QString number {};
+    QString invoiceNumber = QStringLiteral("1");
+    QDate invoiceDate {}; // the document date when not valid
 };
 
 // The act as its window shows it over the document. What the act holds
@@ -94,6 +99,13 @@ struct Ks2ActOpening
 // register cannot be read.
 Ks2ActData ks2ActForDocument(const Ks2ActData &stored, const Ks2ActOpening &document,
                              Ks2Parties *registers);
+
+// The act a document's export fills when no window shows it: the file's
+// rows as the act's window refills them over the document, a file without
+// them starting with `newActWorkType`, and a "Основание" line that is not a
+// ground text yet made one. Throws Error when a register cannot be read.
+Ks2ActData ks2ActOfDocument(const NameValueList &rows, const Ks2ActOpening &document,
+                            Ks2ActData::WorkType newActWorkType, Ks2Parties *registers);
 
 // The act's customer becomes `customer` as the registers know it: contacts
 // the act holds for that same customer stay, the card filling only the

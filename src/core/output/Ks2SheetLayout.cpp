@@ -12,10 +12,14 @@
 #include "core/output/TotalsChain.h"
 #include "core/parties/PartyNames.h"
 #include "office/Error.h"
+#include "office/FontModel.h"
 #include "office/Range.h"
+#include "office/StyleTable.h"
+#include "office/Workbook.h"
 #include "office/Worksheet.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ruvo {
 
@@ -31,7 +35,33 @@ using office::Worksheet;
 
 namespace {
 
-void fitShortActOnOnePage(office::Worksheet &s, int lastRow);
+// The printed page of the act, in points of the sheet as it prints.
+struct PrintedPage
+{
+    double width = 0;
+    double height = 0;
+};
+
+PrintedPage printedPage(const Worksheet &s)
+{
+    const office::PageSetup &p = s.pageSetup();
+    const bool landscape = p.orientation == office::PageSetup::Orientation::Landscape;
+    const double paperWidth = landscape ? 11.69 : 8.27; // A4, inches
+    const double paperHeight = landscape ? 8.27 : 11.69;
+    return {(paperWidth - p.left - p.right) * 72, (paperHeight - p.top - p.bottom) * 72};
+}
+
+double printedWidth(const Worksheet &s, int first, int last)
+{
+    const double mdw = office::FontModel::maxDigitWidth(s.workbook()->styles().defaultFont());
+    double px = 0;
+    for (int c = first; c <= last; ++c)
+        px += office::FontModel::columnPixels(s.columnWidth(c), mdw);
+    return px * 0.75;
+}
+
+void fillPageWidth(Worksheet &s);
+void wholeContractCaption(Worksheet &s);
 
 // The column groups of a table row: number, estimate position, name, rate,
 // unit, quantity, price, sum.
@@ -108,6 +138,9 @@ private:
     int m_totalColumn = AD;
     int m_cursor = 0; // the last chain row written
     TotalsChain chain;
+
+    void boxOnlyWhatChainLinesHold();
+    void pageBreaks();
 };
 
 void Ks2SheetFiller::findPlaces()
@@ -161,6 +194,9 @@ int Ks2SheetFiller::nextLine()
 Ks2SheetRows Ks2SheetFiller::fill()
 {
     findPlaces();
+    // Before anything is fitted: row heights follow the widths.
+    fillPageWidth(s);
+    wholeContractCaption(s);
     header();
     // Written before the table grows: the insertion carries it down.
     s.setNumber(out.worksTotal, m_totalColumn, totals.worksSum);
@@ -183,35 +219,174 @@ Ks2SheetRows Ks2SheetFiller::fill()
     grandTotal();
     comment();
     signatures();
+    boxOnlyWhatChainLinesHold();
 
     const int numbersAbove = m_numbers;
     if (numbersAbove > 2)
         SheetCells::setPrintTitleRows(s, numbersAbove - 2, numbersAbove);
     s.setPrintArea(office::CellRange(1, A, s.lastRow(), AG));
-    fitShortActOnOnePage(s, s.lastRow());
+    pageBreaks();
     return out;
 }
 
-void fitShortActOnOnePage(office::Worksheet &s, int lastRow)
+void fillPageWidth(Worksheet &s)
 {
-    // An act a little taller than its page would leave the signatures alone
-    // on a second one: an act up to about half a page taller is shrunk onto
-    // one page (to 70 % at least), a longer one keeps its width-fitted size
-    // and runs on.
+    // Narrower columns would print the act small in a corner of the page,
+    // wider ones shrink it: they are stretched or narrowed to the page's width.
+    const double page = printedPage(s).width;
+    if (page <= 0)
+        return;
+    for (int pass = 0; pass < 3; ++pass) {
+        const double now = printedWidth(s, A, AG);
+        if (now <= 0 || std::abs(page - now) < 2)
+            break;
+        const double factor = page / now;
+        for (int c = A; c <= AG; ++c)
+            s.setColumnWidth(c, std::floor(s.columnWidth(c) * factor * 100) / 100);
+    }
+    // Whole pixels of each column: never wider than the page.
+    while (printedWidth(s, A, AG) > page) {
+        int widest = A;
+        for (int c = A; c <= AG; ++c) {
+            if (s.columnWidth(c) > s.columnWidth(widest))
+                widest = c;
+        }
+        if (s.columnWidth(widest) <= 0.15)
+            break;
+        s.setColumnWidth(widest, s.columnWidth(widest) - 0.15);
+    }
+}
+
+void wholeContractCaption(Worksheet &s)
+{
+    // Older forms merged the caption over fewer columns than its words take:
+    // printed right-aligned, it lost its first letters. Its cells grow to the
+    // left over empty ones until it fits; what still does not fit wraps.
+    static const QString caption = QStringLiteral("договор подряда (контракт)");
+    const int row = Row::contractNumber;
+    int column = 0;
+    for (int c = A; c <= AG && column == 0; ++c) {
+        if (trimLow(s.text(row, c)).toLower() == caption)
+            column = c;
+    }
+    if (column == 0)
+        return;
+    office::CellRange area
+        = s.mergedAreaAt(row, column).value_or(office::CellRange(row, column, row, column));
+    const office::CellStyle style = s.style(row, column);
+    const QString text = s.text(row, column);
+    const auto fits = [&] {
+        return office::FontModel::lineCount(text, style.font, true,
+                                            printedWidth(s, area.first.column, area.last.column)
+                                                / 0.75)
+            <= 1;
+    };
+    bool grown = false;
+    while (!fits() && area.first.column > B) {
+        const int left = area.first.column - 1;
+        if (s.value(row, left).isValid() || s.mergedAreaAt(row, left))
+            break;
+        area.first.column = left;
+        grown = true;
+    }
+    if (grown) {
+        s.clearContents(row, column);
+        for (int c = area.first.column; c <= area.last.column; ++c)
+            s.setStyle(row, c, style);
+        s.setText(row, area.first.column, text);
+        s.range(area).merge();
+    }
+    if (!fits()) {
+        s.range(area).setWrapText();
+        s.range(area).autoFit();
+    }
+}
+
+void Ks2SheetFiller::boxOnlyWhatChainLinesHold()
+{
+    // A chain line boxes its title and the values it has; boxes around
+    // empty cells would only draw a ladder under the table.
+    for (int r = out.worksTotal + 1; r <= m_cursor; ++r) {
+        for (int c = F; c <= AG;) {
+            const office::CellRange area
+                = s.mergedAreaAt(r, c).value_or(office::CellRange(r, c, r, c));
+            const int first = area.first.column;
+            const bool empty = !s.value(r, first).isValid() && s.formula(r, first).isEmpty();
+            if (empty)
+                s.range(r, first, r, area.last.column)
+                    .setBorders(Range::LineStyleNone, Range::Thin);
+            c = area.last.column + 1;
+        }
+    }
+}
+
+void Ks2SheetFiller::pageBreaks()
+{
+    // The act is printed at the page's width and runs on over as many pages
+    // as it takes. The breaks are the program's own, so that the closing
+    // block (the last rows of the table, the total lines, "ВСЕГО" and both
+    // signatures) is never split and never stands alone under the repeated
+    // heading. Pages are filled a little short of their height: the office
+    // that prints the sheet measures rows a little differently.
     office::PageSetup &p = s.pageSetup();
-    double widthPoints = 0;
-    for (int c = A; c <= AG; ++c)
-        widthPoints += (s.columnWidth(c) * 7 + 5) * 0.75;
-    double heightPoints = 0;
-    for (int r = 1; r <= lastRow; ++r)
-        heightPoints += s.rowHeight(r);
-    const bool landscape = p.orientation == office::PageSetup::Orientation::Landscape;
-    const double pageWidth = (landscape ? 11.69 : 8.27) - p.left - p.right;
-    const double pageHeight = (landscape ? 8.27 : 11.69) - p.top - p.bottom;
-    const double scale = std::min(1.0, pageWidth * 72 / widthPoints);
     p.fitToPage = true;
     p.fitToWidth = 1;
-    p.fitToHeight = heightPoints * scale <= pageHeight * 72 * 1.45 ? 1 : 0;
+    p.fitToHeight = 0;
+
+    const int last = s.printArea() ? s.printArea()->last.row : s.lastRow();
+    const PrintedPage page = printedPage(s);
+    const double scale = std::min(1.0, page.width / std::max(1.0, printedWidth(s, A, AG)));
+    const double room = page.height / scale * 0.97;
+    const auto height = [this](int first, int lastRow) {
+        double h = 0;
+        for (int r = first; r <= lastRow; ++r)
+            h += s.rowHeight(r);
+        return h;
+    };
+    const int titlesFirst = m_numbers > 2 ? m_numbers - 2 : 0;
+    const double titles = titlesFirst > 0 ? height(titlesFirst, m_numbers) : 0;
+    const auto roomFrom = [&](int first) {
+        return first > m_numbers ? room - titles : room;
+    };
+
+    // Rows kept on one page with the row before them.
+    QList<std::pair<int, int>> together;
+    together.append({1, std::min(out.firstPosition, last)});
+    const int lastTableRows = 3;
+    // With a chain too long for that, "ВСЕГО" keeps at least its last lines.
+    for (int start : {std::max(out.firstPosition, out.worksTotal - lastTableRows),
+                      out.grandTotal - 2, out.handed}) {
+        if (start > 0 && start <= last && height(start, last) <= roomFrom(start)) {
+            together.append({start, last});
+            break;
+        }
+    }
+    const auto breakAllowedBefore = [&](int r) {
+        for (const auto &[first, end] : together) {
+            if (r > first && r <= end)
+                return false;
+        }
+        return true;
+    };
+
+    QList<int> breaks;
+    int pageStart = 1;
+    double used = 0;
+    for (int r = 1; r <= last; ++r) {
+        const double h = s.rowHeight(r);
+        if (used + h > roomFrom(pageStart) && r > pageStart) {
+            int next = r;
+            while (next > pageStart + 1 && !breakAllowedBefore(next))
+                --next;
+            if (!breakAllowedBefore(next))
+                next = r; // a block taller than a page: cut where it is full
+            breaks.append(next - 1);
+            pageStart = next;
+            used = height(next, r - 1);
+        }
+        used += h;
+    }
+    s.setRowBreaks(breaks);
 }
 
 QString ks2Date(const QDate &date)

@@ -81,12 +81,13 @@ void signature(Worksheet &s, int row, const QString &who)
 
 void buildSheet(Worksheet &s)
 {
-    const QList<std::pair<int, double>> widths = {
-        {A, 3.6},  {B, 4.4},  {C, 2.7},  {D, 2.7},  {E, 2.7},  {F, 4.6},  {G, 4.6},
-        {H, 4.6},  {I, 4.6},  {J, 4.6},  {K, 4.6},  {L, 4.6},  {M, 4.6},  {N, 4.6},
-        {O, 4.6},  {P, 4.6},  {Q, 2.4},  {R, 2.4},  {S, 2.4},  {T, 2.4},  {U, 2.8},
-        {V, 2.8},  {W, 2.8},  {X, 2.8},  {Y, 2.8},  {Z, 2.8},  {AA, 2.8}, {AB, 2.8},
-        {AC, 2.8}, {AD, 3.6}, {AE, 3.6}, {AF, 3.6}, {AG, 3.6}};
+    // Together as wide as the landscape page between its margins.
+    const QList<std::pair<int, double>> widths
+        = {{A, 4.6},  {B, 5.6},  {C, 3.4},  {D, 3.4},  {E, 3.4},  {F, 5.85}, {G, 5.85},
+           {H, 5.85}, {I, 5.85}, {J, 5.85}, {K, 5.85}, {L, 5.85}, {M, 5.85}, {N, 5.85},
+           {O, 5.85}, {P, 5.85}, {Q, 3.1},  {R, 3.1},  {S, 3.1},  {T, 3.1},  {U, 3.6},
+           {V, 3.6},  {W, 3.6},  {X, 3.6},  {Y, 3.6},  {Z, 3.6},  {AA, 3.6}, {AB, 3.6},
+           {AC, 3.6}, {AD, 4.6}, {AE, 4.6}, {AF, 4.6}, {AG, 4.6}};
     for (const auto &[column, width] : widths)
         s.setColumnWidth(column, width);
 
@@ -132,7 +133,7 @@ void buildSheet(Worksheet &s)
         .setHorizontalAlignment(HAlign::Right);
     codeBox(s, 17);
 
-    text(s, Row::contractNumber, R, X, QStringLiteral("Договор подряда (контракт)"))
+    text(s, Row::contractNumber, N, X, QStringLiteral("Договор подряда (контракт)"))
         .setFontSize(8)
         .setHorizontalAlignment(HAlign::Right);
     text(s, Row::contractNumber, Y, AC, QStringLiteral("номер"))

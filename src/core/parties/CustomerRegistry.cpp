@@ -3,6 +3,7 @@
 #include "core/common/SqlText.h"
 #include "core/common/TextUtil.h"
 #include "core/data/SqliteDatabase.h"
+#include "core/parties/CustomerName.h"
 #include "core/parties/PartyNames.h"
 
 namespace ruvo {
@@ -146,6 +147,12 @@ CustomerRecord CustomerRegistry::load(const QString &name)
         r.corrAccount = req("koraccount");
     }
     return r;
+}
+
+CustomerRecord CustomerRegistry::loadForText(const QString &text)
+{
+    const QString name = CustomerName::resolve(m_people, text);
+    return name.isEmpty() ? CustomerRecord() : load(shownName(name));
 }
 
 QList<CustomerObject> CustomerRegistry::objectsOf(const QString &customer)
@@ -334,10 +341,18 @@ void CustomerRegistry::removeObject(const QString &customer, const QString &obje
     both.commit();
 }
 
-bool CustomerRegistry::renameObject(const QString &customer, const QString &from, const QString &to)
+Outcome CustomerRegistry::renameObject(const QString &customer, const QString &from,
+                                       const QString &to)
 {
     if (trimLow(to).isEmpty())
-        return false;
+        return Outcome::refused(QStringLiteral("Наименование объекта не задано"));
+    // Two objects of one customer whose names differ only in their quotes
+    // could not be told apart; writing the quotes anew is a rename.
+    if (!PartyNames::same(to, from)
+        && !PartyNames::firstNamed(m_people, kObject, {{kFio, customer}, {kObject, to}}).isEmpty())
+        return Outcome::refused(QStringLiteral("У заказчика «%1» уже есть объект «%2». Выберите "
+                                               "другое наименование.")
+                                    .arg(customer, to));
     const QString newName = stored(to);
     QVariantList cashParams {newName};
     const QString cashObject
@@ -353,7 +368,7 @@ bool CustomerRegistry::renameObject(const QString &customer, const QString &from
         forObject(*db, customer, from, QStringLiteral("UPDATE object SET object=? WHERE "),
                   {newName});
     both.commit();
-    return true;
+    return Outcome::ok();
 }
 
 QString CustomerRegistry::objectNote(const QString &customer, const QString &object)

@@ -99,6 +99,8 @@ public:
     // The customer of that name with its requisites; a record with an empty
     // id when there is none.
     CustomerRecord load(const QString &name);
+    // The customer a typed customer text names (CustomerName::resolve).
+    CustomerRecord loadForText(const QString &text);
     QList<CustomerObject> objectsOf(const QString &customer);
 
     // Adds `record` as a new customer when its name is not taken, or
@@ -119,8 +121,10 @@ public:
     bool addObject(const QString &customer, const QString &object);
     // Only that customer's object goes, never a namesake of another customer.
     void removeObject(const QString &customer, const QString &object);
-    // Re-points the customer's cash entries too; false for a blank name.
-    bool renameObject(const QString &customer, const QString &from, const QString &to);
+    // Re-points the customer's cash entries too. Refused for a blank name
+    // and for a name another object of the customer has: two equal objects
+    // could no longer be told apart, and deleting one would delete both.
+    Outcome renameObject(const QString &customer, const QString &from, const QString &to);
     QString objectNote(const QString &customer, const QString &object);
     void setObjectNote(const QString &customer, const QString &object, const QString &note);
 

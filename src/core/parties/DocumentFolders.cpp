@@ -5,6 +5,7 @@
 #include "core/common/TextUtil.h"
 #include "core/data/SettingsKeys.h"
 #include "core/data/SqliteDatabase.h"
+#include "core/parties/CustomerName.h"
 #include "core/parties/PartyNames.h"
 
 #include <QDir>
@@ -29,7 +30,7 @@ FolderOptions FolderOptions::read(IniFile &ini)
 CustomerAddress CustomerAddress::read(SqliteDatabase &people, const QString &customer)
 {
     CustomerAddress a;
-    const QString name = trimLow(customer);
+    const QString name = CustomerName::resolve(people, customer);
     if (name.isEmpty())
         return a;
     const QueryResult r = PartyNames::firstNamed(people, QStringLiteral("customer"),
@@ -111,17 +112,53 @@ bool ensureFolder(const QString &folder, QString *error)
     return false;
 }
 
-QString searchFolder(const QString &documentsFolder, const QStringList &levels)
+QString searchFolder(const QString &documentsFolder, const QStringList &levels, bool *reached)
 {
     QString folder = QDir::cleanPath(documentsFolder);
+    if (reached)
+        *reached = false;
     if (!QDir(folder).exists())
         return QString();
+    bool inLast = levels.isEmpty();
     for (const QString &level : levels) {
         const QString below = folder + QLatin1Char('/') + level;
-        if (QDir(below).exists())
+        inLast = QDir(below).exists();
+        if (inLast)
             folder = below;
     }
+    if (reached)
+        *reached = inLast;
     return folder;
+}
+
+QStringList searchLevels(SqliteDatabase &people, const QString &documentsFolder,
+                         const QString &customer, const QString &object, const FolderOptions &o)
+{
+    const CustomerAddress address = CustomerAddress::read(people, customer);
+    if (!address.found)
+        return {};
+    if (o.detailAddress || !trimLow(address.address).isEmpty())
+        return customerLevels(address, object, o);
+    QStringList objects;
+    if (!trimLow(object).isEmpty())
+        objects << object;
+    people.queryEach(QStringLiteral("SELECT object FROM object WHERE fio=? ORDER BY _id"),
+                     {CustomerName::resolve(people, customer)}, [&objects](const QStringList &row) {
+                         const QString name = shownName(row.value(0));
+                         if (!objects.contains(name))
+                             objects << name;
+                     });
+    QStringList first;
+    for (const QString &name : std::as_const(objects)) {
+        const QStringList levels = customerLevels(address, name, o);
+        bool reached = false;
+        searchFolder(documentsFolder, levels, &reached);
+        if (reached)
+            return levels;
+        if (first.isEmpty())
+            first = levels;
+    }
+    return first;
 }
 
 QList<FoundDocument> estimateFiles(const QString &folder)

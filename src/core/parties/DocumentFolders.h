@@ -65,8 +65,18 @@ QString pictureFolder(const QString &folder);
 // The document search walks down from the documents folder level by level;
 // a level that does not exist is passed over and the walk goes on with the
 // next one below the folder reached so far. Empty when the documents folder
-// itself is missing.
-QString searchFolder(const QString &documentsFolder, const QStringList &levels);
+// itself is missing. `reached` says whether the walk got into the last
+// level, i.e. the customer's own folder is there (no levels: the documents
+// folder is it).
+QString searchFolder(const QString &documentsFolder, const QStringList &levels,
+                     bool *reached = nullptr);
+// The levels the search walks for a customer. A customer whose folder is
+// named after an object (no address) may have one folder per object: the
+// first of `object` and the customer's objects whose folder exists is taken,
+// else the first of them. Empty for a customer the registry does not know.
+QStringList searchLevels(SqliteDatabase &people, const QString &documentsFolder,
+                         const QString &customer, const QString &object,
+                         const FolderOptions &options);
 
 struct FoundDocument
 {

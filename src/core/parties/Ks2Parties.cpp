@@ -6,9 +6,10 @@
 
 namespace ruvo {
 
-Ks2Parties::Ks2Parties(SqliteDatabase &people, SqliteDatabase &cash)
-    : m_people(people), m_cash(cash)
-{ }
+Ks2Parties::Ks2Parties(SqliteDatabase &people, SqliteDatabase &cash, Access access)
+    : m_people(people), m_cash(cash), m_access(access)
+{
+}
 
 namespace {
 
@@ -83,9 +84,13 @@ Ks2Contractor Ks2Parties::contractor(const QString &name)
     if (!longName.isEmpty())
         c.shownName = PartyNames::shown(longName);
     c.phone = q.value(0, QStringLiteral("phone"));
+    // A reader may stand without the cash book and its requisites.
+    if (m_access == Access::ReadOnly && !m_cash.tableExists(QStringLiteral("requisite")))
+        return c;
     QueryResult r = m_cash.query(QStringLiteral("SELECT * FROM requisite WHERE id=?"), {c.id});
     if (r.isEmpty()) {
-        m_cash.exec(QStringLiteral("INSERT INTO requisite (id) VALUES (?)"), {c.id});
+        if (m_access == Access::ReadWrite)
+            m_cash.exec(QStringLiteral("INSERT INTO requisite (id) VALUES (?)"), {c.id});
         return c;
     }
     c.address = r.value(0, QStringLiteral("adres"));

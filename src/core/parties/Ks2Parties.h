@@ -71,7 +71,11 @@ struct Ks2ContractorEdit
 class Ks2Parties
 {
 public:
-    Ks2Parties(SqliteDatabase &people, SqliteDatabase &cash);
+    // Read only, nothing is written: not even the requisites row a
+    // contractor lacks, so the databases may be opened for reading; a
+    // `cash` without the requisites table gives contractors without them.
+    enum class Access { ReadWrite, ReadOnly };
+    Ks2Parties(SqliteDatabase &people, SqliteDatabase &cash, Access access = Access::ReadWrite);
 
     Ks2Customer customer(const QString &name);
     // The construction of that customer's object; a namesake object of
@@ -107,6 +111,7 @@ private:
 
     SqliteDatabase &m_people;
     SqliteDatabase &m_cash;
+    Access m_access;
 };
 
 } // namespace ruvo

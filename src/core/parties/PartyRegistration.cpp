@@ -3,6 +3,7 @@
 #include "core/common/SqlText.h"
 #include "core/common/TextUtil.h"
 #include "core/data/SqliteDatabase.h"
+#include "core/parties/CustomerName.h"
 #include "core/parties/PartyNames.h"
 
 namespace ruvo::PartyRegistration {
@@ -12,20 +13,16 @@ PartyRegistrationResult registerParties(SqliteDatabase &people, SqliteDatabase &
                                         const QString &contractor)
 {
     PartyRegistrationResult r;
-    const QString typedCustomer = trimLow(upToFirstComma(customer));
-    QString fio;
-    if (!typedCustomer.isEmpty()) {
-        fio = PartyNames::storedAs(people, QStringLiteral("customer"), QStringLiteral("fio"),
-                                   typedCustomer);
-        if (PartyNames::firstNamed(people, QStringLiteral("customer"),
-                                   {{QStringLiteral("fio"), typedCustomer}})
-                .isEmpty()) {
-            const QString insert = QStringLiteral("INSERT INTO Customer (fio) values(")
-                + quoted(fio) + QStringLiteral(");");
-            people.exec(insert);
-            cash.exec(insert);
-            r.customerAdded = true;
-        }
+    const QString fio = CustomerName::resolve(people, customer);
+    if (!fio.isEmpty()
+        && PartyNames::firstNamed(people, QStringLiteral("customer"),
+                                  {{QStringLiteral("fio"), fio}})
+               .isEmpty()) {
+        const QString insert = QStringLiteral("INSERT INTO Customer (fio) values(") + quoted(fio)
+            + QStringLiteral(");");
+        people.exec(insert);
+        cash.exec(insert);
+        r.customerAdded = true;
     }
 
     const QString typedObject = trimLow(object);
@@ -74,8 +71,9 @@ QStringList contractorNames(SqliteDatabase &people)
 
 QString firstObjectOf(SqliteDatabase &people, const QString &customer)
 {
-    const QueryResult r = PartyNames::firstNamed(people, QStringLiteral("object"),
-                                                 {{QStringLiteral("fio"), trimLow(customer)}});
+    const QueryResult r = PartyNames::firstNamed(
+        people, QStringLiteral("object"),
+        {{QStringLiteral("fio"), CustomerName::resolve(people, customer)}});
     return PartyNames::shown(r.value(0, QStringLiteral("object")));
 }
 
@@ -88,7 +86,7 @@ QString customerOfObject(SqliteDatabase &people, const QString &object)
 
 QString ownerOfObject(SqliteDatabase &people, const QString &object, const QString &current)
 {
-    const QString fio = trimLow(upToFirstComma(current));
+    const QString fio = CustomerName::resolve(people, current);
     if (!fio.isEmpty()
         && !PartyNames::firstNamed(
                 people, QStringLiteral("object"),

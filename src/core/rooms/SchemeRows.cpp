@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QMap>
+#include <QRegularExpression>
 #include <cmath>
 
 namespace ruvo {
@@ -169,9 +170,20 @@ QString schemeDatabaseProblem(SqliteDatabase &db, bool needCounter)
         if (!columns.contains(c))
             return QStringLiteral("В таблице схем нет столбца %1").arg(c);
     }
-    if (needCounter
-        && db.scalar(QStringLiteral("SELECT width FROM shema WHERE stena='count'")).isNull())
-        return QStringLiteral("В файле нет счётчика схем");
+    // A file cut short or damaged may still show its first pages: read them all.
+    const QString check = db.scalar(QStringLiteral("PRAGMA quick_check"));
+    if (check != QLatin1String("ok"))
+        return QStringLiteral("Файл повреждён (%1)").arg(check.left(200));
+    if (needCounter) {
+        const QString counter
+            = db.scalar(QStringLiteral("SELECT width FROM shema WHERE stena='count'"));
+        if (counter.isNull())
+            return QStringLiteral("В файле нет счётчика схем");
+        // Whole and not negative; older files may write it with a zero fraction.
+        static const QRegularExpression whole(QStringLiteral("^\\s*\\d{1,9}([.,]0*)?\\s*$"));
+        if (!whole.match(counter).hasMatch())
+            return QStringLiteral("Счётчик схем повреждён: «%1»").arg(counter.left(40));
+    }
     return {};
 }
 

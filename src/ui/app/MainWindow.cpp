@@ -378,9 +378,13 @@ void MainWindow::buildToolBar()
         bar->addAction(a);
     bar->addSeparator();
 
-    m_exportRouteBox
-        = combo(bar, "PopupBoxExport", {QStringLiteral("MS Office"), QStringLiteral("Руво-М")});
-    m_exportRouteBox->setToolTip(QStringLiteral("Режим обработки документов"));
+    // The first mode names what it does: no office suite is driven here, the
+    // program writes its documents itself. The stored index is unchanged.
+    m_exportRouteBox = combo(bar, "PopupBoxExport",
+                             {QStringLiteral("Сама программа"), QStringLiteral("Руво-М")});
+    m_exportRouteBox->setToolTip(
+        QStringLiteral("Режим обработки документов: «Сама программа» пишет таблицы, документы и "
+                       "PDF сама; «Руво-М» передаёт задания приложению «Руво-М»"));
     bar->addWidget(m_exportRouteBox);
     connect(m_exportRouteBox, &QComboBox::activated, this, &MainWindow::setExportRoute);
 

@@ -288,7 +288,7 @@ void MainWindow::openDocumentSearch()
     search.setDocumentsFolder(m_settings.documentsFolder.isEmpty() ? m_paths.sm()
                                                                    : m_settings.documentsFolder,
                               folderOptions());
-    search.setCustomers(customers, m_customerBox->currentText());
+    search.setCustomers(customers, m_customerBox->currentText(), m_objectBox->currentText());
     if (Prompts::instance().runDialog(search) != QDialog::Accepted || search.chosenFile().isEmpty())
         return;
     // The found file is opened only when the current document is safe.

@@ -3,6 +3,7 @@
 #include "core/common/NumberText.h"
 #include "core/data/Databases.h"
 #include "core/data/IniFile.h"
+#include "core/parties/Ks2Parties.h"
 #include "office/DocumentConverter.h"
 #include "office/Error.h"
 #include "ui/common/Prompts.h"
@@ -59,7 +60,8 @@ ContractWindow::ContractWindow(Databases &databases, QWidget *parent)
         return office::DocumentConverter::openInSystemViewer(path);
     };
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Файл шаблона договора с условными обозначениями:"), this));
+    layout->addWidget(
+        new QLabel(QStringLiteral("Файл шаблона договора с условными обозначениями:"), this));
     auto *templateRow = new QHBoxLayout;
     m_template = named(new QLabel(QStringLiteral("Шаблон"), this), "Label1");
     m_template->setWordWrap(true);
@@ -96,7 +98,8 @@ ContractWindow::ContractWindow(Databases &databases, QWidget *parent)
     layout->addLayout(form);
 
     auto *buttons = new QHBoxLayout;
-    auto *open = named(new QPushButton(QStringLiteral("Открыть договор в Word"), this), "spdOpenDoc");
+    auto *open
+        = named(new QPushButton(QStringLiteral("Открыть договор в Word"), this), "spdOpenDoc");
     auto *pdf = named(new QPushButton(QStringLiteral("Экспорт договора в PDF"), this), "spdPDF");
     buttons->addWidget(open);
     buttons->addWidget(pdf);
@@ -214,15 +217,16 @@ void ContractWindow::produce(Output output)
     const ContractInput in = input();
     const QString source = templatePath();
     if (!QFileInfo::exists(source)) {
-        Prompts::instance().error(this, QStringLiteral("Отсутствует файл ")
-                                            + QDir::toNativeSeparators(source));
+        Prompts::instance().error(
+            this, QStringLiteral("Отсутствует файл ") + QDir::toNativeSeparators(source));
         return;
     }
     try {
         ContractorRegistry contractors(m_databases.parties().db(), m_databases.cashBook().db());
         CustomerRegistry customers(m_databases.parties().db(), m_databases.cashBook().db());
-        const bool named = Contract::templateText(source).contains(QStringLiteral("[подрядчик]"));
-        const ContractParties parties = Contract::lookUp(in, contractors, customers, named);
+        Ks2Parties sites(m_databases.parties().db(), m_databases.cashBook().db());
+        const ContractParties parties = Contract::lookUp(in, contractors, customers,
+                                                         Contract::namesContractor(source), &sites);
         QDir().mkpath(QFileInfo(outputPath()).absolutePath());
         // A second contract of the day goes beside the first, which the
         // user may have edited.
@@ -235,8 +239,9 @@ void ContractWindow::produce(Output output)
     }
     if (output == Output::Open) {
         if (openFile && !openFile(m_result.output))
-            Prompts::instance().warn(this, QStringLiteral("Не удалось открыть файл ")
-                                               + QDir::toNativeSeparators(m_result.output));
+            Prompts::instance().warn(this,
+                                     QStringLiteral("Не удалось открыть файл ")
+                                         + QDir::toNativeSeparators(m_result.output));
         return;
     }
     auto pdf = std::make_shared<office::ConversionResult>();
@@ -248,13 +253,14 @@ void ContractWindow::produce(Output output)
         },
         [this, pdf] {
             if (pdf->status == office::ConversionResult::Status::NotInstalled) {
-                Prompts::instance().warn(this, QStringLiteral("Программа LibreOffice не установлена. "
-                                                              "Договор сохранён, PDF не создан."));
+                Prompts::instance().warn(this,
+                                         QStringLiteral("Программа LibreOffice не установлена. "
+                                                        "Договор сохранён, PDF не создан."));
                 return;
             }
             if (pdf->status != office::ConversionResult::Status::Ok) {
-                Prompts::instance().error(this, QStringLiteral("Не удалось создать PDF: %1")
-                                                    .arg(pdf->errorText));
+                Prompts::instance().error(
+                    this, QStringLiteral("Не удалось создать PDF: %1").arg(pdf->errorText));
                 return;
             }
             m_result.output = pdf->outputPath;

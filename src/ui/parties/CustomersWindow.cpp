@@ -484,9 +484,14 @@ void CustomersWindow::renameObject()
     if (name.trimmed().isEmpty() || name == object)
         return;
     storeObjectNote();
-    m_noteObject.clear();
-    if (!run([&](CustomerRegistry &r) { r.renameObject(customer, object, name); }))
+    Outcome renamed;
+    if (!run([&](CustomerRegistry &r) { renamed = r.renameObject(customer, object, name); }))
         return;
+    if (!renamed.succeeded()) {
+        showOutcome(this, renamed);
+        return;
+    }
+    m_noteObject.clear();
     emit registryChanged();
     reloadAndSelect(customer);
 }

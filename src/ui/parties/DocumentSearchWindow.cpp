@@ -92,8 +92,11 @@ void DocumentSearchWindow::setDocumentsFolder(const QString &folder, const Folde
     m_options = options;
 }
 
-void DocumentSearchWindow::setCustomers(const QStringList &customers, const QString &current)
+void DocumentSearchWindow::setCustomers(const QStringList &customers, const QString &current,
+                                        const QString &object)
 {
+    m_documentCustomer = current;
+    m_documentObject = object;
     m_customer->clear();
     m_customer->addItems(customers);
     m_customer->setCurrentIndex(int(customers.indexOf(current)));
@@ -190,8 +193,9 @@ void DocumentSearchWindow::customerChanged()
         return;
     QStringList levels;
     try {
-        levels = DocumentFolders::customerLevels(
-            CustomerAddress::read(m_databases.parties().db(), customer), QString(), m_options);
+        levels = DocumentFolders::searchLevels(
+            m_databases.parties().db(), m_documentsFolder, customer,
+            customer == m_documentCustomer ? m_documentObject : QString(), m_options);
     } catch (const Error &e) {
         showOutcome(this, Outcome::fromError(e));
         return;

@@ -21,8 +21,10 @@ public:
     explicit DocumentSearchWindow(Databases &databases, QWidget *parent = nullptr);
 
     void setDocumentsFolder(const QString &folder, const FolderOptions &options);
-    // The customer picker's entries and the one to start with.
-    void setCustomers(const QStringList &customers, const QString &current);
+    // The customer picker's entries and the one to start with; `object` is
+    // the document's, whose folder is looked for first for that customer.
+    void setCustomers(const QStringList &customers, const QString &current,
+                      const QString &object = QString());
 
     // The folder whose files are listed.
     QString listedFolder() const { return m_listed; }
@@ -45,6 +47,8 @@ private:
     Databases &m_databases;
     QString m_documentsFolder;
     FolderOptions m_options;
+    QString m_documentCustomer;
+    QString m_documentObject;
     QString m_listed;
     QString m_chosen;
     QTreeWidget *m_tree = nullptr;

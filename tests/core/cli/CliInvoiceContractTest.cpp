@@ -8,6 +8,7 @@
 #include "core/parties/CustomerRegistry.h"
 #include "office/DocxDocument.h"
 #include "office/Workbook.h"
+#include "office/ZipPackage.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -59,14 +60,15 @@ TEST(CliInvoice, InvoiceOfTheDocumentTotal)
     TempFolder dir;
     const QString file = prepare(dir);
     const QString out = dir.file(QStringLiteral("счёт.xlsx"));
-    const CliRun totals = runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("totals"), file});
+    const CliRun totals
+        = runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("totals"), file});
     const double total = totals.json().value(QStringLiteral("total")).toDouble();
     ASSERT_GT(total, 0) << totals.out.toStdString() << totals.err.toStdString();
 
-    const CliRun r = runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("invoice"), file,
-                             QStringLiteral("--out"), out, QStringLiteral("--number"), QStringLiteral("7"),
-                             QStringLiteral("--vat"), QStringLiteral("20"), QStringLiteral("--vat-mode"),
-                             QStringLiteral("added")});
+    const CliRun r = runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("invoice"),
+                             file, QStringLiteral("--out"), out, QStringLiteral("--number"),
+                             QStringLiteral("7"), QStringLiteral("--vat"), QStringLiteral("20"),
+                             QStringLiteral("--vat-mode"), QStringLiteral("added")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QJsonObject j = r.json();
     EXPECT_NEAR(j.value(QStringLiteral("amount")).toDouble(), total * 1.2, 0.005);
@@ -76,7 +78,8 @@ TEST(CliInvoice, InvoiceOfTheDocumentTotal)
     book.load(out);
     const office::Worksheet &s = *book.sheet(0);
     EXPECT_EQ(s.text(BikRow, ValueColumn), QStringLiteral("044525225"));
-    EXPECT_EQ(s.text(HeadingRow, FirstColumn), QStringLiteral("Счет на оплату № 7 от 5 Марта 2024г."));
+    EXPECT_EQ(s.text(HeadingRow, FirstColumn),
+              QStringLiteral("Счет на оплату № 7 от 5 Марта 2024г."));
     EXPECT_EQ(s.text(FirstServiceRow, NameColumn), QStringLiteral("Ремонт"));
     // The printed lines add up to the kopeck, and the output says the same.
     const auto kopecks = [](const QVariant &v) {
@@ -101,8 +104,9 @@ TEST(CliContract, ContractFromTheStarterTemplate)
     TempFolder dir;
     const QString file = prepare(dir, QStringLiteral("17/3"));
     const QString out = dir.file(QStringLiteral("договор.docx"));
-    const CliRun r = runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("contract"), file,
-                             QStringLiteral("--out"), out, QStringLiteral("--advance"), QStringLiteral("50")});
+    const CliRun r
+        = runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("contract"), file,
+                  QStringLiteral("--out"), out, QStringLiteral("--advance"), QStringLiteral("50")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     // No object in the document: only its placeholder stays.
     EXPECT_EQ(r.json().value(QStringLiteral("unfilled")).toArray(),
@@ -128,6 +132,50 @@ TEST(CliContract, ContractFromTheStarterTemplate)
     QFile f(out);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
+}
+
+// The command reads a template's headers and footers like its body: a
+// contractor named only in the header is looked up, and a placeholder left
+// in the footer is reported.
+TEST(CliContract, HeaderAndFooterOfTheTemplate)
+{
+    TempFolder dir;
+    const QString file = prepare(dir);
+    const auto part = [](const char *root, const char *inner) {
+        return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:") + root
+            + " xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">" + inner
+            + "</w:" + root + ">";
+    };
+    const QString source = dir.file(QStringLiteral("шаблон.docx"));
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(office::ZipPackage::write(
+            {{QStringLiteral("[Content_Types].xml"),
+              "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/"
+              "2006/content-types\"><Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+              "</Types>"},
+             {QStringLiteral("word/document.xml"),
+              part("document",
+                   "<w:body><w:p><w:r><w:t>Договор с [заказчик]</w:t></w:r></w:p></w:body>")},
+             {QStringLiteral("word/header1.xml"),
+              part("hdr", "<w:p><w:r><w:t>[подрядчик], БИК [бик]</w:t></w:r></w:p>")},
+             {QStringLiteral("word/footer1.xml"),
+              part("ftr", "<w:p><w:r><w:t>Объект: [объект]</w:t></w:r></w:p>")}}));
+    }
+    const QString out = dir.file(QStringLiteral("договор.docx"));
+    const CliRun r
+        = runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("contract"), file,
+                  QStringLiteral("--template"), source, QStringLiteral("--out"), out});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.json().value(QStringLiteral("unfilled")).toArray(),
+              QJsonArray {QStringLiteral("[объект]")});
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const auto parts = office::ZipPackage::read(f.readAll(), 1 << 24, 1 << 26);
+    const QString header = QString::fromUtf8(parts.value(QStringLiteral("word/header1.xml")));
+    EXPECT_TRUE(header.contains(QStringLiteral("ИП Соколов Иван Петрович, БИК 044525225")))
+        << header.toStdString();
 }
 
 } // namespace

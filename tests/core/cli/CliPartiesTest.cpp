@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 using namespace ruvo;
 using ruvo::test::runCli;
@@ -121,6 +123,66 @@ TEST_F(CliPartiesTest, SearchWalksDownToTheCustomersFolder)
     const test::CliRun unknown = runCli({"--workdir", dir.path(), "find-documents", "Никто"});
     EXPECT_EQ(unknown.code, 1);
     EXPECT_TRUE(unknown.err.contains(QStringLiteral("Заказчик не найден")));
+}
+
+// A customer without an address keeps its documents in a folder per object;
+// a customer whose folder is not there has nothing, whatever lies elsewhere.
+TEST_F(CliPartiesTest, SearchFindsObjectFoldersAndNothingWithoutTheCustomersFolder)
+{
+    const WorkPaths paths(dir.path());
+    {
+        Databases module(paths);
+        CustomerRegistry customers(module.parties().db(), module.cashBook().db());
+        const std::pair<const char *, QStringList> owners[] = {
+            {"Петров", {QStringLiteral("Дача"), QStringLiteral("Баня")}},
+            {"Сидоров", {QStringLiteral("Гараж"), QStringLiteral("Сарай")}},
+            {"Козлов", {QStringLiteral("Погреб")}},
+        };
+        for (const auto &[name, objects] : owners) {
+            CustomerRecord r;
+            r.name = QString::fromUtf8(name);
+            ASSERT_TRUE(customers.save(r, QString()).succeeded());
+            for (const QString &o : objects)
+                customers.addObject(r.name, o);
+        }
+        IniFile ini(paths.iniFile());
+        settings::folderByAddress.write(ini, false);
+    }
+    const QString sm = dir.file("Sm");
+    touch(sm + "/чужая.sim");
+    touch(sm + "/Дача/дача.sim");
+    touch(sm + "/Баня/баня.sim");
+    touch(sm + "/Баня/Глубже/не эта.sim");
+    touch(sm + "/Сарай/сарай.sim");
+
+    const struct
+    {
+        const char *what;
+        QStringList args;
+        QStringList found; // below Sm
+    } cases[] = {
+        {"the folder of its first object", {"Петров"}, {"/Дача/дача.sim"}},
+        {"the object asked for", {"Петров", "Баня"}, {"/Баня/баня.sim"}},
+        {"a text with a comma names the same customer", {"Петров, тел. 5"}, {"/Дача/дача.sim"}},
+        {"the first object whose folder exists", {"Сидоров"}, {"/Сарай/сарай.sim"}},
+        {"no folder for any of its objects", {"Козлов"}, {}},
+        // Its address "Тула, д.5" names the folder now.
+        {"no folder for its address", {"ООО \"Тула\""}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const test::CliRun run
+            = runCli(QStringList {"--workdir", dir.path(), "find-documents"} + c.args);
+        ASSERT_EQ(run.code, 0) << run.err.toStdString();
+        QStringList found;
+        for (const QString &l : lines(run.out))
+            found << QJsonDocument::fromJson(l.toUtf8())
+                         .object()
+                         .value(QStringLiteral("path"))
+                         .toString()
+                         .mid(sm.size());
+        EXPECT_EQ(found, c.found) << run.out.toStdString();
+    }
 }
 
 TEST(DocumentSearch, MissingDocumentsFolderListsNothing)

@@ -80,3 +80,38 @@ TEST(CliSheetRecalc, AnUnreadableFileGivesItsReason)
 }
 
 } // namespace
+
+// Formulas written to hurt reach the command as a small file: each is left
+// without a value and named, and the command ends normally.
+TEST(CliSheetRecalc, HostileFormulasAreNamedNotFollowed)
+{
+    test::TempFolder dir;
+    const QString in = dir.path() + QStringLiteral("/шаблон.xlsx");
+    const QString out = dir.path() + QStringLiteral("/копия.xlsx");
+    {
+        office::Workbook book;
+        office::Worksheet *ws = book.sheet(0);
+        ws->setStoredFormula(1, 1, QStringLiteral("(").repeated(10000) + QStringLiteral("1")
+                                       + QStringLiteral(")").repeated(10000));
+        ws->setStoredFormula(2, 1, QStringLiteral("ABS(").repeated(10000) + QStringLiteral("1")
+                                       + QStringLiteral(")").repeated(10000));
+        ws->setStoredFormula(3, 1, QStringLiteral("-").repeated(100000) + QStringLiteral("1"));
+        ws->setText(1, 2, QStringLiteral("x"));
+        for (int r = 2; r <= 44; ++r)
+            ws->setStoredFormula(r, 2, QStringLiteral("B%1&B%1").arg(r - 1));
+        ws->setStoredFormula(4, 1, QStringLiteral("2+2"));
+        book.save(in);
+    }
+    const CliRun r = runCli({QStringLiteral("sheet-recalc"), in, QStringLiteral("--out"), out});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    QStringList named;
+    for (const auto &u : r.json().value(QStringLiteral("uncached")).toArray())
+        named << u.toObject().value(QStringLiteral("cell")).toString();
+    EXPECT_EQ(named, (QStringList {QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A3")}));
+
+    office::Workbook copy;
+    copy.load(out);
+    EXPECT_EQ(copy.sheet(0)->value(4, 1).toDouble(), 4);
+    EXPECT_EQ(copy.sheet(0)->value(15, 2).toString().size(), 16384);
+    EXPECT_EQ(copy.sheet(0)->value(44, 2).toString(), QStringLiteral("#VALUE!"));
+}

@@ -80,6 +80,40 @@ TEST(SpreadsheetTableTest, CsvSeparatorsQuotesAndPointNumbers)
               QStringLiteral("01.02.2024"));
 }
 
+// Price lists written by hand: quotes inside a name and a quote left open
+// keep every other cell where it was.
+TEST(SpreadsheetTableTest, CsvQuotesInsideNamesAndQuotesLeftOpen)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray data;
+        QList<QStringList> rows;
+    } cases[] = {
+        {"a quote inside an unquoted name",
+         "Группа \"А\";шт;10\nКлей;мешок;420\n",
+         {{QStringLiteral("Группа \"А\""), QStringLiteral("шт"), QStringLiteral("10")},
+          {QStringLiteral("Клей"), QStringLiteral("мешок"), QStringLiteral("420")}}},
+        {"a quote left open",
+         "\"Плитка;м2;900\nКлей;мешок;420\nГрунт;ведро;700\n",
+         {{QStringLiteral("\"Плитка"), QStringLiteral("м2"), QStringLiteral("900")},
+          {QStringLiteral("Клей"), QStringLiteral("мешок"), QStringLiteral("420")},
+          {QStringLiteral("Грунт"), QStringLiteral("ведро"), QStringLiteral("700")}}},
+        {"a line break inside quotes",
+         "\"Клей\nбелый\";мешок;420\n",
+         {{QStringLiteral("Клей\nбелый"), QStringLiteral("мешок"), QStringLiteral("420")}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const SpreadsheetTable t = SpreadsheetTable::fromCsv(c.data);
+        ASSERT_EQ(t.rowCount(), c.rows.size());
+        for (int r = 0; r < c.rows.size(); ++r) {
+            for (int col = 0; col < c.rows[r].size(); ++col)
+                EXPECT_EQ(t.text(r + 1, col + 1), c.rows[r][col]) << r << ":" << col;
+        }
+    }
+}
+
 TEST(SpreadsheetTableTest, UnreadableFileFailsWithItsName)
 {
     test::TempFolder dir;

@@ -1,6 +1,9 @@
 #include "core/data/SqliteDatabase.h"
 #include "core/TestSupport.h"
 
+#include <QDir>
+#include <QFile>
+
 using namespace ruvo;
 
 namespace {
@@ -148,3 +151,34 @@ TEST(SqliteDatabase, BackupCopiesEveryRow)
 }
 
 } // namespace
+
+// Passwords, the user's identifier, money and people's data: a database that
+// holds them is made readable by its owner only, wherever it lies.
+TEST(SqliteDatabaseFiles, DatabasesWithSecretsAreMadeForTheirOwnerOnly)
+{
+    test::TempFolder dir;
+    const struct
+    {
+        const char *name;
+        bool secret;
+    } cases[] = {{"IniFile.db", true},        {"Sp/cashbase.db", true}, {"Sp/peoplebase.db", true},
+                 {"cashbasemobail.db", true}, {"Sp/price.db", false},   {"Sp/smeta.db", false}};
+    QDir().mkpath(dir.file(QStringLiteral("Sp")));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.file(QString::fromLatin1(c.name));
+        {
+            SqliteDatabase db;
+            db.open(path);
+            db.exec(QStringLiteral("CREATE TABLE t (x)"));
+        }
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther
+            | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+        const QFileDevice::Permissions mode = QFile::permissions(path);
+        EXPECT_TRUE(mode & QFileDevice::ReadOwner && mode & QFileDevice::WriteOwner);
+        // The others follow the user's umask.
+        if (c.secret) {
+            EXPECT_EQ(mode & others, 0) << std::hex << int(mode);
+        }
+    }
+}

@@ -104,6 +104,18 @@ TEST_F(MobileCashExchangeTest, TheServerSaysWhetherItHoldsABook)
     answer = checkStored(exchange);
     ASSERT_TRUE(answer && answer->hasValue());
     EXPECT_TRUE(answer->value());
+
+    // A login page in place of the answer holds "ok" inside "Book": it is
+    // neither yes nor no.
+    RUVO_START_WEB_SERVER(m_web, m_site.path(), {QStringLiteral("exists_cashbase.php=html")});
+    MobileCashExchange behindAPortal(m_network, m_module, server());
+    answer = checkStored(behindAPortal);
+    ASSERT_TRUE(answer);
+    EXPECT_FALSE(answer->hasValue());
+    EXPECT_TRUE(answer->outcome().message().contains(QStringLiteral("не так, как ожидалось"))
+                || answer->outcome().details().contains(QStringLiteral("не так, как ожидалось")))
+        << answer->outcome().message().toStdString() << " / "
+        << answer->outcome().details().toStdString();
 }
 
 TEST_F(MobileCashExchangeTest, ADownloadedBookIsMergedIntoBothDatabases)

@@ -68,6 +68,40 @@ TEST_F(OnlineTest, VersionCheckErrorPagesAreFailuresNotVersions)
     }
 }
 
+// Hostile answers: huge, trickled, or a page in place of a version. Each ends
+// soon with its reason, in bounded memory, and offers nothing.
+TEST_F(OnlineTest, VersionCheckStopsHugeTrickledAndForeignAnswers)
+{
+    m_site.put(QStringLiteral("version_info.php.answer"), "7.1.0.0");
+    const struct
+    {
+        const char *fault;
+        const char *reason;
+    } cases[] = {
+        {"huge", "больше допустимых"},
+        {"huge-unannounced", "больше допустимых"},
+        {"drip", "не ответил полностью за 3 с"},
+        {"html", "не так, как ожидалось"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fault);
+        RUVO_START_WEB_SERVER(m_web, m_site.root(),
+                              {QStringLiteral("version_info.php=") + QLatin1String(c.fault)});
+        OnlineServer s = server(2000);
+        s.textDeadlineMs = 3000;
+        UpdateService updates(m_network, s);
+        QElapsedTimer clock;
+        clock.start();
+        const auto answer
+            = waitFor<TextAnswer>([&](auto done) { updates.checkVersion(done); }, 30000);
+        ASSERT_TRUE(answer) << "no answer in 30 s";
+        ASSERT_FALSE(answer->hasValue()) << answer->value().left(80).toStdString();
+        EXPECT_TRUE(answer->outcome().message().contains(QString::fromUtf8(c.reason)))
+            << answer->outcome().message().toStdString();
+        EXPECT_LT(clock.elapsed(), 10000);
+    }
+}
+
 TEST_F(OnlineTest, AServerThatIsDownOrSilentFailsWithinSeconds)
 {
     m_site.put(QStringLiteral("version_info.php.answer"), "7.1.0.0");

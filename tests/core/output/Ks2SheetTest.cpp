@@ -12,12 +12,16 @@
 #include "core/output/Ks2SheetLayout.h"
 #include "core/common/TextUtil.h"
 #include "core/output/Ks2Template.h"
+#include "office/DocumentConverter.h"
+#include "office/FontModel.h"
+#include "office/Range.h"
 #include "office/Workbook.h"
 #include "office/XlsxWriter.h"
 
 #include <QFile>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QUrl>
 
 using namespace ruvo;
@@ -69,17 +73,23 @@ ExportDocument ks2Document(ExportDocument d)
     return d;
 }
 
-// Enough positions for several pages.
-QList<EstimateRow> manyRows()
+// n positions of one section, between its heading and its total.
+QList<EstimateRow> positionRows(int n)
 {
     QList<EstimateRow> rows {sectionHeading(1, QStringLiteral("Отделка"))};
-    for (int i = 1; i <= 120; ++i)
+    for (int i = 1; i <= n; ++i)
         rows << pricedPosition(QStringLiteral("15-01-%1").arg(i, 3, 10, QLatin1Char('0')),
                                QStringLiteral("Работа %1").arg(i), QStringLiteral("м2"),
                                QString::number(i % 7 + 1) + QStringLiteral(",5"),
                                QString::number(100 + i));
     rows << sectionTotal(1);
     return rows;
+}
+
+// Enough positions for several pages.
+QList<EstimateRow> manyRows()
+{
+    return positionRows(120);
 }
 
 // The documents whose act must end where the program's totals end: every
@@ -249,28 +259,256 @@ TEST_F(Ks2Sheet, HeaderPositionsAndSignatures)
     EXPECT_EQ(s.text(rows.accepted, U), QStringLiteral("Иванов П. С."));
 }
 
-TEST_F(Ks2Sheet, AShortActFitsOnePageALongOneRunsOn)
+// How the act prints: at the width of the landscape page, its columns filling
+// it; the program's own page breaks, never one that leaves the closing block
+// ("Итого", the chain, "ВСЕГО", both signatures) apart from the last rows of
+// the table, and no page cut short but for that.
+TEST_F(Ks2Sheet, PrintedAtThePageWidthEndingWithTheLastRowsOfTheTable)
 {
+    ExportDocument longChain = ks2Document(exportDocument(
+        totalsScenario("subsections after a closed section, every step at once"), 0));
+    longChain.rows = positionRows(40);
     const struct
     {
         const char *what;
         QList<EstimateRow> rows;
-        int pagesDown;
+        ExportDocument doc;
     } cases[] = {
-        {"a few positions: shrunk onto one page with its signatures",
-         sampleDocument().rows, 1},
-        {"120 positions: width-fitted, as many pages as it takes", manyRows(), 0},
+        {"a few positions", sampleRows(), ks2Document(sampleDocument())},
+        {"10 positions", positionRows(10), ks2Document(sampleDocument())},
+        {"25 positions", positionRows(25), ks2Document(sampleDocument())},
+        {"26 positions", positionRows(26), ks2Document(sampleDocument())},
+        {"40 positions", positionRows(40), ks2Document(sampleDocument())},
+        {"41 positions", positionRows(41), ks2Document(sampleDocument())},
+        {"100 positions", positionRows(100), ks2Document(sampleDocument())},
+        {"120 positions", manyRows(), ks2Document(sampleDocument())},
+        {"40 positions, materials and every step of the chain", longChain.rows, longChain},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        ExportDocument d = ks2Document(sampleDocument());
+        ExportDocument d = c.doc;
         d.rows = c.rows;
         office::Workbook book;
-        fill(d, book);
-        const office::PageSetup &p = book.sheet(0)->pageSetup();
+        const Ks2SheetRows rows = fill(d, book);
+        const office::Worksheet &s = *book.sheet(0);
+        const office::PageSetup &p = s.pageSetup();
+        ASSERT_EQ(p.orientation, office::PageSetup::Orientation::Landscape);
         EXPECT_TRUE(p.fitToPage);
         EXPECT_EQ(p.fitToWidth, 1);
-        EXPECT_EQ(p.fitToHeight, c.pagesDown);
+        EXPECT_EQ(p.fitToHeight, 0);
+
+        // The spreadsheet's column unit: Arial 10 has digits of 7 pixels.
+        double sheetWidth = 0;
+        for (int col = A; col <= AG; ++col)
+            sheetWidth
+                += std::trunc((256 * s.columnWidth(col) + std::trunc(128.0 / 7)) / 256 * 7) * 0.75;
+        const double pageWidth = (11.69 - p.left - p.right) * 72;
+        const double pageHeight = (8.27 - p.top - p.bottom) * 72;
+        EXPECT_LE(sheetWidth, pageWidth);
+        EXPECT_GE(sheetWidth, pageWidth * 0.98);
+
+        // The heading of the table repeats on every page.
+        const int numbers = rowOf(s, A, QStringLiteral("1"), Row::costInWords + 1);
+        ASSERT_GT(numbers, 0);
+        bool titles = false;
+        for (const office::DefinedName &n : book.definedNames())
+            titles = titles
+                || (n.name == u"_xlnm.Print_Titles"
+                    && n.formula.endsWith(QStringLiteral("$%1:$%2").arg(numbers - 2).arg(numbers)));
+        EXPECT_TRUE(titles);
+
+        const int last = s.printArea()->last.row;
+        ASSERT_GE(last, rows.accepted + 1);
+        const auto height = [&s](int first, int end) {
+            double h = 0;
+            for (int r = first; r <= end; ++r)
+                h += s.rowHeight(r);
+            return h;
+        };
+        const double titlesHeight = height(numbers - 2, numbers);
+        const auto pageContent = [&](int first, int end) {
+            return height(first, end) + (first > numbers ? titlesHeight : 0);
+        };
+        QList<int> starts {1};
+        for (int b : s.rowBreaks()) {
+            ASSERT_GT(b, starts.last()) << "breaks in order, no empty page";
+            ASSERT_LT(b, last);
+            starts.append(b + 1);
+        }
+        EXPECT_GT(starts.value(1, last), rows.firstPosition)
+            << "the first page holds the table's start";
+        for (qsizetype i = 0; i < starts.size(); ++i) {
+            const int first = starts.at(i);
+            const int end = i + 1 < starts.size() ? starts.at(i + 1) - 1 : last;
+            SCOPED_TRACE("page from row " + std::to_string(first) + " to " + std::to_string(end));
+            EXPECT_LE(pageContent(first, end), pageHeight);
+            if (i + 1 == starts.size())
+                break;
+            // Cut short only when the rest would not go with it.
+            if (pageContent(first, end + 1) <= pageHeight * 0.9) {
+                EXPECT_GT(pageContent(first, last), pageHeight * 0.9);
+            }
+        }
+        const int lastPage = starts.last();
+        if (pageContent(rows.worksTotal - 2, last) <= pageHeight * 0.9) {
+            EXPECT_LE(lastPage, rows.worksTotal - 2)
+                << "the last page starts with rows of the table";
+        } else {
+            // A chain longer than a page: "ВСЕГО" still comes after lines of it.
+            EXPECT_LE(lastPage, rows.grandTotal - 2);
+        }
+        if (starts.size() > 1) {
+            EXPECT_GE(lastPage, rows.firstPosition);
+        }
+        EXPECT_GT(rows.grandTotal, lastPage);
+    }
+}
+
+// The caption before the contract number prints whole: in the form as it
+// comes, and in an older one that merged it over too few columns.
+TEST_F(Ks2Sheet, TheContractCaptionPrintsWhole)
+{
+    const QString caption = QStringLiteral("Договор подряда (контракт)");
+    const struct
+    {
+        const char *what;
+        int firstColumn; // of the caption's cells in the template; 0: as it comes
+    } cases[] = {{"the form as it comes", 0},
+                 {"an older form: R to X", R},
+                 {"a form with the caption over V to X only", V}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.firstColumn > 0) {
+            office::Workbook old;
+            old.load(sh + u'/' + Ks2Template::fileName());
+            office::Worksheet &t = *old.sheet(0);
+            std::optional<office::CellRange> at;
+            for (int col = A; col <= X && !at; ++col)
+                if (t.text(Row::contractNumber, col) == caption)
+                    at = t.mergedAreaAt(Row::contractNumber, col);
+            ASSERT_TRUE(at.has_value());
+            const office::CellStyle style = t.style(Row::contractNumber, at->first.column);
+            t.unmerge(*at);
+            t.clearContents(Row::contractNumber, at->first.column);
+            for (int col = at->first.column; col < c.firstColumn; ++col)
+                t.setStyle(Row::contractNumber, col, t.workbook()->styles().style(0));
+            t.setText(Row::contractNumber, c.firstColumn, caption);
+            t.range(Row::contractNumber, c.firstColumn, Row::contractNumber, X).merge();
+            t.setStyle(Row::contractNumber, c.firstColumn, style);
+            old.save(sh + u'/' + Ks2Template::fileName());
+        }
+        office::Workbook book;
+        fill(ks2Document(sampleDocument()), book);
+        const office::Worksheet &s = *book.sheet(0);
+        int column = 0;
+        for (int col = A; col <= AG && column == 0; ++col)
+            if (s.text(Row::contractNumber, col) == caption)
+                column = col;
+        ASSERT_GT(column, 0);
+        const office::CellRange area
+            = s.mergedAreaAt(Row::contractNumber, column)
+                  .value_or(
+                      office::CellRange(Row::contractNumber, column, Row::contractNumber, column));
+        EXPECT_EQ(area.last.column, X) << "it ends where the number's caption begins";
+        double widthChars = 0;
+        for (int col = area.first.column; col <= area.last.column; ++col)
+            widthChars += s.columnWidth(col);
+        const office::CellStyle &style = s.style(Row::contractNumber, column);
+        const double lines = office::FontModel::lineCount(
+            caption, style.font, true, office::FontModel::columnPixels(widthChars, 7));
+        EXPECT_TRUE(lines == 1 || (style.wrap && s.rowHeight(Row::contractNumber) >= lines * 9))
+            << lines << " lines in " << widthChars << " characters";
+        EXPECT_EQ(s.text(Row::contractNumber, Y), QStringLiteral("номер"));
+        EXPECT_EQ(s.text(Row::contractNumber, AD), QStringLiteral("007"));
+    }
+}
+
+// The lines under the table box their title and the values they hold, never
+// an empty cell: no ladder of empty boxes down the chain.
+TEST_F(Ks2Sheet, ChainLinesBoxOnlyWhatTheyHold)
+{
+    const auto noBorders = [](const office::CellStyle &st) {
+        const office::CellStyle::Borders &b = st.borders;
+        return b.left.line == office::BorderLine::None && b.right.line == office::BorderLine::None
+            && b.top.line == office::BorderLine::None && b.bottom.line == office::BorderLine::None;
+    };
+    for (const auto &[name, d] : documents()) {
+        SCOPED_TRACE(name);
+        office::Workbook book;
+        const Ks2SheetRows rows = fill(d, book);
+        const office::Worksheet &s = *book.sheet(0);
+        for (int r = rows.worksTotal + 1; r < rows.grandTotal; ++r) {
+            ASSERT_FALSE(s.text(r, F).isEmpty()) << "row " << r << " is a chain line with a title";
+            for (int col = F; col <= AG; ++col) {
+                const office::CellRange area
+                    = s.mergedAreaAt(r, col).value_or(office::CellRange(r, col, r, col));
+                const int first = area.first.column;
+                const bool empty = !s.value(r, first).isValid() && s.formula(r, first).isEmpty();
+                EXPECT_EQ(noBorders(s.style(r, col)), empty)
+                    << s.text(r, F).toStdString() << ", column " << col;
+            }
+        }
+    }
+}
+
+// What the customer's accountant gets: the PDF made from the act by the
+// office, page by page.
+TEST_F(Ks2Sheet, ThePdfEndsWithTheLastRowsTheTotalAndBothSignaturesTogether)
+{
+    RUVO_REQUIRE_TOOL(Tool::LibreOffice);
+    RUVO_REQUIRE_TOOL(Tool::Pdftotext);
+    const auto pdftotext = [](const QStringList &args) {
+        QProcess p;
+        p.start(toolPath(Tool::Pdftotext), args);
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    for (int n : {10, 40}) {
+        SCOPED_TRACE(std::to_string(n) + " positions");
+        ExportDocument d = ks2Document(sampleDocument());
+        d.rows = positionRows(n);
+        const ExportResult r = ExportExcel::run(d,
+                                                {sh,
+                                                 dir.file(QStringLiteral("Sm")),
+                                                 {},
+                                                 dir.file(QStringLiteral("акт%1.xlsx").arg(n))});
+        ASSERT_TRUE(r.ok()) << r.details.toStdString();
+        const office::ConversionResult pdf = office::DocumentConverter::toPdf(r.outputPath, 300000);
+        ASSERT_EQ(pdf.status, office::ConversionResult::Status::Ok) << pdf.errorText.toStdString();
+
+        QStringList pages
+            = pdftotext({QStringLiteral("-layout"), pdf.outputPath, QStringLiteral("-")})
+                  .split(u'\f');
+        while (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+            pages.removeLast();
+        ASSERT_FALSE(pages.isEmpty());
+        const QString &lastPage = pages.last();
+        for (const QString &text :
+             {QStringLiteral("Работа %1").arg(n - 1), QStringLiteral("Работа %1").arg(n),
+              QStringLiteral("Итого"), QStringLiteral("ВСЕГО"), QStringLiteral("Сдал"),
+              QStringLiteral("Принял")})
+            EXPECT_TRUE(lastPage.contains(text)) << text.toStdString() << " not on the last page:\n"
+                                                 << lastPage.toStdString();
+        for (qsizetype i = 0; i + 1 < pages.size(); ++i) {
+            EXPECT_FALSE(pages.at(i).contains(QStringLiteral("Принял"))) << "page " << i + 1;
+            EXPECT_FALSE(pages.at(i).contains(QStringLiteral("ВСЕГО"))) << "page " << i + 1;
+        }
+        EXPECT_TRUE(pages.first().contains(QStringLiteral("Договор подряда (контракт)")))
+            << pages.first().toStdString();
+
+        // The sheet spans the page: its right-hand code boxes end near the
+        // right margin, not in the middle of the page.
+        const QString boxes = pdftotext({QStringLiteral("-bbox"), QStringLiteral("-f"),
+                                         QStringLiteral("1"), QStringLiteral("-l"),
+                                         QStringLiteral("1"), pdf.outputPath, QStringLiteral("-")});
+        const QRegularExpression pageWidth(QStringLiteral("<page width=\"([0-9.]+)\""));
+        const QRegularExpression wordEnd(QStringLiteral("xMax=\"([0-9.]+)\""));
+        const auto width = pageWidth.match(boxes);
+        ASSERT_TRUE(width.hasMatch()) << boxes.left(400).toStdString();
+        double right = 0;
+        for (auto it = wordEnd.globalMatch(boxes); it.hasNext();)
+            right = std::max(right, it.next().captured(1).toDouble());
+        EXPECT_GT(right, width.captured(1).toDouble() * 0.85);
     }
 }
 

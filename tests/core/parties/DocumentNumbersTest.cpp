@@ -1,6 +1,9 @@
 #include "core/parties/DocumentNumbers.h"
 #include "core/TestSupport.h"
 #include "core/data/Databases.h"
+#include "core/output/Invoice.h"
+#include "core/parties/CustomerName.h"
+#include "core/parties/CustomerRegistry.h"
 #include "core/parties/DocumentFolders.h"
 #include "core/parties/PartyRegistration.h"
 
@@ -207,6 +210,63 @@ TEST_F(PartiesTest, RegistrationOfTypedNames)
 
     // An object without a customer is not registered.
     EXPECT_FALSE(PartyRegistration::registerParties(people(), cash(), {}, "Сарай", {}).anyAdded());
+}
+
+// A customer text may carry an address after a comma, and a customer may
+// have a comma in its very name: the folder, the registration and the
+// invoice all find the same customer.
+TEST_F(PartiesTest, OneRuleForTheCustomerATextNames)
+{
+    for (const char *row :
+         {"('Иванов И.И.', 'ул. Ленина 5', '1')", "('ООО `Ремонт`, филиал', 'Тверь', '2')",
+          "('ООО `Ремонт`', 'Орёл', '3')"})
+        people().exec(QStringLiteral("INSERT INTO customer (fio, address, phone) values ")
+                      + QString::fromUtf8(row));
+    const QString docs = dir.file("Sm");
+    const struct
+    {
+        const char *text;
+        const char *name; // stored form
+        const char *folder; // below the documents folder
+        const char *phone; // as the invoice's buyer
+    } cases[] = {
+        {"Иванов И.И., ул. Ленина 5", "Иванов И.И.", "/ул. Ленина 5", "1"},
+        {"  Иванов И.И.  ", "Иванов И.И.", "/ул. Ленина 5", "1"},
+        {"ООО \"Ремонт\", филиал", "ООО `Ремонт`, филиал", "/Тверь", "2"},
+        {"ООО \"Ремонт\", склад", "ООО `Ремонт`", "/Орёл", "3"},
+        {"ООО \"Ремонт\"", "ООО `Ремонт`", "/Орёл", "3"},
+        {"Новый, ул. Мира 1", "Новый", "", ""},
+        {"", "", "", ""},
+    };
+    CustomerRegistry customers(people(), cash());
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(CustomerName::resolve(people(), text), QString::fromUtf8(c.name));
+        EXPECT_EQ(DocumentFolders::customerFolder(people(), docs, text, QString(), FolderOptions()),
+                  docs + QString::fromUtf8(c.folder));
+        InvoiceData d;
+        d.buyer = text;
+        d.buyerPhone = QStringLiteral("от прошлого покупателя");
+        Invoice::takeBuyer(d, customers);
+        EXPECT_EQ(d.buyerPhone, QString::fromUtf8(c.phone));
+    }
+
+    // The object goes to the customer the text names; a new customer is
+    // registered under the part before the comma.
+    EXPECT_FALSE(PartyRegistration::registerParties(people(), cash(),
+                                                    QStringLiteral("ООО \"Ремонт\", филиал"),
+                                                    QStringLiteral("Склад"), {})
+                     .customerAdded);
+    EXPECT_TRUE(PartyRegistration::registerParties(people(), cash(),
+                                                   QStringLiteral("Новый, ул. Мира 1"),
+                                                   QStringLiteral("Дача"), {})
+                    .customerAdded);
+    const QList<QStringList> objects {{"ООО `Ремонт`, филиал", "Склад"}, {"Новый", "Дача"}};
+    EXPECT_EQ(people().query("SELECT fio, object FROM object ORDER BY _id").rows, objects);
+    EXPECT_EQ(cash().query("SELECT fio, object FROM object ORDER BY _id").rows, objects);
+    EXPECT_EQ(PartyRegistration::firstObjectOf(people(), QStringLiteral("ООО \"Ремонт\", филиал")),
+              QStringLiteral("Склад"));
 }
 
 } // namespace

@@ -191,8 +191,15 @@ TEST_F(OlderRegister, TheCustomersWindowReachesEveryForm)
                             QStringLiteral("ключ у охраны"));
     EXPECT_EQ(customers.objectNote(QStringLiteral("ООО «Берег»"), QStringLiteral("Офис")),
               QStringLiteral("ключ у охраны"));
-    EXPECT_TRUE(customers.renameObject(QStringLiteral("ООО \"Берег\""), QStringLiteral("Офис"),
-                                       QStringLiteral("Офис 2")));
+    EXPECT_TRUE(customers
+                    .renameObject(QStringLiteral("ООО \"Берег\""), QStringLiteral("Офис"),
+                                  QStringLiteral("Офис 2"))
+                    .succeeded());
+    // Another object of its by another quote style is taken.
+    EXPECT_FALSE(customers
+                     .renameObject(QStringLiteral("ООО \"Берег\""), QStringLiteral("Офис 2"),
+                                   QStringLiteral("Склад \"Север\""))
+                     .succeeded());
     EXPECT_EQ(cash().scalar(QStringLiteral("SELECT object FROM cash")), QStringLiteral("Офис 2"));
 
     // Saved with its quotes written anew: the same customer, and every row

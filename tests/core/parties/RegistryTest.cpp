@@ -121,8 +121,10 @@ TEST_F(RegistryTest, ObjectsBelongToTheirCustomer)
                   QList<QStringList>({{"Борисов", "Кухня"}}));
 
     cash().exec("INSERT INTO cash (customer, object) values ('Борисов', 'Кухня')");
-    EXPECT_TRUE(customers.renameObject(QStringLiteral("Борисов"), QStringLiteral("Кухня"),
-                                       QStringLiteral("Кухня \"новая\"")));
+    EXPECT_TRUE(customers
+                    .renameObject(QStringLiteral("Борисов"), QStringLiteral("Кухня"),
+                                  QStringLiteral("Кухня \"новая\""))
+                    .succeeded());
     const QList<QStringList> renamed {{"Кухня `новая`"}};
     EXPECT_EQ(rows(people(), "SELECT object FROM object"), renamed);
     EXPECT_EQ(rows(cash(), "SELECT object FROM object"), renamed);

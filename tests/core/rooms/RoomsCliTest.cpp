@@ -91,6 +91,17 @@ TEST_F(RoomsCliTest, PrintsEverySchemeInTabOrder)
     }
 }
 
+// A relative name is read from the folder the command was started in, as
+// every other command reads it, whatever the working folder.
+TEST_F(RoomsCliTest, ARelativeNameIsTheStartFoldersNotTheWorkingFolders)
+{
+    test::TempFolder work;
+    const test::CliRun run = runCli(
+        {"--workdir", work.path(), "rooms", QStringLiteral("Схема.schm")}, 300000, dir.path());
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(jsonLines(run.out).size(), 2);
+}
+
 TEST_F(RoomsCliTest, AFileThatIsNoSchemeDatabaseIsBadInput)
 {
     const QString text = dir.file(QStringLiteral("notes.schm"));
@@ -113,6 +124,48 @@ TEST_F(RoomsCliTest, AFileThatIsNoSchemeDatabaseIsBadInput)
         EXPECT_FALSE(run.err.isEmpty());
     }
     EXPECT_EQ(runCli({"--workdir", dir.path(), "rooms"}).code, 2);
+}
+
+// A damaged scheme file is an error, never an empty list with success.
+TEST_F(RoomsCliTest, ADamagedSchemeFileIsAnErrorNotAnEmptyList)
+{
+    QFile whole(schm());
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    whole.close();
+    const auto withCounter = [&](const QString &name, const QString &counter) {
+        const QString file = dir.file(name);
+        QFile::copy(schm(), file);
+        SqliteDatabase db;
+        db.open(file);
+        db.exec(QStringLiteral("UPDATE shema SET width=? WHERE stena='count'"), {counter});
+        return file;
+    };
+    const QString shortFile = dir.file(QStringLiteral("short.schm"));
+    {
+        QFile f(shortFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes.left(bytes.size() - 1));
+    }
+    const std::pair<QString, const char *> cases[] = {
+        {shortFile, "one byte short"},
+        {withCounter(QStringLiteral("nan.schm"), QStringLiteral("nan")), "counter nan"},
+        {withCounter(QStringLiteral("minus.schm"), QStringLiteral("-5")), "counter -5"},
+        {withCounter(QStringLiteral("text.schm"), QStringLiteral("две")), "counter in words"},
+    };
+    for (const auto &[file, name] : cases) {
+        SCOPED_TRACE(name);
+        const test::CliRun run = runCli({"--workdir", dir.path(), "rooms", file});
+        EXPECT_EQ(run.code, 1) << run.out.toStdString();
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_FALSE(run.err.isEmpty());
+    }
+    // Counters written by older versions with a fraction still read.
+    const test::CliRun fraction
+        = runCli({"--workdir", dir.path(), "rooms",
+                  withCounter(QStringLiteral("two.schm"), QStringLiteral("2,00"))});
+    EXPECT_EQ(fraction.code, 0) << fraction.err.toStdString();
+    EXPECT_EQ(jsonLines(fraction.out).size(), 2);
 }
 
 } // namespace

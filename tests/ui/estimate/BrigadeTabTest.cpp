@@ -2,8 +2,11 @@
 // modes with the catalogue, and the brigade sheet agreeing with the tab.
 #include "core/CliSupport.h"
 #include "core/catalogue/RateCatalogue.h"
+#include "core/coefficients/CoefficientSet.h"
+#include "core/coefficients/DocumentCoefficients.h"
 #include "core/common/NumberText.h"
 #include "core/data/SqliteDatabase.h"
+#include "office/DocumentConverter.h"
 #include "office/Workbook.h"
 #include "office/Worksheet.h"
 #include "ui/UiTestSupport.h"
@@ -14,10 +17,13 @@
 #include "ui/estimate/EstimateTab.h"
 
 #include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPdfDocument>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -104,6 +110,75 @@ bool sheetHolds(const QString &path, double value)
         }
     }
     return false;
+}
+
+qint64 kopecks(double v)
+{
+    return std::llround(roundHalfAway(v, 2) * 100);
+}
+
+// The first row at or below `from` whose column `column` reads `text`; 0 when none.
+int rowWith(const office::Worksheet &s, int column, const QString &text, int from = 1)
+{
+    for (int r = from; r <= s.lastRow(); ++r)
+        if (s.text(r, column).trimmed() == text)
+            return r;
+    return 0;
+}
+
+// The customer's document has a work discount, VAT on top and materials;
+// none of them is the crew's.
+void giveTheCustomerHisChain(BrigadeWindow &w)
+{
+    w.databases->estimate().db().exec(QStringLiteral(
+        "INSERT INTO materials (namemat, kolvo, price) values ('Плитка', '5', '100')"));
+    w.session->coefficients()->apply([](SqliteDatabase &db) {
+        for (const Coefficient &k : CoefficientSet::readAll(db))
+            if (k.title.startsWith(QStringLiteral("Скидка на работы")))
+                CoefficientSet::setChecked(db, k.checkBox, true);
+        CoefficientSet::writeVatSwitch(db, Coefficient::VatMode::AddedOnTop, true);
+    });
+}
+
+// The crew's sheet agrees with the tab: each row's crew price and sum, the
+// crew's total of «Стоимость для бригады» and the income of «Доход», and
+// nothing of the customer's chain.
+void expectTheCrewsSheet(const BrigadeWindow &w, const QString &path)
+{
+    office::Workbook book;
+    book.load(path);
+    const office::Worksheet &s = *book.sheet(0);
+    EXPECT_EQ(s.name(), QStringLiteral("Для бригады"));
+    EXPECT_GT(rowWith(s, 1, QStringLiteral("Для бригады")), 0);
+    const QList<BrigadeRow> &rows = w.session->brigadeRows();
+    ASSERT_FALSE(rows.isEmpty());
+    const int first = rowWith(s, 2, rows.first().name().trimmed());
+    ASSERT_GT(first, 0);
+    double added = 0;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const int r = first + int(i);
+        SCOPED_TRACE(rows.at(i).name().toStdString());
+        EXPECT_EQ(kopecks(s.value(r, 9).toDouble()), kopecks(parseNumber(rows.at(i).price())));
+        EXPECT_EQ(kopecks(s.value(r, 10).toDouble()), kopecks(parseNumber(rows.at(i).sum())));
+        added += s.value(r, 10).toDouble();
+    }
+    const double crew = w.session->brigadeTotals().totals.worksSum;
+    const int total = rowWith(s, 5, QStringLiteral("Стоимость для бригады"), first);
+    ASSERT_GT(total, 0);
+    EXPECT_EQ(kopecks(s.value(total, 9).toDouble()), kopecks(crew));
+    EXPECT_EQ(kopecks(s.value(total, 9).toDouble()), kopecks(added));
+    const int income = rowWith(s, 5, QStringLiteral("Доход"), total);
+    ASSERT_GT(income, 0);
+    EXPECT_EQ(kopecks(s.value(income, 9).toDouble()), kopecks(w.session->totals().worksSum - crew));
+    for (int r = 1; r <= s.lastRow(); ++r) {
+        for (int c = 1; c <= s.lastColumn(); ++c) {
+            const QString t = s.text(r, c);
+            for (const char *absent :
+                 {"Сметная стоимость", "ВСЕГО", "НДС", "Скидка", "Плитка", "Материалы"})
+                EXPECT_FALSE(t.contains(QString::fromUtf8(absent)))
+                    << r << ":" << c << " " << absent;
+        }
+    }
 }
 
 } // namespace
@@ -199,6 +274,57 @@ TEST(BrigadeTab, ModesFollowTheCatalogue)
     EXPECT_TRUE(w.window->findChild<QRadioButton *>(QStringLiteral("RadioButtonKoefBrig"))->isChecked());
     EXPECT_EQ(prices2->text(), QStringLiteral("Расценки 2"));
     EXPECT_EQ(w.cell(0, colKoefBrig), QStringLiteral("0,7"));
+}
+
+// From the brigade tab the export is the crew's sheet, in a file of its own
+// beside the customer's estimate, and so is the PDF made from it.
+TEST(BrigadeTab, ExportAndPdfAreTheCrewsSheet)
+{
+    BrigadeWindow w;
+    giveTheCustomerHisChain(w);
+    const QString file = w.dir.filePath(QStringLiteral("Sm/бригада.sim"));
+    w.prompts.answerFileName(file);
+    ASSERT_TRUE(w.window->saveDocumentAs().succeeded());
+    OpenedSheets opened;
+    w.window->exportDocument(MainWindow::ExportAction::Excel);
+    ASSERT_EQ(opened.paths.size(), 1) << w.prompts.messages().join(u'\n').toStdString();
+    const QString customers = opened.paths.takeFirst();
+    // The customer pays the discount and the VAT on the works and the materials.
+    EXPECT_NE(kopecks(w.session->totals().total), kopecks(w.session->totals().worksSum));
+
+    w.tabs->setCurrentIndex(1);
+    ASSERT_TRUE(w.edit(1, colKoefBrig, QStringLiteral("0,55")));
+    w.window->exportDocument(MainWindow::ExportAction::Excel);
+    ASSERT_EQ(opened.paths.size(), 1) << w.prompts.messages().join(u'\n').toStdString();
+    const QString crews = opened.paths.takeFirst();
+    EXPECT_EQ(QFileInfo(crews).fileName(), QStringLiteral("бригада. Бригада.xlsx"));
+    EXPECT_EQ(QFileInfo(customers).fileName(), QStringLiteral("бригада.xlsx"));
+    EXPECT_TRUE(QFileInfo::exists(customers));
+    expectTheCrewsSheet(w, crews);
+    EXPECT_EQ(w.text("EditSumBrig"), format2n(w.session->brigadeTotals().totals.worksSum));
+
+    if (office::DocumentConverter::program().isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    QFile::remove(crews);
+    w.window->exportDocument(MainWindow::ExportAction::Pdf);
+    QElapsedTimer t;
+    t.start();
+    while (w.window->isBusy() && t.elapsed() < 180000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(w.window->isBusy());
+    ASSERT_EQ(opened.paths.size(), 1) << w.prompts.messages().join(u'\n').toStdString();
+    const QString pdf = opened.paths.first();
+    EXPECT_EQ(QFileInfo(pdf).fileName(), QStringLiteral("бригада. Бригада.pdf"));
+    expectTheCrewsSheet(w, crews);
+    QPdfDocument doc;
+    ASSERT_EQ(doc.load(pdf), QPdfDocument::Error::None);
+    QString text;
+    for (int p = 0; p < doc.pageCount(); ++p)
+        text += doc.getAllText(p).text();
+    EXPECT_TRUE(text.contains(QStringLiteral("Стоимость для бригады"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Доход")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Сметная стоимость")));
+    EXPECT_FALSE(text.contains(QStringLiteral("НДС")));
 }
 
 #include "BrigadeTabTest.moc"

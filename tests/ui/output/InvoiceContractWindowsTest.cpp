@@ -6,6 +6,7 @@
 #include "core/parties/CustomerRegistry.h"
 #include "office/DocxDocument.h"
 #include "office/Workbook.h"
+#include "office/ZipPackage.h"
 #include "ui/UiTestSupport.h"
 #include "ui/output/ContractWindow.h"
 #include "ui/output/InvoiceWindow.h"
@@ -78,7 +79,8 @@ TEST(InvoiceWindow, WritesAnInvoiceWithThreeServicesAndItsOwnVat)
         EXPECT_FALSE(child<QCheckBox>(&d, "CheckBoxNDS")->isChecked());
         EXPECT_TRUE(child<QRadioButton>(&d, "rbtVtomChisle")->isChecked());
         // The seller's requisites come from the registry by the name picked.
-        EXPECT_EQ(child<QComboBox>(&d, "ComboBoxPodryad")->currentText(), QStringLiteral("Бригада"));
+        EXPECT_EQ(child<QComboBox>(&d, "ComboBoxPodryad")->currentText(),
+                  QStringLiteral("Бригада"));
         EXPECT_EQ(child<QLineEdit>(&d, "Edit14")->text(), QStringLiteral("044525225"));
         EXPECT_EQ(child<QLineEdit>(&d, "Edit12")->text(), QStringLiteral("40702810900000012345"));
         child<QToolButton>(&d, "spdNamePodr")->click();
@@ -114,8 +116,9 @@ TEST(InvoiceWindow, WritesAnInvoiceWithThreeServicesAndItsOwnVat)
     EXPECT_FALSE(w.session->isModified());
     EXPECT_EQ(w.prompts.messages(), QStringList());
     ASSERT_FALSE(sheet.isEmpty());
-    EXPECT_EQ(QFileInfo(sheet).fileName(), QStringLiteral("Счет на оплату №1 от %1.xlsx")
-                                               .arg(QDate::currentDate().toString(u"dd.MM.yyyy")));
+    EXPECT_EQ(QFileInfo(sheet).fileName(),
+              QStringLiteral("Счет на оплату №1 от %1.xlsx")
+                  .arg(QDate::currentDate().toString(u"dd.MM.yyyy")));
     office::Workbook book;
     book.load(sheet);
     const office::Worksheet &s = *book.sheet(0);
@@ -255,8 +258,9 @@ TEST(ContractWindow, FillsTheStarterTemplateAndHandsTheNumberToTheAct)
     office::DocxDocument doc;
     doc.load(opened);
     const QString text = doc.plainText();
-    EXPECT_TRUE(text.contains(QStringLiteral("ИП Соколов Иван Петрович"))) << text.left(400).toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("аванс в размере 35\u00A0000,00")));
+    EXPECT_TRUE(text.contains(QStringLiteral("ИП Соколов Иван Петрович")))
+        << text.left(400).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Аванс в размере 35\u00A0000,00\u00A0руб.")));
     bool found = false;
     for (const auto &[key, value] : w.session->ks2()) {
         if (key == u"EditNumDoc") {
@@ -266,6 +270,37 @@ TEST(ContractWindow, FillsTheStarterTemplateAndHandsTheNumberToTheAct)
     }
     EXPECT_TRUE(found);
     EXPECT_TRUE(w.session->isModified());
+}
+
+// An act without a contract number: the starter contract takes the
+// document's own number, prefix and all, and hands it to the act.
+TEST(ContractWindow, TheStarterTakesTheDocumentsNumber)
+{
+    Window w;
+    w.window->findChild<QLineEdit *>(QStringLiteral("NumericSmetaWord"))
+        ->setText(QStringLiteral("Р-"));
+    w.window->findChild<QLineEdit *>(QStringLiteral("NumericSmeta"))->setText(QStringLiteral("25"));
+    QString opened;
+    w.prompts.answerDialog([&](QDialog &d) {
+        auto &contract = static_cast<ContractWindow &>(d);
+        contract.openFile = [&opened](const QString &path) {
+            opened = path;
+            return true;
+        };
+        contract.produce(ContractWindow::Output::Open);
+        return int(QDialog::Accepted);
+    });
+    w.window->openContract();
+    EXPECT_EQ(w.prompts.messages(), QStringList());
+    office::DocxDocument doc;
+    doc.load(opened);
+    const QString text = doc.plainText();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("ДОГОВОР № Р-25\n")))
+        << text.left(200).toStdString();
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("Иванов Пётр, именуемый(ая) в дальнейшем \"Заказчик\"")))
+        << text.toStdString();
+    EXPECT_EQ(Ks2ActData::fromRows(w.session->ks2()).contractNumber, QStringLiteral("Р-25"));
 }
 
 // The contract made while the act's window is up: its number shows there
@@ -428,6 +463,80 @@ TEST(ContractWindow, ASecondPdfOfTheDayLeavesTheFirstAlone)
         EXPECT_TRUE(QFileInfo(base + QStringLiteral(" (2)") + suffix).size() > 0)
             << suffix.toStdString();
     }
+}
+
+// A template that names the contractor only in its page header: the
+// contractor is still looked up, every header, footer and note is filled,
+// and what stays unfilled there is reported.
+TEST(ContractWindow, HeadersFootersAndNotesAreFilledAndChecked)
+{
+    Window w;
+    const auto para = [](const QString &text) {
+        return QStringLiteral("<w:p><w:r><w:t>") + text + QStringLiteral("</w:t></w:r></w:p>");
+    };
+    const auto part = [](const char *root, const QString &inner) {
+        return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:") + root
+            + " xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+            + inner.toUtf8() + "</w:" + root + ">";
+    };
+    const QString source = w.dir.filePath(QStringLiteral("с колонтитулами.docx"));
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(office::ZipPackage::write(
+            {{QStringLiteral("[Content_Types].xml"),
+              "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/"
+              "2006/content-types\"><Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+              "</Types>"},
+             {QStringLiteral("word/document.xml"),
+              part("document",
+                   QStringLiteral("<w:body>") + para(QStringLiteral("Договор с [заказчик]"))
+                       + QStringLiteral("</w:body>"))},
+             {QStringLiteral("word/header1.xml"),
+              part("hdr", para(QStringLiteral("Подрядчик: [подрядчик]")))},
+             // The first-page variant.
+             {QStringLiteral("word/header2.xml"),
+              part("hdr", para(QStringLiteral("БИК [бик], объект [объект]")))},
+             {QStringLiteral("word/footer1.xml"), part("ftr", para(QStringLiteral("Р/с [рсчет]")))},
+             {QStringLiteral("word/footnotes.xml"),
+              part("footnotes",
+                   QStringLiteral("<w:footnote w:id=\"1\">")
+                       + para(QStringLiteral("Заказчик [заказчик]"))
+                       + QStringLiteral("</w:footnote>"))}}));
+    }
+    QString opened;
+    w.prompts.answerDialog([&](QDialog &d) {
+        auto &contract = static_cast<ContractWindow &>(d);
+        contract.openFile = [&opened](const QString &path) {
+            opened = path;
+            return true;
+        };
+        child<QToolButton>(&d, "SpeedButton1")->click();
+        EXPECT_EQ(contract.templatePath(), source);
+        contract.produce(ContractWindow::Output::Open);
+        // No object in the document: the first-page header keeps its placeholder.
+        EXPECT_EQ(contract.lastResult().unfilled, QStringList {QStringLiteral("[объект]")});
+        return int(QDialog::Accepted);
+    });
+    w.prompts.answerFileName(source);
+    w.window->openContract();
+    EXPECT_EQ(w.prompts.messages(), QStringList());
+    ASSERT_NE(opened, source);
+    QFile f(opened);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << opened.toStdString();
+    const auto parts = office::ZipPackage::read(f.readAll(), 1 << 24, 1 << 26);
+    const auto text = [&](const char *name) {
+        return QString::fromUtf8(parts.value(QString::fromLatin1(name)));
+    };
+    EXPECT_TRUE(text("word/document.xml").contains(QStringLiteral("Договор с Иванов Пётр")));
+    EXPECT_TRUE(
+        text("word/header1.xml").contains(QStringLiteral("Подрядчик: ИП Соколов Иван Петрович")))
+        << text("word/header1.xml").toStdString();
+    EXPECT_TRUE(text("word/header2.xml").contains(QStringLiteral("БИК 044525225, объект [объект]")))
+        << text("word/header2.xml").toStdString();
+    EXPECT_TRUE(text("word/footer1.xml").contains(QStringLiteral("Р/с 40702810900000012345")))
+        << text("word/footer1.xml").toStdString();
+    EXPECT_TRUE(text("word/footnotes.xml").contains(QStringLiteral("Заказчик Иванов Пётр")));
 }
 
 } // namespace

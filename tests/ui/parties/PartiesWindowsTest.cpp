@@ -260,6 +260,71 @@ TEST(PartiesWindows, SearchOpensTheFoundFileOnlyWhenTheDocumentIsSafe)
     EXPECT_EQ(w.form->session().filePath(), folder + QStringLiteral("/найденная.sim"));
 }
 
+// Renaming an object to a name its customer already has would leave two
+// equal objects, and deleting one would take both.
+TEST(PartiesWindows, RenamingAnObjectToATakenNameIsRefused)
+{
+    Window w;
+    w.addCustomer(QStringLiteral("Андреев"), {QStringLiteral("Кухня"), QStringLiteral("Баня")});
+    w.addCustomer(QStringLiteral("Борисов"), {QStringLiteral("Сарай")});
+    CustomersWindow *cw = w.form->customersWindow();
+    cw->show();
+    cw->reloadAndSelect(QStringLiteral("Андреев"));
+    auto *objects = child<QListWidget>(cw, "ListBoxObject");
+    ASSERT_EQ(objects->count(), 2);
+    objects->setCurrentRow(1);
+    w.prompts.answerText(QStringLiteral("Кухня"));
+    cw->renameObject();
+    ASSERT_EQ(w.prompts.texts(Kind::Warn).size(), 1);
+    EXPECT_TRUE(w.prompts.texts(Kind::Warn).first().contains(QStringLiteral("«Кухня»")))
+        << w.prompts.texts(Kind::Warn).first().toStdString();
+
+    objects->setCurrentRow(1);
+    w.prompts.answerConfirm(true);
+    cw->deleteObject();
+    QStringList left;
+    for (const CustomerObject &o : w.customers().objectsOf(QStringLiteral("Андреев")))
+        left << o.name;
+    EXPECT_EQ(left, QStringList {QStringLiteral("Кухня")});
+
+    // A name of another customer's object is free.
+    objects->setCurrentRow(0);
+    w.prompts.answerText(QStringLiteral("Сарай"));
+    cw->renameObject();
+    EXPECT_EQ(w.prompts.texts(Kind::Warn).size(), 1);
+    EXPECT_EQ(w.customers().objectsOf(QStringLiteral("Андреев")).value(0).name,
+              QStringLiteral("Сарай"));
+    cw->hide();
+}
+
+// A customer without an address keeps its documents in its object's folder;
+// the search goes there.
+TEST(PartiesWindows, SearchGoesIntoTheObjectsFolder)
+{
+    Window w;
+    w.addCustomer(QStringLiteral("Андреев"), {QStringLiteral("Дача"), QStringLiteral("Баня")});
+    emit w.form->customersWindow()->registryChanged();
+    w.box("ComboBoxZakaz")->setCurrentIndex(0);
+    w.box("ComboBoxObject")->setCurrentText(QStringLiteral("Баня"));
+    const QString folder = w.paths.sm() + QStringLiteral("/Баня");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    w.prompts.answerFileName(folder + QStringLiteral("/баня.sim"));
+    ASSERT_TRUE(w.form->saveDocumentAs().succeeded());
+    ASSERT_EQ(w.form->session().filePath(), folder + QStringLiteral("/баня.sim"));
+
+    QString listed;
+    QStringList files;
+    w.prompts.answerDialog([&](QDialog &d) {
+        auto &search = static_cast<DocumentSearchWindow &>(d);
+        listed = search.listedFolder();
+        files = search.listedFiles();
+        return int(QDialog::Rejected);
+    });
+    w.form->openDocumentSearch();
+    EXPECT_EQ(listed, folder);
+    EXPECT_EQ(files, QStringList {QStringLiteral("баня.sim")});
+}
+
 TEST(PictureViewer, PagesThroughTheImagesOfTheFolderByName)
 {
     test::TempFolder dir;

@@ -1,4 +1,4 @@
-#include "core/common/ScratchFolder.h"
+#include "office/ScratchFolder.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -77,8 +77,8 @@ int ScratchFolder::removeAbandoned(const QString &root)
             if (abandoned)
                 owner.unlock();
         } else {
-            abandoned = dir.lastModified().secsTo(QDateTime::currentDateTime())
-                > unlockedGraceSeconds;
+            abandoned
+                = dir.lastModified().secsTo(QDateTime::currentDateTime()) > unlockedGraceSeconds;
         }
         if (!abandoned)
             continue;
