@@ -6,6 +6,7 @@
 #include "core/data/SqliteDatabase.h"
 #include "core/data/WorkPaths.h"
 #include "core/parties/DocumentFolders.h"
+#include "core/parties/PartyNames.h"
 #include "office/Error.h"
 
 #include <QFileInfo>
@@ -47,20 +48,23 @@ int runParties(CliContext &ctx)
         SqliteDatabase people;
         if (!openPeople(ctx, paths, people))
             return BadInput;
+        // Objects go with their customer by name, whichever form each was stored in.
         QHash<QString, QJsonArray> objects;
         people.queryEach(QStringLiteral("SELECT fio, object FROM object WHERE 1"), {},
                          [&objects](const QStringList &row) {
-                             objects[row.value(0)].append(shownName(row.value(1)));
+                             objects[PartyNames::key(row.value(0))].append(
+                                 PartyNames::shown(row.value(1)));
                          });
-        people.queryEach(
-            QStringLiteral("SELECT fio, address FROM customer WHERE 1"), {},
-            [&](const QStringList &row) {
-                ctx.out << line({{QStringLiteral("kind"), QStringLiteral("customer")},
-                                 {QStringLiteral("name"), shownName(row.value(0))},
-                                 {QStringLiteral("address"), row.value(1)},
-                                 {QStringLiteral("objects"), objects.value(row.value(0))}})
-                        << "\n";
-            });
+        people.queryEach(QStringLiteral("SELECT fio, address FROM customer WHERE 1"), {},
+                         [&](const QStringList &row) {
+                             ctx.out
+                                 << line({{QStringLiteral("kind"), QStringLiteral("customer")},
+                                          {QStringLiteral("name"), PartyNames::shown(row.value(0))},
+                                          {QStringLiteral("address"), row.value(1)},
+                                          {QStringLiteral("objects"),
+                                           objects.value(PartyNames::key(row.value(0)))}})
+                                 << "\n";
+                         });
 
         // The requisites live in the cash book, which may be encrypted or
         // elsewhere: without it the contractors are listed without them.
@@ -75,10 +79,11 @@ int runParties(CliContext &ctx)
         }
         people.queryEach(QStringLiteral("SELECT id, shotname FROM contractor WHERE 1"), {},
                          [&](const QStringList &row) {
-                             ctx.out << line({{QStringLiteral("kind"), QStringLiteral("contractor")},
-                                              {QStringLiteral("name"), row.value(1)},
-                                              {QStringLiteral("inn"), inn.value(row.value(0))}})
-                                     << "\n";
+                             ctx.out
+                                 << line({{QStringLiteral("kind"), QStringLiteral("contractor")},
+                                          {QStringLiteral("name"), PartyNames::shown(row.value(1))},
+                                          {QStringLiteral("inn"), inn.value(row.value(0))}})
+                                 << "\n";
                          });
     } catch (const Error &e) {
         ctx.err << e.message() << "\n";

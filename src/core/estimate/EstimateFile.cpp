@@ -12,6 +12,7 @@
 #include "core/estimate/UndoJournal.h"
 #include "core/parties/CustomerName.h"
 #include "core/parties/DocumentNumbers.h"
+#include "core/parties/PartyNames.h"
 #include "office/FileWrite.h"
 
 #include <QDir>
@@ -183,7 +184,7 @@ struct PartyRows
 
 QString lookupName(const QString &shown)
 {
-    return storedName(trimLow(shown));
+    return PartyNames::stored(trimLow(shown));
 }
 
 QueryResult findCustomer(SqliteDatabase &people, const QString &customer)
@@ -241,12 +242,12 @@ PartyRows readParties(Databases &m, const DocumentParams &p, QStringList *warnin
                 requisite("RequisiteZak", c.value(0, QStringLiteral("_id")), fio);
 
                 // The row of the document's object when the customer has several.
-                const QueryResult o
-                    = people.query(QStringLiteral("SELECT * FROM object WHERE fio=") + quoted(fio));
+                const QueryResult o = PartyNames::rowsNamed(people, QStringLiteral("object"),
+                                                            {{QStringLiteral("fio"), fio}});
                 if (!o.isEmpty()) {
                     qsizetype row = 0;
                     for (qsizetype i = 0; i < o.size(); ++i) {
-                        if (o.value(i, QStringLiteral("object")) == lookupName(p.object)) {
+                        if (PartyNames::same(o.value(i, QStringLiteral("object")), p.object)) {
                             row = i;
                             break;
                         }
@@ -263,8 +264,8 @@ PartyRows readParties(Databases &m, const DocumentParams &p, QStringList *warnin
         }
         if (!trimLow(p.contractor).isEmpty()) {
             const QueryResult c
-                = people.query(QStringLiteral("SELECT * FROM contractor WHERE shotname=")
-                               + quoted(lookupName(p.contractor)));
+                = PartyNames::firstNamed(people, QStringLiteral("contractor"),
+                                         {{QStringLiteral("shotname"), trimLow(p.contractor)}});
             if (!c.isEmpty())
                 requisite("Requisite", c.value(0, QStringLiteral("id")),
                           c.value(0, QStringLiteral("shotname")));

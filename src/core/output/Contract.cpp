@@ -8,6 +8,7 @@
 #include "core/output/ContractParty.h"
 #include "core/output/Invoice.h"
 #include "core/parties/Ks2Parties.h"
+#include "core/parties/PartyNames.h"
 
 #include "office/DocumentConverter.h"
 #include "office/DocxDocument.h"
@@ -95,7 +96,7 @@ ContractParties lookUp(const ContractInput &input, ContractorRegistry &contracto
     if (templateNamesContractor && !contractor.isEmpty()) {
         for (int id : contractors.ids()) {
             ContractorRecord c = contractors.load(id);
-            if (c.shortName == contractor) {
+            if (PartyNames::same(c.shortName, contractor)) {
                 p.contractor = std::move(c);
                 break;
             }

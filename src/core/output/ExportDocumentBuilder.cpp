@@ -6,56 +6,37 @@
 #include "core/data/SqliteDatabase.h"
 #include "core/output/LocalSheetLayout.h"
 #include "core/parties/CustomerName.h"
+#include "core/parties/PartyNames.h"
 
 namespace ruvo {
 
 namespace {
 
-// The names a picker's text may stand for, in stored form: the whole text,
-// then the part before its first comma (the rest may be an address or the
-// legal data).
-QStringList storedNames(const QString &shown)
+// The names a picker's text may stand for: the whole text, then the part
+// before its first comma (the rest may be an address or the legal data).
+QStringList candidateNames(const QString &shown)
 {
-    QStringList names {storedName(trimLow(shown))};
-    const QString head = storedName(trimLow(upToFirstComma(shown)));
+    QStringList names {trimLow(shown)};
+    const QString head = trimLow(upToFirstComma(shown));
     if (head != names.first())
         names << head;
-    if (names.first().isEmpty())
+    if (PartyNames::key(names.first()).isEmpty())
         names.clear();
     return names;
 }
 
-// The first row of `sql` (with one name bound) that any of `names` finds.
-QueryResult firstFound(SqliteDatabase &db, const QString &sql, const QStringList &names)
+// The first row of `table` whose `column` holds one of `names`. Files of
+// older versions may lack the table or the column; their parties are then
+// simply unknown.
+QueryResult firstFound(SqliteDatabase &db, const QString &table, const QString &column,
+                       const QStringList &names)
 {
     for (const QString &name : names) {
-        QueryResult r = db.query(sql, {name});
+        QueryResult r = PartyNames::firstNamed(db, table, {{column, name}});
         if (!r.isEmpty())
             return r;
     }
     return {};
-}
-
-// The file's copy of a party: the row of `table` whose `column` holds one of
-// `names`. Files of older versions may lack the table or the column; their
-// parties are then simply unknown.
-QueryResult copyOf(SqliteDatabase &document, const QString &table, const QString &column,
-                   const QStringList &names)
-{
-    QueryResult found;
-    if (!document.tableExists(table))
-        return found;
-    const QueryResult all = document.query(QStringLiteral("SELECT * FROM ") + table);
-    found.columns = all.columns;
-    for (const QString &name : names) {
-        for (qsizetype i = 0; i < all.size(); ++i) {
-            if (all.value(i, column) == name) {
-                found.rows << all.rows.at(i);
-                return found;
-            }
-        }
-    }
-    return found;
 }
 
 void fillCustomer(ExportDocument &d, SqliteDatabase &document, const PartyRegistry &registry)
@@ -65,10 +46,9 @@ void fillCustomer(ExportDocument &d, SqliteDatabase &document, const PartyRegist
         return;
     QueryResult c;
     if (registry.people)
-        c = firstFound(*registry.people, QStringLiteral("SELECT * FROM customer WHERE fio=?"),
-                       names);
+        c = firstFound(*registry.people, QStringLiteral("customer"), QStringLiteral("fio"), names);
     if (c.isEmpty())
-        c = copyOf(document, QStringLiteral("Customer"), QStringLiteral("fio"), names);
+        c = firstFound(document, QStringLiteral("Customer"), QStringLiteral("fio"), names);
     if (c.isEmpty())
         return;
     d.customerPhone = c.value(0, QStringLiteral("phone"));
@@ -78,12 +58,12 @@ void fillCustomer(ExportDocument &d, SqliteDatabase &document, const PartyRegist
 
 void fillContractor(ExportDocument &d, SqliteDatabase &document, const PartyRegistry &registry)
 {
-    const QStringList names = storedNames(d.contractor);
+    const QStringList names = candidateNames(d.contractor);
     if (names.isEmpty())
         return;
     if (registry.people) {
-        const QueryResult c = firstFound(
-            *registry.people, QStringLiteral("SELECT * FROM contractor WHERE shotname=?"), names);
+        const QueryResult c = firstFound(*registry.people, QStringLiteral("contractor"),
+                                         QStringLiteral("shotname"), names);
         if (!c.isEmpty()) {
             if (registry.cash) {
                 const QueryResult q
@@ -94,8 +74,9 @@ void fillContractor(ExportDocument &d, SqliteDatabase &document, const PartyRegi
             return;
         }
     }
-    d.contractorLegal = copyOf(document, QStringLiteral("Requisite"), QStringLiteral("name"), names)
-                            .value(0, QStringLiteral("note"));
+    d.contractorLegal
+        = firstFound(document, QStringLiteral("Requisite"), QStringLiteral("name"), names)
+              .value(0, QStringLiteral("note"));
 }
 
 } // namespace

@@ -324,16 +324,10 @@ std::optional<ContractorRecord> findContractor(ContractorRegistry &registry, con
     const QString name = upToFirstComma(text).trimmed();
     if (name.isEmpty())
         return std::nullopt;
-    QList<ContractorRecord> all;
-    for (int id : registry.ids())
-        all.append(registry.load(id));
-    for (auto field : {&ContractorRecord::shortName, &ContractorRecord::longName}) {
-        for (const ContractorRecord &c : std::as_const(all)) {
-            if (c.*field == name)
-                return c;
-        }
-    }
-    return std::nullopt;
+    const int id = registry.findId(name);
+    if (id == 0)
+        return std::nullopt;
+    return registry.load(id);
 }
 
 void takeSeller(InvoiceData &data, const std::optional<ContractorRecord> &contractor)

@@ -2,6 +2,7 @@
 
 #include "core/common/DateText.h"
 #include "core/common/TextUtil.h"
+#include "core/parties/PartyNames.h"
 
 #include <QHash>
 
@@ -114,7 +115,7 @@ void fillEmpty(QString &field, const QString &value)
 
 void takeKs2Customer(Ks2ActData &act, const Ks2Customer &c)
 {
-    const bool same = act.customer.trimmed() == c.name.trimmed();
+    const bool same = PartyNames::same(act.customer, c.name);
     act.customer = c.name;
     if (!same) {
         act.customerAddress = c.address;
@@ -169,14 +170,14 @@ Ks2ActData ks2ActForDocument(const Ks2ActData &stored, const Ks2ActOpening &doc,
     customer.name = upToFirstComma(doc.customer).trimmed();
     if (registers && !customer.name.isEmpty())
         customer = registers->customer(customer.name);
-    const bool sameCustomer = stored.customer.trimmed() == customer.name;
+    const bool sameCustomer = PartyNames::same(stored.customer, customer.name);
     takeKs2Customer(act, customer);
     if (act.object.isEmpty())
         act.object = customer.firstObject;
     if (registers && customer.found && !act.object.isEmpty()
         && act.workType == Ks2ActData::WorkType::Construction) {
         const Ks2Site site = registers->site(customer.name, act.object);
-        if (site.found && sameCustomer && act.object == stored.object) {
+        if (site.found && sameCustomer && PartyNames::same(act.object, stored.object)) {
             fillEmpty(act.workName, site.name);
             fillEmpty(act.workAddress, site.address);
         } else if (site.found) {
@@ -187,7 +188,7 @@ Ks2ActData ks2ActForDocument(const Ks2ActData &stored, const Ks2ActOpening &doc,
 
     Ks2Contractor contractor;
     contractor.shownName = upToFirstComma(doc.contractor).trimmed();
-    bool sameContractor = stored.contractor.trimmed() == contractor.shownName;
+    bool sameContractor = PartyNames::same(stored.contractor, contractor.shownName);
     if (registers && !contractor.shownName.isEmpty()) {
         const QString name = contractor.shownName;
         contractor = registers->contractor(name);

@@ -11,6 +11,7 @@
 #include "core/output/Ks2Template.h"
 #include "core/output/SheetCells.h"
 #include "core/output/TotalsChain.h"
+#include "core/parties/PartyNames.h"
 #include "office/Error.h"
 #include "office/FontModel.h"
 #include "office/Range.h"
@@ -667,27 +668,23 @@ void Ks2SheetFiller::signatures()
     s.range(p, U, p, AG).setItalic();
 }
 
-// The file's copy of a party: the row of `table` whose `column` is `name`.
+// The file's copy of a party: the row of `table` whose `column` names `name`.
 QueryResult fileCopy(SqliteDatabase &document, const QString &table, const QString &column,
                      const QString &name)
 {
-    if (!document.tableExists(table) || !document.columnNames(table).contains(column))
-        return {};
-    return document.query(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ")
-                              + column + QStringLiteral("=?"),
-                          {name});
+    return PartyNames::firstNamed(document, table, {{column, name}});
 }
 
 Ks2PartyDetails customerDetails(const QString &name, SqliteDatabase &document,
                                 const PartyRegistry &registry)
 {
     Ks2PartyDetails d;
-    const QString stored = storedName(trimLow(upToFirstComma(name)));
+    const QString stored = trimLow(upToFirstComma(name));
     if (stored.isEmpty())
         return d;
     QueryResult c;
     if (registry.people)
-        c = registry.people->query(QStringLiteral("SELECT * FROM customer WHERE fio=?"), {stored});
+        c = fileCopy(*registry.people, QStringLiteral("customer"), QStringLiteral("fio"), stored);
     if (c.isEmpty())
         c = fileCopy(document, QStringLiteral("Customer"), QStringLiteral("fio"), stored);
     if (c.isEmpty())
@@ -704,15 +701,14 @@ Ks2PartyDetails contractorDetails(const QString &name, SqliteDatabase &document,
                                   const PartyRegistry &registry)
 {
     Ks2PartyDetails d;
-    const QString stored = storedName(trimLow(name));
+    const QString stored = trimLow(name);
     if (stored.isEmpty())
         return d;
     if (registry.people) {
-        QueryResult c = registry.people->query(
-            QStringLiteral("SELECT * FROM contractor WHERE shotname=?"), {stored});
+        const QString contractor = QStringLiteral("contractor");
+        QueryResult c = fileCopy(*registry.people, contractor, QStringLiteral("shotname"), stored);
         if (c.isEmpty())
-            c = registry.people->query(QStringLiteral("SELECT * FROM contractor WHERE longname=?"),
-                                       {stored});
+            c = fileCopy(*registry.people, contractor, QStringLiteral("longname"), stored);
         if (!c.isEmpty()) {
             d.found = true;
             d.phone = c.value(0, QStringLiteral("phone"));

@@ -2,6 +2,7 @@
 
 #include "core/common/SqlText.h"
 #include "core/data/SqliteDatabase.h"
+#include "core/parties/PartyNames.h"
 
 namespace ruvo {
 
@@ -66,8 +67,8 @@ ContractorRecord ContractorRegistry::load(int id)
     if (c.isEmpty())
         return r;
     r.id = c.value(0, QStringLiteral("id"));
-    r.shortName = c.value(0, QStringLiteral("shotname"));
-    r.longName = c.value(0, QStringLiteral("longname"));
+    r.shortName = PartyNames::shown(c.value(0, QStringLiteral("shotname")));
+    r.longName = PartyNames::shown(c.value(0, QStringLiteral("longname")));
     r.phone = c.value(0, QStringLiteral("phone"));
     const QueryResult q
         = m_cash.query(QStringLiteral("SELECT * FROM requisite WHERE id=") + quoted(r.id));
@@ -122,14 +123,15 @@ void ContractorRegistry::save(ContractorRecord &r)
         && !m_people.query(QStringLiteral("SELECT id FROM contractor WHERE id=") + quoted(r.id))
                 .isEmpty();
     if (exists) {
-        m_people.exec(QStringLiteral("UPDATE contractor SET shotname=") + quoted(r.shortName)
-                      + QStringLiteral(",longname=") + quoted(r.longName)
-                      + QStringLiteral(",phone=") + quoted(r.phone) + QStringLiteral(" WHERE id=")
-                      + quoted(r.id));
+        m_people.exec(QStringLiteral("UPDATE contractor SET shotname=")
+                      + quoted(PartyNames::stored(r.shortName)) + QStringLiteral(",longname=")
+                      + quoted(PartyNames::stored(r.longName)) + QStringLiteral(",phone=")
+                      + quoted(r.phone) + QStringLiteral(" WHERE id=") + quoted(r.id));
     } else {
         m_people.exec(QStringLiteral("INSERT INTO contractor (shotname, longname, phone) values(")
-                      + quoted(r.shortName) + QLatin1Char(',') + quoted(r.longName)
-                      + QLatin1Char(',') + quoted(r.phone) + QStringLiteral(");"));
+                      + quoted(PartyNames::stored(r.shortName)) + QLatin1Char(',')
+                      + quoted(PartyNames::stored(r.longName)) + QLatin1Char(',') + quoted(r.phone)
+                      + QStringLiteral(");"));
         r.id = QString::number(m_people.lastInsertId());
     }
     ensureRequisiteRow(r.id);
@@ -190,9 +192,22 @@ void ContractorRegistry::removeAll()
 QStringList ContractorRegistry::shortNames()
 {
     QStringList names;
-    m_people.queryEach(QStringLiteral("SELECT shotname FROM contractor WHERE 1"), {},
-                       [&names](const QStringList &row) { names << row.value(0); });
+    m_people.queryEach(
+        QStringLiteral("SELECT shotname FROM contractor WHERE 1"), {},
+        [&names](const QStringList &row) { names << PartyNames::shown(row.value(0)); });
     return names;
+}
+
+int ContractorRegistry::findId(const QString &name)
+{
+    for (const char *column : {"shotname", "longname"}) {
+        const QString id = PartyNames::firstNamed(m_people, QStringLiteral("contractor"),
+                                                  {{QString::fromLatin1(column), name}})
+                               .value(0, QStringLiteral("id"));
+        if (!id.isEmpty())
+            return id.toInt();
+    }
+    return 0;
 }
 
 QString ContractorRegistry::composeLegalLine(const ContractorRecord &r, const LegalParts &p)

@@ -59,7 +59,8 @@ public:
     // Updates the contractor `record.id`, or inserts it when it has no id
     // or its row is gone; creates the requisites row when missing. The
     // requisites are trimmed of blanks and line breaks at both ends, the
-    // names and phone are kept as typed. `record.id` holds the saved id.
+    // names and phone are kept as typed, the names in PartyNames' stored
+    // form. `record.id` holds the saved id.
     void save(ContractorRecord &record);
     // A new contractor with an empty name and requisites row; its id.
     int add();
@@ -71,6 +72,9 @@ public:
 
     // The shown names for the pickers, in table order.
     QStringList shortNames();
+    // The contractor a name stands for, by its short name, else by its full
+    // name, found by PartyNames' rule; 0 when none.
+    int findId(const QString &name);
 
     // The ticked requisites, then the address, ", " and the phone (the
     // trailing ", " goes when the phone is empty).

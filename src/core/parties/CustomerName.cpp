@@ -2,6 +2,7 @@
 
 #include "core/common/TextUtil.h"
 #include "core/data/SqliteDatabase.h"
+#include "core/parties/PartyNames.h"
 
 namespace ruvo::CustomerName {
 
@@ -21,8 +22,11 @@ QString resolve(SqliteDatabase &people, const QString &text)
 {
     const QStringList names = candidates(text);
     for (const QString &name : names) {
-        if (!people.query(QStringLiteral("SELECT fio FROM customer WHERE fio=?"), {name}).isEmpty())
-            return name;
+        // The name as the register holds it, whatever quotes the text has.
+        const QueryResult found = PartyNames::firstNamed(people, QStringLiteral("customer"),
+                                                         {{QStringLiteral("fio"), name}});
+        if (!found.isEmpty())
+            return found.value(0, QStringLiteral("fio"));
     }
     return names.isEmpty() ? QString() : names.last();
 }

@@ -18,8 +18,9 @@ namespace CustomerName {
 // Empty for a blank text.
 QStringList candidates(const QString &text);
 
-// The stored name of the customer the text names: the first candidate the
-// people database holds, else the part before the first comma, which is
+// The stored name of the customer the text names: the name the people
+// database holds for the first candidate it has (found by PartyNames' key),
+// else the part before the first comma, which is
 // the name a new customer is registered under. Throws Error.
 QString resolve(SqliteDatabase &people, const QString &text);
 

@@ -4,14 +4,39 @@
 #include "core/common/TextUtil.h"
 #include "core/data/SqliteDatabase.h"
 #include "core/parties/CustomerName.h"
+#include "core/parties/PartyNames.h"
 
 namespace ruvo {
 
 namespace {
 
+const QString kCustomer = QStringLiteral("customer");
+const QString kObject = QStringLiteral("object");
+const QString kCash = QStringLiteral("cash");
+const QString kFio = QStringLiteral("fio");
+
 QString stored(const QString &shown)
 {
-    return storedName(shown);
+    return PartyNames::stored(shown);
+}
+
+// The customer's name as `db` holds it (its objects are written under it).
+QString customerIn(SqliteDatabase &db, const QString &customer)
+{
+    return PartyNames::storedAs(db, kCustomer, kFio, customer);
+}
+
+// "a IN (?,?)" for the forms a name is stored in; never empty.
+QString anyOf(const QString &column, const QStringList &forms, QVariantList &params)
+{
+    QStringList marks;
+    for (const QString &form : forms) {
+        marks << QStringLiteral("?");
+        params << form;
+    }
+    if (marks.isEmpty())
+        return QStringLiteral("0");
+    return column + QStringLiteral(" IN (") + marks.join(u',') + QLatin1Char(')');
 }
 
 // Both databases change together or not at all, as far as two files allow:
@@ -79,21 +104,21 @@ void CustomerRegistry::upgradeTables()
 QStringList CustomerRegistry::customerNames()
 {
     QStringList names;
-    m_people.queryEach(QStringLiteral("SELECT fio FROM customer WHERE 1"), {},
-                       [&names](const QStringList &row) { names << shownName(row.value(0)); });
+    m_people.queryEach(
+        QStringLiteral("SELECT fio FROM customer WHERE 1"), {},
+        [&names](const QStringList &row) { names << PartyNames::shown(row.value(0)); });
     return names;
 }
 
 CustomerRecord CustomerRegistry::load(const QString &name)
 {
     CustomerRecord r;
-    const QueryResult c = m_people.query(QStringLiteral("SELECT * FROM customer WHERE fio=")
-                                         + quoted(stored(name)));
+    const QueryResult c = PartyNames::firstNamed(m_people, kCustomer, {{kFio, name}});
     if (c.isEmpty())
         return r;
     const auto col = [&c](const char *column) { return c.value(0, QString::fromLatin1(column)); };
     r.id = col("_id");
-    r.name = shownName(col("fio"));
+    r.name = PartyNames::shown(col("fio"));
     r.address = col("address");
     r.email = col("email");
     r.phone = col("phone");
@@ -133,11 +158,10 @@ CustomerRecord CustomerRegistry::loadForText(const QString &text)
 QList<CustomerObject> CustomerRegistry::objectsOf(const QString &customer)
 {
     QList<CustomerObject> objects;
-    m_people.queryEach(QStringLiteral("SELECT object, note FROM object WHERE fio=")
-                           + quoted(stored(customer)),
-                       {}, [&objects](const QStringList &row) {
-                           objects.append({shownName(row.value(0)), row.value(1)});
-                       });
+    const QueryResult rows = PartyNames::rowsNamed(m_people, kObject, {{kFio, customer}});
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        objects.append(
+            {PartyNames::shown(rows.value(i, kObject)), rows.value(i, QStringLiteral("note"))});
     return objects;
 }
 
@@ -146,8 +170,9 @@ Outcome CustomerRegistry::save(CustomerRecord &r, const QString &selectedName)
     if (r.name.isEmpty())
         return Outcome::refused(QStringLiteral("Пустая затея"));
     const QString typed = stored(r.name);
-    const QString existingId = m_people.scalar(
-        QStringLiteral("SELECT _id FROM customer WHERE fio=") + quoted(typed));
+    // The name is taken however its quotes are written.
+    const QString existingId = PartyNames::firstNamed(m_people, kCustomer, {{kFio, r.name}})
+                                   .value(0, QStringLiteral("_id"));
     const auto customerValues = [&r]() {
         return QStringList {quoted(r.address), quoted(r.email),  quoted(r.phone),
                             quoted(r.fax),     quoted(r.ogrn),   quoted(r.region),
@@ -177,7 +202,7 @@ Outcome CustomerRegistry::save(CustomerRecord &r, const QString &selectedName)
                            "его в списке заказчиков.")
                 .arg(r.name));
     }
-    const QString from = stored(selectedName.isEmpty() ? r.name : selectedName);
+    const QString selected = selectedName.isEmpty() ? r.name : selectedName;
     const QStringList v = customerValues();
     const QString set = QStringLiteral("UPDATE customer SET fio=") + quoted(typed)
         + QStringLiteral(",email=") + v[1] + QStringLiteral(",phone=") + v[2]
@@ -186,15 +211,23 @@ Outcome CustomerRegistry::save(CustomerRecord &r, const QString &selectedName)
         + QStringLiteral(",City=") + v[6] + QStringLiteral(",Area=") + v[7]
         + QStringLiteral(",Street=") + v[8] + QStringLiteral(",House=") + v[9]
         + QStringLiteral(",numroom=") + v[10] + QStringLiteral(",note=") + v[11];
-    const QString repointObjects = QStringLiteral("UPDATE object SET fio=") + quoted(typed)
-        + QStringLiteral(" WHERE fio=") + quoted(from) + QLatin1Char(';');
+    // Objects, cash entries and the mirror may hold the old name in any of
+    // the forms earlier versions wrote.
+    const auto repoint = [&](SqliteDatabase &db, const QString &table, const QString &column) {
+        QVariantList params {typed};
+        const QString where
+            = anyOf(column, PartyNames::storedForms(db, table, column, selected), params);
+        db.exec(QStringLiteral("UPDATE %1 SET %2=? WHERE ").arg(table, column) + where, params);
+    };
+    QVariantList mirrorParams;
+    const QString mirror
+        = anyOf(kFio, PartyNames::storedForms(m_cash, kCustomer, kFio, selected), mirrorParams);
     BothDatabases both(m_people, m_cash);
-    m_people.exec(repointObjects);
+    repoint(m_people, kObject, kFio);
     m_people.exec(set + QStringLiteral(" WHERE _id=") + quoted(r.id) + QLatin1Char(';'));
-    m_cash.exec(repointObjects);
-    m_cash.exec(QStringLiteral("UPDATE cash SET customer=") + quoted(typed)
-                + QStringLiteral(" WHERE customer=") + quoted(from) + QLatin1Char(';'));
-    m_cash.exec(set + QStringLiteral(" WHERE fio=") + quoted(from) + QLatin1Char(';'));
+    repoint(m_cash, kObject, kFio);
+    repoint(m_cash, kCash, QStringLiteral("customer"));
+    m_cash.exec(set + QStringLiteral(" WHERE ") + mirror, mirrorParams);
     writeRequisites(r, true);
     both.commit();
     return Outcome::ok();
@@ -226,57 +259,85 @@ void CustomerRegistry::writeRequisites(const CustomerRecord &r, bool withCopies)
 
 CustomerDependants CustomerRegistry::dependantsOf(const QString &customer)
 {
-    const QString name = quoted(stored(customer));
     CustomerDependants d;
-    d.objects = m_people.scalar(QStringLiteral("SELECT count(*) FROM object WHERE fio=") + name)
-                    .toInt();
+    d.objects = int(PartyNames::rowsNamed(m_people, kObject, {{kFio, customer}}).size());
+    QVariantList params;
+    const QString where = anyOf(
+        QStringLiteral("customer"),
+        PartyNames::storedForms(m_cash, kCash, QStringLiteral("customer"), customer), params);
     d.cashEntries
-        = m_cash.scalar(QStringLiteral("SELECT count(*) FROM cash WHERE customer=") + name).toInt();
+        = m_cash.scalar(QStringLiteral("SELECT count(*) FROM cash WHERE ") + where, params).toInt();
     return d;
 }
 
 void CustomerRegistry::remove(const QString &customer)
 {
-    const QString name = quoted(stored(customer));
-    const QString id = m_people.scalar(QStringLiteral("SELECT _id FROM customer WHERE fio=") + name);
+    const QString id = PartyNames::firstNamed(m_people, kCustomer, {{kFio, customer}})
+                           .value(0, QStringLiteral("_id"));
+    const auto removeNamed
+        = [&customer](SqliteDatabase &db, const QString &table, const QString &column) {
+              QVariantList params;
+              const QString where
+                  = anyOf(column, PartyNames::storedForms(db, table, column, customer), params);
+              db.exec(QStringLiteral("DELETE FROM %1 WHERE ").arg(table) + where, params);
+          };
     BothDatabases both(m_people, m_cash);
     for (SqliteDatabase *db : {&m_people, &m_cash}) {
-        db->exec(QStringLiteral("DELETE FROM object WHERE fio=") + name);
-        db->exec(QStringLiteral("DELETE FROM customer WHERE fio=") + name);
+        removeNamed(*db, kObject, kFio);
+        removeNamed(*db, kCustomer, kFio);
     }
-    m_cash.exec(QStringLiteral("DELETE FROM cash WHERE customer=") + name);
+    removeNamed(m_cash, kCash, QStringLiteral("customer"));
     if (!id.isEmpty())
         m_cash.exec(QStringLiteral("DELETE FROM RequisiteZak WHERE id=") + quoted(id));
     both.commit();
 }
 
+namespace {
+
+// The ids of that customer's objects of that name in `db`.
+QStringList objectIds(SqliteDatabase &db, const QString &customer, const QString &object)
+{
+    const QueryResult rows
+        = PartyNames::rowsNamed(db, kObject, {{kFio, customer}, {kObject, object}});
+    QStringList ids;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        ids << rows.value(i, QStringLiteral("_id"));
+    return ids;
+}
+
+// Runs `statement` ("… WHERE ") for the customer's objects of that name in `db`.
+void forObject(SqliteDatabase &db, const QString &customer, const QString &object,
+               const QString &statement, QVariantList params)
+{
+    const QString where = anyOf(QStringLiteral("_id"), objectIds(db, customer, object), params);
+    db.exec(statement + where, params);
+}
+
+} // namespace
+
 bool CustomerRegistry::addObject(const QString &customer, const QString &object)
 {
     if (trimLow(object).isEmpty() || trimLow(customer).isEmpty())
         return false;
-    const QString fio = quoted(stored(customer));
-    const QString obj = quoted(stored(object));
-    if (!m_people
-             .query(QStringLiteral("SELECT object FROM object WHERE fio=") + fio
-                    + QStringLiteral(" and object=") + obj)
-             .isEmpty())
+    if (!PartyNames::firstNamed(m_people, kObject, {{kFio, customer}, {kObject, object}}).isEmpty())
         return false;
-    const QString insert = QStringLiteral("INSERT INTO object (fio, object) values(") + fio
-        + QLatin1Char(',') + obj + QStringLiteral(");");
+    const QString obj = quoted(stored(object));
+    const auto insert = [&](SqliteDatabase &db) {
+        db.exec(QStringLiteral("INSERT INTO object (fio, object) values(")
+                + quoted(customerIn(db, customer)) + QLatin1Char(',') + obj + QStringLiteral(");"));
+    };
     BothDatabases both(m_people, m_cash);
-    m_people.exec(insert);
-    m_cash.exec(insert);
+    insert(m_people);
+    insert(m_cash);
     both.commit();
     return true;
 }
 
 void CustomerRegistry::removeObject(const QString &customer, const QString &object)
 {
-    const QString statement = QStringLiteral("DELETE FROM object WHERE object=")
-        + quoted(stored(object)) + QStringLiteral(" and fio=") + quoted(stored(customer));
     BothDatabases both(m_people, m_cash);
-    m_people.exec(statement);
-    m_cash.exec(statement);
+    for (SqliteDatabase *db : {&m_people, &m_cash})
+        forObject(*db, customer, object, QStringLiteral("DELETE FROM object WHERE "), {});
     both.commit();
 }
 
@@ -285,45 +346,43 @@ Outcome CustomerRegistry::renameObject(const QString &customer, const QString &f
 {
     if (trimLow(to).isEmpty())
         return Outcome::refused(QStringLiteral("Наименование объекта не задано"));
-    const QString fio = quoted(stored(customer));
-    const QString oldName = quoted(stored(from));
-    const QString newName = quoted(stored(to));
-    if (stored(to) != stored(from)
-        && !m_people
-                .query(QStringLiteral("SELECT object FROM object WHERE fio=") + fio
-                       + QStringLiteral(" and object=") + newName)
-                .isEmpty())
+    // Two objects of one customer whose names differ only in their quotes
+    // could not be told apart; writing the quotes anew is a rename.
+    if (!PartyNames::same(to, from)
+        && !PartyNames::firstNamed(m_people, kObject, {{kFio, customer}, {kObject, to}}).isEmpty())
         return Outcome::refused(QStringLiteral("У заказчика «%1» уже есть объект «%2». Выберите "
                                                "другое наименование.")
                                     .arg(customer, to));
-    const QString rename = QStringLiteral("UPDATE object SET object=") + newName
-        + QStringLiteral(" WHERE object=") + oldName + QStringLiteral(" and fio=") + fio;
+    const QString newName = stored(to);
+    QVariantList cashParams {newName};
+    const QString cashObject
+        = anyOf(kObject, PartyNames::storedForms(m_cash, kCash, kObject, from), cashParams);
+    const QString cashCustomer = anyOf(
+        QStringLiteral("customer"),
+        PartyNames::storedForms(m_cash, kCash, QStringLiteral("customer"), customer), cashParams);
     BothDatabases both(m_people, m_cash);
-    m_people.exec(rename);
-    m_cash.exec(QStringLiteral("UPDATE cash SET object=") + newName
-                + QStringLiteral(" WHERE object=") + oldName + QStringLiteral(" and customer=")
-                + fio);
-    m_cash.exec(rename);
+    m_cash.exec(QStringLiteral("UPDATE cash SET object=? WHERE ") + cashObject
+                    + QStringLiteral(" and ") + cashCustomer,
+                cashParams);
+    for (SqliteDatabase *db : {&m_people, &m_cash})
+        forObject(*db, customer, from, QStringLiteral("UPDATE object SET object=? WHERE "),
+                  {newName});
     both.commit();
     return Outcome::ok();
 }
 
 QString CustomerRegistry::objectNote(const QString &customer, const QString &object)
 {
-    return m_people.scalar(QStringLiteral("SELECT note FROM object WHERE object=")
-                           + quoted(stored(object)) + QStringLiteral(" and fio=")
-                           + quoted(stored(customer)));
+    return PartyNames::firstNamed(m_people, kObject, {{kFio, customer}, {kObject, object}})
+        .value(0, QStringLiteral("note"));
 }
 
 void CustomerRegistry::setObjectNote(const QString &customer, const QString &object,
                                      const QString &note)
 {
-    const QString statement = QStringLiteral("UPDATE object SET note=") + quoted(note)
-        + QStringLiteral(" WHERE object=") + quoted(stored(object)) + QStringLiteral(" and fio=")
-        + quoted(stored(customer));
     BothDatabases both(m_people, m_cash);
-    m_people.exec(statement);
-    m_cash.exec(statement);
+    for (SqliteDatabase *db : {&m_people, &m_cash})
+        forObject(*db, customer, object, QStringLiteral("UPDATE object SET note=? WHERE "), {note});
     both.commit();
 }
 

@@ -6,6 +6,7 @@
 #include "core/data/SettingsKeys.h"
 #include "core/data/SqliteDatabase.h"
 #include "core/parties/CustomerName.h"
+#include "core/parties/PartyNames.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,8 +33,8 @@ CustomerAddress CustomerAddress::read(SqliteDatabase &people, const QString &cus
     const QString name = CustomerName::resolve(people, customer);
     if (name.isEmpty())
         return a;
-    const QueryResult r
-        = people.query(QStringLiteral("SELECT * FROM customer WHERE fio=") + quoted(name));
+    const QueryResult r = PartyNames::firstNamed(people, QStringLiteral("customer"),
+                                                 {{QStringLiteral("fio"), name}});
     if (r.isEmpty())
         return a;
     a.found = true;

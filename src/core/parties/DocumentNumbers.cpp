@@ -2,6 +2,7 @@
 
 #include "core/common/SqlText.h"
 #include "core/data/SqliteDatabase.h"
+#include "core/parties/PartyNames.h"
 
 #include <algorithm>
 
@@ -52,15 +53,17 @@ int lastDocumentNumber(SqliteDatabase &people, const QString &customer, const QS
     const QString col = column(kind);
     if (client.isEmpty() || obj.isEmpty() || col.isEmpty())
         return 0;
+    // Documents name the customer and the object with their quotes written
+    // either way: the numbers are theirs all the same.
     const QueryResult r
-        = people.query(QStringLiteral("SELECT %1 FROM NumDoc WHERE Client=").arg(col)
-                       + quoted(client) + QStringLiteral(" AND Object=") + quoted(obj));
+        = people.query(QStringLiteral("SELECT Client, Object, %1 FROM NumDoc").arg(col));
     // The highest, not the latest: a lower number saved again (an older
     // document, a number typed by hand) must not bring issued numbers back.
     int last = 0;
     for (const QStringList &row : r.rows) {
         int n = 0;
-        if (wholeNumber(row.value(0), &n))
+        if (PartyNames::same(row.value(0), client) && PartyNames::same(row.value(1), obj)
+            && wholeNumber(row.value(2), &n))
             last = std::max(last, n);
     }
     return last;

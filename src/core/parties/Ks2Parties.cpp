@@ -2,6 +2,7 @@
 
 #include "core/common/TextUtil.h"
 #include "core/data/SqliteDatabase.h"
+#include "core/parties/PartyNames.h"
 
 namespace ruvo {
 
@@ -10,15 +11,22 @@ Ks2Parties::Ks2Parties(SqliteDatabase &people, SqliteDatabase &cash, Access acce
 {
 }
 
+namespace {
+
+const QString kCustomer = QStringLiteral("customer");
+const QString kObject = QStringLiteral("object");
+const QString kContractor = QStringLiteral("contractor");
+const QString kFio = QStringLiteral("fio");
+const QString kShortName = QStringLiteral("shotname");
+const QString kLongName = QStringLiteral("longname");
+
+} // namespace
+
 Ks2Customer Ks2Parties::customer(const QString &name)
 {
     Ks2Customer c;
     c.name = name;
-    const QString stored = storedName(name);
-    if (stored.isEmpty())
-        return c;
-    const QueryResult q
-        = m_people.query(QStringLiteral("SELECT * FROM customer WHERE fio=?"), {stored});
+    const QueryResult q = PartyNames::firstNamed(m_people, kCustomer, {{kFio, name}});
     if (q.isEmpty())
         return c;
     c.found = true;
@@ -27,9 +35,8 @@ Ks2Customer Ks2Parties::customer(const QString &name)
     c.fax = q.value(0, QStringLiteral("fax"));
     c.position = q.value(0, QStringLiteral("function"));
     c.apartment = q.value(0, QStringLiteral("numroom"));
-    c.firstObject = shownName(
-        m_people.scalar(QStringLiteral("SELECT object FROM object WHERE fio=? ORDER BY _id LIMIT 1"),
-                        {stored}));
+    c.firstObject = PartyNames::shown(
+        PartyNames::firstNamed(m_people, kObject, {{kFio, name}}).value(0, kObject));
     return c;
 }
 
@@ -37,8 +44,7 @@ Ks2Site Ks2Parties::site(const QString &customer, const QString &object)
 {
     Ks2Site s;
     const QueryResult q
-        = m_people.query(QStringLiteral("SELECT * FROM object WHERE fio=? AND object=?"),
-                         {storedName(customer), storedName(object)});
+        = PartyNames::firstNamed(m_people, kObject, {{kFio, customer}, {kObject, object}});
     if (q.isEmpty())
         return s;
     s.found = true;
@@ -49,35 +55,34 @@ Ks2Site Ks2Parties::site(const QString &customer, const QString &object)
 
 QString Ks2Parties::ownerOf(const QString &object, const QString &current)
 {
-    const QString stored = storedName(object);
     if (!current.isEmpty()
-        && !m_people
-                .query(QStringLiteral("SELECT _id FROM object WHERE fio=? AND object=?"),
-                       {storedName(current), stored})
+        && !PartyNames::firstNamed(m_people, kObject, {{kFio, current}, {kObject, object}})
                 .isEmpty())
         return current;
-    return shownName(m_people.scalar(
-        QStringLiteral("SELECT fio FROM object WHERE object=? ORDER BY _id LIMIT 1"), {stored}));
+    return PartyNames::shown(
+        PartyNames::firstNamed(m_people, kObject, {{kObject, object}}).value(0, kFio));
+}
+
+QueryResult Ks2Parties::contractorRow(const QString &name)
+{
+    QueryResult q = PartyNames::firstNamed(m_people, kContractor, {{kShortName, name}});
+    if (q.isEmpty())
+        q = PartyNames::firstNamed(m_people, kContractor, {{kLongName, name}});
+    return q;
 }
 
 Ks2Contractor Ks2Parties::contractor(const QString &name)
 {
     Ks2Contractor c;
     c.shownName = name;
-    const QString stored = storedName(name);
-    if (stored.isEmpty())
-        return c;
-    QueryResult q
-        = m_people.query(QStringLiteral("SELECT * FROM contractor WHERE shotname=?"), {stored});
-    if (q.isEmpty())
-        q = m_people.query(QStringLiteral("SELECT * FROM contractor WHERE longname=?"), {stored});
+    const QueryResult q = contractorRow(name);
     if (q.isEmpty())
         return c;
     c.found = true;
     c.id = q.value(0, QStringLiteral("id"));
-    const QString longName = q.value(0, QStringLiteral("longname"));
+    const QString longName = q.value(0, kLongName);
     if (!longName.isEmpty())
-        c.shownName = shownName(longName);
+        c.shownName = PartyNames::shown(longName);
     c.phone = q.value(0, QStringLiteral("phone"));
     // A reader may stand without the cash book and its requisites.
     if (m_access == Access::ReadOnly && !m_cash.tableExists(QStringLiteral("requisite")))
@@ -93,69 +98,55 @@ Ks2Contractor Ks2Parties::contractor(const QString &name)
     return c;
 }
 
-QString Ks2Parties::contractorId(const QString &name)
-{
-    const QString stored = storedName(name);
-    if (trimLow(stored).isEmpty())
-        return {};
-    const QString id = m_people.scalar(
-        QStringLiteral("SELECT id FROM contractor WHERE shotname=? ORDER BY id LIMIT 1"), {stored});
-    if (!id.isEmpty())
-        return id;
-    return m_people.scalar(
-        QStringLiteral("SELECT id FROM contractor WHERE longname=? ORDER BY id LIMIT 1"), {stored});
-}
-
 bool Ks2Parties::sameContractor(const QString &a, const QString &b)
 {
-    if (a.trimmed() == b.trimmed())
+    if (PartyNames::same(a, b))
         return true;
-    const QString id = contractorId(a);
-    return !id.isEmpty() && id == contractorId(b);
+    const QString id = contractorRow(a).value(0, QStringLiteral("id"));
+    return !id.isEmpty() && id == contractorRow(b).value(0, QStringLiteral("id"));
 }
 
 QString Ks2Parties::otherContractorName(const QString &name)
 {
-    const QString stored = storedName(name);
-    if (stored.isEmpty())
-        return name;
-    const QString longName = m_people.scalar(
-        QStringLiteral("SELECT longname FROM contractor WHERE shotname=? AND longname<>''"),
-        {stored});
-    if (!longName.isEmpty())
-        return shownName(longName);
-    const QString shortName = m_people.scalar(
-        QStringLiteral("SELECT shotname FROM contractor WHERE longname=?"), {stored});
-    return shortName.isEmpty() ? name : shownName(shortName);
+    const QueryResult byShort = PartyNames::rowsNamed(m_people, kContractor, {{kShortName, name}});
+    for (qsizetype i = 0; i < byShort.size(); ++i) {
+        const QString longName = byShort.value(i, kLongName);
+        if (!longName.isEmpty())
+            return PartyNames::shown(longName);
+    }
+    const QString shortName
+        = PartyNames::firstNamed(m_people, kContractor, {{kLongName, name}}).value(0, kShortName);
+    return shortName.isEmpty() ? name : PartyNames::shown(shortName);
 }
 
 void Ks2Parties::saveCustomerIn(SqliteDatabase &db, const Ks2CustomerEdit &e)
 {
-    const QString fio = storedName(e.customer);
-    const QString object = storedName(e.object);
-    if (db.query(QStringLiteral("SELECT _id FROM customer WHERE fio=?"), {fio}).isEmpty()) {
+    // A name the register knows is written as the register has it.
+    const QString fio = PartyNames::storedAs(db, kCustomer, kFio, e.customer);
+    if (PartyNames::firstNamed(db, kCustomer, {{kFio, e.customer}}).isEmpty()) {
         db.exec(QStringLiteral("INSERT INTO customer (fio, phone, address, fax, function, numroom, "
                                "Object) values(?,?,?,?,?,?,?)"),
-                {fio, e.phone, e.address, e.fax, e.position, e.apartment, object});
+                {fio, e.phone, e.address, e.fax, e.position, e.apartment,
+                 PartyNames::stored(e.object)});
     } else {
         db.exec(QStringLiteral("UPDATE customer SET address=?,phone=?,fax=?,function=?,numroom=?,"
                                "Object=? WHERE fio=?"),
-                {e.address, e.phone, e.fax, e.position, e.apartment, object, fio});
+                {e.address, e.phone, e.fax, e.position, e.apartment, PartyNames::stored(e.object),
+                 fio});
     }
     // Only this customer's object of that name: the others are not this act's.
-    const bool known
-        = !db.query(QStringLiteral("SELECT _id FROM Object WHERE fio=? AND object=?"), {fio, object})
-               .isEmpty();
-    if (!known && e.construction)
+    const QueryResult known
+        = PartyNames::firstNamed(db, kObject, {{kFio, e.customer}, {kObject, e.object}});
+    if (known.isEmpty() && e.construction)
         db.exec(QStringLiteral("INSERT INTO Object (object, fio, namebuild, addressbuild) "
                                "values(?,?,?,?)"),
-                {object, fio, e.siteName, e.siteAddress});
-    else if (!known)
-        db.exec(QStringLiteral("INSERT INTO Object (object, fio) values(?,?)"), {object, fio});
+                {PartyNames::stored(e.object), fio, e.siteName, e.siteAddress});
+    else if (known.isEmpty())
+        db.exec(QStringLiteral("INSERT INTO Object (object, fio) values(?,?)"),
+                {PartyNames::stored(e.object), fio});
     else if (e.construction)
-        db.exec(QStringLiteral("UPDATE Object SET namebuild=?,addressbuild=? WHERE fio=? AND "
-                               "object=?"),
-                {e.siteName, e.siteAddress, fio, object});
+        db.exec(QStringLiteral("UPDATE Object SET namebuild=?,addressbuild=? WHERE _id=?"),
+                {e.siteName, e.siteAddress, known.value(0, QStringLiteral("_id"))});
 }
 
 void Ks2Parties::saveCustomer(const Ks2CustomerEdit &edit)
@@ -172,27 +163,18 @@ void Ks2Parties::saveCustomer(const Ks2CustomerEdit &edit)
 
 void Ks2Parties::saveContractor(const Ks2ContractorEdit &e)
 {
-    const QString stored = storedName(e.name);
-    if (trimLow(stored).isEmpty())
+    if (PartyNames::key(e.name).isEmpty())
         return;
     Transaction people(m_people);
     Transaction cash(m_cash);
-    QString id = m_people.scalar(QStringLiteral("SELECT id FROM contractor WHERE shotname=?"),
-                                 {stored});
+    // A contractor found by either name keeps its names as they were entered.
+    QString id = contractorRow(e.name).value(0, QStringLiteral("id"));
     if (!id.isEmpty()) {
-        m_people.exec(QStringLiteral("UPDATE contractor SET shotname=?,phone=? WHERE id=?"),
-                      {stored, e.phone, id});
+        m_people.exec(QStringLiteral("UPDATE contractor SET phone=? WHERE id=?"), {e.phone, id});
     } else {
-        id = m_people.scalar(QStringLiteral("SELECT id FROM contractor WHERE longname=?"),
-                             {stored});
-        if (!id.isEmpty()) {
-            m_people.exec(QStringLiteral("UPDATE contractor SET longname=?,phone=? WHERE id=?"),
-                          {stored, e.phone, id});
-        } else {
-            m_people.exec(QStringLiteral("INSERT INTO Contractor (shotname,phone) VALUES (?,?)"),
-                          {stored, e.phone});
-            id = QString::number(m_people.lastInsertId());
-        }
+        m_people.exec(QStringLiteral("INSERT INTO Contractor (shotname,phone) VALUES (?,?)"),
+                      {PartyNames::stored(e.name), e.phone});
+        id = QString::number(m_people.lastInsertId());
     }
     if (m_cash.query(QStringLiteral("SELECT ik FROM requisite WHERE id=?"), {id}).isEmpty())
         m_cash.exec(QStringLiteral("INSERT INTO requisite (id, adres, fax) VALUES (?,?,?)"),

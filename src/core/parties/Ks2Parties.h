@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/data/SqliteDatabase.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace ruvo {
-
-class SqliteDatabase;
 
 // The customer's side of the act as the registers keep it.
 struct Ks2Customer
@@ -66,8 +66,8 @@ struct Ks2ContractorEdit
 // The registers the act's window reads and writes: customers and objects in
 // the people database with their mirror in the cash database, contractors in
 // the people database with their requisites in the cash database. Names are
-// stored with double quotes as backquotes. Methods throw Error on a database
-// failure.
+// stored and found by the rule of PartyNames. Methods throw Error on a
+// database failure.
 class Ks2Parties
 {
 public:
@@ -105,7 +105,8 @@ public:
     void saveContractor(const Ks2ContractorEdit &edit);
 
 private:
-    QString contractorId(const QString &name);
+    // The contractor's row by its short name, else by its full name.
+    QueryResult contractorRow(const QString &name);
     void saveCustomerIn(SqliteDatabase &db, const Ks2CustomerEdit &edit);
 
     SqliteDatabase &m_people;

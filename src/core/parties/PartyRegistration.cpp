@@ -4,13 +4,9 @@
 #include "core/common/TextUtil.h"
 #include "core/data/SqliteDatabase.h"
 #include "core/parties/CustomerName.h"
+#include "core/parties/PartyNames.h"
 
 namespace ruvo::PartyRegistration {
-
-QString registeredName(const QString &typed)
-{
-    return storedName(trimLow(upToFirstComma(typed)));
-}
 
 PartyRegistrationResult registerParties(SqliteDatabase &people, SqliteDatabase &cash,
                                         const QString &customer, const QString &object,
@@ -19,7 +15,8 @@ PartyRegistrationResult registerParties(SqliteDatabase &people, SqliteDatabase &
     PartyRegistrationResult r;
     const QString fio = CustomerName::resolve(people, customer);
     if (!fio.isEmpty()
-        && people.query(QStringLiteral("SELECT fio FROM customer WHERE fio=") + quoted(fio))
+        && PartyNames::firstNamed(people, QStringLiteral("customer"),
+                                  {{QStringLiteral("fio"), fio}})
                .isEmpty()) {
         const QString insert = QStringLiteral("INSERT INTO Customer (fio) values(") + quoted(fio)
             + QStringLiteral(");");
@@ -28,25 +25,27 @@ PartyRegistrationResult registerParties(SqliteDatabase &people, SqliteDatabase &
         r.customerAdded = true;
     }
 
-    const QString obj = storedName(trimLow(object));
-    if (!fio.isEmpty() && !obj.isEmpty()
-        && people
-               .query(QStringLiteral("SELECT object FROM object WHERE fio=") + quoted(fio)
-                      + QStringLiteral(" and object=") + quoted(obj))
+    const QString typedObject = trimLow(object);
+    if (!fio.isEmpty() && !typedObject.isEmpty()
+        && PartyNames::firstNamed(
+               people, QStringLiteral("object"),
+               {{QStringLiteral("fio"), fio}, {QStringLiteral("object"), typedObject}})
                .isEmpty()) {
         const QString insert = QStringLiteral("INSERT INTO Object (fio, object) values(")
-            + quoted(fio) + QLatin1Char(',') + quoted(obj) + QStringLiteral(");");
+            + quoted(fio) + QLatin1Char(',') + quoted(PartyNames::stored(typedObject))
+            + QStringLiteral(");");
         people.exec(insert);
         cash.exec(insert);
         r.objectAdded = true;
     }
 
-    const QString shot = registeredName(contractor);
+    const QString shot = trimLow(upToFirstComma(contractor));
     if (!shot.isEmpty()
-        && people.query(QStringLiteral("SELECT * FROM contractor WHERE shotname=") + quoted(shot))
+        && PartyNames::firstNamed(people, QStringLiteral("contractor"),
+                                  {{QStringLiteral("shotname"), shot}})
                .isEmpty()) {
-        people.exec(QStringLiteral("INSERT INTO contractor (shotname) values(") + quoted(shot)
-                    + QStringLiteral(");"));
+        people.exec(QStringLiteral("INSERT INTO contractor (shotname) values(")
+                    + quoted(PartyNames::stored(shot)) + QStringLiteral(");"));
         r.contractorId = QString::number(people.lastInsertId());
         cash.exec(QStringLiteral("INSERT INTO requisite (id) VALUES (") + quoted(r.contractorId)
                   + QStringLiteral(");"));
@@ -55,55 +54,43 @@ PartyRegistrationResult registerParties(SqliteDatabase &people, SqliteDatabase &
     return r;
 }
 
-namespace {
-
-QStringList shownColumn(SqliteDatabase &people, const QString &sql)
-{
-    QStringList names;
-    people.queryEach(sql, {}, [&names](const QStringList &row) {
-        const QString name = shownName(row.value(0));
-        if (!name.isEmpty() && !names.contains(name))
-            names << name;
-    });
-    return names;
-}
-
-} // namespace
-
 QStringList customerNames(SqliteDatabase &people)
 {
-    return shownColumn(people, QStringLiteral("SELECT fio FROM customer WHERE 1"));
+    return PartyNames::shownList(people, QStringLiteral("customer"), QStringLiteral("fio"));
 }
 
 QStringList objectNames(SqliteDatabase &people)
 {
-    return shownColumn(people, QStringLiteral("SELECT object FROM object WHERE 1"));
+    return PartyNames::shownList(people, QStringLiteral("object"), QStringLiteral("object"));
 }
 
 QStringList contractorNames(SqliteDatabase &people)
 {
-    return shownColumn(people, QStringLiteral("SELECT shotname FROM contractor WHERE 1"));
+    return PartyNames::shownList(people, QStringLiteral("contractor"), QStringLiteral("shotname"));
 }
 
 QString firstObjectOf(SqliteDatabase &people, const QString &customer)
 {
-    return shownName(people.scalar(QStringLiteral("SELECT object FROM object WHERE fio=")
-                                   + quoted(CustomerName::resolve(people, customer))));
+    const QueryResult r = PartyNames::firstNamed(
+        people, QStringLiteral("object"),
+        {{QStringLiteral("fio"), CustomerName::resolve(people, customer)}});
+    return PartyNames::shown(r.value(0, QStringLiteral("object")));
 }
 
 QString customerOfObject(SqliteDatabase &people, const QString &object)
 {
-    return shownName(people.scalar(QStringLiteral("SELECT fio FROM object WHERE object=")
-                                   + quoted(storedName(trimLow(object)))));
+    const QueryResult r = PartyNames::firstNamed(people, QStringLiteral("object"),
+                                                 {{QStringLiteral("object"), trimLow(object)}});
+    return PartyNames::shown(r.value(0, QStringLiteral("fio")));
 }
 
 QString ownerOfObject(SqliteDatabase &people, const QString &object, const QString &current)
 {
     const QString fio = CustomerName::resolve(people, current);
     if (!fio.isEmpty()
-        && !people
-                .query(QStringLiteral("SELECT object FROM object WHERE fio=") + quoted(fio)
-                       + QStringLiteral(" and object=") + quoted(storedName(trimLow(object))))
+        && !PartyNames::firstNamed(
+                people, QStringLiteral("object"),
+                {{QStringLiteral("fio"), fio}, {QStringLiteral("object"), trimLow(object)}})
                 .isEmpty())
         return current;
     return customerOfObject(people, object);

@@ -23,18 +23,16 @@ struct PartyRegistrationResult
 // holds the contractor's requisites.
 namespace PartyRegistration {
 
-// The name a typed customer or contractor is registered under: the text up
-// to the first comma, trimmed, in stored form.
-QString registeredName(const QString &typed);
-
 // Registers the customer, the object (with a customer) and the contractor
-// that are not known yet; each lookup compares stored forms, so pressing OK
-// twice registers a name once. Throws Error.
+// that are not known yet, under the text up to the first comma, trimmed.
+// Names are found by PartyNames' key, so pressing OK twice, or typing a
+// known name with its quotes written otherwise, registers nothing new.
+// Throws Error.
 PartyRegistrationResult registerParties(SqliteDatabase &people, SqliteDatabase &cash,
                                         const QString &customer, const QString &object,
                                         const QString &contractor);
 
-// The pickers' lists, in shown form.
+// The pickers' lists, in shown form, each shown text once.
 QStringList customerNames(SqliteDatabase &people);
 QStringList objectNames(SqliteDatabase &people);
 QStringList contractorNames(SqliteDatabase &people);

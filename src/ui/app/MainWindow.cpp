@@ -250,7 +250,7 @@ void MainWindow::buildActions()
         = makeAction(this, "MSendMail", QStringLiteral("Отправить по почте смету в формате Excel"));
 
     connect(m_serverSaveAction, &QAction::triggered, this, &MainWindow::openServerFiles);
-    connect(m_invoiceAction, &QAction::triggered, this, &MainWindow::openInvoice);
+    connect(m_invoiceAction, &QAction::triggered, this, [this] { openInvoice(); });
     connect(m_contractAction, &QAction::triggered, this, &MainWindow::openContract);
     connect(m_cashBookAction, &QAction::triggered, this, &MainWindow::openCashBook);
     connect(m_roomSchemesAction, &QAction::triggered, this, &MainWindow::showRoomSchemes);

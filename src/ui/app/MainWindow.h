@@ -198,8 +198,9 @@ public:
     // The act's window over the current document, from its act and the registers.
     void refillKs2Act();
     Ks2ActDialog *ks2ActDialog() const { return m_ks2Dialog; }
-    // "Выписать счёт" and "Договор", modal.
-    void openInvoice();
+    // "Выписать счёт" and "Договор", modal. The invoice's seller is the
+    // document's contractor, or `seller` when one is given.
+    void openInvoice(const QString &seller = QString());
     void openContract();
     // "Файлы на сервере": the user's files on the maker's server, modal.
     void openServerFiles();

@@ -31,7 +31,7 @@ QStringList itemsOf(const QComboBox *box)
 
 } // namespace
 
-void MainWindow::openInvoice()
+void MainWindow::openInvoice(const QString &seller)
 {
     if (!m_databases)
         return;
@@ -40,7 +40,7 @@ void MainWindow::openInvoice()
     InvoiceContext c;
     c.date = p.date;
     c.contractors = itemsOf(m_contractorBox);
-    c.contractor = m_contractorBox->currentText();
+    c.contractor = seller.isEmpty() ? m_contractorBox->currentText() : seller;
     c.customers = itemsOf(m_customerBox);
     c.customer = m_customerBox->currentText();
     const auto *works = m_paramsDialog

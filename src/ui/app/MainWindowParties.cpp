@@ -9,6 +9,7 @@
 #include "core/data/IniFile.h"
 #include "core/data/SettingsKeys.h"
 #include "core/parties/DocumentFolders.h"
+#include "core/parties/PartyNames.h"
 #include "core/parties/PartyRegistration.h"
 #include "ui/common/Prompts.h"
 #include "ui/estimate/DocumentParamsDialog.h"
@@ -27,6 +28,15 @@
 namespace ruvo {
 
 namespace {
+
+// The entry of a picker that names `name`, however its quotes are written.
+int partyIndex(const QComboBox *box, const QString &name)
+{
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    return int(PartyNames::indexIn(items, name));
+}
 
 // The registry windows refill the pickers and pass their settings on.
 template<typename Window>
@@ -52,9 +62,12 @@ CustomersWindow *MainWindow::customersWindow()
 
 ContractorsWindow *MainWindow::contractorsWindow()
 {
-    if (!m_contractorsWindow && m_databases)
+    if (!m_contractorsWindow && m_databases) {
         m_contractorsWindow = registryWindow<ContractorsWindow>(
             this, *m_databases, [this] { registryChanged(); }, [this] { reloadPartySettings(); });
+        connect(m_contractorsWindow, &ContractorsWindow::invoiceRequested, this,
+                [this](const QString &seller) { openInvoice(seller); });
+    }
     return m_contractorsWindow;
 }
 
@@ -147,7 +160,7 @@ void MainWindow::customerPicked()
             = PartyRegistration::firstObjectOf(m_databases->parties().db(), customer);
         if (!object.isEmpty()) {
             EstimateSession::LoadingScope loading(m_session);
-            const int i = m_objectBox->findText(object);
+            const int i = partyIndex(m_objectBox, object);
             if (i >= 0) {
                 m_objectBox->setCurrentIndex(i);
             } else {
@@ -186,11 +199,11 @@ void MainWindow::objectPicked()
         const QString owner = PartyRegistration::ownerOfObject(
             m_databases->parties().db(), m_objectBox->currentText(), m_customerBox->currentText());
         EstimateSession::LoadingScope loading(m_session);
-        const int i = owner.isEmpty() ? -1 : m_customerBox->findText(owner);
+        const int i = owner.isEmpty() ? -1 : partyIndex(m_customerBox, owner);
         if (i < 0) {
             Prompts::instance().warn(this, QStringLiteral("Заказчик не найден"));
             m_customerBox->setEditText(QString());
-        } else if (m_customerBox->currentText() != owner) {
+        } else if (!PartyNames::same(m_customerBox->currentText(), owner)) {
             m_customerBox->setCurrentIndex(i);
             m_documentDialogFolder.clear();
         }

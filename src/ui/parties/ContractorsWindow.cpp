@@ -38,7 +38,6 @@ void ContractorsWindow::buildWindow()
     del->setObjectName(QStringLiteral("ToolDelRow"));
     QAction *invoice = tools->addAction(QStringLiteral("Выписать счёт"));
     invoice->setObjectName(QStringLiteral("ToolAccount"));
-    invoice->setEnabled(false);
     QAction *add = tools->addAction(QStringLiteral("Добавить подрядчика"));
     add->setObjectName(QStringLiteral("ToolAdd"));
     tools->addSeparator();
@@ -124,6 +123,7 @@ void ContractorsWindow::buildWindow()
     buttons->addWidget(close);
     outer->addLayout(buttons);
 
+    connect(invoice, &QAction::triggered, this, &ContractorsWindow::writeInvoice);
     connect(del, &QAction::triggered, this, &ContractorsWindow::deleteContractor);
     connect(add, &QAction::triggered, this, &ContractorsWindow::addContractor);
     connect(clear, &QAction::triggered, this, &ContractorsWindow::deleteAll);
@@ -161,12 +161,7 @@ void ContractorsWindow::showContractor(const QString &shortName)
     int id = 0;
     run([&](ContractorRegistry &r) {
         const QList<int> ids = r.ids();
-        for (int candidate : ids) {
-            if (!shortName.isEmpty() && r.load(candidate).shortName == shortName) {
-                id = candidate;
-                break;
-            }
-        }
+        id = shortName.isEmpty() ? 0 : r.findId(shortName);
         if (id == 0 && !ids.isEmpty())
             id = ids.first();
     });
@@ -303,6 +298,19 @@ void ContractorsWindow::deleteAll()
         return;
     m_changed = true;
     showId(1);
+}
+
+void ContractorsWindow::writeInvoice()
+{
+    // The invoice reads the contractor from the register: it must be there as shown.
+    if (!saveShown())
+        return;
+    if (m_changed) {
+        m_changed = false;
+        emit registryChanged();
+    }
+    const QString seller = m_longName->text().isEmpty() ? m_shortName->text() : m_longName->text();
+    emit invoiceRequested(seller);
 }
 
 void ContractorsWindow::composeLegalLine()

@@ -35,6 +35,9 @@ public:
     void deleteContractor();
     void deleteAll();
     void composeLegalLine();
+    // "Выписать счёт": saves the shown contractor and asks for the invoice
+    // with it as the seller.
+    void writeInvoice();
     // Saves the shown contractor when it has a short name; false when that failed.
     bool saveShown();
 
@@ -42,6 +45,8 @@ signals:
     // Contractors changed: the pickers list them again.
     void registryChanged();
     void settingsChanged();
+    // The invoice is wanted with this seller: the full name, else the short one.
+    void invoiceRequested(const QString &seller);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -4,6 +4,7 @@
 #include "core/data/Databases.h"
 #include "core/data/IniFile.h"
 #include "core/data/SettingsKeys.h"
+#include "core/parties/PartyNames.h"
 #include "ui/common/ColumnsWidget.h"
 #include "ui/common/Prompts.h"
 #include "ui/common/VerticalScrollArea.h"
@@ -266,9 +267,12 @@ void CustomersWindow::reloadList()
 void CustomersWindow::reloadAndSelect(const QString &name)
 {
     reloadList();
-    const QList<QListWidgetItem *> found = m_customers->findItems(name, Qt::MatchExactly);
-    if (!found.isEmpty())
-        m_customers->setCurrentItem(found.first());
+    QStringList names;
+    for (int i = 0; i < m_customers->count(); ++i)
+        names << m_customers->item(i)->text();
+    const qsizetype found = PartyNames::indexIn(names, name);
+    if (found >= 0)
+        m_customers->setCurrentRow(int(found));
 }
 
 QString CustomersWindow::selectedCustomer() const

@@ -75,6 +75,31 @@ TEST_F(CliPartiesTest, RegistryAsJsonLines)
                                           "\"ИП Иванов\"}")}));
 }
 
+// Names are listed as they were entered, with their quotes, whichever form
+// the register holds them in; objects stay with their customer.
+TEST_F(CliPartiesTest, NamesKeepTheirQuotes)
+{
+    {
+        const WorkPaths paths(dir.path());
+        Databases module(paths);
+        SqliteDatabase &people = module.parties().db();
+        people.exec(QStringLiteral("INSERT INTO contractor (shotname) VALUES ('ООО `Ремонт`')"));
+        people.exec(QStringLiteral("INSERT INTO object (fio, object) VALUES "
+                                   "('ООО \"Тула\"', 'Склад `Север`')"));
+    }
+    const test::CliRun run = runCli({"--workdir", dir.path(), "parties"});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    const QStringList out = lines(run.out);
+    ASSERT_EQ(out.size(), 3);
+    EXPECT_EQ(out.at(0),
+              QStringLiteral("{\"address\":\"Тула, д.5\",\"kind\":\"customer\","
+                             "\"name\":\"ООО \\\"Тула\\\"\",\"objects\":[\"Кухня\","
+                             "\"Баня\",\"Склад \\\"Север\\\"\"]}"));
+    EXPECT_EQ(out.at(2),
+              QStringLiteral("{\"inn\":\"\",\"kind\":\"contractor\",\"name\":"
+                             "\"ООО \\\"Ремонт\\\"\"}"));
+}
+
 TEST_F(CliPartiesTest, SearchWalksDownToTheCustomersFolder)
 {
     const QString sm = dir.file("Sm");

@@ -9,6 +9,7 @@
 #include "ui/parties/DocumentSearchWindow.h"
 #include "ui/parties/PictureViewer.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -174,6 +175,56 @@ TEST(PartiesWindows, ContractorsWindowSavesWhenSteppingAndKeepsThePicker)
     EXPECT_EQ(w.box("ComboBoxPodryad")->currentText(), QStringLiteral("ИП Иванов"));
     EXPECT_EQ(w.items("ComboBoxPodryad"),
               QStringList({QStringLiteral("ИП Иванов"), QStringLiteral("ООО Стройка")}));
+}
+
+// "Выписать счёт" of the contractors window: the invoice opens with the shown
+// contractor as the seller, its full name when it has one, and its
+// requisites; the document keeps its own contractor.
+TEST(PartiesWindows, ContractorsWindowWritesAnInvoiceOfTheShownContractor)
+{
+    const struct
+    {
+        const char *longName;
+        const char *seller;
+    } cases[] = {
+        {"Общество с ограниченной ответственностью \"Ремонт\"",
+         "Общество с ограниченной ответственностью \"Ремонт\""},
+        {"", "ООО \"Ремонт\""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.seller);
+        Window w;
+        ContractorsWindow *cw = w.form->contractorsWindow();
+        cw->showContractor(QString());
+        child<QLineEdit>(cw, "Edit2")->setText(QStringLiteral("ИП Иванов"));
+        cw->addContractor();
+        // Typed just now: the invoice must find it without the window being closed.
+        child<QLineEdit>(cw, "Edit2")->setText(QStringLiteral("ООО \"Ремонт\""));
+        child<QLineEdit>(cw, "Edit3")->setText(QString::fromUtf8(c.longName));
+        child<QLineEdit>(cw, "Edit8")->setText(QStringLiteral("7701"));
+        child<QLineEdit>(cw, "Edit13")->setText(QStringLiteral("Банк Тулы"));
+        w.box("ComboBoxPodryad")->setEditText(QStringLiteral("ИП Иванов"));
+
+        QString seller, inn, bank;
+        w.prompts.answerDialog([&](QDialog &d) {
+            seller = child<QComboBox>(&d, "ComboBoxPodryad")->currentText();
+            inn = child<QLineEdit>(&d, "Edit8")->text();
+            bank = child<QLineEdit>(&d, "Edit13")->text();
+            return int(QDialog::Rejected);
+        });
+        cw->show();
+        QAction *invoice = child<QAction>(cw, "ToolAccount");
+        ASSERT_TRUE(invoice);
+        EXPECT_TRUE(invoice->isEnabled());
+        invoice->trigger();
+        EXPECT_EQ(w.prompts.texts(Kind::Dialog), QStringList {QStringLiteral("TFAccount")});
+        EXPECT_EQ(seller, QString::fromUtf8(c.seller));
+        EXPECT_EQ(inn, QStringLiteral("7701"));
+        EXPECT_EQ(bank, QStringLiteral("Банк Тулы"));
+        EXPECT_TRUE(cw->isVisible());
+        cw->accept();
+        EXPECT_EQ(w.box("ComboBoxPodryad")->currentText(), QStringLiteral("ИП Иванов"));
+    }
 }
 
 TEST(PartiesWindows, SearchOpensTheFoundFileOnlyWhenTheDocumentIsSafe)
