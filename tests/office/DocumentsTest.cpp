@@ -474,6 +474,7 @@ TEST(XlsReader, AFileNeitherReaderReadsSaysWhyForBoth)
     const QString m = message();
     qputenv("PATH", saved);
     EXPECT_TRUE(m.contains(u"Встроенное чтение: это не книга Excel")) << s(m);
-    EXPECT_TRUE(m.contains(u"LibreOffice: файл не преобразован в xlsx: Error: source file could not be loaded"))
+    EXPECT_TRUE(m.contains(u"LibreOffice: файл не преобразован в xlsx: Преобразование не удалось. "
+                           u"LibreOffice не смог прочитать файл."))
         << s(m);
 }

@@ -236,8 +236,11 @@ TEST(WarmConverter, OutputThatIsNoPdfIsAFailure)
         const char *says;
     } cases[] = {
         {"#!/bin/sh\n", "Преобразование не удалось."},
-        {"#!/bin/sh\necho 'Error: source file could not be loaded'\n",
-         "Error: source file could not be loaded"},
+        // The office's own words go to the log; the user reads them in Russian.
+        {"#!/bin/sh\necho 'Warning: failed to launch javaldx'; echo 'Error: source file could not be loaded'\n",
+         "Преобразование не удалось. LibreOffice не смог прочитать файл."},
+        {"#!/bin/sh\necho 'Warning: failed to launch javaldx - java may not function correctly'\n",
+         "Преобразование не удалось."},
         {"#!/bin/sh\nfor a; do o=$p; p=$a; done\n: > \"$o/смета.pdf\"\n",
          "Преобразование дало пустой файл."},
         {"#!/bin/sh\nfor a; do o=$p; p=$a; done\necho 'not a pdf' > \"$o/смета.pdf\"\n",

@@ -254,8 +254,8 @@ TEST(LongWork, AFailedPrintSaysWhy)
          QStringLiteral("Документ не напечатан. Программа LibreOffice не установлена.")},
         {"conversion fails",
          QStringLiteral("echo 'Error: source file could not be loaded'; exit 1"),
-         QStringLiteral("Документ не напечатан. Не удалось создать PDF: Error: source file could "
-                        "not be loaded")},
+         QStringLiteral("Документ не напечатан. Не удалось создать PDF: Преобразование не удалось. "
+                        "LibreOffice не смог прочитать файл.")},
         {"no printer", writesPdf(pages),
          QStringLiteral("Документ не напечатан. Принтер не найден.")},
     };
