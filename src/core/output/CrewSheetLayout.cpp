@@ -203,16 +203,7 @@ int CrewSheetFiller::summaryLine(const QString &caption, bool bold)
 
 void CrewSheetFiller::signatures()
 {
-    const auto signature = [this](const ExportSignature &sig, const QString &caption) {
-        if (!sig.on)
-            return;
-        r += 2;
-        s.setText(r, B, caption);
-        s.setText(r, C, sig.name);
-        s.range(r, C, r, D).setItalic();
-    };
-    signature(doc.compiledBy, EstimateTotals::compiledByCaption(doc.kind) + u':');
-    signature(doc.checkedBy, EstimateTotals::checkedByCaption(doc.kind) + u':');
+    r = SheetCells::signatureLines(s, r, doc);
 }
 
 } // namespace

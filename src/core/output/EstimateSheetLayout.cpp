@@ -348,17 +348,7 @@ void EstimateSheetFiller::closingLines()
         s.setText(r, B, doc.comment);
         s.range(r, B, r, D).setItalic();
     }
-    const auto signature = [this](const ExportSignature &sig, const QString &caption) {
-        if (!sig.on)
-            return;
-        r += 2;
-        s.setText(r, B, caption);
-        s.setText(r, C, sig.name);
-        s.range(r, C, r, D).setItalic();
-    };
-    // An act is handed over and accepted: the window's captions for its kind.
-    signature(doc.compiledBy, EstimateTotals::compiledByCaption(doc.kind) + u':');
-    signature(doc.checkedBy, EstimateTotals::checkedByCaption(doc.kind) + u':');
+    r = SheetCells::signatureLines(s, r, doc);
 }
 
 } // namespace

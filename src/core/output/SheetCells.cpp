@@ -109,6 +109,22 @@ void amountInWordsLine(office::Worksheet &s, int row, int firstColumn, int lastC
     s.range(row, firstColumn, row, lastColumn).autoFit();
 }
 
+int signatureLines(office::Worksheet &s, int row, const ExportDocument &doc)
+{
+    const auto signature = [&s, &row](const ExportSignature &sig, const QString &caption) {
+        if (!sig.on)
+            return;
+        row += 2;
+        s.setText(row, B, caption);
+        s.setText(row, C, sig.name);
+        s.range(row, C, row, D).setItalic();
+    };
+    // An act is handed over and accepted: the window's captions for its kind.
+    signature(doc.compiledBy, EstimateTotals::compiledByCaption(doc.kind) + u':');
+    signature(doc.checkedBy, EstimateTotals::checkedByCaption(doc.kind) + u':');
+    return row;
+}
+
 void forEachMaterialInListOrder(const QList<ExportMaterial> &materials, const MaterialsTotals &totals,
                                 const std::function<void()> &customersHeading,
                                 const std::function<void(const ExportMaterial &, double sum, bool customers)> &row)

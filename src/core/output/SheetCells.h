@@ -15,6 +15,7 @@ namespace ruvo {
 struct TotalsResult;
 struct MaterialsTotals;
 struct ExportMaterial;
+struct ExportDocument;
 }
 
 namespace ruvo::SheetCells {
@@ -46,6 +47,10 @@ void plainRow(office::Worksheet &sheet, int row, int firstColumn, int lastColumn
 // "Сумма прописью: ..." merged over the columns, wrapped, its row fitted.
 void amountInWordsLine(office::Worksheet &sheet, int row, int firstColumn, int lastColumn,
                        const QString &words);
+
+// «Составил»/«Проверил» (the kind's own captions) with their names, each two
+// rows below the last, in columns B and C; returns the last row written.
+int signatureLines(office::Worksheet &sheet, int row, const ExportDocument &doc);
 
 // The materials in the order every document lists them: the contractor's own,
 // then the customer's after one heading. sum is the material's computed sum.
