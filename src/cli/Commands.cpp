@@ -62,8 +62,8 @@ const QList<CliCommand> &commands()
          runTotals},
         {"sheet-recalc", "sheet-recalc IN --out OUT.xlsx",
          "read a workbook (.xlsx, .xlsm, .xls), recalculate what can be and write it as the "
-         "export does; JSON with the sheets, cells, formulas, formulas left without a value and "
-         "the time",
+         "export does; JSON with the sheets, cells, formulas, formulas computed, kept with the "
+         "file's value or left without a value, and the time",
          runSheetRecalc},
         {"parties", "parties",
          "the customers with their objects and the contractors as JSON lines", runParties},

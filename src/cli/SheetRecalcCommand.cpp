@@ -82,17 +82,21 @@ int runSheetRecalc(CliContext &ctx)
                                    {QStringLiteral("cells"), sheetCells},
                                    {QStringLiteral("formulas"), sheetFormulas}});
     }
-    QJsonArray uncached;
+    // Not recomputed: either the value the file had is kept, or there is none.
+    QJsonArray uncached, kept;
     for (const office::FormulaIssue &issue : std::as_const(issues))
-        uncached.append(QJsonObject {{QStringLiteral("sheet"), issue.sheet},
-                                     {QStringLiteral("cell"), issue.cell.name()},
-                                     {QStringLiteral("formula"), issue.formula},
-                                     {QStringLiteral("reason"), issue.reason}});
+        (issue.kept ? kept : uncached)
+            .append(QJsonObject {{QStringLiteral("sheet"), issue.sheet},
+                                 {QStringLiteral("cell"), issue.cell.name()},
+                                 {QStringLiteral("formula"), issue.formula},
+                                 {QStringLiteral("reason"), issue.reason}});
     const QJsonObject o {{QStringLiteral("file"), in},
                          {QStringLiteral("out"), out},
                          {QStringLiteral("sheets"), sheets},
                          {QStringLiteral("cells"), cells},
                          {QStringLiteral("formulas"), formulas},
+                         {QStringLiteral("computed"), formulas - issues.size()},
+                         {QStringLiteral("kept"), kept},
                          {QStringLiteral("uncached"), uncached},
                          {QStringLiteral("read_ms"), readMs},
                          {QStringLiteral("write_ms"), totalMs - readMs},

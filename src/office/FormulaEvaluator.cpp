@@ -12,7 +12,8 @@ namespace ruvo::office {
 
 namespace {
 
-enum State : quint8 { Pending = 0, Running = 1, Done = 2, Failed = 3 };
+// Kept: not recomputed, the value the file had stays.
+enum State : quint8 { Pending = 0, Running = 1, Done = 2, Failed = 3, Kept = 4 };
 constexpr int maxDepth = 1500;
 constexpr int maxNameDepth = 32;
 // The spreadsheet programs' own limit on nested functions; brackets and signs
@@ -86,6 +87,20 @@ struct Value
     }
     bool isError() const { return kind == Error; }
 };
+
+// Numbers that differ only past the fifteenth digit or so compare equal, as
+// the spreadsheet programs compare them: a sum that comes to 400.00000000000006
+// is not above 400. Zero equals only zero.
+int compareNumbers(double a, double b)
+{
+    if (a == b)
+        return 0;
+    const double d = std::fabs(a - b);
+    constexpr double tolerance = 0x1p-48;
+    if (a != 0 && b != 0 && d < std::fabs(a) * tolerance && d < std::fabs(b) * tolerance)
+        return 0;
+    return a < b ? -1 : 1;
+}
 
 // Round half away from zero after trimming binary noise to 15 digits.
 double roundDigits(double x, int digits, int mode) // 0 round, 1 up, -1 down
@@ -646,6 +661,11 @@ struct FormulaEvaluator::Context
             if (c.evalState == Failed)
                 fail(QStringLiteral("ссылается на невычисленную ячейку %1")
                          .arg(CellRef {row, column}.name()));
+            // Its value and ours would not belong together: the file's value
+            // of this cell was made from the file's value of that one.
+            if (c.evalState == Kept)
+                fail(QStringLiteral("ссылается на непересчитанную ячейку %1")
+                         .arg(CellRef {row, column}.name()));
         }
         Value v;
         switch (c.type) {
@@ -831,7 +851,7 @@ struct FormulaEvaluator::Context
             else if (left.kind == Value::Text)
                 cmp = QString::compare(left.text, right.text, Qt::CaseInsensitive);
             else
-                cmp = left.num < right.num ? -1 : (left.num > right.num ? 1 : 0);
+                cmp = compareNumbers(left.num, right.num);
             const bool results[] = {cmp == 0, cmp != 0, cmp <= 0, cmp >= 0, cmp < 0, cmp > 0};
             left = Value::boolean(results[which]);
         }
@@ -1894,12 +1914,17 @@ void FormulaEvaluator::evaluateCell(Worksheet *sheet, int row, Cell &cell, int d
             reason = u.reason;
         }
     }
-    cell.evalState = Failed;
-    cell.hasCachedValue = false;
-    cell.type = Cell::Type::Empty;
-    cell.text.clear();
+    const bool keep = cell.hasCachedValue && !m_book.cellsWritten();
+    if (keep) {
+        cell.evalState = Kept;
+    } else {
+        cell.evalState = Failed;
+        cell.hasCachedValue = false;
+        cell.type = Cell::Type::Empty;
+        cell.text.clear();
+    }
     m_issues.append({sheet->name(), CellRef {row, cell.column},
-                     FormulaTranslator::toLocal(cell.formula), reason});
+                     FormulaTranslator::toLocal(cell.formula), reason, keep});
 }
 
 bool FormulaEvaluator::stackExhausted() const

@@ -14,8 +14,9 @@ namespace ruvo::office {
 // pieces of texts, rounding, roots and powers) and the columns of tables.
 // Texts and numbers turn into each other as the Russian settings of the
 // spreadsheet program do (decimal comma, ИСТИНА/ЛОЖЬ). Anything else, and what
-// changes on every recalculation (RAND, NOW...), is left without a value and
-// reported; a value is never guessed.
+// changes on every recalculation (RAND, NOW...), is reported and keeps the value
+// the file had (see Workbook::recalculate), or is left without one; a value is
+// never guessed.
 class FormulaEvaluator
 {
 public:

@@ -30,6 +30,7 @@ void Workbook::clear()
     m_names.clear();
     m_activeSheet = 0;
     m_date1904 = false;
+    m_cellsWritten = false;
     m_parts.clear();
     m_contentDefaults.clear();
     m_contentOverrides.clear();
@@ -66,6 +67,7 @@ void Workbook::load(const QString &path)
         });
         XlsReader::load(path, *this);
         emptyBook.dismiss();
+        m_cellsWritten = false;
         return;
     }
     const QByteArray data = file.readAll();
@@ -87,6 +89,7 @@ void Workbook::loadXlsx(const QByteArray &data)
     });
     XlsxReader::read(data, *this);
     emptyBook.dismiss();
+    m_cellsWritten = false;
 }
 
 QList<FormulaIssue> Workbook::recalculate()

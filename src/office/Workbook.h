@@ -20,6 +20,8 @@ struct FormulaIssue
     CellRef cell;
     QString formula; // local form
     QString reason;
+    // Not recomputed, but the value the file had is kept in its place.
+    bool kept = false;
 };
 
 struct DefinedName
@@ -68,7 +70,11 @@ public:
     QByteArray toXlsx(QList<FormulaIssue> *issues = nullptr);
 
     // Computes the cached value of every formula; returns those it could not.
+    // One it cannot compute keeps the value the file had, unless cells were
+    // written since the book was read: then that value may hang on them.
     QList<FormulaIssue> recalculate();
+    bool cellsWritten() const { return m_cellsWritten; }
+    void markCellsWritten() { m_cellsWritten = true; }
 
     int sheetCount() const { return int(m_sheets.size()); }
     Worksheet *sheet(int index) const;
@@ -113,6 +119,7 @@ private:
     QList<DefinedName> m_names;
     int m_activeSheet = 0;
     bool m_date1904 = false;
+    bool m_cellsWritten = false;
     QMap<QString, QByteArray> m_parts;
     QMap<QString, QString> m_contentDefaults;
     QMap<QString, QString> m_contentOverrides;

@@ -156,6 +156,7 @@ quint32 Worksheet::newCellStyle(int row, int column) const
 Cell &Worksheet::cellAt(int row, int column)
 {
     checkPosition(row, column);
+    m_book->markCellsWritten();
     Row &r = rowAt(row);
     auto &cells = r.cells;
     if (cells.empty() || cells.back().column < column) {
@@ -491,6 +492,7 @@ void Worksheet::insertRows(int row, int count)
     checkPosition(row, 1);
     if (lastRow() + count > CellRef::MaxRow)
         throw Error(ErrorCode::Document, QStringLiteral("Нельзя вставить строки: данные выйдут за край листа."));
+    m_book->markCellsWritten();
     moveRows(row, count);
     // An inserted row takes the format of the row above, as in the spreadsheet.
     const Row above = row > 1 ? formatOfRow(row - 1) : Row();
@@ -551,6 +553,7 @@ void Worksheet::giveRowFormat(int row, const Row &format)
 void Worksheet::copyRowFormat(int from, int to)
 {
     checkPosition(to, 1);
+    m_book->markCellsWritten();
     giveRowFormat(to, formatOfRow(from));
 }
 
@@ -559,6 +562,7 @@ void Worksheet::deleteRows(int row, int count)
     if (count <= 0)
         return;
     checkPosition(row, 1);
+    m_book->markCellsWritten();
     moveRows(row, -count);
     const int end = row + count;
     QList<CellRange> kept;

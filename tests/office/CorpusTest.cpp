@@ -304,6 +304,91 @@ TEST(Corpus, ExcelWorkbooksSurviveReadRecalculateWrite)
     EXPECT_TRUE(differing.isEmpty()) << report.toStdString();
 }
 
+// The copy of a formula carries the value the file had: kept where we do not
+// recompute, recomputed to the same value where we do. What falls short is
+// listed with the reason, as the sheet-recalc report gives it.
+TEST(Corpus, FormulaCellsKeepTheValueTheWriterCached)
+{
+    const QString folder = corpusFolder();
+    if (folder.isEmpty())
+        GTEST_SKIP() << "no corpus folder shared/corpus/xlsx-excel";
+    const QFileInfoList files = QDir(folder).entryInfoList(
+        {QStringLiteral("*.xlsx"), QStringLiteral("*.xlsm")}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(files.isEmpty());
+    const auto close = [](const Cell &a, const Cell &b) {
+        if (a.type != b.type)
+            return false;
+        if (a.type == Cell::Type::Text || a.type == Cell::Type::Error)
+            return a.text == b.text;
+        return a.number == b.number
+            || std::fabs(a.number - b.number) <= 1e-9 * std::max(std::fabs(a.number), std::fabs(b.number));
+    };
+    const auto shown = [](const Cell &c) {
+        switch (c.type) {
+        case Cell::Type::Text:
+            return u'"' + c.text + u'"';
+        case Cell::Type::Error:
+            return c.text;
+        case Cell::Type::Empty:
+            return QStringLiteral("nothing");
+        default:
+            return QString::number(c.number, 'g', 17);
+        }
+    };
+    qint64 total = 0, same = 0, kept = 0;
+    QStringList rest;
+    for (const QFileInfo &file : files) {
+        Workbook reference, book;
+        try {
+            reference.load(file.filePath());
+            book.load(file.filePath());
+        } catch (const Error &) {
+            continue; // the round-trip test reports what does not read
+        }
+        QList<FormulaIssue> issues;
+        Workbook copy;
+        copy.loadXlsx(book.toXlsx(&issues));
+        QMap<QPair<QString, QString>, const FormulaIssue *> why;
+        for (const FormulaIssue &issue : std::as_const(issues)) {
+            why.insert({issue.sheet, issue.cell.name()}, &issue);
+            kept += issue.kept;
+        }
+        for (int s = 0; s < reference.sheetCount(); ++s) {
+            const Worksheet *a = reference.sheet(s);
+            const Worksheet *b = copy.sheet(a->name());
+            for (const auto &row : a->rows()) {
+                for (const Cell &c : row.cells) {
+                    if (!c.hasFormula() || !c.hasCachedValue)
+                        continue;
+                    ++total;
+                    const Cell *d = b ? b->cell(row.number, c.column) : nullptr;
+                    if (d && d->hasCachedValue && close(c, *d)) {
+                        ++same;
+                        continue;
+                    }
+                    const QString name = CellRef {row.number, c.column}.name();
+                    const FormulaIssue *issue = why.value({a->name(), name});
+                    rest << QStringLiteral("%1: %2!%3 =%4: file %5, copy %6%7")
+                                .arg(file.fileName(), a->name(), name, c.formula, shown(c),
+                                     d && d->hasCachedValue ? shown(*d) : QStringLiteral("nothing"),
+                                     issue ? QStringLiteral(" (") + issue->reason + u')' : QString());
+                }
+            }
+        }
+    }
+    ASSERT_GT(total, 0);
+    const double share = double(same) / double(total);
+    std::cout << QStringLiteral("formula cells with a cached value: %1, the copy carries the same "
+                                "value: %2 (%3 %, %4 kept as the file had them); the rest:\n")
+                     .arg(total)
+                     .arg(same)
+                     .arg(share * 100, 0, 'f', 3)
+                     .arg(kept)
+                     .toStdString()
+              << rest.join(u'\n').toStdString() << std::endl;
+    EXPECT_GE(share, 0.99);
+}
+
 namespace {
 
 // Compares workbooks pairwise (original, copy, original, copy...) as openpyxl

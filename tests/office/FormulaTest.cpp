@@ -547,3 +547,105 @@ TEST(TableReferences, RowsATableMayHaveFilteredAreNotGuessed)
     ASSERT_TRUE(eval.evaluate(book.sheet(0), QStringLiteral("SUBTOTAL(109,Смета[Кол-во])"), out, nullptr));
     EXPECT_EQ(rendered(out), "6");
 }
+
+namespace {
+
+// One sheet of the given cells, as a file saved elsewhere gives it.
+QByteArray sheetWorkbook(const QByteArray &rows)
+{
+    const QByteArray ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    return test::makePackage(
+        {{"xl/workbook.xml", "<workbook xmlns=\"" + ns + "\" xmlns:r=\"" + rel
+                                 + "\"><sheets><sheet name=\"Лист1\" sheetId=\"1\" r:id=\"rId1\"/>"
+                                   "</sheets></workbook>"},
+         {"xl/worksheets/sheet1.xml",
+          "<worksheet xmlns=\"" + ns + "\"><sheetData>" + rows + "</sheetData></worksheet>"}});
+}
+
+} // namespace
+
+// What we do not recompute keeps the value its writer cached, and so does what
+// depends on it; what we do recompute gets our value. Once we write into the
+// book, a kept value could hang on what we wrote, so none is kept any more.
+TEST(CachedValues, KeptWhereNotRecomputedUntilTheBookIsWritten)
+{
+    Workbook book;
+    book.loadXlsx(sheetWorkbook(
+        "<row r=\"1\"><c r=\"A1\"><v>5</v></c></row>"
+        "<row r=\"2\"><c r=\"A2\"><f>NOW()</f><v>46000.5</v></c></row>"
+        "<row r=\"3\"><c r=\"A3\"><f>A2+1</f><v>46001.5</v></c></row>"
+        "<row r=\"4\"><c r=\"A4\" t=\"str\"><f>NOSUCHFUNCTION(A1)</f><v>из файла</v></c></row>"
+        "<row r=\"5\"><c r=\"A5\"><f>A1*2</f><v>999</v></c></row>"
+        "<row r=\"6\"><c r=\"A6\"><f>RAND()</f></c></row>"
+        "<row r=\"7\"><c r=\"A7\"><f>A6+1</f><v>1.25</v></c></row>"
+        "<row r=\"8\"><c r=\"A8\"><f>OFFSET(A1,0,0)+INDIRECT(\"A1\")</f><v>10</v></c></row>"));
+    Worksheet *ws = book.sheet(0);
+    QStringList kept, lost;
+    for (const FormulaIssue &i : book.recalculate())
+        (i.kept ? kept : lost) << i.cell.name();
+    EXPECT_EQ(s(kept.join(u',')), "A2,A3,A4,A7,A8");
+    EXPECT_EQ(s(lost.join(u',')), "A6");
+    Workbook copy;
+    copy.loadXlsx(book.toXlsx());
+    const struct
+    {
+        const char *cell;
+        const char *expected;
+    } cases[] = {
+        {"A2", "46000.5"}, {"A3", "46001.5"}, {"A4", "\"из файла\""}, {"A5", "10"},
+        {"A6", "empty"},   {"A7", "1.25"},    {"A8", "10"},
+    };
+    for (const auto &c : cases) {
+        const CellRef at = CellRef::fromName(QString::fromLatin1(c.cell));
+        const Cell *cell = copy.sheet(0)->cell(at.row, at.column);
+        ASSERT_TRUE(cell) << c.cell;
+        EXPECT_EQ(rendered(*cell), c.expected) << c.cell;
+    }
+
+    ws->setNumber(1, 1, 6);
+    kept.clear();
+    lost.clear();
+    for (const FormulaIssue &i : book.recalculate())
+        (i.kept ? kept : lost) << i.cell.name();
+    EXPECT_TRUE(kept.isEmpty()) << s(kept.join(u','));
+    EXPECT_EQ(s(lost.join(u',')), "A2,A3,A4,A6,A7,A8");
+    EXPECT_FALSE(ws->value(4, 1).isValid());
+    EXPECT_EQ(ws->value(5, 1).toDouble(), 12);
+}
+
+// A product that comes to 400 in decimal but 400.00000000000006 in binary is
+// not above 400, and a sum that comes to 0.3 equals 0.3; zero stays apart
+// from a tiny remainder.
+TEST(FormulaComparison, NumbersEqualToFifteenDigitsCompareEqual)
+{
+    Workbook book;
+    Worksheet *ws = book.sheet(0);
+    const CellRef ak56 = CellRef::fromName(u"AK56");
+    ws->setNumber(ak56.row, ak56.column, 0.1);
+    const CellRef ao56 = CellRef::fromName(u"AO56");
+    ws->setStoredFormula(ao56.row, ao56.column, QStringLiteral("AK56*3*4000/3"));
+    const CellRef am57 = CellRef::fromName(u"AM57");
+    ws->setNumber(am57.row, am57.column, 500);
+    ws->setStoredFormula(1, 1, QStringLiteral("IF(OR(AO56>400,AND(AM57>400,AO56=0)),\"M\",\"H\")"));
+    ASSERT_TRUE(book.recalculate().isEmpty());
+    EXPECT_EQ(s(ws->value(1, 1).toString()), "H");
+
+    const struct
+    {
+        const char16_t *formula;
+        bool expected;
+    } cases[] = {
+        {u"0.1+0.2=0.3", true},      {u"0.1+0.2>0.3", false},  {u"0.1+0.2<=0.3", true},
+        {u"AO56>=400", true},        {u"AO56<>400", false},    {u"400.0001>400", true},
+        {u"(0.1+0.2-0.3)=0", false}, {u"-0.3=-(0.1+0.2)", true},
+    };
+    FormulaEvaluator eval(book);
+    for (const auto &c : cases) {
+        Cell out;
+        QString reason;
+        ASSERT_TRUE(eval.evaluate(ws, QString::fromUtf16(c.formula), out, &reason)) << s(reason);
+        ASSERT_EQ(out.type, Cell::Type::Boolean) << s(QString::fromUtf16(c.formula));
+        EXPECT_EQ(out.number != 0, c.expected) << s(QString::fromUtf16(c.formula));
+    }
+}

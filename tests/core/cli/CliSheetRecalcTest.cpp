@@ -2,6 +2,7 @@
 #include "core/TestSupport.h"
 
 #include "office/Workbook.h"
+#include "office/XlsxWriter.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -46,6 +47,49 @@ TEST(CliSheetRecalc, RecalculatesWritesAndReportsWhatItLeft)
     copy.load(out);
     EXPECT_EQ(copy.sheet(0)->value(3, 1).toDouble(), 50);
     EXPECT_FALSE(copy.sheet(0)->value(4, 1).isValid());
+}
+
+// A file saved elsewhere with values for every formula: the one we cannot
+// recompute and the one that depends on it are reported as kept and keep the
+// file's values; the others get ours.
+TEST(CliSheetRecalc, FormulasItCannotRecomputeKeepTheFilesValues)
+{
+    test::TempFolder dir;
+    const QString in = dir.path() + QStringLiteral("/чужая.xlsx");
+    const QString out = dir.path() + QStringLiteral("/копия.xlsx");
+    {
+        office::Workbook book;
+        office::Worksheet *ws = book.sheet(0);
+        ws->setNumber(1, 1, 2);
+        ws->setStoredFormula(2, 1, QStringLiteral("TODAY()"));
+        ws->setStoredFormula(3, 1, QStringLiteral("A2+A1"));
+        ws->setStoredFormula(4, 1, QStringLiteral("A1*10"));
+        // The values the other program cached, the last one out of date.
+        for (const auto &[row, value] : {std::pair {2, 46000.0}, {3, 46002.0}, {4, 7.0}}) {
+            office::Cell &c = ws->cellAt(row, 1);
+            c.type = office::Cell::Type::Number;
+            c.number = value;
+            c.hasCachedValue = true;
+        }
+        QFile f(in);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(office::XlsxWriter::write(book));
+    }
+    const CliRun r = runCli({QStringLiteral("sheet-recalc"), in, QStringLiteral("--out"), out});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QJsonObject o = r.json();
+    QStringList kept;
+    for (const auto &k : o.value(QStringLiteral("kept")).toArray())
+        kept << k.toObject().value(QStringLiteral("cell")).toString();
+    EXPECT_EQ(kept, (QStringList {QStringLiteral("A2"), QStringLiteral("A3")}));
+    EXPECT_TRUE(o.value(QStringLiteral("uncached")).toArray().isEmpty());
+    EXPECT_EQ(o.value(QStringLiteral("computed")).toInt(), 1);
+
+    office::Workbook copy;
+    copy.load(out);
+    EXPECT_EQ(copy.sheet(0)->value(2, 1).toDouble(), 46000);
+    EXPECT_EQ(copy.sheet(0)->value(3, 1).toDouble(), 46002);
+    EXPECT_EQ(copy.sheet(0)->value(4, 1).toDouble(), 20);
 }
 
 TEST(CliSheetRecalc, AnUnreadableFileGivesItsReason)
