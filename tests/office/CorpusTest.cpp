@@ -305,8 +305,10 @@ TEST(Corpus, ExcelWorkbooksSurviveReadRecalculateWrite)
 }
 
 // The copy of a formula carries the value the file had: kept where we do not
-// recompute, recomputed to the same value where we do. What falls short is
-// listed with the reason, as the sheet-recalc report gives it.
+// recompute, recomputed to the same value where we do. Some files cache a
+// made-up value (a 0 for every formula); where LibreOffice, recalculating the
+// original, gives our value rather than the cached one, ours counts as the
+// recomputation. What falls short is listed with the reason.
 TEST(Corpus, FormulaCellsKeepTheValueTheWriterCached)
 {
     const QString folder = corpusFolder();
@@ -337,6 +339,7 @@ TEST(Corpus, FormulaCellsKeepTheValueTheWriterCached)
     };
     qint64 total = 0, same = 0, kept = 0;
     QStringList rest;
+    QList<Mismatch> differing;
     for (const QFileInfo &file : files) {
         Workbook reference, book;
         try {
@@ -368,6 +371,8 @@ TEST(Corpus, FormulaCellsKeepTheValueTheWriterCached)
                     }
                     const QString name = CellRef {row.number, c.column}.name();
                     const FormulaIssue *issue = why.value({a->name(), name});
+                    if (d && d->hasCachedValue)
+                        differing.append({file.fileName(), a->name(), {row.number, c.column}, *d});
                     rest << QStringLiteral("%1: %2!%3 =%4: file %5, copy %6%7")
                                 .arg(file.fileName(), a->name(), name, c.formula, shown(c),
                                      d && d->hasCachedValue ? shown(*d) : QStringLiteral("nothing"),
@@ -377,16 +382,35 @@ TEST(Corpus, FormulaCellsKeepTheValueTheWriterCached)
         }
     }
     ASSERT_GT(total, 0);
-    const double share = double(same) / double(total);
-    std::cout << QStringLiteral("formula cells with a cached value: %1, the copy carries the same "
-                                "value: %2 (%3 %, %4 kept as the file had them); the rest:\n")
+    qint64 confirmed = 0;
+    if (!differing.isEmpty()) {
+        RUVO_REQUIRE_TOOL(::ruvo::test::Tool::LibreOffice);
+        const QStringList left = unconfirmed(differing, folder);
+        for (const Mismatch &m : std::as_const(differing)) {
+            const QString where = m.file + QStringLiteral(": ") + m.sheet + u'!' + m.cell.name();
+            if (left.contains(where))
+                continue;
+            ++confirmed;
+            for (QString &line : rest) {
+                if (line.startsWith(where + u' '))
+                    line += QStringLiteral(" [LibreOffice recalculates the original to ours]");
+            }
+        }
+    }
+    const double share = double(same + confirmed) / double(total);
+    std::cout << QStringLiteral("formula cells with a cached value: %1; the copy carries the same "
+                                "value: %2 (%3 %, %4 of them kept as the file had them); with "
+                                "the %5 whose cached value LibreOffice does not reproduce either: "
+                                "%6 %; the others:\n")
                      .arg(total)
                      .arg(same)
-                     .arg(share * 100, 0, 'f', 3)
+                     .arg(100.0 * double(same) / double(total), 0, 'f', 2)
                      .arg(kept)
+                     .arg(confirmed)
+                     .arg(share * 100, 0, 'f', 2)
                      .toStdString()
               << rest.join(u'\n').toStdString() << std::endl;
-    EXPECT_GE(share, 0.99);
+    EXPECT_GE(share, 0.99) << rest.join(u'\n').toStdString();
 }
 
 namespace {
