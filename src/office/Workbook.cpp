@@ -197,7 +197,10 @@ void Workbook::shiftAnchors(const QString &partPath, int at, int count)
     auto it = m_parts.find(partPath);
     if (it == m_parts.end())
         return;
-    QString text = QString::fromUtf8(*it);
+    // As Latin-1 every byte stays itself: legacy VML is often neither well-formed
+    // nor UTF-8, and all but the row numbers must go back as they came.
+    QString text = QString::fromLatin1(*it);
+    bool changed = false;
     // Anchors in drawings and VML count rows from 0; a row that is deleted moves
     // its anchor to the first row after the deleted block, as the spreadsheet does.
     auto move0 = [&](int row0) {
@@ -211,7 +214,9 @@ void Workbook::shiftAnchors(const QString &partPath, int at, int count)
         while (matches.hasNext()) {
             const auto m = matches.next();
             out += QStringView(text).mid(last, m.capturedStart() - last);
-            out += fn(m);
+            const QString replaced = fn(m);
+            changed = changed || replaced != m.capturedView();
+            out += replaced;
             last = m.capturedEnd();
         }
         out += QStringView(text).mid(last);
@@ -230,8 +235,12 @@ void Workbook::shiftAnchors(const QString &partPath, int at, int count)
         replaceAll(anchorRe, [&](const QRegularExpressionMatch &m) {
             QStringList v = m.captured(2).split(u',');
             for (int i : {2, 6}) {
-                if (i < v.size())
-                    v[i] = QStringLiteral(" %1").arg(move0(v[i].trimmed().toInt()));
+                if (i >= v.size())
+                    continue;
+                // The blanks around the number stay as the writer put them.
+                const QString number = v[i].trimmed();
+                const qsizetype at = v[i].indexOf(number);
+                v[i].replace(at, number.size(), QString::number(move0(number.toInt())));
             }
             return QStringLiteral("<%1Anchor>%2</%1Anchor>").arg(m.captured(1), v.join(u','));
         });
@@ -250,7 +259,8 @@ void Workbook::shiftAnchors(const QString &partPath, int at, int count)
                 .arg(move0(m.captured(2).toInt()));
         });
     }
-    *it = text.toUtf8();
+    if (changed)
+        *it = text.toLatin1();
 }
 
 } // namespace ruvo::office
