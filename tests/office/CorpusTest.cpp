@@ -204,7 +204,7 @@ TEST(Corpus, ExcelWorkbooksSurviveReadRecalculateWrite)
 
     int read = 0, written = 0, identical = 0, uncachedFiles = 0, uncachedFormulas = 0;
     int checkedFormulas = 0, formattedTexts = 0;
-    QMap<QString, int> reasons; // why formulas were left without a value
+    QMap<QPair<bool, QString>, int> reasons; // why formulas were not recomputed, by kept or not
     QStringList refused, broken;
     QMap<QString, QStringList> differing; // kind -> files
     QList<Mismatch> mismatches;
@@ -227,7 +227,7 @@ TEST(Corpus, ExcelWorkbooksSurviveReadRecalculateWrite)
         QList<FormulaIssue> issues;
         const QByteArray data = original.toXlsx(&issues);
         for (const FormulaIssue &issue : std::as_const(issues))
-            ++reasons[issue.reason];
+            ++reasons[{issue.kept, issue.reason}];
         writeMs += timer.elapsed();
         ++written;
         const QStringList problems = xmlProblems(unpack(data));
@@ -292,7 +292,11 @@ TEST(Corpus, ExcelWorkbooksSurviveReadRecalculateWrite)
                       .arg(mismatchedFiles.size())
                       .arg(mismatchedFiles.keys().join(QStringLiteral(", ")));
     for (auto it = reasons.cbegin(); it != reasons.cend(); ++it)
-        report += QStringLiteral("\nleft without a value %1 times: %2").arg(it.value()).arg(it.key());
+        report += QStringLiteral("\n%1 %2 times: %3")
+                      .arg(it.key().first ? QStringLiteral("kept with the file's value")
+                                          : QStringLiteral("left without a value"))
+                      .arg(it.value())
+                      .arg(it.key().second);
     for (auto it = differing.cbegin(); it != differing.cend(); ++it)
         report += QStringLiteral("\ndiffering by %1: %2 files, e.g. %3")
                       .arg(it.key())
