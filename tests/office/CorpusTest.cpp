@@ -327,7 +327,8 @@ TEST(Corpus, FormulaCellsKeepTheValueTheWriterCached)
         if (a.type == Cell::Type::Text || a.type == Cell::Type::Error)
             return a.text == b.text;
         return a.number == b.number
-            || std::fabs(a.number - b.number) <= 1e-9 * std::max(std::fabs(a.number), std::fabs(b.number));
+            || std::fabs(a.number - b.number)
+            <= 1e-9 * std::max(std::fabs(a.number), std::fabs(b.number));
     };
     const auto shown = [](const Cell &c) {
         switch (c.type) {
@@ -380,7 +381,8 @@ TEST(Corpus, FormulaCellsKeepTheValueTheWriterCached)
                     rest << QStringLiteral("%1: %2!%3 =%4: file %5, copy %6%7")
                                 .arg(file.fileName(), a->name(), name, c.formula, shown(c),
                                      d && d->hasCachedValue ? shown(*d) : QStringLiteral("nothing"),
-                                     issue ? QStringLiteral(" (") + issue->reason + u')' : QString());
+                                     issue ? QStringLiteral(" (") + issue->reason + u')'
+                                           : QString());
                 }
             }
         }

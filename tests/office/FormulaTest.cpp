@@ -556,9 +556,10 @@ QByteArray sheetWorkbook(const QByteArray &rows)
     const QByteArray ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
     const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
     return test::makePackage(
-        {{"xl/workbook.xml", "<workbook xmlns=\"" + ns + "\" xmlns:r=\"" + rel
-                                 + "\"><sheets><sheet name=\"Лист1\" sheetId=\"1\" r:id=\"rId1\"/>"
-                                   "</sheets></workbook>"},
+        {{"xl/workbook.xml",
+          "<workbook xmlns=\"" + ns + "\" xmlns:r=\"" + rel
+              + "\"><sheets><sheet name=\"Лист1\" sheetId=\"1\" r:id=\"rId1\"/>"
+                "</sheets></workbook>"},
          {"xl/worksheets/sheet1.xml",
           "<worksheet xmlns=\"" + ns + "\"><sheetData>" + rows + "</sheetData></worksheet>"}});
 }
@@ -636,8 +637,8 @@ TEST(FormulaComparison, NumbersEqualToFifteenDigitsCompareEqual)
         const char16_t *formula;
         bool expected;
     } cases[] = {
-        {u"0.1+0.2=0.3", true},      {u"0.1+0.2>0.3", false},  {u"0.1+0.2<=0.3", true},
-        {u"AO56>=400", true},        {u"AO56<>400", false},    {u"400.0001>400", true},
+        {u"0.1+0.2=0.3", true},      {u"0.1+0.2>0.3", false},    {u"0.1+0.2<=0.3", true},
+        {u"AO56>=400", true},        {u"AO56<>400", false},      {u"400.0001>400", true},
         {u"(0.1+0.2-0.3)=0", false}, {u"-0.3=-(0.1+0.2)", true},
     };
     FormulaEvaluator eval(book);

@@ -221,22 +221,24 @@ TEST(WorkbookRead, LegacyDrawingsKeepTheirBytesButTheRowsThatMove)
     const QByteArray ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
     const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
     const QByteArray vml
-        = "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:x=\"urn:schemas-microsoft-com:office:excel\">\r\n"
+        = "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" "
+          "xmlns:x=\"urn:schemas-microsoft-com:office:excel\">\r\n"
           "<v:shape id=\"_x0000_s1025\"><v:textbox><div>first<br>second \xE9</div></v:textbox>\r\n"
           "<x:ClientData ObjectType=\"Note\"><x:Anchor>1,15,4,2,3,15,8,16</x:Anchor>"
           "<x:Row>5</x:Row><x:Column>1</x:Column></x:ClientData></v:shape></xml>";
     const QByteArray package = makePackage(
-        {{"xl/workbook.xml", "<workbook xmlns=\"" + ns + "\" xmlns:r=\"" + rel
-                                 + "\"><sheets><sheet name=\"Лист1\" sheetId=\"1\" r:id=\"rId1\"/>"
-                                   "</sheets></workbook>"},
+        {{"xl/workbook.xml",
+          "<workbook xmlns=\"" + ns + "\" xmlns:r=\"" + rel
+              + "\"><sheets><sheet name=\"Лист1\" sheetId=\"1\" r:id=\"rId1\"/>"
+                "</sheets></workbook>"},
          {"xl/worksheets/sheet1.xml",
           "<worksheet xmlns=\"" + ns + "\" xmlns:r=\"" + rel
               + "\"><sheetData><row r=\"6\"><c r=\"B6\"><v>1</v></c></row></sheetData>"
                 "<legacyDrawing r:id=\"rId1\"/></worksheet>"},
          {"xl/worksheets/_rels/sheet1.xml.rels",
           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-          "<Relationship Id=\"rId1\" Type=\"" + rel
-              + "/vmlDrawing\" Target=\"../drawings/vmlDrawing1.vml\"/></Relationships>"},
+          "<Relationship Id=\"rId1\" Type=\""
+              + rel + "/vmlDrawing\" Target=\"../drawings/vmlDrawing1.vml\"/></Relationships>"},
          {"xl/drawings/vmlDrawing1.vml", vml}});
     const QString part = QStringLiteral("xl/drawings/vmlDrawing1.vml");
     QByteArray moved = vml;
@@ -258,7 +260,8 @@ TEST(WorkbookRead, LegacyDrawingsKeepTheirBytesButTheRowsThatMove)
             book.sheet(0)->insertRows(c.insertAt, 3);
         const auto parts = unpack(book.toXlsx());
         EXPECT_EQ(parts.value(part), c.expected) << c.what;
-        EXPECT_TRUE(parts.value(QStringLiteral("xl/worksheets/sheet1.xml")).contains("<legacyDrawing r:id=\"rId1\"/>"))
+        EXPECT_TRUE(parts.value(QStringLiteral("xl/worksheets/sheet1.xml"))
+                        .contains("<legacyDrawing r:id=\"rId1\"/>"))
             << c.what;
     }
 }
