@@ -1684,6 +1684,8 @@ struct FormulaEvaluator::Context
         }
         if (fn == u"RAND" || fn == u"RANDBETWEEN" || fn == u"NOW" || fn == u"TODAY")
             fail(QStringLiteral("%1 меняется при каждом пересчёте").arg(name));
+        if (fn == u"OFFSET" || fn == u"INDIRECT" || fn == u"CELL" || fn == u"INFO")
+            fail(QStringLiteral("%1 пересчитывается при каждом изменении книги").arg(name));
         fail(QStringLiteral("функция %1 не вычисляется").arg(name));
     }
 

@@ -583,8 +583,12 @@ TEST(CachedValues, KeptWhereNotRecomputedUntilTheBookIsWritten)
         "<row r=\"8\"><c r=\"A8\"><f>OFFSET(A1,0,0)+INDIRECT(\"A1\")</f><v>10</v></c></row>"));
     Worksheet *ws = book.sheet(0);
     QStringList kept, lost;
-    for (const FormulaIssue &i : book.recalculate())
+    for (const FormulaIssue &i : book.recalculate()) {
         (i.kept ? kept : lost) << i.cell.name();
+        if (i.cell.name() == u"A8") {
+            EXPECT_EQ(s(i.reason), "OFFSET пересчитывается при каждом изменении книги");
+        }
+    }
     EXPECT_EQ(s(kept.join(u',')), "A2,A3,A4,A7,A8");
     EXPECT_EQ(s(lost.join(u',')), "A6");
     Workbook copy;
