@@ -111,6 +111,9 @@ void MainWindow::issueFromStock(const QString &id)
     }
     if (issued->remainder == 0)
         Prompts::instance().inform(this, QStringLiteral("Списано"));
+    if (issued->joined)
+        showStatus(QStringLiteral("Количество добавлено к материалу сметы, теперь %1")
+                       .arg(issued->estimateQuantity));
     m_catalogue->showEstimateMaterials();
     EstimateMaterialsModel *materials = m_catalogue->materialsModel();
     for (int r = 0; r < materials->rowCount(); ++r)
