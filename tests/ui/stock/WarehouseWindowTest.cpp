@@ -275,7 +275,7 @@ TEST(StockTab, IssueOfAListedMaterialAddsToItsLine)
     EXPECT_EQ(f.window->cataloguePanel()->materialsGrid()->currentIndex().row(), 1);
     EXPECT_EQ(model->row(1).quantity, QStringLiteral("5"));
     EXPECT_EQ(f.window->findChild<QLabel *>(QStringLiteral("StatusLabel"))->text(),
-              QStringLiteral("Количество добавлено к материалу сметы, теперь 5"));
+              QStringLiteral("Клей: количество добавлено к строке сметы, теперь 5"));
     EXPECT_DOUBLE_EQ(f.window->estimateTab()->materialsTotals().base, 2400);
 }
 
