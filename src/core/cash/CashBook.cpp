@@ -166,18 +166,27 @@ QStringList CashBook::years()
 
 QStringList CashBook::customers()
 {
+    // A name the mirror holds twice (written by older versions, or by a
+    // book brought from elsewhere) is listed once.
     QStringList out;
     m_db.queryEach(QStringLiteral("SELECT fio FROM customer WHERE 1"), {},
-                   [&out](const QStringList &row) { out << shownName(row.value(0)); });
+                   [&out](const QStringList &row) {
+                       const QString name = shownName(row.value(0));
+                       if (!out.contains(name))
+                           out << name;
+                   });
     return out;
 }
 
 QStringList CashBook::objects(const QString &customer)
 {
     QStringList out;
-    m_db.queryEach(QStringLiteral("SELECT object FROM object WHERE fio=?"),
-                   {storedName(customer)},
-                   [&out](const QStringList &row) { out << shownName(row.value(0)); });
+    m_db.queryEach(QStringLiteral("SELECT object FROM object WHERE fio=?"), {storedName(customer)},
+                   [&out](const QStringList &row) {
+                       const QString name = shownName(row.value(0));
+                       if (!out.contains(name))
+                           out << name;
+                   });
     return out;
 }
 

@@ -188,8 +188,26 @@ Outcome CustomerRegistry::save(CustomerRecord &r, const QString &selectedName)
         m_people.exec(QStringLiteral("INSERT INTO customer") + columns + values
                       + QStringLiteral(");"));
         r.id = QString::number(m_people.lastInsertId());
-        m_cash.exec(QStringLiteral("INSERT INTO Customer") + columns + values
-                    + QStringLiteral(");"));
+        // A cash book from elsewhere may already list the name: one row of
+        // it there, with what was typed now.
+        QVariantList mirrorParams;
+        const QString mirror
+            = anyOf(kFio, PartyNames::storedForms(m_cash, kCustomer, kFio, r.name), mirrorParams);
+        if (mirrorParams.isEmpty()) {
+            m_cash.exec(QStringLiteral("INSERT INTO Customer") + columns + values
+                        + QStringLiteral(");"));
+        } else {
+            const QStringList v = customerValues();
+            m_cash.exec(QStringLiteral("UPDATE customer SET fio=") + quoted(typed)
+                            + QStringLiteral(",address=") + v[0] + QStringLiteral(",email=") + v[1]
+                            + QStringLiteral(",phone=") + v[2] + QStringLiteral(",fax=") + v[3]
+                            + QStringLiteral(",okpo=") + v[4] + QStringLiteral(",Region=") + v[5]
+                            + QStringLiteral(",City=") + v[6] + QStringLiteral(",Area=") + v[7]
+                            + QStringLiteral(",Street=") + v[8] + QStringLiteral(",House=") + v[9]
+                            + QStringLiteral(",numroom=") + v[10] + QStringLiteral(",note=") + v[11]
+                            + QStringLiteral(" WHERE ") + mirror,
+                        mirrorParams);
+        }
         writeRequisites(r, false);
         both.commit();
         return Outcome::ok();

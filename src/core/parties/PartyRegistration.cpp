@@ -21,7 +21,10 @@ PartyRegistrationResult registerParties(SqliteDatabase &people, SqliteDatabase &
         const QString insert = QStringLiteral("INSERT INTO Customer (fio) values(") + quoted(fio)
             + QStringLiteral(");");
         people.exec(insert);
-        cash.exec(insert);
+        // The cash book may be one from elsewhere that already lists it.
+        if (PartyNames::firstNamed(cash, QStringLiteral("customer"), {{QStringLiteral("fio"), fio}})
+                .isEmpty())
+            cash.exec(insert);
         r.customerAdded = true;
     }
 
@@ -35,7 +38,11 @@ PartyRegistrationResult registerParties(SqliteDatabase &people, SqliteDatabase &
             + quoted(fio) + QLatin1Char(',') + quoted(PartyNames::stored(typedObject))
             + QStringLiteral(");");
         people.exec(insert);
-        cash.exec(insert);
+        if (PartyNames::firstNamed(
+                cash, QStringLiteral("object"),
+                {{QStringLiteral("fio"), fio}, {QStringLiteral("object"), typedObject}})
+                .isEmpty())
+            cash.exec(insert);
         r.objectAdded = true;
     }
 

@@ -27,6 +27,36 @@ QString typeOf(OpeningKind kind, int line)
 
 } // namespace
 
+QStringList openingWarnings(const SchemeWall &wall, double wallOneHeight)
+{
+    QStringList out;
+    const double height = wall.height > 0 ? wall.height : wallOneHeight;
+    double widths = 0;
+    bool tooWide = false;
+    const auto check = [&](const QList<SchemeOpening> &lines, int count, const QString &what,
+                           const QString &label) {
+        for (int j = 0; j < std::min<qsizetype>(count, lines.size()); ++j) {
+            const SchemeOpening &o = lines.at(j);
+            const QString name = what + QLatin1Char(' ') + label + QString::number(j + 1);
+            widths += o.width;
+            if (wall.length > 0 && o.width > wall.length) {
+                tooWide = true;
+                out << QStringLiteral("%1 шире стены: %2 м при длине стены %3 м")
+                           .arg(name, number(o.width), number(wall.length));
+            }
+            if (height > 0 && o.height > height)
+                out << QStringLiteral("%1 выше стены: %2 м при высоте стены %3 м")
+                           .arg(name, number(o.height), number(height));
+        }
+    };
+    check(wall.doors, wall.doorCount, QStringLiteral("Дверь"), QStringLiteral("Д"));
+    check(wall.windows, wall.windowCount, QStringLiteral("Окно"), QStringLiteral("О"));
+    if (!tooWide && wall.length > 0 && widths > wall.length + 1e-9)
+        out << QStringLiteral("Двери и окна вместе шире стены: %1 м при длине стены %2 м")
+                   .arg(number(widths), number(wall.length));
+    return out;
+}
+
 RoomSchemes::RoomSchemes(LocalConnection &connection) : m_connection(connection) { }
 
 SqliteDatabase &RoomSchemes::db()
@@ -106,8 +136,8 @@ QList<RoomScheme> RoomSchemes::fromStored(const QList<StoredScheme> &schemes)
             for (const SchemeRow &r : own) {
                 if (r.stena != wallName(k))
                     continue;
-                SchemeOpening o {value(r.width), value(r.height), isSet(r.otkos), isSet(r.sill),
-                                 isSet(r.bblock)};
+                SchemeOpening o {SchemeText::size(r.width), SchemeText::size(r.height),
+                                 isSet(r.otkos), isSet(r.sill), isSet(r.bblock)};
                 if (r.type == wallType(k)) {
                     w.length = o.width;
                     w.height = o.height;

@@ -40,6 +40,11 @@ struct SchemeWall
     bool hasBalconySlopes() const { return hasBalconyBlock() && doors.first().slopes; }
 };
 
+// Why the openings of `wall` do not fit it, one line each; empty when they
+// do. A wall of length 0 is not measured yet and is not checked; a wall of
+// height 0 has wall 1's height (`wallOneHeight`).
+QStringList openingWarnings(const SchemeWall &wall, double wallOneHeight);
+
 struct SchemeCorrection
 {
     bool minus = false;

@@ -80,16 +80,23 @@ Parsed parse(const QList<SchemeRow> &rows)
             continue;
         }
         if (r.type == header) {
+            // As the wall count box holds it.
             if (p.wallCount < 0)
-                p.wallCount = r.stena.toInt();
+                p.wallCount = std::clamp(r.stena.toInt(), 1, SchemeText::maxWalls);
             continue;
         }
         const int wall = wallOf(r.stena);
         if (wall <= 0 || r.type.size() < 2)
             continue;
         const QChar k = r.type.at(0);
-        Part part {Part::Wall,      wall,           false,         value(r.width),
-                   value(r.height), isSet(r.otkos), isSet(r.sill), isSet(r.bblock)};
+        Part part {Part::Wall,
+                   wall,
+                   false,
+                   SchemeText::size(r.width),
+                   SchemeText::size(r.height),
+                   isSet(r.otkos),
+                   isSet(r.sill),
+                   isSet(r.bblock)};
         if (k == u'L') {
             part.first = r.type == QLatin1String("L1");
             ++p.wallRows;
@@ -109,8 +116,12 @@ Parsed parse(const QList<SchemeRow> &rows)
                  true};
         c.amount = std::clamp(c.amount, 0.0, SchemeText::maxCorrection);
     }
-    if (p.wallCount < 0)
+    if (p.wallCount < 0) {
         p.wallCount = p.wallRows;
+    } else {
+        // Rows of walls beyond the count have no frame to show them.
+        p.parts.removeIf([&p](const Part &part) { return part.wall > p.wallCount; });
+    }
     return p;
 }
 

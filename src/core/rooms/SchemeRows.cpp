@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QMap>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 namespace ruvo {
@@ -95,6 +96,14 @@ double value(const QString &text)
     if (count == 0)
         return parseNumber(text);
     return double(digits) / double(power);
+}
+
+double size(const QString &text)
+{
+    const double v = value(text);
+    if (!std::isfinite(v))
+        return 0;
+    return value(number(std::clamp(v, 0.0, maxSize)));
 }
 
 } // namespace SchemeText

@@ -59,6 +59,10 @@ bool isSet(const QString &flag);
 QString number(double value);
 // A stored size; a text that does not parse counts as 0.
 double value(const QString &text);
+// A stored length, height or width as its box holds it: within 0 to 100,
+// two decimals. Files from elsewhere may hold anything; the figures use
+// what the boxes show.
+double size(const QString &text);
 
 } // namespace SchemeText
 

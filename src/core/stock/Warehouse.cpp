@@ -139,9 +139,35 @@ void Warehouse::receive(StockLine &line)
     insertLine(m_db, line);
 }
 
-void Warehouse::storeCell(StockLine &line, StockColumn column)
+static QString negativeRefusal(StockColumn column)
+{
+    switch (column) {
+    case StockColumn::Quantity:
+        return QStringLiteral("Количество не может быть отрицательным");
+    case StockColumn::Price:
+        return QStringLiteral("Цена не может быть отрицательной");
+    case StockColumn::Sum:
+        return QStringLiteral("Сумма не может быть отрицательной");
+    case StockColumn::Limit:
+        return QStringLiteral("Лимит не может быть отрицательным");
+    case StockColumn::Name:
+    case StockColumn::Unit:
+        break;
+    }
+    return {};
+}
+
+Outcome Warehouse::storeCell(StockLine &line, StockColumn column)
 {
     if (column != StockColumn::Name && column != StockColumn::Unit) {
+        // A stock below nothing would lower the stock's total.
+        const QString typed = column == StockColumn::Quantity ? line.quantity
+            : column == StockColumn::Price                    ? Stock::moneyCell(line.price)
+            : column == StockColumn::Sum                      ? Stock::moneyCell(line.sum)
+                                                              : line.limit;
+        double value = 0;
+        if (tryParseNumber(Stock::numberCell(typed), &value) && value < 0)
+            return Outcome::refused(negativeRefusal(column));
         for (QString *cell : {&line.quantity, &line.limit})
             *cell = Stock::numberCell(*cell);
         for (QString *cell : {&line.price, &line.sum})
@@ -150,7 +176,7 @@ void Warehouse::storeCell(StockLine &line, StockColumn column)
     }
     if (line.id.isEmpty()) {
         insertLine(m_db, line);
-        return;
+        return Outcome::ok();
     }
     const QString sql = QStringLiteral("UPDATE storage SET %1=? WHERE id=?");
     const QString value = column == StockColumn::Name ? line.name
@@ -166,6 +192,7 @@ void Warehouse::storeCell(StockLine &line, StockColumn column)
     if (column == StockColumn::Quantity || column == StockColumn::Price)
         m_db.exec(sql.arg(QStringLiteral("summa")), {line.sum, line.id});
     t.commit();
+    return Outcome::ok();
 }
 
 void Warehouse::remove(const QString &id)
@@ -285,12 +312,35 @@ Expected<IssueResult> Warehouse::issue(const QString &lineId, const QString &qua
         Attached cashFile(m_db, cash.path(), QStringLiteral("issuecash"));
         Attached estimateFile(m_db, estimate.path(), QStringLiteral("issueestimate"));
         Transaction t(m_db);
-        m_db.exec(QStringLiteral("INSERT INTO issueestimate.materials (namemat, edizm, kolvo, "
-                                 "price, summa, note) values(?,?,?,?,?,?)"),
-                  {l.name, l.unit, quantity, estimatePrice,
-                   formatFixed(Money::round(q * parseNumber(estimatePrice)), 2),
-                   customersMaterial ? QStringLiteral("z") : QString()});
-        result.estimateMaterialId = QString::number(m_db.lastInsertId());
+        // A second line of a material already listed at that price would
+        // count it twice over in the reader's eye; the issue adds to it.
+        const double price = parseNumber(estimatePrice);
+        m_db.queryEach(QStringLiteral("SELECT _id, namemat, edizm, price, kolvo FROM "
+                                      "issueestimate.materials ORDER BY _id"),
+                       {}, [&](const QStringList &row) {
+                           if (result.joined || row.value(1).trimmed() != l.name.trimmed()
+                               || row.value(2).trimmed() != l.unit.trimmed()
+                               || std::abs(parseNumber(row.value(3)) - price) >= Stock::kTolerance)
+                               return;
+                           result.joined = true;
+                           result.estimateMaterialId = row.value(0);
+                           result.estimateQuantity = formatGeneral(parseNumber(row.value(4)) + q);
+                       });
+        if (result.joined) {
+            m_db.exec(QStringLiteral("UPDATE issueestimate.materials SET kolvo=?,summa=? "
+                                     "WHERE _id=?"),
+                      {result.estimateQuantity,
+                       formatFixed(Money::round(parseNumber(result.estimateQuantity) * price), 2),
+                       result.estimateMaterialId});
+        } else {
+            m_db.exec(QStringLiteral("INSERT INTO issueestimate.materials (namemat, edizm, "
+                                     "kolvo, price, summa, note) values(?,?,?,?,?,?)"),
+                      {l.name, l.unit, quantity, estimatePrice,
+                       formatFixed(Money::round(q * price), 2),
+                       customersMaterial ? QStringLiteral("z") : QString()});
+            result.estimateMaterialId = QString::number(m_db.lastInsertId());
+            result.estimateQuantity = quantity;
+        }
         m_db.exec(QStringLiteral("INSERT INTO issuecash.storage (namemat, edizm, kolvo, price, "
                                  "summa, customer, object, dataoffs, month, year, date_compare) "
                                  "values(?,?,?,?,?,?,?,?,?,?,?)"),

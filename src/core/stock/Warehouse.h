@@ -24,7 +24,11 @@ struct IssueParty
 struct IssueResult
 {
     double remainder = 0; // left on the stock line; 0 when the line went
-    QString estimateMaterialId; // `_id` of the estimate's new materials line
+    QString estimateMaterialId; // `_id` of the estimate's materials line
+    // The estimate already listed the material at that price: the quantity
+    // went onto that line, which now holds `estimateQuantity`.
+    bool joined = false;
+    QString estimateQuantity;
 };
 
 // The warehouse stock of listmat.db: receipts, edits, the spreadsheet import
@@ -50,8 +54,9 @@ public:
 
     // One cell edited in the grid: "." becomes "," in number cells and the
     // sum follows quantity and price. A line that was never stored is
-    // inserted whole.
-    void storeCell(StockLine &line, StockColumn column);
+    // inserted whole. A negative quantity, price, sum or limit is refused
+    // and nothing is written.
+    [[nodiscard]] Outcome storeCell(StockLine &line, StockColumn column);
     void remove(const QString &id);
     // "Очистить склад".
     void clear();
@@ -70,9 +75,10 @@ public:
     // row per line as stored.
     static QByteArray workbook(const QList<StockLine> &lines);
 
-    // Issues `quantityText` of a stock line to a job: a new line of the
-    // estimate's materials with that quantity (at the stock price, or 0 for
-    // a customer's material), a sale in the cash database's issue table, and
+    // Issues `quantityText` of a stock line to a job: the estimate's
+    // materials get that quantity (at the stock price, or 0 for a customer's
+    // material) on the line of the same name, unit and price when there is
+    // one, else on a new line; a sale in the cash database's issue table, and
     // the stock line lowered or, at 0, deleted. The three writes commit
     // together or not at all. Refused for a quantity that is not a number,
     // is 0 or less, or exceeds the stock ("Превышает имеющееся количество").

@@ -82,6 +82,7 @@ void MainWindow::issueFromStock(const QString &id)
     }
     MaterialsListPanel *panel = m_catalogue->materialsPanel();
     Expected<IssueResult> issued = Outcome::cancelled();
+    QString material;
     try {
         Warehouse warehouse(m_databases->materialLists().db());
         const std::optional<StockLine> line = warehouse.line(id);
@@ -96,6 +97,7 @@ void MainWindow::issueFromStock(const QString &id)
                 line->quantity);
         if (typed.trimmed().isEmpty())
             return;
+        material = line->name;
         const IssueParty party {m_customerBox->currentText(), m_objectBox->currentText(),
                                 m_dateEdit->date()};
         issued = warehouse.issue(id, typed, party, m_databases->cashBook().db(),
@@ -111,6 +113,9 @@ void MainWindow::issueFromStock(const QString &id)
     }
     if (issued->remainder == 0)
         Prompts::instance().inform(this, QStringLiteral("Списано"));
+    if (issued->joined)
+        showStatus(QStringLiteral("%1: количество добавлено к строке сметы, теперь %2")
+                       .arg(material, issued->estimateQuantity));
     m_catalogue->showEstimateMaterials();
     EstimateMaterialsModel *materials = m_catalogue->materialsModel();
     for (int r = 0; r < materials->rowCount(); ++r)

@@ -86,7 +86,12 @@ RoomPanel::RoomPanel(RoomSchemeEditor *editor, EstimateTab &estimate, QWidget *p
     if (m_editor) {
         connect(m_editor, &RoomSchemeEditor::schemesChanged, this, [this] {
             rebuildList();
-            selectScheme();
+            // No scheme left (a new document, a file without schemes): no
+            // figure of another room may stay on offer.
+            if (m_list->count() == 0)
+                showValues(SchemeResults());
+            else
+                selectScheme();
         });
         connect(m_editor, &RoomSchemeEditor::resultsChanged, this, &RoomPanel::showValues);
         connect(m_editor, &RoomSchemeEditor::currentChanged, this, [this](int index) {

@@ -134,7 +134,7 @@ void SchemeFrame::showScheme(const RoomScheme &scheme)
         m_walls << w;
     }
     for (int k = 0; k < m_walls.size(); ++k)
-        m_walls.at(k)->showWall(scheme.walls.at(k));
+        m_walls.at(k)->showWall(scheme.walls.at(k), scheme.walls.first().height);
     for (int q = 0; q < SchemeQuantityCount; ++q) {
         const SchemeCorrection &c = scheme.corrections[size_t(q)];
         const QSignalBlocker block(m_corrections.at(q));

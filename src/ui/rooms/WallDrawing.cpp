@@ -42,9 +42,10 @@ WallDrawing::WallDrawing(QWidget *parent) : QWidget(parent)
     m_windowHeight = sizeBox(this, "WH", QStringLiteral("Высота окна"));
 }
 
-void WallDrawing::showWall(const SchemeWall &wall)
+void WallDrawing::showWall(const SchemeWall &wall, double wallOneHeight)
 {
     m_wall = wall;
+    m_wallOneHeight = wallOneHeight;
     const SchemeOpening &d = wall.doors.first();
     const SchemeOpening &w = wall.windows.first();
     const std::pair<QDoubleSpinBox *, double> boxes[]
@@ -61,57 +62,66 @@ void WallDrawing::showWall(const SchemeWall &wall)
     update();
 }
 
-QSizeF WallDrawing::wallSize() const
+WallDrawing::Metres WallDrawing::metres() const
 {
-    const SchemeOpening &d = m_wall.doors.first();
-    const SchemeOpening &w = m_wall.windows.first();
-    double length = orDefault(m_wall.length, kWallLength);
-    double height = orDefault(m_wall.height, kWallHeight);
-    // Openings larger than their wall still fit in the picture.
-    length = std::max(length, orDefault(d.width, kDoorWidth) + orDefault(w.width, kWindowWidth) + 0.6);
-    height = std::max({height, orDefault(d.height, kDoorHeight) + 0.1,
-                       orDefault(w.height, kWindowHeight) + kSillLevel + 0.1});
-    return {length, height};
+    // x from the wall's left edge, y up from the floor.
+    Metres m;
+    const double length = orDefault(m_wall.length, kWallLength);
+    const double height = orDefault(m_wall.height, orDefault(m_wallOneHeight, kWallHeight));
+    m.wall = {0, 0, length, height};
+    if (m_wall.hasDoor()) {
+        const SchemeOpening &d = m_wall.doors.first();
+        const double w = orDefault(d.width, kDoorWidth), h = orDefault(d.height, kDoorHeight);
+        // Drawn as wide as it is: a door wider than its wall sticks out.
+        m.door = {std::min(0.3, std::max(0.0, (length - w) / 2)), 0, w, h};
+    }
+    if (m_wall.hasWindow()) {
+        const SchemeOpening &o = m_wall.windows.first();
+        const double w = orDefault(o.width, kWindowWidth), h = orDefault(o.height, kWindowHeight);
+        if (m_wall.hasBalconyBlock() && !m.door.isNull()) // beside the door, tops level
+            m.window = {m.door.right(), m.door.bottom() - h, w, h};
+        else if (m.door.isNull())
+            m.window = {(length - w) / 2, kSillLevel, w, h};
+        else
+            m.window = {std::max(m.door.right() + 0.3, (m.door.right() + length) / 2 - w / 2),
+                        kSillLevel, w, h};
+    }
+    m.extent = m.wall.united(m.door.isNull() ? m.wall : m.door)
+                   .united(m.window.isNull() ? m.wall : m.window);
+    return m;
 }
 
 double WallDrawing::scale() const
 {
-    const QSizeF s = wallSize();
-    return std::max(1.0, std::min((width() - 2 * kMargin) / s.width(), (height() - 2 * kMargin) / s.height()));
+    const QRectF e = metres().extent;
+    return std::max(
+        1.0, std::min((width() - 2 * kMargin) / e.width(), (height() - 2 * kMargin) / e.height()));
+}
+
+QRectF WallDrawing::toWidget(const QRectF &r) const
+{
+    if (r.isNull())
+        return {};
+    const QRectF e = metres().extent;
+    const double k = scale();
+    const double left = (width() - e.width() * k) / 2 - e.left() * k;
+    const double floor = (height() + e.height() * k) / 2 + e.top() * k;
+    return {left + r.left() * k, floor - r.bottom() * k, r.width() * k, r.height() * k};
 }
 
 QRectF WallDrawing::wallRect() const
 {
-    const QSizeF s = wallSize() * scale();
-    return {(width() - s.width()) / 2, (height() - s.height()) / 2, s.width(), s.height()};
+    return toWidget(metres().wall);
 }
 
 QRectF WallDrawing::doorRect() const
 {
-    if (!m_wall.hasDoor())
-        return {};
-    const SchemeOpening &d = m_wall.doors.first();
-    const QRectF wall = wallRect();
-    const double k = scale();
-    const double w = orDefault(d.width, kDoorWidth) * k, h = orDefault(d.height, kDoorHeight) * k;
-    return {wall.left() + 0.3 * k, wall.bottom() - h, w, h};
+    return toWidget(metres().door);
 }
 
 QRectF WallDrawing::windowRect() const
 {
-    if (!m_wall.hasWindow())
-        return {};
-    const SchemeOpening &o = m_wall.windows.first();
-    const QRectF wall = wallRect();
-    const double k = scale();
-    const double w = orDefault(o.width, kWindowWidth) * k, h = orDefault(o.height, kWindowHeight) * k;
-    const QRectF door = doorRect();
-    if (m_wall.hasBalconyBlock() && !door.isEmpty()) // beside the door, tops level
-        return {door.right(), door.top(), w, h};
-    const double left = door.isEmpty() ? wall.center().x() - w / 2
-                                       : std::max(door.right() + 0.3 * k,
-                                                  (door.right() + wall.right()) / 2 - w / 2);
-    return {left, wall.bottom() - kSillLevel * k - h, w, h};
+    return toWidget(metres().window);
 }
 
 QRectF WallDrawing::sillRect() const

@@ -16,7 +16,8 @@ class WallDrawing : public QWidget
 public:
     explicit WallDrawing(QWidget *parent = nullptr);
 
-    void showWall(const SchemeWall &wall);
+    // Drawn to scale; a wall of height 0 has wall 1's height.
+    void showWall(const SchemeWall &wall, double wallOneHeight = 0);
 
     QDoubleSpinBox *doorWidth() const { return m_doorWidth; }
     QDoubleSpinBox *doorHeight() const { return m_doorHeight; }
@@ -34,12 +35,20 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The parts in metres, x from the wall's left edge and y up from the
+    // floor; a hidden part is a null rectangle. The extent holds them all.
+    struct Metres
+    {
+        QRectF wall, door, window, extent;
+    };
+    Metres metres() const;
     void placeBoxes();
-    // Metres to pixels, and the wall's size used for the scale.
+    // Metres to pixels.
     double scale() const;
-    QSizeF wallSize() const;
+    QRectF toWidget(const QRectF &metres) const;
 
     SchemeWall m_wall;
+    double m_wallOneHeight = 0;
     QDoubleSpinBox *m_doorWidth = nullptr;
     QDoubleSpinBox *m_doorHeight = nullptr;
     QDoubleSpinBox *m_windowWidth = nullptr;

@@ -99,6 +99,12 @@ WallFrame::WallFrame(int wall, Editor editor, QWidget *parent)
     g->addWidget(m_balconySlopes, 2, 3);
     g->addWidget(m_sill, 3, 0, 1, 2);
     v->addWidget(m_group);
+    m_warning = new QLabel(this);
+    m_warning->setObjectName(QStringLiteral("labWarning"));
+    m_warning->setWordWrap(true);
+    m_warning->setStyleSheet(QStringLiteral("color: #B00000;"));
+    m_warning->hide();
+    v->addWidget(m_warning);
 
     const auto list = [this, v](const QString &title, const QStringList &columns) {
         auto *box = new QGroupBox(title, this);
@@ -238,7 +244,7 @@ void WallFrame::setLines(OpeningKind kind, const QList<SchemeOpening> &openings)
     }
 }
 
-void WallFrame::showWall(const SchemeWall &wall)
+void WallFrame::showWall(const SchemeWall &wall, double wallOneHeight)
 {
     setValue(m_length, wall.length);
     setValue(m_height, wall.height);
@@ -266,7 +272,14 @@ void WallFrame::showWall(const SchemeWall &wall)
     w.height->setEnabled(wall.hasWindow());
     w.slopes->setEnabled(wall.hasWindow() && !wall.hasBalconyBlock());
     w.sill->setEnabled(wall.hasWindow());
-    m_drawing->showWall(wall);
+    // Kept as typed, but not silently: the figures count what was typed.
+    const QStringList warnings = openingWarnings(wall, wallOneHeight);
+    m_warning->setText(warnings.join(u'\n'));
+    m_warning->setVisible(!warnings.isEmpty());
+    m_length->setStyleSheet(
+        warnings.isEmpty() ? QString() : QStringLiteral("QDoubleSpinBox { background: #FFC0CB; }"));
+    m_length->setToolTip(m_warning->text());
+    m_drawing->showWall(wall, wallOneHeight);
 }
 
 } // namespace ruvo

@@ -31,8 +31,11 @@ public:
     WallFrame(int wall, Editor editor, QWidget *parent = nullptr);
 
     int wall() const { return m_wall; }
-    void showWall(const SchemeWall &wall);
+    // `wallOneHeight` is the height a wall of height 0 has.
+    void showWall(const SchemeWall &wall, double wallOneHeight);
     WallDrawing *drawing() const { return m_drawing; }
+    // Why the openings do not fit the wall; hidden while they do.
+    QLabel *warning() const { return m_warning; }
 
 private:
     struct Line
@@ -53,6 +56,7 @@ private:
     Editor m_editor;
     WallDrawing *m_drawing = nullptr;
     QGroupBox *m_group = nullptr;
+    QLabel *m_warning = nullptr;
     QDoubleSpinBox *m_length = nullptr;
     QDoubleSpinBox *m_height = nullptr;
     QCheckBox *m_door = nullptr;

@@ -326,6 +326,7 @@ void WarehouseWindow::stockEdited(int row, int column)
     if (m_filling || row < 0 || row >= m_lines.size() || column > LimitColumn)
         return;
     StockLine &l = m_lines[row];
+    const StockLine old = l;
     const QString text = cellText(m_stockGrid, row, column);
     const StockColumn edited = StockColumn(column);
     switch (edited) {
@@ -338,7 +339,14 @@ void WarehouseWindow::stockEdited(int row, int column)
     }
     const StockLine before = l;
     try {
-        Warehouse(m_databases.materialLists().db()).storeCell(l, edited);
+        const Outcome stored = Warehouse(m_databases.materialLists().db()).storeCell(l, edited);
+        if (!stored.succeeded()) {
+            showOutcome(this, stored);
+            // The cell goes back to what it held; a line not yet stored stays.
+            l = old;
+            fillStock();
+            return;
+        }
     } catch (const Error &e) {
         showFailure(e);
         reloadStock();

@@ -180,6 +180,18 @@ TEST_F(CashBookFixture, EntriesAreListedInDateOrderWithTheirParty)
     EXPECT_EQ(m_book.entries(byObject).size(), 2);
 }
 
+TEST_F(CashBookFixture, EachCustomerAndObjectIsListedOnce)
+{
+    // What older versions and books from elsewhere left in the mirror.
+    m_db.exec(
+        QStringLiteral("INSERT INTO customer (fio) VALUES ('Иванов'), ('ООО `Дом`'), ('Иванов'), "
+                       "('ООО \"Дом\"'), ('Петров')"));
+    m_db.exec(QStringLiteral("INSERT INTO Object (object, fio) VALUES ('Дача', 'Иванов'), "
+                             "('Баня', 'Иванов'), ('Дача', 'Иванов')"));
+    EXPECT_EQ(m_book.customers(), (QStringList {"Иванов", "ООО \"Дом\"", "Петров"}));
+    EXPECT_EQ(m_book.objects(QStringLiteral("Иванов")), (QStringList {"Дача", "Баня"}));
+}
+
 TEST_F(CashBookFixture, FiltersByPeriodMonthAndYear)
 {
     add(QStringLiteral("05.01.2023"), CashAmount::Income, QStringLiteral("1"));

@@ -2,6 +2,9 @@
 #include "core/data/Databases.h"
 #include "core/parties/ContractorRegistry.h"
 #include "core/parties/CustomerRegistry.h"
+#include "core/parties/PartyRegistration.h"
+
+#include <functional>
 
 using namespace ruvo;
 
@@ -57,6 +60,47 @@ TEST_F(RegistryTest, CustomerNamesAreStoredWithBackquotesAndShownWithQuotes)
     EXPECT_EQ(customers.customerNames(), QStringList {r.name});
     EXPECT_EQ(customers.load(r.name), r);
     EXPECT_TRUE(customers.load(QStringLiteral("Никто")).id.isEmpty());
+}
+
+// A cash book brought from elsewhere lists a customer and an object the
+// people database does not know yet: registering them, by the document's
+// pickers or in the customers window, leaves one row of each there.
+TEST_F(RegistryTest, CashBookThatAlreadyListsANameKeepsOneRowOfIt)
+{
+    const struct
+    {
+        const char *road;
+        std::function<void()> registerIt;
+    } roads[] = {
+        {"document's pickers",
+         [this] {
+             const PartyRegistrationResult r = PartyRegistration::registerParties(
+                 people(), cash(), QStringLiteral("ООО \"Дом\", ул. Мира 2"),
+                 QStringLiteral("Дача"), QString());
+             EXPECT_TRUE(r.customerAdded);
+             EXPECT_TRUE(r.objectAdded);
+         }},
+        {"customers window",
+         [this] {
+             saved(QStringLiteral("ООО \"Дом\""), QStringLiteral("555"));
+         }},
+    };
+    for (const auto &road : roads) {
+        SCOPED_TRACE(road.road);
+        for (SqliteDatabase *db : {&people(), &cash()})
+            for (const char *sql : {"DELETE FROM customer", "DELETE FROM object"})
+                db->exec(QString::fromLatin1(sql));
+        cash().exec(QStringLiteral("INSERT INTO customer (fio) VALUES ('ООО `Дом`')"));
+        cash().exec(
+            QStringLiteral("INSERT INTO Object (object, fio) VALUES ('Дача', 'ООО `Дом`')"));
+        road.registerIt();
+        EXPECT_EQ(rows(people(), "SELECT fio FROM customer"), QList<QStringList>({{"ООО `Дом`"}}));
+        EXPECT_EQ(rows(cash(), "SELECT fio FROM customer"), QList<QStringList>({{"ООО `Дом`"}}));
+        EXPECT_EQ(rows(cash(), "SELECT fio, object FROM object"),
+                  QList<QStringList>({{"ООО `Дом`", "Дача"}}));
+    }
+    // What the customers window typed reached the one row of the mirror.
+    EXPECT_EQ(rows(cash(), "SELECT phone FROM customer"), QList<QStringList>({{"555"}}));
 }
 
 TEST_F(RegistryTest, SavingUnderAnotherCustomersNameIsRefusedAndMergesNothing)

@@ -392,6 +392,90 @@ TEST_F(RoomSchemesTest, SchemeFileRoundTrip)
     EXPECT_DOUBLE_EQ(bath.corrections[size_t(Q::CeilingPerimeter)].amount, 1.5);
 }
 
+TEST(SchemeSizes, StoredSizesAreReadAsTheBoxesHoldThem)
+{
+    const struct
+    {
+        QString stored;
+        double size;
+    } cases[] = {
+        {"4", 4},     {"2,50", 2.5}, {"-3", 0},    {"500", 100}, {"100,01", 100},
+        {"0,004", 0}, {"чушь", 0},   {"1e400", 0}, {"", 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_DOUBLE_EQ(SchemeText::size(c.stored), c.size) << c.stored.toStdString();
+}
+
+// A file from elsewhere with a wall of -3 m and one of 500 m: the boxes
+// hold 0 and 100, and every figure is made of those.
+TEST_F(RoomSchemesTest, SizesOutOfBoundsInAFileCountAsTheBoxesShowThem)
+{
+    const QString file = dir.file(QStringLiteral("чужая.schm"));
+    test::writeOldSchemeFile(file, {{QStringLiteral("Зал"), {"-3", "500", "4", "3"}, "2,70"}});
+    {
+        SqliteDatabase db;
+        db.open(file);
+        db.exec(QStringLiteral("UPDATE shema SET width='-0,8', height='250' WHERE type='D1' "
+                               "AND stena='Стена L3'"));
+    }
+    RoomSchemes s(connection);
+    ASSERT_TRUE(s.openFrom(file).succeeded());
+    const RoomScheme &hall = s.scheme(0);
+    EXPECT_DOUBLE_EQ(hall.walls.at(0).length, 0);
+    EXPECT_DOUBLE_EQ(hall.walls.at(1).length, 100);
+    EXPECT_DOUBLE_EQ(hall.walls.at(2).doors.first().width, 0);
+    EXPECT_DOUBLE_EQ(hall.walls.at(2).doors.first().height, 100);
+
+    const SchemeResults r = results(s, 0);
+    EXPECT_DOUBLE_EQ(r[Q::CeilingPerimeter], 107);
+    EXPECT_DOUBLE_EQ(r[Q::FloorPerimeter], 107) << "a door of width 0 takes nothing off";
+    EXPECT_DOUBLE_EQ(r[Q::FloorArea], 0) << "a wall of length 0 gives no floor area";
+    EXPECT_NEAR(r[Q::WallArea], 107 * 2.7, 1e-9);
+    // The command line reads the same rows the same way.
+    const QList<NamedSchemeResults> cli = calculateSchemes(readSchemeRows(connection.db()));
+    ASSERT_EQ(cli.size(), 1);
+    EXPECT_EQ(cli.first().results.values, r.values);
+}
+
+TEST(SchemeWalls, OpeningsThatDoNotFitTheirWallAreNamed)
+{
+    const auto wall = [](double length, double height, double doorWidth, double doorHeight,
+                         int doors, double windowWidth = 0, int windows = 0) {
+        SchemeWall w;
+        w.length = length;
+        w.height = height;
+        w.doors.first() = {doorWidth, doorHeight};
+        w.doorCount = doors;
+        w.windows.first() = {windowWidth, 1.4};
+        w.windowCount = windows;
+        return w;
+    };
+    const struct
+    {
+        const char *what;
+        SchemeWall wall;
+        QStringList warnings;
+    } cases[] = {
+        {"a door wider than its wall",
+         wall(0.5, 2.7, 0.8, 2, 1),
+         {"Дверь Д1 шире стены: 0,80 м при длине стены 0,50 м"}},
+        {"a door that fits", wall(4, 2.7, 0.8, 2, 1), {}},
+        {"a wall not measured yet", wall(0, 0, 0.8, 2, 1), {}},
+        {"a door line that is not counted", wall(0.5, 2.7, 0.8, 2, 0), {}},
+        {"door and window together",
+         wall(2, 2.7, 0.8, 2, 1, 1.5, 1),
+         {"Двери и окна вместе шире стены: 2,30 м при длине стены 2 м"}},
+        {"a door taller than wall 1's height",
+         wall(3, 0, 0.8, 2.1, 1),
+         {"Дверь Д1 выше стены: 2,10 м при высоте стены 2 м"}},
+        {"a window wider than its wall",
+         wall(1, 2.7, 0, 0, 0, 1.5, 1),
+         {"Окно О1 шире стены: 1,50 м при длине стены 1 м"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(openingWarnings(c.wall, 2), c.warnings) << c.what;
+}
+
 TEST_F(RoomSchemesTest, OpeningAFileThatIsNoSchemeFileChangesNothing)
 {
     const QString garbage = dir.file(QStringLiteral("garbage.schm"));

@@ -109,8 +109,9 @@ TEST_F(WarehouseFixture, IssueOfTenthsEndsExactlyAtZero)
     }
     EXPECT_FALSE(m_warehouse.line(line.id)) << "the line issued to the end is deleted";
     EXPECT_EQ(m_cash.scalar(QStringLiteral("SELECT count(*) FROM storage")), QStringLiteral("10"));
-    EXPECT_EQ(m_estimate.scalar(QStringLiteral("SELECT count(*) FROM materials")),
-              QStringLiteral("10"));
+    // Every tenth went onto the one line of the estimate, which lists 1 now.
+    EXPECT_EQ(m_estimate.query(QStringLiteral("SELECT kolvo, summa FROM materials")).rows,
+              QList<QStringList>({{"1", "300,00"}}));
     EXPECT_DOUBLE_EQ(MaterialSales::total(MaterialSales(m_cash).sales()), 300);
 }
 
@@ -199,6 +200,81 @@ TEST_F(WarehouseFixture, RefusedIssueChangesNothing)
     }
 }
 
+TEST_F(WarehouseFixture, IssueAddsToTheEstimatesLineOfTheSameMaterialAndPrice)
+{
+    // The estimate lists tiles at 800 (12 of them), the customer's tiles at 0
+    // and glue at 800 per bag.
+    m_estimate.exec(
+        QStringLiteral("INSERT INTO materials (namemat, edizm, kolvo, price, summa, note) values "
+                       "('Плитка', 'шт', '12', '800', '9600,00', ''), "
+                       "('Плитка', 'шт', '5', '0', '0,00', 'z'), "
+                       "('Клей', 'мешок', '', '800', '0,00', '')"));
+    const struct
+    {
+        const char *what;
+        QString name;
+        QString unit;
+        QString price;
+        bool customers;
+        QString joinedId; // empty: a new line
+        QString quantity; // of the estimate's line afterwards
+        QString sum;
+    } cases[] = {
+        {"same name, unit and price", QStringLiteral("Плитка"), QStringLiteral("шт"),
+         QStringLiteral("800,00"), false, QStringLiteral("1"), QStringLiteral("15"),
+         QStringLiteral("12000,00")},
+        {"customer's material at 0", QStringLiteral("Плитка"), QStringLiteral("шт"),
+         QStringLiteral("800"), true, QStringLiteral("2"), QStringLiteral("8"),
+         QStringLiteral("0,00")},
+        {"a line with no quantity yet", QStringLiteral("Клей"), QStringLiteral("мешок"),
+         QStringLiteral("800"), false, QStringLiteral("3"), QStringLiteral("3"),
+         QStringLiteral("2400,00")},
+        {"another price", QStringLiteral("Плитка"), QStringLiteral("шт"), QStringLiteral("750"),
+         false, QString(), QStringLiteral("3"), QStringLiteral("2250,00")},
+        {"another unit", QStringLiteral("Плитка"), QStringLiteral("м2"), QStringLiteral("800"),
+         false, QString(), QStringLiteral("3"), QStringLiteral("2400,00")},
+    };
+    for (const auto &c : cases) {
+        StockLine line;
+        line.name = c.name;
+        line.unit = c.unit;
+        line.quantity = QStringLiteral("10");
+        line.price = c.price;
+        m_warehouse.receive(line);
+        const int before = m_estimate.query(QStringLiteral("SELECT _id FROM materials")).size();
+        const Expected<IssueResult> r = m_warehouse.issue(line.id, QStringLiteral("3"), m_party,
+                                                          m_cash, m_estimate, c.customers);
+        ASSERT_TRUE(r) << c.what;
+        EXPECT_EQ(r->joined, !c.joinedId.isEmpty()) << c.what;
+        if (r->joined) {
+            EXPECT_EQ(r->estimateMaterialId, c.joinedId) << c.what;
+        }
+        EXPECT_EQ(r->estimateQuantity, c.quantity) << c.what;
+        const QueryResult rows = m_estimate.query(QStringLiteral("SELECT _id FROM materials"));
+        EXPECT_EQ(rows.size(), before + (r->joined ? 0 : 1)) << c.what;
+        const QueryResult listed
+            = m_estimate.query(QStringLiteral("SELECT kolvo, summa FROM materials WHERE _id=?"),
+                               {r->estimateMaterialId});
+        ASSERT_EQ(listed.size(), 1) << c.what;
+        EXPECT_EQ(listed.rows.first(), (QStringList {c.quantity, c.sum})) << c.what;
+    }
+    EXPECT_EQ(m_cash.query(QStringLiteral("SELECT id FROM storage")).size(), 5)
+        << "every issue is a sale";
+}
+
+TEST_F(WarehouseFixture, IssueOntoAListedLineFailingWritesNothing)
+{
+    m_estimate.exec(QStringLiteral("INSERT INTO materials (namemat, edizm, kolvo, price, summa) "
+                                   "values ('Брус', 'шт', '2', '700', '1400,00')"));
+    m_estimate.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON materials BEGIN "
+                                   "SELECT RAISE(ABORT, 'disk refused'); END"));
+    const StockLine line
+        = receive(QStringLiteral("Брус"), QStringLiteral("4"), QStringLiteral("700"));
+    const QString before = snapshot();
+    EXPECT_THROW(issue(line.id, QStringLiteral("1")), Error);
+    EXPECT_EQ(snapshot(), before);
+}
+
 TEST_F(WarehouseFixture, IssueFailingHalfWayWritesNothing)
 {
     // A write refused by the file it goes to, at each of the three steps.
@@ -235,19 +311,72 @@ TEST_F(WarehouseFixture, EditedCellIsStoredAndALineWithoutIdIsInserted)
     StockLine typed;
     typed.name = QStringLiteral("Гвозди");
     typed.quantity = QStringLiteral("2.5");
-    m_warehouse.storeCell(typed, StockColumn::Quantity);
+    ASSERT_TRUE(m_warehouse.storeCell(typed, StockColumn::Quantity).succeeded());
     ASSERT_FALSE(typed.id.isEmpty());
     EXPECT_EQ(m_warehouse.line(typed.id)->quantity, QStringLiteral("2,5"));
 
     typed.price = QStringLiteral("40");
-    m_warehouse.storeCell(typed, StockColumn::Price);
+    ASSERT_TRUE(m_warehouse.storeCell(typed, StockColumn::Price).succeeded());
     typed.limit = QStringLiteral("5");
-    m_warehouse.storeCell(typed, StockColumn::Limit);
+    ASSERT_TRUE(m_warehouse.storeCell(typed, StockColumn::Limit).succeeded());
     const StockLine stored = *m_warehouse.line(typed.id);
     EXPECT_EQ(stored.price, QStringLiteral("40"));
     EXPECT_EQ(stored.sum, QStringLiteral("100,00"));
     EXPECT_EQ(stored.limit, QStringLiteral("5"));
     EXPECT_EQ(m_stock.scalar(QStringLiteral("SELECT count(*) FROM storage")), QStringLiteral("1"));
+}
+
+TEST_F(WarehouseFixture, NegativeNumberInACellIsRefusedAndNotStored)
+{
+    StockLine line = receive(QStringLiteral("Плитка"), QStringLiteral("10"), QStringLiteral("800"),
+                             QStringLiteral("2"));
+    const struct
+    {
+        StockColumn column;
+        QString typed;
+        QString message;
+    } cases[] = {
+        {StockColumn::Quantity, QStringLiteral("-3"),
+         QStringLiteral("Количество не может быть отрицательным")},
+        {StockColumn::Quantity, QStringLiteral("-0.5"),
+         QStringLiteral("Количество не может быть отрицательным")},
+        {StockColumn::Price, QStringLiteral("-800"),
+         QStringLiteral("Цена не может быть отрицательной")},
+        {StockColumn::Sum, QStringLiteral("-1 000,00"),
+         QStringLiteral("Сумма не может быть отрицательной")},
+        {StockColumn::Limit, QStringLiteral("-1"),
+         QStringLiteral("Лимит не может быть отрицательным")},
+    };
+    const QString before = snapshot();
+    for (const auto &c : cases) {
+        StockLine typed = line;
+        switch (c.column) {
+        case StockColumn::Quantity:
+            typed.quantity = c.typed;
+            break;
+        case StockColumn::Price:
+            typed.price = c.typed;
+            break;
+        case StockColumn::Sum:
+            typed.sum = c.typed;
+            break;
+        case StockColumn::Limit:
+            typed.limit = c.typed;
+            break;
+        default:
+            break;
+        }
+        const Outcome o = m_warehouse.storeCell(typed, c.column);
+        EXPECT_EQ(o.status(), Outcome::Status::Refused) << c.typed.toStdString();
+        EXPECT_EQ(o.message(), c.message);
+        EXPECT_EQ(snapshot(), before) << c.typed.toStdString();
+    }
+    EXPECT_DOUBLE_EQ(Stock::total(m_warehouse.lines()), 8000);
+
+    // Down to nothing is a stock that ran out, not a fault.
+    line.quantity = QStringLiteral("0");
+    ASSERT_TRUE(m_warehouse.storeCell(line, StockColumn::Quantity).succeeded());
+    EXPECT_EQ(m_warehouse.line(line.id)->sum, QStringLiteral("0,00"));
 }
 
 TEST(StockLimit, MarkedOnlyWhenBothCellsAreFilled)

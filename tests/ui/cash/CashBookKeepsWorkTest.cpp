@@ -170,6 +170,35 @@ TEST(CashBookKeepsWork, AnEntryAfterASavedCopyIsStored)
     EXPECT_TRUE(s.prompts.messages().isEmpty()) << s.prompts.messages().join('\n').toStdString();
 }
 
+// The cash book lists a customer and an object this installation's people
+// database does not know. Typing them into the document registers them; the
+// cash window still lists each once and takes the only object.
+TEST(CashBookKeepsWork, ANameTheBookAlreadyListsIsListedOnce)
+{
+    Started s;
+    ASSERT_TRUE(s.window->startupDone());
+    s.databases->cashBook().db().exec(
+        QStringLiteral("INSERT INTO customer (fio) VALUES ('Иванов')"));
+    s.databases->cashBook().db().exec(
+        QStringLiteral("INSERT INTO Object (object, fio) VALUES ('Дача', 'Иванов')"));
+    for (const auto &[box, text] :
+         {std::pair {"ComboBoxZakaz", "Иванов"}, std::pair {"ComboBoxObject", "Дача"}}) {
+        QLineEdit *edit = child<QComboBox>(s.window.get(), box)->lineEdit();
+        edit->setText(QString::fromUtf8(text));
+        emit edit->editingFinished();
+    }
+    s.inCashBook([&](CashBookWindow &w) {
+        QStringList customers;
+        auto *list = child<QListWidget>(&w, "ListBoxZakaz");
+        for (int i = 0; i < list->count(); ++i)
+            customers << list->item(i)->text();
+        EXPECT_EQ(customers, QStringList {QStringLiteral("Иванов")});
+        EXPECT_EQ(child<QListWidget>(&w, "ListBoxObject")->count(), 1);
+        EXPECT_EQ(child<QLabel>(&w, "LabelObject")->text(), QStringLiteral("Дача"));
+    });
+    EXPECT_TRUE(s.prompts.messages().isEmpty()) << s.prompts.messages().join('\n').toStdString();
+}
+
 // A cash book that is garbage, or encrypted with a key this installation
 // does not have, stops only the cash functions; the file stays as it was.
 TEST(CashBookKeepsWork, AnUnreadableCashBookLeavesEstimatingWorking)

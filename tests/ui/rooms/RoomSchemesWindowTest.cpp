@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -223,6 +224,83 @@ TEST(RoomSchemes, EstimateFileCarriesTheSchemes)
     EXPECT_FALSE(r.session->isModified());
     r.choose(1);
     EXPECT_EQ(r.value("SPola"), QStringLiteral("12"));
+}
+
+// «Создать» and opening another estimate leave no figure of the room
+// before on offer: the panel shows the schemes of the document now open.
+TEST(RoomSchemes, PanelFollowsTheOpenDocument)
+{
+    Rooms r;
+    r.addScheme();
+    r.room(0, 4, 3, 2.7);
+    ASSERT_EQ(r.value("SSten"), QStringLiteral("37,80"));
+    const QString withRoom = r.dir.filePath(QStringLiteral("с комнатой.sim"));
+    ASSERT_TRUE(r.window->saveTo(withRoom).succeeded());
+    const auto expectEmpty = [&r](const char *when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(r.panel()->schemeList()->count(), 0);
+        for (int q = 0; q < SchemeQuantityCount; ++q) {
+            EXPECT_EQ(r.panel()->valueBox(Q(q))->text(), QStringLiteral("0")) << q;
+            EXPECT_FALSE(r.panel()->valueButton(Q(q))->isEnabled()) << q;
+        }
+    };
+
+    r.window->findChild<QAction *>(QStringLiteral("spdCreate"))->trigger();
+    expectEmpty("after «Создать»");
+    EstimateGrid &g = r.grid();
+    g.setCell(0, colNameRabDoc, QStringLiteral("Штукатурка стен"));
+    g.selectCell(0, colNameRabDoc);
+    r.panel()->valueButton(Q::WallArea)->click();
+    EXPECT_EQ(g.row(0).cell(colKolvoDoc), QString());
+    const QString without = r.dir.filePath(QStringLiteral("без комнат.sim"));
+    ASSERT_TRUE(r.window->saveTo(without).succeeded());
+
+    ASSERT_TRUE(r.window->openFile(withRoom));
+    EXPECT_EQ(r.value("SSten"), QStringLiteral("37,80"));
+    EXPECT_TRUE(r.panel()->valueButton(Q::WallArea)->isEnabled());
+    ASSERT_TRUE(r.window->openFile(without));
+    expectEmpty("after opening an estimate without schemes");
+    EXPECT_EQ(r.prompts.unanswered(), 0);
+    EXPECT_TRUE(r.prompts.messages().isEmpty()) << r.prompts.messages().join(u'\n').toStdString();
+}
+
+// Walls of -3 m and 500 m in a scheme file: the boxes show 0 and 100, and
+// the figures are made of what the boxes show.
+TEST(RoomSchemes, SizesOfAFileAreThoseItsBoxesShow)
+{
+    Rooms r;
+    const QString file = r.dir.filePath(QStringLiteral("чужая.schm"));
+    test::writeOldSchemeFile(file, {{QStringLiteral("Зал"), {"-3", "500", "4", "3"}, "2,70"}});
+    r.prompts.answerFileName(file);
+    r.click(r.editor(), "spdOpenShem");
+    ASSERT_EQ(r.editor()->names(), QStringList {"Зал"});
+    EXPECT_DOUBLE_EQ(r.in<QDoubleSpinBox>(r.wall(0, 1), "LW")->value(), 0);
+    EXPECT_DOUBLE_EQ(r.in<QDoubleSpinBox>(r.wall(0, 2), "LW")->value(), 100);
+    EXPECT_EQ(r.value("PPotolka"), QStringLiteral("107"));
+    EXPECT_EQ(r.value("SSten"), QStringLiteral("288,90"));
+    EXPECT_EQ(r.value("SPola"), QStringLiteral("0"));
+}
+
+TEST(RoomSchemes, DoorWiderThanItsWallIsNamedAndDrawnToScale)
+{
+    Rooms r;
+    r.window->findChild<QAction *>(QStringLiteral("spdShema"))->trigger();
+    r.addScheme();
+    WallFrame *wall = r.wall(0, 1);
+    r.enter(wall, "LW", 0.5);
+    r.enter(wall, "DW1", 0.8);
+    r.enter(wall, "DH1", 2);
+    EXPECT_TRUE(wall->warning()->isVisible());
+    EXPECT_EQ(wall->warning()->text(),
+              QStringLiteral("Дверь Д1 шире стены: 0,80 м при длине стены 0,50 м"));
+    const WallDrawing *drawing = wall->drawing();
+    EXPECT_NEAR(drawing->doorRect().width() / drawing->wallRect().width(), 0.8 / 0.5, 1e-9);
+    EXPECT_NEAR(drawing->doorRect().height() / drawing->wallRect().height(), 2 / 2.7, 1e-9);
+
+    r.enter(wall, "LW", 3);
+    EXPECT_FALSE(wall->warning()->isVisible());
+    EXPECT_NEAR(drawing->doorRect().width() / drawing->wallRect().width(), 0.8 / 3, 1e-9);
+    EXPECT_TRUE(r.prompts.messages().isEmpty());
 }
 
 TEST(RoomSchemes, OpeningABadSchemeFileKeepsTheSchemes)

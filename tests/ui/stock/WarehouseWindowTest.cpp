@@ -1,3 +1,4 @@
+#include "ui/stock/WarehouseWindow.h"
 #include "core/data/Databases.h"
 #include "core/estimate/MaterialLine.h"
 #include "core/stock/MaterialSales.h"
@@ -6,13 +7,14 @@
 #include "ui/catalogue/CataloguePanel.h"
 #include "ui/catalogue/EstimateMaterialsModel.h"
 #include "ui/catalogue/MaterialsListPanel.h"
+#include "ui/estimate/EstimateTab.h"
 #include "ui/stock/MaterialSalesWindow.h"
-#include "ui/stock/WarehouseWindow.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTableWidget>
@@ -119,6 +121,19 @@ TEST_F(WarehouseWindowTest, LimitColoursFollowTheEditedCells)
     EXPECT_EQ(stored.quantity, QStringLiteral("3"));
     EXPECT_EQ(stored.sum, QStringLiteral("1350,00"));
     EXPECT_EQ(stored.limit, QString());
+}
+
+TEST_F(WarehouseWindowTest, NegativeQuantityTypedInTheGridIsRefused)
+{
+    m_window.receive(0); // 10 bags at 450
+    ASSERT_EQ(m_window.totalField()->text(), QStringLiteral("4500,00"));
+    stock()->item(0, WarehouseWindow::QuantityColumn)->setText(QStringLiteral("-3"));
+
+    EXPECT_EQ(m_prompts.messages(),
+              QStringList {QStringLiteral("Количество не может быть отрицательным")});
+    EXPECT_EQ(cell(0, WarehouseWindow::QuantityColumn), QStringLiteral("10"));
+    EXPECT_EQ(m_window.totalField()->text(), QStringLiteral("4500,00"));
+    EXPECT_EQ(warehouse().lines().first().quantity, QStringLiteral("10"));
 }
 
 TEST_F(WarehouseWindowTest, DeleteClearImportAndExportAskFirst)
@@ -233,9 +248,35 @@ TEST(StockTab, ShowsTheStockAndIssuesToTheDocumentsCustomer)
     EXPECT_EQ(sales.first().customer, QStringLiteral("ООО \"Дом\""));
     EXPECT_EQ(sales.first().date, QStringLiteral("05.03.2024"));
     EXPECT_DOUBLE_EQ(MaterialSales::total(sales), 300);
-    EXPECT_EQ(EstimateMaterials::read(f.databases->estimate().db()).size(), 10);
+    // Every tenth went onto the one line the first issue made.
+    const QList<EstimateMaterial> listed = EstimateMaterials::read(f.databases->estimate().db());
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed.first().quantity, QStringLiteral("1"));
     EXPECT_TRUE(f.window->cataloguePanel()->materialsShown());
     EXPECT_TRUE(f.session->isModified());
+}
+
+TEST(StockTab, IssueOfAListedMaterialAddsToItsLine)
+{
+    IssueFixture f;
+    f.databases->estimate().db().exec(QStringLiteral(
+        "INSERT INTO materials (namemat, edizm, kolvo, price, summa) values "
+        "('Песок', 'м3', '1', '900', '900,00'), ('Клей', 'мешок', '4', '300', '1200,00')"));
+    f.window->cataloguePanel()->showEstimateMaterials();
+    f.issue(QStringLiteral("1"));
+
+    const QList<EstimateMaterial> listed = EstimateMaterials::read(f.databases->estimate().db());
+    ASSERT_EQ(listed.size(), 2) << "no second line of glue";
+    EXPECT_EQ(listed.at(1).quantity, QStringLiteral("5"));
+    EXPECT_EQ(listed.at(1).sum, QStringLiteral("1500,00"));
+    // The grid shows the line that grew, and the status line says so.
+    EstimateMaterialsModel *model = f.window->cataloguePanel()->materialsModel();
+    ASSERT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(f.window->cataloguePanel()->materialsGrid()->currentIndex().row(), 1);
+    EXPECT_EQ(model->row(1).quantity, QStringLiteral("5"));
+    EXPECT_EQ(f.window->findChild<QLabel *>(QStringLiteral("StatusLabel"))->text(),
+              QStringLiteral("Клей: количество добавлено к строке сметы, теперь 5"));
+    EXPECT_DOUBLE_EQ(f.window->estimateTab()->materialsTotals().base, 2400);
 }
 
 // --- sales
