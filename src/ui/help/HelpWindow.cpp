@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <climits>
 
 namespace ruvo {
 
@@ -101,8 +102,8 @@ HelpWindow::HelpWindow(QWidget *parent)
     connect(next, &QPushButton::clicked, this, [search] { search(false); });
     connect(previous, &QPushButton::clicked, this, [search] { search(true); });
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
-        highlightAll(text.trimmed());
         filterTopics(text.trimmed());
+        highlightAll(text.trimmed());
     });
     auto *findKey = new QShortcut(QKeySequence::Find, this);
     connect(findKey, &QShortcut::activated, this, [this] {
@@ -186,15 +187,45 @@ QList<QPair<int, int>> HelpWindow::places(const QString &text) const
     QList<QPair<int, int>> out;
     if (words.isEmpty())
         return out;
+    // While the search keeps only some topics, their text is where to look.
+    const QStringList listed = listedTopics();
+    QList<QPair<int, int>> ranges; // [start, end) of each listed topic
+    if (listed.size() < m_contents->topLevelItemCount()) {
+        const QList<int> starts = topicStarts();
+        for (int i = 0; i < m_contents->topLevelItemCount(); ++i) {
+            if (m_contents->topLevelItem(i)->isHidden() || i >= starts.size())
+                continue;
+            const int end = i + 1 < starts.size() ? starts[i + 1] : INT_MAX;
+            ranges.append({starts[i], end});
+        }
+    }
+    const auto wanted = [&](int position) {
+        return ranges.isEmpty() && listed.size() == m_contents->topLevelItemCount()
+            ? true
+            : std::any_of(ranges.cbegin(), ranges.cend(), [position](const QPair<int, int> &r) {
+                  return position >= r.first && position < r.second;
+              });
+    };
     // Block by block: the folded text keeps the length of the shown one, so an
     // index in it is a position in the document.
     for (QTextBlock b = m_browser->document()->begin(); b.isValid(); b = b.next()) {
         const QString line = WordMatch::folded(b.text());
         for (const QString &w : std::as_const(words))
             for (qsizetype i = line.indexOf(w); i >= 0; i = line.indexOf(w, i + w.size()))
-                out.append({b.position() + int(i), int(w.size())});
+                if (wanted(b.position() + int(i)))
+                    out.append({b.position() + int(i), int(w.size())});
     }
     std::sort(out.begin(), out.end());
+    return out;
+}
+
+QList<int> HelpWindow::topicStarts() const
+{
+    // The topics' headings are the second-level ones, in contents order.
+    QList<int> out;
+    for (QTextBlock b = m_browser->document()->begin(); b.isValid(); b = b.next())
+        if (b.blockFormat().headingLevel() == 2)
+            out << b.position();
     return out;
 }
 

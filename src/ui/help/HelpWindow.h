@@ -44,7 +44,9 @@ private:
     void buildContents(const QString &html);
     void filterTopics(const QString &text);
     // Where the words of `text` stand in the guide: position and length.
+    // Only in the topics the contents list, while the search keeps some.
     QList<QPair<int, int>> places(const QString &text) const;
+    QList<int> topicStarts() const;
     void highlightAll(const QString &text);
 
     QTreeWidget *m_contents = nullptr;

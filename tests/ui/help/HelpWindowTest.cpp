@@ -236,6 +236,14 @@ TEST(HelpWindow, SearchLineKeepsTheTopicsHoldingTheWordsInAnyCase)
         EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("HelpSearchState"))->text(),
                   QStringLiteral("Разделов: %1").arg(listed.size()));
     }
+    // With topics kept, the search moves only through them: "телефон" stands
+    // in the KS-2 act's topic before the customers' and the cash book's.
+    window.setSearchText(QStringLiteral("касса ТЕЛЕФОН"));
+    ASSERT_TRUE(window.find(QStringLiteral("телефон")));
+    const int customersTopic
+        = window.browser()->document()->find(QStringLiteral("Как завести заказчика")).position();
+    ASSERT_GT(customersTopic, 0);
+    EXPECT_GT(window.browser()->textCursor().selectionStart(), customersTopic);
     window.setSearchText(QStringLiteral("нетакогослова"));
     EXPECT_TRUE(window.listedTopics().isEmpty());
     EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("HelpSearchState"))->text(),
