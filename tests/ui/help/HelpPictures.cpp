@@ -214,7 +214,7 @@ TEST(HelpPictures, WritesThePicturesOfTheGuide)
     auto *tabs = w->findChild<QTabWidget *>(QStringLiteral("TabControl1"));
     tabs->setCurrentIndex(1);
     w->setViewMode(1);
-    job.shoot(w, "brigade");
+    job.shoot(tabs, "brigade");
     w->setViewMode(0);
     tabs->setCurrentIndex(0);
 
@@ -253,11 +253,13 @@ TEST(HelpPictures, WritesThePicturesOfTheGuide)
     // rate tab with its import button.
     CataloguePanel *catalogue = w->cataloguePanel();
     w->setViewMode(2);
+    w->resize(1100, 600);
     w->findChild<QToolButton *>(QStringLiteral("spdListMat"))->click();
     catalogue->showEstimateMaterials();
     job.shoot(catalogue, "materials");
     catalogue->showMyPrices();
     job.shoot(catalogue, "import");
+    w->resize(1366, 736);
     w->setViewMode(0);
 
     // Documents.
