@@ -2,10 +2,12 @@
 
 #include "core/app/EstimateSession.h"
 #include "ui/common/Prompts.h"
+#include "ui/help/HelpKey.h"
 #include "ui/help/HelpWindow.h"
 
 #include "Version.h"
 #include "core/app/ContactLinks.h"
+#include "core/app/HelpGuide.h"
 #include "core/app/RecentDocuments.h"
 #include "core/app/Startup.h"
 #include "core/coefficients/DocumentCoefficients.h"
@@ -115,6 +117,28 @@ QComboBox *combo(QWidget *parent, const char *name, const QStringList &items = {
 int widthOf(double stored, int fallback)
 {
     return stored > 0 && stored < 5000 ? int(stored) : fallback;
+}
+
+// The guide at the topic of the window or panel `from` belongs to. It is
+// owned by the window it is asked from: a modal window leaves its own
+// children usable, and nothing else.
+void showHelpFor(QWidget *main, HelpWindow *&help, QWidget *from)
+{
+    QWidget *owner = from->window();
+    if (help && owner == help)
+        return;
+    if (!help) {
+        help = new HelpWindow(owner);
+        QObject::connect(help, &QObject::destroyed, main, [&help] { help = nullptr; });
+    } else if (help->parentWidget() != owner) {
+        help->setParent(owner, Qt::Window);
+    }
+    const QString topic = HelpGuide::topicForWidgets(HelpKey::names(from));
+    help->show();
+    help->raise();
+    help->activateWindow();
+    if (!topic.isEmpty())
+        help->showChapter(topic);
 }
 
 } // namespace
@@ -358,6 +382,7 @@ void MainWindow::buildMenus()
     help->setObjectName(QStringLiteral("MHelp"));
     help->setShortcut(QKeySequence::HelpContents);
     connect(help, &QAction::triggered, this, &MainWindow::openHelp);
+    new HelpKey([this](QWidget *from) { showHelpFor(this, m_helpWindow, from); }, this);
 }
 
 void MainWindow::buildToolBar()
@@ -1101,11 +1126,8 @@ void MainWindow::openWebPage()
 
 void MainWindow::openHelp()
 {
-    if (!m_helpWindow)
-        m_helpWindow = new HelpWindow(this);
-    m_helpWindow->show();
-    m_helpWindow->raise();
-    m_helpWindow->activateWindow();
+    QWidget *focus = QApplication::focusWidget();
+    showHelpFor(this, m_helpWindow, focus && focus->window() == this ? focus : this);
 }
 
 void MainWindow::showRoomSchemes()
