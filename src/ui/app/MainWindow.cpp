@@ -22,6 +22,7 @@
 #include "ui/coefficients/CoefficientPanel.h"
 #include "ui/coefficients/CostBreakdownDrawer.h"
 #include "ui/common/VerticalScrollArea.h"
+#include "ui/common/WindowFit.h"
 #include "ui/estimate/BrigadeTab.h"
 #include "ui/estimate/EstimateTab.h"
 #include "ui/estimate/DocumentParamsDialog.h"
@@ -54,7 +55,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QStatusBar>
@@ -126,12 +126,8 @@ MainWindow::MainWindow(const WorkPaths &paths, EstimateSession &session, QWidget
     setWindowTitle(programTitle());
     setWindowIcon(QIcon(QStringLiteral(":/icons/ruvo-smeta.svg")));
 
-    // 1. The screen's work area, top-left corner.
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        setGeometry(area);
-        move(area.topLeft());
-    }
+    // 1. The screen's work area, top-left corner, the frame included.
+    fillAvailableArea(this);
     // 3. The three folders (failures are not reported; start-up goes on).
     m_paths.ensureFolders();
 
