@@ -43,6 +43,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -385,7 +386,8 @@ QStringList controlProblems(QWidget *window, const QStringList &controls)
             continue;
         }
         // Several controls may bear the name (one on each page of a tab):
-        // one of them in sight will do.
+        // one of them in sight will do. A grid may be lower than it would
+        // like, as long as it is whole.
         QStringList problems;
         for (const QWidget *w : std::as_const(found)) {
             const QRect whole(w->mapTo(window, QPoint(0, 0)), w->size());
@@ -400,8 +402,9 @@ QStringList controlProblems(QWidget *window, const QStringList &controls)
                                  .arg(rectText(shownPart(w, window)), rectText(whole))
                                  .arg(window->width())
                                  .arg(window->height());
-            else if (w->width() < w->minimumSizeHint().width()
-                     || w->height() < w->minimumSizeHint().height())
+            else if (!qobject_cast<const QAbstractScrollArea *>(w)
+                     && (w->width() < w->minimumSizeHint().width()
+                         || w->height() < w->minimumSizeHint().height()))
                 problems << where
                            + QStringLiteral(": squeezed to %1x%2")
                                  .arg(w->width())
@@ -531,6 +534,40 @@ TEST(WindowOpening, EveryWindowOnTheScreenGiven)
     const Case cases[] = {
         {"main", totals + QStringList {QStringLiteral("CheckBox8"), QStringLiteral("RadioGroupNDS")},
          [](Program &p, const Check &check) { check(p.window.get()); }},
+        {"main-estimate", totals + QStringList {QStringLiteral("CheckBox8")},
+         [](Program &p, const Check &check) {
+             p.window->setViewMode(1);
+             check(p.window.get());
+             p.window->setViewMode(0);
+         }},
+        {"main-brigade",
+         {QStringLiteral("StringGridBrig"), QStringLiteral("EditSumBrig"), QStringLiteral("Edit5"),
+          QStringLiteral("LabelInWord")},
+         [](Program &p, const Check &check) {
+             auto *tabs = p.window->findChild<QTabWidget *>(QStringLiteral("TabControl1"));
+             tabs->setCurrentIndex(1);
+             check(p.window.get());
+             tabs->setCurrentIndex(0);
+         }},
+        // The rates take the whole height while they are edited.
+        {"main-rate-editor", {QStringLiteral("StringGridRas"), QStringLiteral("ListBox1")},
+         [](Program &p, const Check &check) {
+             p.window->cataloguePanel()->setEditMode(true);
+             check(p.window.get());
+             p.window->cataloguePanel()->setEditMode(false);
+         }},
+        {"main-resources", totals + QStringList {QStringLiteral("TResurseFrame")},
+         [](Program &p, const Check &check) {
+             p.window->cataloguePanel()->setResourcesOpen(true);
+             check(p.window.get());
+             p.window->cataloguePanel()->setResourcesOpen(false);
+         }},
+        {"main-materials", totals + QStringList {QStringLiteral("StringGridMat")},
+         [](Program &p, const Check &check) {
+             p.window->findChild<QToolButton *>(QStringLiteral("tabMaterial"))->click();
+             check(p.window.get());
+             p.window->findChild<QToolButton *>(QStringLiteral("tabMyPrice"))->click();
+         }},
         {"rate-search", {},
          [](Program &p, const Check &check) {
              p.window->cataloguePanel()->openSearch();
@@ -544,7 +581,7 @@ TEST(WindowOpening, EveryWindowOnTheScreenGiven)
              CoefficientEditorDialog editor(*p.session->coefficients(), p.window.get());
              shown(&editor, check);
          }},
-        {"add-coefficient", {},
+        {"add-coefficient", {QStringLiteral("Button2")},
          [](Program &p, const Check &check) {
              AddCoefficientDialog add(*p.session->coefficients(), p.window.get());
              shown(&add, check);
@@ -554,15 +591,15 @@ TEST(WindowOpening, EveryWindowOnTheScreenGiven)
              p.window->showKs2Act();
              shown(p.window->ks2ActDialog(), check);
          }},
-        {"invoice", {},
+        {"invoice", {QStringLiteral("CheckBoxNDS"), QStringLiteral("SpinEditNDS")},
          [](Program &p, const Check &check) { whileRun(p, check, [&] { p.window->openInvoice(); }); }},
         {"contract", {QStringLiteral("spdOpenDoc"), QStringLiteral("spdPDF")},
          [](Program &p, const Check &check) { whileRun(p, check, [&] { p.window->openContract(); }); }},
-        {"customers", {},
+        {"customers", {QStringLiteral("btnOK"), QStringLiteral("btnClose")},
          [](Program &p, const Check &check) {
              whileRun(p, check, [&] { p.window->openCustomersWindow(); });
          }},
-        {"contractors", {},
+        {"contractors", {QStringLiteral("spdUridDan"), QStringLiteral("btnClose")},
          [](Program &p, const Check &check) {
              whileRun(p, check, [&] { p.window->openContractorsWindow(); });
          }},
@@ -570,21 +607,21 @@ TEST(WindowOpening, EveryWindowOnTheScreenGiven)
          [](Program &p, const Check &check) {
              whileRun(p, check, [&] { p.window->chooseDocumentsFolder(); });
          }},
-        {"document-search", {},
+        {"document-search", {QStringLiteral("btnOpen"), QStringLiteral("btnClose")},
          [](Program &p, const Check &check) {
              whileRun(p, check, [&] { p.window->openDocumentSearch(); });
          }},
-        {"cash-book", {},
+        {"cash-book", {QStringLiteral("spdAddRecord"), QStringLiteral("StrGridItigo")},
          [](Program &p, const Check &check) { whileRun(p, check, [&] { p.window->openCashBook(); }); }},
         {"warehouse", {QStringLiteral("spdDohodMat")},
          [](Program &p, const Check &check) { whileRun(p, check, [&] { p.window->openWarehouse(); }); }},
         {"sales", {QStringLiteral("spdFilterPeriod"), QStringLiteral("spdClearFilter")},
          [](Program &p, const Check &check) { whileRun(p, check, [&] { p.window->openSales(); }); }},
-        {"copy-rates", {},
+        {"copy-rates", {QStringLiteral("CornerButton1")},
          [](Program &p, const Check &check) {
              whileRun(p, check, [&] { p.action("ToolCopyRas")->trigger(); });
          }},
-        {"recalculate-rates", {},
+        {"recalculate-rates", {QStringLiteral("CornerButton1")},
          [](Program &p, const Check &check) {
              whileRun(p, check, [&] { p.action("ToolCalcRas")->trigger(); });
          }},
