@@ -29,7 +29,8 @@ int ColumnsWidget::sideBySideWidth() const
 int ColumnsWidget::stackedHeight() const
 {
     const QMargins m = m_layout->contentsMargins();
-    int h = m.top() + m.bottom() + m_layout->spacing() * int(std::max<qsizetype>(0, m_columns.size() - 1));
+    int h = m.top() + m.bottom()
+        + m_layout->spacing() * int(std::max<qsizetype>(0, m_columns.size() - 1));
     for (const QLayout *c : m_columns)
         h += c->minimumSize().height();
     return h;
@@ -40,12 +41,14 @@ bool ColumnsWidget::wantsSideBySide() const
     return m_fitHeight > 0 && m_columns.size() > 1 && stackedHeight() > m_fitHeight;
 }
 
-void ColumnsWidget::setFitHeight(int height)
+bool ColumnsWidget::setFitHeight(int height)
 {
     const bool was = wantsSideBySide();
     m_fitHeight = height;
-    if (wantsSideBySide() != was)
-        updateGeometry();
+    if (wantsSideBySide() == was)
+        return false;
+    updateGeometry();
+    return true;
 }
 
 QSize ColumnsWidget::minimumSizeHint() const
@@ -78,6 +81,9 @@ void ColumnsWidget::resizeEvent(QResizeEvent *event)
                                                                       : QBoxLayout::TopToBottom;
     if (direction != m_layout->direction()) {
         m_layout->setDirection(direction);
+        // Laid out at once: the layout has already placed the columns for
+        // this size the old way.
+        m_layout->activate();
         updateGeometry();
     }
     QWidget::resizeEvent(event);

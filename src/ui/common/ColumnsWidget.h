@@ -22,8 +22,9 @@ public:
     // while the columns stand one under another.
     void addColumn(QLayout *column, int stretch = 1);
 
-    // The height the columns are shown in; 0: any.
-    void setFitHeight(int height);
+    // The height the columns are shown in; 0: any. True when the width they
+    // ask for changes with it.
+    bool setFitHeight(int height);
 
     // As narrow as the widest column; as high as the columns need the way
     // they stand now.

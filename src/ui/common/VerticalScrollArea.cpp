@@ -53,8 +53,11 @@ QSize VerticalScrollArea::sizeHint() const
 void VerticalScrollArea::resizeEvent(QResizeEvent *event)
 {
     QScrollArea::resizeEvent(event);
-    if (auto *columns = dynamic_cast<ColumnsWidget *>(widget()))
-        columns->setFitHeight(viewport()->height());
+    // The area's own width follows the columns' (the contents' requests
+    // end at the viewport).
+    auto *columns = dynamic_cast<ColumnsWidget *>(widget());
+    if (columns && columns->setFitHeight(viewport()->height()))
+        updateGeometry();
 }
 
 bool VerticalScrollArea::eventFilter(QObject *watched, QEvent *event)

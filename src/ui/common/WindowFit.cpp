@@ -27,11 +27,19 @@ QSize frameOf(const QWidget *window)
     // window: a title bar is reckoned with then, as high as the common
     // desktops draw it (the style's own figure is that of Qt's MDI frames).
     QSize frame = window->frameGeometry().size() - window->size();
+    if (window->windowFlags() & Qt::FramelessWindowHint)
+        return frame;
     const int titleBar
         = std::max(kTitleBarGuess, window->style()->pixelMetric(QStyle::PM_TitleBarHeight));
-    if (frame.height() < titleBar && !(window->windowFlags() & Qt::FramelessWindowHint))
-        frame.setHeight(titleBar + frame.height());
+    const int top = window->geometry().top() - window->frameGeometry().top();
+    frame.rheight() += std::max(0, titleBar - top);
     return frame;
+}
+
+// The room a window has inside `area` once its frame is reckoned with.
+QSize roomForWindow(const QWidget *window, const QRect &area)
+{
+    return area.size() - frameOf(window);
 }
 
 void moveInside(QWidget *window, const QRect &area)
@@ -69,11 +77,6 @@ void fitNow(QWidget *window, bool grow)
 }
 
 } // namespace
-
-QSize roomForWindow(const QWidget *window, const QRect &area)
-{
-    return area.size() - frameOf(window);
-}
 
 void fitWindowToContents(QWidget *window)
 {

@@ -1,7 +1,5 @@
 #pragma once
 
-class QRect;
-class QSize;
 class QWidget;
 
 namespace ruvo {
@@ -17,10 +15,5 @@ void keepWindowOnScreen(QWidget *window);
 
 // Gives a window, frame included, the whole available area of its screen.
 void fillAvailableArea(QWidget *window);
-
-// The room a window has inside `area` once its frame is reckoned with; the
-// frame's height counts a title bar while the window manager has not told
-// the real one.
-QSize roomForWindow(const QWidget *window, const QRect &area);
 
 } // namespace ruvo

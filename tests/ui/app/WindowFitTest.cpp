@@ -5,16 +5,9 @@
 #include "core/coefficients/CoefficientSet.h"
 #include "core/coefficients/DocumentCoefficients.h"
 #include "core/data/Databases.h"
-#include "ui/cash/CashBookWindow.h"
-#include "ui/UiTestSupport.h"
 #include "core/online/UpdateService.h"
-#include "ui/catalogue/MaterialsListPanel.h"
-#include "ui/office/PdfPreviewWindow.h"
-#include "ui/online/InfoWindow.h"
-#include "ui/online/UpdateWindow.h"
-#include "ui/output/Ks2ActDialog.h"
-#include "ui/parties/PictureViewer.h"
-#include "ui/rooms/RoomSchemeEditor.h"
+#include "ui/UiTestSupport.h"
+#include "ui/cash/CashBookWindow.h"
 #include "ui/catalogue/CatalogueModel.h"
 #include "ui/catalogue/CataloguePanel.h"
 #include "ui/catalogue/GridSearchDialog.h"
@@ -24,20 +17,26 @@
 #include "ui/estimate/EstimateModel.h"
 #include "ui/estimate/EstimateTab.h"
 #include "ui/help/HelpWindow.h"
+#include "ui/office/PdfPreviewWindow.h"
+#include "ui/online/InfoWindow.h"
+#include "ui/online/UpdateWindow.h"
 #include "ui/output/HeadingTextsDialog.h"
+#include "ui/output/Ks2ActDialog.h"
 #include "ui/parties/ContractorsWindow.h"
 #include "ui/parties/CustomersWindow.h"
 #include "ui/parties/DocumentSearchWindow.h"
 #include "ui/parties/DocumentsFolderDialog.h"
+#include "ui/parties/PictureViewer.h"
+#include "ui/rooms/RoomSchemeEditor.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QLabel>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLayout>
 #include <QNetworkAccessManager>
 #include <QProcess>
@@ -398,17 +397,15 @@ QStringList controlProblems(QWidget *window, const QStringList &controls)
                 problems << where + QStringLiteral(": hidden");
             else if (shownPart(w, window) != whole)
                 problems << where
-                           + QStringLiteral(": shown only %1 of %2 in the window's %3x%4")
-                                 .arg(rectText(shownPart(w, window)), rectText(whole))
-                                 .arg(window->width())
-                                 .arg(window->height());
+                        + QStringLiteral(": shown only %1 of %2 in the window's %3x%4")
+                              .arg(rectText(shownPart(w, window)), rectText(whole))
+                              .arg(window->width())
+                              .arg(window->height());
             else if (!qobject_cast<const QAbstractScrollArea *>(w)
                      && (w->width() < w->minimumSizeHint().width()
                          || w->height() < w->minimumSizeHint().height()))
                 problems << where
-                           + QStringLiteral(": squeezed to %1x%2")
-                                 .arg(w->width())
-                                 .arg(w->height());
+                        + QStringLiteral(": squeezed to %1x%2").arg(w->width()).arg(w->height());
             else
                 problems.clear();
             if (problems.isEmpty())
@@ -532,8 +529,11 @@ TEST(WindowOpening, EveryWindowOnTheScreenGiven)
     const QStringList totals {QStringLiteral("Edit6"), QStringLiteral("Edit5"),
                               QStringLiteral("LabelInWord")};
     const Case cases[] = {
-        {"main", totals + QStringList {QStringLiteral("CheckBox8"), QStringLiteral("RadioGroupNDS")},
-         [](Program &p, const Check &check) { check(p.window.get()); }},
+        {"main",
+         totals + QStringList {QStringLiteral("CheckBox8"), QStringLiteral("RadioGroupNDS")},
+         [](Program &p, const Check &check) {
+             check(p.window.get());
+         }},
         {"main-estimate", totals + QStringList {QStringLiteral("CheckBox8")},
          [](Program &p, const Check &check) {
              p.window->setViewMode(1);
@@ -542,7 +542,7 @@ TEST(WindowOpening, EveryWindowOnTheScreenGiven)
          }},
         {"main-brigade",
          {QStringLiteral("StringGridBrig"), QStringLiteral("EditSumBrig"), QStringLiteral("Edit5"),
-          QStringLiteral("LabelInWord")},
+          QStringLiteral("LabelInWord"), QStringLiteral("CheckBox8")},
          [](Program &p, const Check &check) {
              auto *tabs = p.window->findChild<QTabWidget *>(QStringLiteral("TabControl1"));
              tabs->setCurrentIndex(1);
@@ -550,123 +550,163 @@ TEST(WindowOpening, EveryWindowOnTheScreenGiven)
              tabs->setCurrentIndex(0);
          }},
         // The rates take the whole height while they are edited.
-        {"main-rate-editor", {QStringLiteral("StringGridRas"), QStringLiteral("ListBox1")},
+        {"main-rate-editor",
+         {QStringLiteral("StringGridRas"), QStringLiteral("ListBox1")},
          [](Program &p, const Check &check) {
              p.window->cataloguePanel()->setEditMode(true);
              check(p.window.get());
              p.window->cataloguePanel()->setEditMode(false);
          }},
-        {"main-resources", totals + QStringList {QStringLiteral("TResurseFrame")},
+        {"main-resources",
+         totals + QStringList {QStringLiteral("TResurseFrame"), QStringLiteral("CheckBox8")},
          [](Program &p, const Check &check) {
              p.window->cataloguePanel()->setResourcesOpen(true);
              check(p.window.get());
              p.window->cataloguePanel()->setResourcesOpen(false);
          }},
-        {"main-materials", totals + QStringList {QStringLiteral("StringGridMat")},
+        {"main-materials",
+         totals + QStringList {QStringLiteral("StringGridMat"), QStringLiteral("CheckBox8")},
          [](Program &p, const Check &check) {
              p.window->findChild<QToolButton *>(QStringLiteral("tabMaterial"))->click();
              check(p.window.get());
              p.window->findChild<QToolButton *>(QStringLiteral("tabMyPrice"))->click();
          }},
-        {"rate-search", {},
+        {"rate-search",
+         {},
          [](Program &p, const Check &check) {
              p.window->cataloguePanel()->openSearch();
              shown(p.window->cataloguePanel()->findChild<GridSearchDialog *>(), check);
          }},
         {"parameters",
          {QStringLiteral("btnOK"), QStringLiteral("CheckBox8"), QStringLiteral("btnEditorKoef")},
-         [](Program &p, const Check &check) { shown(p.window->parametersWindow(), check); }},
-        {"coefficient-editor", {QStringLiteral("CheckBox8")},
+         [](Program &p, const Check &check) {
+             shown(p.window->parametersWindow(), check);
+         }},
+        {"coefficient-editor",
+         {QStringLiteral("CheckBox8")},
          [](Program &p, const Check &check) {
              CoefficientEditorDialog editor(*p.session->coefficients(), p.window.get());
              shown(&editor, check);
          }},
-        {"add-coefficient", {QStringLiteral("Button2")},
+        {"add-coefficient",
+         {QStringLiteral("Button2")},
          [](Program &p, const Check &check) {
              AddCoefficientDialog add(*p.session->coefficients(), p.window.get());
              shown(&add, check);
          }},
-        {"ks2-act", {QStringLiteral("spdExcel"), QStringLiteral("spdClose"), QStringLiteral("spdKoef")},
+        {"ks2-act",
+         {QStringLiteral("spdExcel"), QStringLiteral("spdClose"), QStringLiteral("spdKoef")},
          [](Program &p, const Check &check) {
              p.window->showKs2Act();
              shown(p.window->ks2ActDialog(), check);
          }},
-        {"invoice", {QStringLiteral("CheckBoxNDS"), QStringLiteral("SpinEditNDS")},
-         [](Program &p, const Check &check) { whileRun(p, check, [&] { p.window->openInvoice(); }); }},
-        {"contract", {QStringLiteral("spdOpenDoc"), QStringLiteral("spdPDF")},
-         [](Program &p, const Check &check) { whileRun(p, check, [&] { p.window->openContract(); }); }},
-        {"customers", {QStringLiteral("btnOK"), QStringLiteral("btnClose")},
+        {"invoice",
+         {QStringLiteral("CheckBoxNDS"), QStringLiteral("SpinEditNDS")},
+         [](Program &p, const Check &check) {
+             whileRun(p, check, [&] { p.window->openInvoice(); });
+         }},
+        {"contract",
+         {QStringLiteral("spdOpenDoc"), QStringLiteral("spdPDF")},
+         [](Program &p, const Check &check) {
+             whileRun(p, check, [&] { p.window->openContract(); });
+         }},
+        {"customers",
+         {QStringLiteral("btnOK"), QStringLiteral("btnClose")},
          [](Program &p, const Check &check) {
              whileRun(p, check, [&] { p.window->openCustomersWindow(); });
          }},
-        {"contractors", {QStringLiteral("spdUridDan"), QStringLiteral("btnClose")},
+        {"contractors",
+         {QStringLiteral("spdUridDan"), QStringLiteral("btnClose")},
          [](Program &p, const Check &check) {
              whileRun(p, check, [&] { p.window->openContractorsWindow(); });
          }},
-        {"documents-folder", {QStringLiteral("btnOK")},
+        {"documents-folder",
+         {QStringLiteral("btnOK")},
          [](Program &p, const Check &check) {
              whileRun(p, check, [&] { p.window->chooseDocumentsFolder(); });
          }},
-        {"document-search", {QStringLiteral("btnOpen"), QStringLiteral("btnClose")},
+        {"document-search",
+         {QStringLiteral("btnOpen"), QStringLiteral("btnClose")},
          [](Program &p, const Check &check) {
              whileRun(p, check, [&] { p.window->openDocumentSearch(); });
          }},
-        {"cash-book", {QStringLiteral("spdAddRecord"), QStringLiteral("StrGridItigo")},
-         [](Program &p, const Check &check) { whileRun(p, check, [&] { p.window->openCashBook(); }); }},
-        {"warehouse", {QStringLiteral("spdDohodMat")},
-         [](Program &p, const Check &check) { whileRun(p, check, [&] { p.window->openWarehouse(); }); }},
-        {"sales", {QStringLiteral("spdFilterPeriod"), QStringLiteral("spdClearFilter")},
-         [](Program &p, const Check &check) { whileRun(p, check, [&] { p.window->openSales(); }); }},
-        {"copy-rates", {QStringLiteral("CornerButton1")},
+        {"cash-book",
+         {QStringLiteral("spdAddRecord"), QStringLiteral("StrGridItigo")},
+         [](Program &p, const Check &check) {
+             whileRun(p, check, [&] { p.window->openCashBook(); });
+         }},
+        {"warehouse",
+         {QStringLiteral("spdDohodMat")},
+         [](Program &p, const Check &check) {
+             whileRun(p, check, [&] { p.window->openWarehouse(); });
+         }},
+        {"sales",
+         {QStringLiteral("spdFilterPeriod"), QStringLiteral("spdClearFilter")},
+         [](Program &p, const Check &check) {
+             whileRun(p, check, [&] { p.window->openSales(); });
+         }},
+        {"copy-rates",
+         {QStringLiteral("CornerButton1")},
          [](Program &p, const Check &check) {
              whileRun(p, check, [&] { p.action("ToolCopyRas")->trigger(); });
          }},
-        {"recalculate-rates", {QStringLiteral("CornerButton1")},
+        {"recalculate-rates",
+         {QStringLiteral("CornerButton1")},
          [](Program &p, const Check &check) {
              whileRun(p, check, [&] { p.action("ToolCalcRas")->trigger(); });
          }},
-        {"rate-note", {QStringLiteral("Button1")},
+        {"rate-note",
+         {QStringLiteral("Button1")},
          [](Program &p, const Check &check) {
              whileRun(p, check, [&] { p.action("ToolEditPrimRas")->trigger(); });
          }},
-        {"heading-texts", {QStringLiteral("Button1")},
+        {"heading-texts",
+         {QStringLiteral("Button1")},
          [](Program &p, const Check &check) {
              HeadingTextsDialog dialog(p.window.get());
              shown(&dialog, check);
          }},
-        {"rooms", {QStringLiteral("TabControl1")},
+        {"rooms",
+         {QStringLiteral("TabControl1")},
          [](Program &p, const Check &check) {
              p.window->showRoomSchemes();
              shown(p.window->roomSchemeEditor(), check);
          }},
-        {"preview", {},
+        {"preview",
+         {},
          [](Program &p, const Check &check) {
              ui::PdfPreviewWindow preview(p.window.get());
              shown(&preview, check);
          }},
-        {"server-files", {QStringLiteral("spdClose")},
+        {"server-files",
+         {QStringLiteral("spdClose")},
          [](Program &p, const Check &check) {
              whileRun(p, check, [&] { p.window->openServerFiles(); });
          }},
-        {"information", {},
+        {"information",
+         {},
          [](Program &p, const Check &check) {
              InfoWindow info(p.window.get());
              shown(&info, check);
          }},
-        {"update", {QStringLiteral("ButtonOK"), QStringLiteral("ButtonNO")},
+        {"update",
+         {QStringLiteral("ButtonOK"), QStringLiteral("ButtonNO")},
          [](Program &p, const Check &check) {
              QNetworkAccessManager network;
-             UpdateService updates(network, OnlineServer {QStringLiteral("http://127.0.0.1:9"),
-                                                         p.paths.root(), 1000});
+             UpdateService updates(
+                 network,
+                 OnlineServer {QStringLiteral("http://127.0.0.1:9"), p.paths.root(), 1000});
              UpdateWindow update(updates, p.window.get());
              shown(&update, check);
          }},
-        {"picture-viewer", {},
+        {"picture-viewer",
+         {},
          [](Program &p, const Check &check) {
              PictureViewer viewer(p.window.get());
              shown(&viewer, check);
          }},
-        {"help", {},
+        {"help",
+         {},
          [](Program &p, const Check &check) {
              HelpWindow help(p.window.get());
              shown(&help, check);
@@ -676,7 +716,8 @@ TEST(WindowOpening, EveryWindowOnTheScreenGiven)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.shot);
         c.open(p, [&](QWidget *window) {
-            const QStringList problems = openingProblems(window, c.controls, QString::fromLatin1(c.shot));
+            const QStringList problems
+                = openingProblems(window, c.controls, QString::fromLatin1(c.shot));
             EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
         });
     }
@@ -700,11 +741,13 @@ TEST(WindowFit, EveryWindowOpensInsideTheScreen)
                                {QStringLiteral("logicalDpi"), 96},
                                {QStringLiteral("logicalBaseDpi"), 96},
                                {QStringLiteral("dpr"), 1}};
-        file.write(QJsonDocument(QJsonObject {{QStringLiteral("screens"), QJsonArray {one}}}).toJson());
+        file.write(
+            QJsonDocument(QJsonObject {{QStringLiteral("screens"), QJsonArray {one}}}).toJson());
         file.close();
         QProcess run;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                   QStringLiteral("offscreen:configfile=") + config);
         env.insert(QStringLiteral("RUVO_FIT_SCREEN"), QString::fromLatin1(screen.name));
         run.setProcessEnvironment(env);
         run.setProcessChannelMode(QProcess::MergedChannels);
