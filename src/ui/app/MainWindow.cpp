@@ -23,7 +23,9 @@
 #include "ui/catalogue/MaterialsListPanel.h"
 #include "ui/coefficients/CoefficientPanel.h"
 #include "ui/coefficients/CostBreakdownDrawer.h"
+#include "ui/common/ColumnsWidget.h"
 #include "ui/common/VerticalScrollArea.h"
+#include "ui/common/WindowFit.h"
 #include "ui/estimate/BrigadeTab.h"
 #include "ui/estimate/EstimateTab.h"
 #include "ui/estimate/DocumentParamsDialog.h"
@@ -56,7 +58,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QStatusBar>
@@ -150,12 +151,8 @@ MainWindow::MainWindow(const WorkPaths &paths, EstimateSession &session, QWidget
     setWindowTitle(programTitle());
     setWindowIcon(QIcon(QStringLiteral(":/icons/ruvo-smeta.svg")));
 
-    // 1. The screen's work area, top-left corner.
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        setGeometry(area);
-        move(area.topLeft());
-    }
+    // 1. The screen's work area, top-left corner, the frame included.
+    fillAvailableArea(this);
     // 3. The three folders (failures are not reported; start-up goes on).
     m_paths.ensureFolders();
 
@@ -445,13 +442,15 @@ QWidget *MainWindow::buildDocumentArea()
     outer->addWidget(m_docSplitter);
 
     // Left panel: customer, object, contractor, template, VAT mode,
-    // coefficients. It scrolls when the document area is too low for it.
+    // coefficients. When the document area is too low for them one under
+    // another, the coefficients stand beside the rest.
     auto *leftScroll = new VerticalScrollArea;
     leftScroll->setObjectName(QStringLiteral("PanelDocLeft"));
     m_documentLeftPanel = leftScroll;
-    auto *leftContents = new QWidget;
-    auto *left = new QVBoxLayout(leftContents);
-    left->setContentsMargins(2, 2, 2, 2);
+    auto *leftContents = new ColumnsWidget;
+    leftContents->layout()->setContentsMargins(2, 2, 2, 2);
+    auto *left = new QVBoxLayout;
+    left->setContentsMargins(0, 0, 0, 0);
     auto *form = new QFormLayout;
     m_customerBox = combo(leftContents, "ComboBoxZakaz", {}, true);
     m_objectBox = combo(leftContents, "ComboBoxObject", {}, true);
@@ -479,7 +478,9 @@ QWidget *MainWindow::buildDocumentArea()
     auto *nds = new QGroupBox(QStringLiteral("Отношение НДС к сумме"), leftContents);
     nds->setObjectName(QStringLiteral("RadioGroupNDS"));
     m_vatModeGroup = nds;
-    auto *ndsLayout = new QHBoxLayout(nds);
+    // One above the other, to keep the panel narrow when the coefficients
+    // stand beside it.
+    auto *ndsLayout = new QVBoxLayout(nds);
     m_vatOnTopRadio = new QRadioButton(QStringLiteral("Сумма + НДС"), nds);
     m_vatOnTopRadio->setObjectName(QStringLiteral("rbtSumma"));
     m_vatOnTopRadio->setChecked(true);
@@ -496,7 +497,12 @@ QWidget *MainWindow::buildDocumentArea()
     m_coefficientBox = koef;
     auto *koefLayout = new QVBoxLayout(koef);
     koefLayout->setContentsMargins(2, 2, 2, 2);
-    left->addWidget(koef, 1);
+    left->addStretch();
+    leftContents->addColumn(left, 0);
+    auto *coefficients = new QVBoxLayout;
+    coefficients->setContentsMargins(0, 0, 0, 0);
+    coefficients->addWidget(koef, 1);
+    leftContents->addColumn(coefficients);
     leftScroll->setContents(leftContents);
     m_docSplitter->addWidget(m_documentLeftPanel);
 

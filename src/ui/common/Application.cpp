@@ -2,6 +2,7 @@
 
 #include "office/Error.h"
 #include "ui/common/Prompts.h"
+#include "ui/common/WindowFit.h"
 
 #include <QDebug>
 #include <QWidget>
@@ -19,6 +20,15 @@ QWidget *windowOf(QObject *receiver)
     return QApplication::activeWindow();
 }
 
+// Windows and dialogs, not the menus, lists and tips that place themselves.
+bool isFramedWindow(const QWidget *w)
+{
+    if (!w->isWindow() || w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return false;
+    const Qt::WindowType type = w->windowType();
+    return type == Qt::Window || type == Qt::Dialog || type == Qt::Tool;
+}
+
 } // namespace
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv) { }
@@ -26,6 +36,12 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv) { }
 bool Application::notify(QObject *receiver, QEvent *event)
 {
     try {
+        // No window opens larger than its screen's free area or outside it.
+        if (event->type() == QEvent::Show && !event->spontaneous() && receiver->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(receiver);
+            if (isFramedWindow(w))
+                keepWindowOnScreen(w);
+        }
         return QApplication::notify(receiver, event);
     } catch (const Error &e) {
         showOutcome(windowOf(receiver), Outcome::fromError(e));

@@ -1,6 +1,9 @@
 #include "ui/common/VerticalScrollArea.h"
 
+#include "ui/common/ColumnsWidget.h"
+
 #include <QEvent>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -45,6 +48,16 @@ QSize VerticalScrollArea::sizeHint() const
     const QSize contents = w->sizeHint();
     const int width = std::max(contents.width(), w->minimumSizeHint().width());
     return QSize(width + chromeWidth(), contents.height() + 2 * frameWidth());
+}
+
+void VerticalScrollArea::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    // The area's own width follows the columns' (the contents' requests
+    // end at the viewport).
+    auto *columns = dynamic_cast<ColumnsWidget *>(widget());
+    if (columns && columns->setFitHeight(viewport()->height()))
+        updateGeometry();
 }
 
 bool VerticalScrollArea::eventFilter(QObject *watched, QEvent *event)

@@ -6,7 +6,8 @@ namespace ruvo {
 
 // A scroll area that scrolls only up and down. It is never narrower than its
 // contents need, so nothing at their side is cut off or hidden behind a
-// sideways scroll bar, and it asks for the room to show them whole.
+// sideways scroll bar, and it asks for the room to show them whole. Columns
+// in it stand side by side rather than scroll when its height is short.
 class VerticalScrollArea : public QScrollArea
 {
     Q_OBJECT
@@ -21,6 +22,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     int chromeWidth() const;

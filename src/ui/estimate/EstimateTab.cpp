@@ -269,7 +269,7 @@ void EstimateTab::buildTotals()
         edit->setObjectName(QString::fromLatin1(editName));
         edit->setReadOnly(true);
         edit->setAlignment(Qt::AlignRight);
-        edit->setMinimumWidth(120);
+        edit->setMinimumWidth(100);
         edit->setMaximumWidth(170);
         edit->setText(QStringLiteral("0,00"));
         row->addWidget(label);

@@ -5,15 +5,14 @@
 #include "core/data/OutputCheck.h"
 #include "ui/common/OutputFileDialog.h"
 #include "ui/common/Prompts.h"
+#include "ui/common/WindowFit.h"
 #include "ui/rooms/SchemeFrame.h"
 
 #include <QCloseEvent>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
@@ -52,8 +51,7 @@ RoomSchemeEditor::RoomSchemeEditor(EstimateSession &session, QWidget *parent)
     m_model = std::make_unique<RoomSchemes>(connection);
     m_openName = session.databases()->paths().file(QStringLiteral("Sp/Схема.schm"));
     m_saveFolder = QFileInfo(m_openName).absolutePath();
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        setGeometry(screen->availableGeometry());
+    fillAvailableArea(this);
 
     auto *v = new QVBoxLayout(this);
     auto *bar = new QHBoxLayout;

@@ -5,8 +5,9 @@
 #include "core/coefficients/CoefficientSet.h"
 #include "core/coefficients/DocumentCoefficients.h"
 #include "core/data/Databases.h"
-#include "ui/cash/CashBookWindow.h"
+#include "core/online/UpdateService.h"
 #include "ui/UiTestSupport.h"
+#include "ui/cash/CashBookWindow.h"
 #include "ui/catalogue/CatalogueModel.h"
 #include "ui/catalogue/CataloguePanel.h"
 #include "ui/catalogue/GridSearchDialog.h"
@@ -16,19 +17,32 @@
 #include "ui/estimate/EstimateModel.h"
 #include "ui/estimate/EstimateTab.h"
 #include "ui/help/HelpWindow.h"
+#include "ui/office/PdfPreviewWindow.h"
+#include "ui/online/InfoWindow.h"
+#include "ui/online/UpdateWindow.h"
 #include "ui/output/HeadingTextsDialog.h"
+#include "ui/output/Ks2ActDialog.h"
 #include "ui/parties/ContractorsWindow.h"
 #include "ui/parties/CustomersWindow.h"
 #include "ui/parties/DocumentSearchWindow.h"
 #include "ui/parties/DocumentsFolderDialog.h"
+#include "ui/parties/PictureViewer.h"
+#include "ui/rooms/RoomSchemeEditor.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLayout>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QScreen>
 #include <QScrollArea>
+#include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -337,3 +351,411 @@ TEST(WindowFit, CatalogueCoefficientsAndEstimateShareAFontAndTheTreeShowsItsName
 }
 
 } // namespace
+
+// Each window as the program opens it, on a screen of the size tried: the
+// frame lies inside the screen's available area (with room for a title bar
+// where the platform draws none) and its main controls are in sight, neither
+// cut off by what holds them nor scrolled out of view. The windows run in a
+// program of their own for each screen size, since a screen's size is fixed
+// when the program starts.
+
+namespace opening {
+
+// Where `w` lies in `window`, cut down to what each widget between them shows.
+QRect shownPart(const QWidget *w, const QWidget *window)
+{
+    QRect r = w->rect();
+    for (const QWidget *p = w; p != window; p = p->parentWidget()) {
+        r.translate(p->pos());
+        r &= p->parentWidget()->rect();
+    }
+    return r;
+}
+
+QStringList controlProblems(QWidget *window, const QStringList &controls)
+{
+    QStringList out;
+    for (const QString &name : controls) {
+        QList<QWidget *> found;
+        for (QWidget *w : window->findChildren<QWidget *>(name))
+            if (w->window() == window)
+                found << w;
+        if (found.isEmpty()) {
+            out << name + QStringLiteral(": not in the window");
+            continue;
+        }
+        // Several controls may bear the name (one on each page of a tab):
+        // one of them in sight will do. A grid may be lower than it would
+        // like, as long as it is whole.
+        QStringList problems;
+        for (const QWidget *w : std::as_const(found)) {
+            const QRect whole(w->mapTo(window, QPoint(0, 0)), w->size());
+            QString where = describe(w);
+            if (w->parentWidget())
+                where += QStringLiteral(" in ") + describe(w->parentWidget());
+            if (!w->isVisible())
+                problems << where + QStringLiteral(": hidden");
+            else if (shownPart(w, window) != whole)
+                problems << where
+                        + QStringLiteral(": shown only %1 of %2 in the window's %3x%4")
+                              .arg(rectText(shownPart(w, window)), rectText(whole))
+                              .arg(window->width())
+                              .arg(window->height());
+            else if (!qobject_cast<const QAbstractScrollArea *>(w)
+                     && (w->width() < w->minimumSizeHint().width()
+                         || w->height() < w->minimumSizeHint().height()))
+                problems << where
+                        + QStringLiteral(": squeezed to %1x%2").arg(w->width()).arg(w->height());
+            else
+                problems.clear();
+            if (problems.isEmpty())
+                break;
+        }
+        out << problems;
+    }
+    return out;
+}
+
+QStringList openingProblems(QWidget *window, const QStringList &controls, const QString &shot)
+{
+    QStringList out;
+    QApplication::processEvents();
+    if (!window->isVisible())
+        return {QStringLiteral("not shown")};
+    const QRect area = window->screen()->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    const int titleBar = std::max(0, kTitleBar - (window->geometry().top() - frame.top()));
+    if (!area.contains(frame) || frame.height() + titleBar > area.height())
+        out << QStringLiteral("frame %1 (and a title bar of %2) not inside the screen's %3")
+                   .arg(rectText(frame))
+                   .arg(titleBar)
+                   .arg(rectText(area));
+    out << controlProblems(window, controls);
+    collectCuts(window, describe(window), out);
+    const QString folder = qEnvironmentVariable("RUVO_FIT_SHOTS");
+    if (!folder.isEmpty()) {
+        QDir().mkpath(folder);
+        window->grab().save(QStringLiteral("%1/open-%2-%3.png")
+                                .arg(folder, shot, qEnvironmentVariable("RUVO_FIT_SCREEN")));
+    }
+    return out;
+}
+
+// The program as it starts: nothing resized by the test.
+struct Program
+{
+    QTemporaryDir dir;
+    WorkPaths paths {dir.path()};
+    test::RecordingPrompts prompts;
+    std::unique_ptr<Databases> databases;
+    std::unique_ptr<EstimateSession> session;
+    std::unique_ptr<MainWindow> window;
+
+    Program()
+    {
+        databases = std::make_unique<Databases>(paths);
+        session = std::make_unique<EstimateSession>(databases.get());
+        window = std::make_unique<MainWindow>(paths, *session);
+        window->show();
+        QApplication::processEvents();
+        // Forty priced positions and the VAT ticked.
+        QList<EstimateRow> rows;
+        for (int i = 0; i < 40; ++i) {
+            EstimateRow r;
+            r.cell(colNumRasDoc) = QStringLiteral("1-1-%1").arg(i + 1);
+            r.cell(colNameRabDoc) = QStringLiteral("Укладка плитки, позиция %1").arg(i + 1);
+            r.cell(colEdIzmDoc) = QStringLiteral("м2");
+            r.cell(colKolvoDoc) = QString::number(i + 2);
+            r.cell(colPriceDoc) = QStringLiteral("1150,5");
+            rows << r;
+        }
+        session->grid().setRows(rows);
+        auto *vat = window->findChild<QCheckBox *>(QStringLiteral("CheckBox8"));
+        if (vat && !vat->isChecked())
+            vat->click();
+        window->computeTotals();
+        QApplication::processEvents();
+    }
+    ~Program()
+    {
+        window.reset();
+        session.reset();
+    }
+    QAction *action(const char *name) const
+    {
+        return window->findChild<QAction *>(QString::fromLatin1(name));
+    }
+};
+
+using Check = std::function<void(QWidget *)>;
+
+// A window the program runs through the prompts: looked at while it is up.
+void whileRun(Program &p, const Check &check, const std::function<void()> &command)
+{
+    bool ran = false;
+    p.prompts.answerDialog([&](QDialog &dialog) {
+        ran = true;
+        dialog.show();
+        check(&dialog);
+        dialog.hide();
+        return int(QDialog::Rejected);
+    });
+    command();
+    EXPECT_TRUE(ran) << "the window did not open; said: "
+                     << p.prompts.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+void shown(QWidget *window, const Check &check)
+{
+    ASSERT_NE(window, nullptr);
+    window->show();
+    check(window);
+    window->hide();
+}
+
+} // namespace opening
+
+TEST(WindowOpening, EveryWindowOnTheScreenGiven)
+{
+    using namespace opening;
+    if (qEnvironmentVariableIsEmpty("RUVO_FIT_SCREEN"))
+        GTEST_SKIP() << "run by WindowFit.EveryWindowOpensInsideTheScreen on a screen of its own";
+    struct Case
+    {
+        const char *shot;
+        QStringList controls;
+        std::function<void(Program &, const Check &)> open;
+    };
+    const QStringList totals {QStringLiteral("Edit6"), QStringLiteral("Edit5"),
+                              QStringLiteral("LabelInWord")};
+    const Case cases[] = {
+        {"main",
+         totals + QStringList {QStringLiteral("CheckBox8"), QStringLiteral("RadioGroupNDS")},
+         [](Program &p, const Check &check) {
+             check(p.window.get());
+         }},
+        {"main-estimate", totals + QStringList {QStringLiteral("CheckBox8")},
+         [](Program &p, const Check &check) {
+             p.window->setViewMode(1);
+             check(p.window.get());
+             p.window->setViewMode(0);
+         }},
+        {"main-brigade",
+         {QStringLiteral("StringGridBrig"), QStringLiteral("EditSumBrig"), QStringLiteral("Edit5"),
+          QStringLiteral("LabelInWord"), QStringLiteral("CheckBox8")},
+         [](Program &p, const Check &check) {
+             auto *tabs = p.window->findChild<QTabWidget *>(QStringLiteral("TabControl1"));
+             tabs->setCurrentIndex(1);
+             check(p.window.get());
+             tabs->setCurrentIndex(0);
+         }},
+        // The rates take the whole height while they are edited.
+        {"main-rate-editor",
+         {QStringLiteral("StringGridRas"), QStringLiteral("ListBox1")},
+         [](Program &p, const Check &check) {
+             p.window->cataloguePanel()->setEditMode(true);
+             check(p.window.get());
+             p.window->cataloguePanel()->setEditMode(false);
+         }},
+        {"main-resources",
+         totals + QStringList {QStringLiteral("TResurseFrame"), QStringLiteral("CheckBox8")},
+         [](Program &p, const Check &check) {
+             p.window->cataloguePanel()->setResourcesOpen(true);
+             check(p.window.get());
+             p.window->cataloguePanel()->setResourcesOpen(false);
+         }},
+        {"main-materials",
+         totals + QStringList {QStringLiteral("StringGridMat"), QStringLiteral("CheckBox8")},
+         [](Program &p, const Check &check) {
+             p.window->findChild<QToolButton *>(QStringLiteral("tabMaterial"))->click();
+             check(p.window.get());
+             p.window->findChild<QToolButton *>(QStringLiteral("tabMyPrice"))->click();
+         }},
+        {"rate-search",
+         {},
+         [](Program &p, const Check &check) {
+             p.window->cataloguePanel()->openSearch();
+             shown(p.window->cataloguePanel()->findChild<GridSearchDialog *>(), check);
+         }},
+        {"parameters",
+         {QStringLiteral("btnOK"), QStringLiteral("CheckBox8"), QStringLiteral("btnEditorKoef")},
+         [](Program &p, const Check &check) {
+             shown(p.window->parametersWindow(), check);
+         }},
+        {"coefficient-editor",
+         {QStringLiteral("CheckBox8")},
+         [](Program &p, const Check &check) {
+             CoefficientEditorDialog editor(*p.session->coefficients(), p.window.get());
+             shown(&editor, check);
+         }},
+        {"add-coefficient",
+         {QStringLiteral("Button2")},
+         [](Program &p, const Check &check) {
+             AddCoefficientDialog add(*p.session->coefficients(), p.window.get());
+             shown(&add, check);
+         }},
+        {"ks2-act",
+         {QStringLiteral("spdExcel"), QStringLiteral("spdClose"), QStringLiteral("spdKoef")},
+         [](Program &p, const Check &check) {
+             p.window->showKs2Act();
+             shown(p.window->ks2ActDialog(), check);
+         }},
+        {"invoice",
+         {QStringLiteral("CheckBoxNDS"), QStringLiteral("SpinEditNDS")},
+         [](Program &p, const Check &check) {
+             whileRun(p, check, [&] { p.window->openInvoice(); });
+         }},
+        {"contract",
+         {QStringLiteral("spdOpenDoc"), QStringLiteral("spdPDF")},
+         [](Program &p, const Check &check) {
+             whileRun(p, check, [&] { p.window->openContract(); });
+         }},
+        {"customers",
+         {QStringLiteral("btnOK"), QStringLiteral("btnClose")},
+         [](Program &p, const Check &check) {
+             whileRun(p, check, [&] { p.window->openCustomersWindow(); });
+         }},
+        {"contractors",
+         {QStringLiteral("spdUridDan"), QStringLiteral("btnClose")},
+         [](Program &p, const Check &check) {
+             whileRun(p, check, [&] { p.window->openContractorsWindow(); });
+         }},
+        {"documents-folder",
+         {QStringLiteral("btnOK")},
+         [](Program &p, const Check &check) {
+             whileRun(p, check, [&] { p.window->chooseDocumentsFolder(); });
+         }},
+        {"document-search",
+         {QStringLiteral("btnOpen"), QStringLiteral("btnClose")},
+         [](Program &p, const Check &check) {
+             whileRun(p, check, [&] { p.window->openDocumentSearch(); });
+         }},
+        {"cash-book",
+         {QStringLiteral("spdAddRecord"), QStringLiteral("StrGridItigo")},
+         [](Program &p, const Check &check) {
+             whileRun(p, check, [&] { p.window->openCashBook(); });
+         }},
+        {"warehouse",
+         {QStringLiteral("spdDohodMat")},
+         [](Program &p, const Check &check) {
+             whileRun(p, check, [&] { p.window->openWarehouse(); });
+         }},
+        {"sales",
+         {QStringLiteral("spdFilterPeriod"), QStringLiteral("spdClearFilter")},
+         [](Program &p, const Check &check) {
+             whileRun(p, check, [&] { p.window->openSales(); });
+         }},
+        {"copy-rates",
+         {QStringLiteral("CornerButton1")},
+         [](Program &p, const Check &check) {
+             whileRun(p, check, [&] { p.action("ToolCopyRas")->trigger(); });
+         }},
+        {"recalculate-rates",
+         {QStringLiteral("CornerButton1")},
+         [](Program &p, const Check &check) {
+             whileRun(p, check, [&] { p.action("ToolCalcRas")->trigger(); });
+         }},
+        {"rate-note",
+         {QStringLiteral("Button1")},
+         [](Program &p, const Check &check) {
+             whileRun(p, check, [&] { p.action("ToolEditPrimRas")->trigger(); });
+         }},
+        {"heading-texts",
+         {QStringLiteral("Button1")},
+         [](Program &p, const Check &check) {
+             HeadingTextsDialog dialog(p.window.get());
+             shown(&dialog, check);
+         }},
+        {"rooms",
+         {QStringLiteral("TabControl1")},
+         [](Program &p, const Check &check) {
+             p.window->showRoomSchemes();
+             shown(p.window->roomSchemeEditor(), check);
+         }},
+        {"preview",
+         {},
+         [](Program &p, const Check &check) {
+             ui::PdfPreviewWindow preview(p.window.get());
+             shown(&preview, check);
+         }},
+        {"server-files",
+         {QStringLiteral("spdClose")},
+         [](Program &p, const Check &check) {
+             whileRun(p, check, [&] { p.window->openServerFiles(); });
+         }},
+        {"information",
+         {},
+         [](Program &p, const Check &check) {
+             InfoWindow info(p.window.get());
+             shown(&info, check);
+         }},
+        {"update",
+         {QStringLiteral("ButtonOK"), QStringLiteral("ButtonNO")},
+         [](Program &p, const Check &check) {
+             QNetworkAccessManager network;
+             UpdateService updates(
+                 network,
+                 OnlineServer {QStringLiteral("http://127.0.0.1:9"), p.paths.root(), 1000});
+             UpdateWindow update(updates, p.window.get());
+             shown(&update, check);
+         }},
+        {"picture-viewer",
+         {},
+         [](Program &p, const Check &check) {
+             PictureViewer viewer(p.window.get());
+             shown(&viewer, check);
+         }},
+        {"help",
+         {},
+         [](Program &p, const Check &check) {
+             HelpWindow help(p.window.get());
+             shown(&help, check);
+         }},
+    };
+    Program p;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shot);
+        c.open(p, [&](QWidget *window) {
+            const QStringList problems
+                = openingProblems(window, c.controls, QString::fromLatin1(c.shot));
+            EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+        });
+    }
+}
+
+TEST(WindowFit, EveryWindowOpensInsideTheScreen)
+{
+    if (!qEnvironmentVariableIsEmpty("RUVO_FIT_SCREEN"))
+        GTEST_SKIP();
+    for (const Screen &screen : kScreens) {
+        SCOPED_TRACE(screen.name);
+        QTemporaryDir dir;
+        const QString config = dir.filePath(QStringLiteral("screen.json"));
+        QFile file(config);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QJsonObject one {{QStringLiteral("name"), QStringLiteral("Screen")},
+                               {QStringLiteral("x"), 0},
+                               {QStringLiteral("y"), 0},
+                               {QStringLiteral("width"), screen.size.width()},
+                               {QStringLiteral("height"), screen.size.height()},
+                               {QStringLiteral("logicalDpi"), 96},
+                               {QStringLiteral("logicalBaseDpi"), 96},
+                               {QStringLiteral("dpr"), 1}};
+        file.write(
+            QJsonDocument(QJsonObject {{QStringLiteral("screens"), QJsonArray {one}}}).toJson());
+        file.close();
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                   QStringLiteral("offscreen:configfile=") + config);
+        env.insert(QStringLiteral("RUVO_FIT_SCREEN"), QString::fromLatin1(screen.name));
+        run.setProcessEnvironment(env);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=WindowOpening.*")});
+        ASSERT_TRUE(run.waitForFinished(300000));
+        const QString output = QString::fromLocal8Bit(run.readAll());
+        EXPECT_TRUE(run.exitCode() == 0 && output.contains(QStringLiteral("[  PASSED  ] 1 test")))
+            << output.toStdString();
+    }
+}
