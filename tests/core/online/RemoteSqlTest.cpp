@@ -30,8 +30,9 @@ TEST(RemoteSql, UserTableNamesAreCheckedAndQuoted)
         const Expected<QString> table = remoteUserTable(c.userId);
         if (c.table.isEmpty()) {
             EXPECT_FALSE(table) << c.userId.toStdString();
-            if (!table)
+            if (!table) {
                 EXPECT_FALSE(table.outcome().message().isEmpty());
+            }
         } else {
             ASSERT_TRUE(table) << c.userId.toStdString();
             EXPECT_EQ(*table, c.table);
