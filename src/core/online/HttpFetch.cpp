@@ -210,7 +210,7 @@ QNetworkReply *startHttp(QNetworkAccessManager &network, const HttpRequest &requ
     QFile *sink = nullptr;
     if (!request.saveTo.isEmpty()) {
         sink = new QFile(request.saveTo, reply);
-        if (!sink->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (!sink->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
             reply->setProperty("ruvoWriteFailed", true);
             QTimer::singleShot(0, reply, [reply] { reply->abort(); });
         }

@@ -411,6 +411,7 @@ TEST(UpdatePackages, ThePreviousPackageIsKeptAndFound)
         QFile f(work.file(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("deb");
+        f.flush();
         f.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime);
     };
     put(QStringLiteral("ruvo-smeta_7.0.0.0_amd64.deb"), 3000); // older than the previous one
