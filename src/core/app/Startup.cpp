@@ -10,8 +10,6 @@
 #include "core/cash/CashReport.h"
 #include "office/Error.h"
 #include "core/common/AmountInWords.h"
-#include "core/online/UpdatePackages.h"
-#include "Version.h"
 
 #include <QDebug>
 #include <algorithm>
@@ -64,11 +62,6 @@ Result run(Databases &module)
         IniFile ini(paths.iniFile());
         r.settings = AppSettings::readStartup(ini, paths);
         r.online = OnlineSettings::read(ini);
-        // Update packages stay until they are installed and one more as the
-        // way back; unfinished downloads and older ones go.
-        for (const QString &left :
-             UpdatePackages::tidy(paths.root(), QStringLiteral(RUVO_VERSION), settings::oldVersion.read(ini)))
-            qWarning().noquote() << "cannot remove" << left;
     }
     module.setCashbookFile(r.settings.cashbook);
     module.setCashPassword(r.online.userId);

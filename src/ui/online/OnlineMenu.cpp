@@ -70,6 +70,16 @@ void OnlineMenu::start(const OnlineServer &server, const QString &iniPath, const
     m_lastInfo = lastInfo;
     delete m_updates;
     delete m_info;
+    // Update packages stay until they are installed and one more as the way
+    // back; unfinished downloads and older ones go.
+    try {
+        IniFile ini(m_iniPath);
+        for (const QString &left : UpdatePackages::tidy(m_server.workFolder, QStringLiteral(RUVO_VERSION),
+                                                        settings::oldVersion.read(ini)))
+            qWarning().noquote() << "cannot remove" << left;
+    } catch (const Error &e) {
+        qWarning().noquote() << e.message();
+    }
     m_updates = new UpdateService(m_network, m_server, this);
     m_info = new InfoService(m_network, m_server, this);
     if (m_updateCheck->isChecked())
