@@ -96,22 +96,24 @@ public:
     // kopeck as a typed one is.
     void entries(Rows &rows)
     {
-        keep(rows, QStringLiteral("cash"), QStringLiteral("_id"), [&rows](QStringList &row, QStringList &faults) {
-            const int date = rows.column(QStringLiteral("date"));
-            if (date < 0 || !parseShortDate(row.value(date).trimmed()).isValid())
-                faults << QStringLiteral("дата «%1»").arg(shown(date < 0 ? QString() : row.value(date)));
-            for (int a = 0; a < kCashAmountCount; ++a) {
-                const int c = rows.column(cashAmountColumn(CashAmount(a)));
-                if (c < 0)
-                    continue;
-                const std::optional<QString> kept = typedCashAmount(row.value(c));
-                if (kept)
-                    row[c] = *kept;
-                else
-                    faults << QStringLiteral("%1 «%2»").arg(cashAmountCaption(CashAmount(a)).toLower(),
-                                                            shown(row.value(c)));
-            }
-        });
+        keep(rows, QStringLiteral("cash"), QStringLiteral("_id"),
+             [&rows](QStringList &row, QStringList &faults) {
+                 const int date = rows.column(QStringLiteral("date"));
+                 if (date < 0 || !parseShortDate(row.value(date).trimmed()).isValid())
+                     faults << QStringLiteral("дата «%1»")
+                                   .arg(shown(date < 0 ? QString() : row.value(date)));
+                 for (int a = 0; a < kCashAmountCount; ++a) {
+                     const int c = rows.column(cashAmountColumn(CashAmount(a)));
+                     if (c < 0)
+                         continue;
+                     const std::optional<QString> kept = typedCashAmount(row.value(c));
+                     if (kept)
+                         row[c] = *kept;
+                     else
+                         faults << QStringLiteral("%1 «%2»").arg(
+                             cashAmountCaption(CashAmount(a)).toLower(), shown(row.value(c)));
+                 }
+             });
     }
 
     // Receipt and warehouse lines: dates that are dates, quantities and
@@ -133,9 +135,11 @@ public:
                     continue;
                 double v = 0;
                 const bool isMoney = money.contains(name);
-                const std::optional<double> amount = isMoney ? Money::parse(row.value(c)) : std::nullopt;
-                const bool number = isMoney ? amount.has_value()
-                                            : tryParseNumber(row.value(c).trimmed(), &v) && std::isfinite(v);
+                const std::optional<double> amount
+                    = isMoney ? Money::parse(row.value(c)) : std::nullopt;
+                const bool number = isMoney
+                    ? amount.has_value()
+                    : tryParseNumber(row.value(c).trimmed(), &v) && std::isfinite(v);
                 if (amount)
                     v = *amount;
                 if (!number || std::abs(v) > kCashAmountLimit)
@@ -147,7 +151,7 @@ public:
 private:
     static QString shown(const QString &value) { return value.left(40); }
 
-    template <typename Check>
+    template<typename Check>
     void keep(Rows &rows, const QString &table, const QString &key, Check check)
     {
         QList<QStringList> kept;
@@ -555,8 +559,9 @@ Outcome mergeMobileCash(Databases &databases)
             fingerprint = mobileCashFingerprint(exchange.file());
             PhoneRowCheck check(refused);
             check.entries(entries);
-            check.lines(lines, QStringLiteral("checks"), QStringLiteral("id"), {QStringLiteral("date")},
-                        {QStringLiteral("kolvo")}, {QStringLiteral("price"), QStringLiteral("sum")});
+            check.lines(lines, QStringLiteral("checks"), QStringLiteral("id"),
+                        {QStringLiteral("date")}, {QStringLiteral("kolvo")},
+                        {QStringLiteral("price"), QStringLiteral("sum")});
             check.lines(storage, QStringLiteral("storage"), QStringLiteral("id"),
                         {QStringLiteral("data"), QStringLiteral("dataoffs")},
                         {QStringLiteral("kolvo"), QStringLiteral("minlimit")},
@@ -591,8 +596,9 @@ Outcome mergeMobileCash(Databases &databases)
                 if (refused.size() > kNamed)
                     named << QStringLiteral("и ещё %1").arg(refused.size() - kNamed);
                 return Outcome::warning(
-                    QStringLiteral("Не приняты строки мобильной кассы: %1 (сумма или дата не читается "
-                                   "или слишком велика). Остальные строки перенесены.\n\n%2")
+                    QStringLiteral(
+                        "Не приняты строки мобильной кассы: %1 (сумма или дата не читается "
+                        "или слишком велика). Остальные строки перенесены.\n\n%2")
                         .arg(refused.size())
                         .arg(named.join(QLatin1Char('\n'))),
                     refused.join(QLatin1Char('\n')));

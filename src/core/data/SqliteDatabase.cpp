@@ -168,11 +168,14 @@ void SqliteDatabase::open(const QString &path, LockingMode mode, const QString &
     } else if (WorkPaths::holdsSecrets(path)) {
         // One made by an older version or copied in with the usual mode is
         // closed to other users now.
-        struct stat st {};
+        struct stat st
+        {
+        };
         const QByteArray native = QFile::encodeName(path);
         if (::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) != 0
             && ::chmod(native.constData(), st.st_mode & 0700) != 0)
-            qWarning().noquote() << "cannot make" << path << "private:" << QString::fromLocal8Bit(std::strerror(errno));
+            qWarning().noquote() << "cannot make" << path
+                                 << "private:" << QString::fromLocal8Bit(std::strerror(errno));
     }
     openFile(path, SQLITE_OPEN_READWRITE | (mustExist ? 0 : SQLITE_OPEN_CREATE), 5000,
              honourWriteFaults ? writeFaultVfsName() : nullptr);

@@ -2,9 +2,9 @@
 
 #include <QFile>
 #include <QNetworkAccessManager>
-#include <QPointer>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTimer>
@@ -32,8 +32,9 @@ QString durationText(int ms)
 Expected<QByteArray> judge(QNetworkReply *reply, int timeoutMs, QFile *sink)
 {
     if (reply->property("ruvoWriteFailed").toBool())
-        return Outcome::failed(QStringLiteral("Не удалось записать файл «%1»").arg(sink->fileName()),
-                               sink->errorString());
+        return Outcome::failed(
+            QStringLiteral("Не удалось записать файл «%1»").arg(sink->fileName()),
+            sink->errorString());
     const QString where = reply->url().toDisplayString();
     const QString details = where + QStringLiteral(": ") + reply->errorString();
     if (reply->property("ruvoTooBig").toBool())
@@ -81,8 +82,9 @@ Expected<QByteArray> judge(QNetworkReply *reply, int timeoutMs, QFile *sink)
     if (sink) {
         const QByteArray rest = reply->readAll();
         if (sink->write(rest) != rest.size() || !sink->flush())
-            return Outcome::failed(QStringLiteral("Не удалось записать файл «%1»").arg(sink->fileName()),
-                                   sink->errorString());
+            return Outcome::failed(
+                QStringLiteral("Не удалось записать файл «%1»").arg(sink->fileName()),
+                sink->errorString());
         received = sink->size();
     } else {
         body = reply->readAll();
@@ -225,24 +227,26 @@ QNetworkReply *startHttp(QNetworkAccessManager &network, const HttpRequest &requ
         });
     }
     const int timeoutMs = request.timeoutMs;
-    QObject::connect(reply, &QNetworkReply::finished, context, [reply, timeoutMs, sink, done = std::move(done)] {
-        reply->deleteLater();
-        Expected<QByteArray> answer = judge(reply, timeoutMs, sink);
-        if (sink) {
-            sink->close();
-            if (!answer)
-                sink->remove();
-        }
-        done(std::move(answer));
-    });
+    QObject::connect(reply, &QNetworkReply::finished, context,
+                     [reply, timeoutMs, sink, done = std::move(done)] {
+                         reply->deleteLater();
+                         Expected<QByteArray> answer = judge(reply, timeoutMs, sink);
+                         if (sink) {
+                             sink->close();
+                             if (!answer)
+                                 sink->remove();
+                         }
+                         done(std::move(answer));
+                     });
     if (sink) {
         // Without the context the answer has nowhere to go: nor does the file.
-        QObject::connect(reply, &QNetworkReply::finished, reply, [sink, context = QPointer<QObject>(context)] {
-            if (!context && sink->isOpen()) {
-                sink->close();
-                sink->remove();
-            }
-        });
+        QObject::connect(reply, &QNetworkReply::finished, reply,
+                         [sink, context = QPointer<QObject>(context)] {
+                             if (!context && sink->isOpen()) {
+                                 sink->close();
+                                 sink->remove();
+                             }
+                         });
     }
     return reply;
 }

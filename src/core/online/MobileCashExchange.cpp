@@ -144,8 +144,9 @@ Outcome MobileCashExchange::installExchangeFileFrom(Databases &databases, const 
             copyFileAtomically(target, target + QStringLiteral(".bak"));
         QString error;
         if (!replaceKeepingMode(downloaded, target, &error))
-            throw Error(ErrorCode::File, QStringLiteral("Не удалось записать файл «%1»")
-                                             .arg(QDir::toNativeSeparators(target)),
+            throw Error(ErrorCode::File,
+                        QStringLiteral("Не удалось записать файл «%1»")
+                            .arg(QDir::toNativeSeparators(target)),
                         error);
     } catch (const Error &e) {
         return Outcome::failed(kDownloadFailed, reason(Outcome::fromError(e)));
@@ -161,8 +162,9 @@ Outcome MobileCashExchange::installExchangeFile(Databases &databases, const QByt
         QTemporaryFile temporary(QFileInfo(target).absolutePath()
                                  + QStringLiteral("/cashbasemobail-XXXXXX.part"));
         if (!temporary.open() || temporary.write(data) != data.size() || !temporary.flush())
-            throw Error(ErrorCode::File, QStringLiteral("Не удалось записать файл «%1»")
-                                             .arg(QDir::toNativeSeparators(temporary.fileName())),
+            throw Error(ErrorCode::File,
+                        QStringLiteral("Не удалось записать файл «%1»")
+                            .arg(QDir::toNativeSeparators(temporary.fileName())),
                         temporary.errorString());
         temporary.close();
         const Outcome installed = installExchangeFileFrom(databases, temporary.fileName());

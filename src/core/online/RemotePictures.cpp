@@ -24,10 +24,11 @@ bool hasControl(const QString &text)
 }
 
 // Done later, from the event loop, as an answer would be.
-template <typename Answer>
+template<typename Answer>
 void answerLater(QObject *context, std::function<void(Answer)> done, Answer answer)
 {
-    QTimer::singleShot(0, context, [done = std::move(done), answer = std::move(answer)] { done(answer); });
+    QTimer::singleShot(0, context,
+                       [done = std::move(done), answer = std::move(answer)] { done(answer); });
 }
 
 } // namespace
@@ -35,16 +36,19 @@ void answerLater(QObject *context, std::function<void(Answer)> done, Answer answ
 Outcome RemotePictures::checkPlace(const QString &address, const QString &name)
 {
     const QString n = name.trimmed();
-    if (n.isEmpty() || n == QLatin1String(".") || name.contains(QLatin1String("..")) || name.contains(QLatin1Char('/'))
-        || name.contains(QLatin1Char('\\')) || hasControl(name) || name.toUtf8().size() > kNameBytes)
-        return Outcome::refused(QStringLiteral("Сервер дал недопустимое имя изображения «%1»: запрос не отправлен")
-                                    .arg(name.left(60)));
+    if (n.isEmpty() || n == QLatin1String(".") || name.contains(QLatin1String(".."))
+        || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || hasControl(name)
+        || name.toUtf8().size() > kNameBytes)
+        return Outcome::refused(
+            QStringLiteral("Сервер дал недопустимое имя изображения «%1»: запрос не отправлен")
+                .arg(name.left(60)));
     // The address becomes one folder level (S replaces its slashes).
     const QString a = remoteKeyText(address);
     if (a.trimmed() == QLatin1String(".") || a.contains(QLatin1String("..")) || hasControl(address)
         || address.toUtf8().size() > kNameBytes)
-        return Outcome::refused(QStringLiteral("Сервер дал недопустимый адрес изображения «%1»: запрос не отправлен")
-                                    .arg(address.left(60)));
+        return Outcome::refused(
+            QStringLiteral("Сервер дал недопустимый адрес изображения «%1»: запрос не отправлен")
+                .arg(address.left(60)));
     return Outcome::ok();
 }
 

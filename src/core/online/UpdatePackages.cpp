@@ -41,7 +41,8 @@ QString versionOf(const QString &name)
     return isVersion(v) ? v : QString();
 }
 
-std::optional<QString> previous(const QString &folder, const QString &oldVersion, const QString &running)
+std::optional<QString> previous(const QString &folder, const QString &oldVersion,
+                                const QString &running)
 {
     const QString name = fileName(oldVersion);
     if (name.isEmpty() || oldVersion.trimmed() == running.trimmed())
@@ -58,12 +59,12 @@ QStringList tidy(const QString &folder, const QString &running, const QString &o
     QStringList gone;
     // The installer name of older versions, and downloads that never ended.
     gone << QStringLiteral("update_ruvo_7");
-    for (const QString &part : dir.entryList({kPrefix + QStringLiteral("*") + kSuffix + QStringLiteral(".part")},
-                                             QDir::Files))
+    for (const QString &part : dir.entryList(
+             {kPrefix + QStringLiteral("*") + kSuffix + QStringLiteral(".part")}, QDir::Files))
         gone << part;
     QStringList others;
-    for (const QFileInfo &f : dir.entryInfoList({kPrefix + QStringLiteral("*") + kSuffix}, QDir::Files,
-                                                QDir::Time)) {
+    for (const QFileInfo &f :
+         dir.entryInfoList({kPrefix + QStringLiteral("*") + kSuffix}, QDir::Files, QDir::Time)) {
         const QString v = versionOf(f.fileName());
         if (v.isEmpty() || v == running.trimmed() || v == oldVersion.trimmed())
             continue;
@@ -110,8 +111,8 @@ Command commandFor(const QString &package)
         // A path with a slash is a file to apt, not a package name; an older
         // version is what a restore installs.
         return {pkexec,
-                {apt, QStringLiteral("install"), QStringLiteral("-y"), QStringLiteral("--allow-downgrades"),
-                 path}};
+                {apt, QStringLiteral("install"), QStringLiteral("-y"),
+                 QStringLiteral("--allow-downgrades"), path}};
     const QString open = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (!open.isEmpty())
         return {open, {path}};
@@ -134,12 +135,14 @@ Outcome install(const QString &package)
         return Outcome::failed(QStringLiteral("Не найден файл пакета «%1»").arg(package));
     const Command c = commandFor(package);
     if (c.program.isEmpty())
-        return Outcome::failed(QStringLiteral("Не найдена программа установки пакетов. Установите пакет "
-                                              "командой:\nsudo apt install %1")
-                                   .arg(QFileInfo(package).absoluteFilePath()));
+        return Outcome::failed(
+            QStringLiteral("Не найдена программа установки пакетов. Установите пакет "
+                           "командой:\nsudo apt install %1")
+                .arg(QFileInfo(package).absoluteFilePath()));
     if (!launcher()(c))
-        return Outcome::failed(QStringLiteral("Не удалось запустить установку пакета «%1»").arg(package),
-                               c.program + QLatin1Char(' ') + c.arguments.join(QLatin1Char(' ')));
+        return Outcome::failed(
+            QStringLiteral("Не удалось запустить установку пакета «%1»").arg(package),
+            c.program + QLatin1Char(' ') + c.arguments.join(QLatin1Char(' ')));
     return Outcome::ok();
 }
 

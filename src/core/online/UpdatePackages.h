@@ -22,7 +22,8 @@ QString versionOf(const QString &fileName);
 
 // The kept package of `oldVersion`, when it is another version than the
 // running one and lies in `folder`.
-std::optional<QString> previous(const QString &folder, const QString &oldVersion, const QString &running);
+std::optional<QString> previous(const QString &folder, const QString &oldVersion,
+                                const QString &running);
 
 // At start: removes unfinished downloads, the installer name of older
 // versions and packages no longer of use. Kept: the running version's

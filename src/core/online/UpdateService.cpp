@@ -93,13 +93,15 @@ void UpdateService::fetchVersionText(std::function<void(Expected<QString>)> done
     });
 }
 
-void UpdateService::downloadInstaller(const QString &version, std::function<void(Expected<QString>)> done,
+void UpdateService::downloadInstaller(const QString &version,
+                                      std::function<void(Expected<QString>)> done,
                                       HttpProgress progress)
 {
     cancelDownload();
     const QString package = UpdatePackages::fileName(version);
     if (package.isEmpty()) {
-        done(Outcome::failed(QStringLiteral("Сервер назвал недопустимую версию «%1»").arg(version.left(40))));
+        done(Outcome::failed(
+            QStringLiteral("Сервер назвал недопустимую версию «%1»").arg(version.left(40))));
         return;
     }
     const QString target = m_server.localFile(package);
@@ -131,7 +133,8 @@ void UpdateService::cancelDownload()
     cancelHttp(m_download);
 }
 
-void UpdateService::keepInstaller(const QString &part, const QString &target, const QByteArray &signature,
+void UpdateService::keepInstaller(const QString &part, const QString &target,
+                                  const QByteArray &signature,
                                   const std::function<void(Expected<QString>)> &done)
 {
     const auto fail = [&](const Outcome &o) {
@@ -141,28 +144,34 @@ void UpdateService::keepInstaller(const QString &part, const QString &target, co
     {
         // Mapped, not read: the whole installer never sits in memory.
         QFile file(part);
-        const uchar *bytes = file.open(QIODevice::ReadOnly) && file.size() > 0 ? file.map(0, file.size()) : nullptr;
+        const uchar *bytes = file.open(QIODevice::ReadOnly) && file.size() > 0
+            ? file.map(0, file.size())
+            : nullptr;
         const bool valid = bytes
-            && InstallerSignature::verify(QByteArray::fromRawData(reinterpret_cast<const char *>(bytes),
-                                                                  qsizetype(file.size())),
-                                          signature, m_publicKey);
+            && InstallerSignature::verify(
+                               QByteArray::fromRawData(reinterpret_cast<const char *>(bytes),
+                                                       qsizetype(file.size())),
+                               signature, m_publicKey);
         if (!valid) {
             file.close();
-            fail(Outcome::failed(QStringLiteral("Подпись файла обновления не совпадает: файл не сохранён"),
-                                 m_server.resource(installerName()).toDisplayString()));
+            fail(Outcome::failed(
+                QStringLiteral("Подпись файла обновления не совпадает: файл не сохранён"),
+                m_server.resource(installerName()).toDisplayString()));
             return;
         }
     }
     // Never executable: it goes to the system's package installer only.
-    QFile::setPermissions(part, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                    | QFileDevice::ReadOther);
+    QFile::setPermissions(part,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                              | QFileDevice::ReadOther);
     if (QFileInfo::exists(target) && !QFile::remove(target)) {
         fail(Outcome::failed(QStringLiteral("Не удалось заменить файл «%1»").arg(target)));
         return;
     }
     QFile file(part);
     if (!file.rename(target)) {
-        fail(Outcome::failed(QStringLiteral("Не удалось записать файл «%1»").arg(target), file.errorString()));
+        fail(Outcome::failed(QStringLiteral("Не удалось записать файл «%1»").arg(target),
+                             file.errorString()));
         return;
     }
     done(target);

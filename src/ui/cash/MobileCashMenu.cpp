@@ -159,8 +159,8 @@ void MobileCashMenu::fetch()
             if (o.succeeded()) {
                 merge = mergeMobileCash(m_databases);
                 if (!merge.succeeded())
-                    o = Outcome::failed(kDownloadFailed, merge.message() + QStringLiteral(": ")
-                                                             + merge.details());
+                    o = Outcome::failed(kDownloadFailed,
+                                        merge.message() + QStringLiteral(": ") + merge.details());
             }
             closeProgress();
             if (o.succeeded()) {

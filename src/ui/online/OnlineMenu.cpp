@@ -74,8 +74,8 @@ void OnlineMenu::start(const OnlineServer &server, const QString &iniPath, const
     // back; unfinished downloads and older ones go.
     try {
         IniFile ini(m_iniPath);
-        for (const QString &left : UpdatePackages::tidy(m_server.workFolder, QStringLiteral(RUVO_VERSION),
-                                                        settings::oldVersion.read(ini)))
+        for (const QString &left : UpdatePackages::tidy(
+                 m_server.workFolder, QStringLiteral(RUVO_VERSION), settings::oldVersion.read(ini)))
             qWarning().noquote() << "cannot remove" << left;
     } catch (const Error &e) {
         qWarning().noquote() << e.message();

@@ -4,8 +4,8 @@
 #include "core/data/IniFile.h"
 #include "core/data/SettingOption.h"
 #include "core/data/SettingsKeys.h"
-#include "office/Error.h"
 #include "core/data/WorkPaths.h"
+#include "office/Error.h"
 
 using namespace ruvo;
 
@@ -172,7 +172,8 @@ TEST(OnlineSettings, ABlankStoredUserIdentifierIsAnErrorNotANewOne)
             OnlineSettings::read(ini);
             ADD_FAILURE() << "a blank identifier was accepted";
         } catch (const Error &e) {
-            EXPECT_TRUE(e.message().contains(QStringLiteral("идентификатор"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("идентификатор")))
+                << e.message().toStdString();
         }
         EXPECT_EQ(settings::userId.read(ini), blank);
     }

@@ -190,7 +190,8 @@ TEST(SqliteDatabaseFiles, ExistingDatabasesWithSecretsLoseTheOthersAccess)
 {
     test::TempFolder dir;
     const QFileDevice::Permissions usual = QFileDevice::ReadOwner | QFileDevice::WriteOwner
-        | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ReadGroup
+        | QFileDevice::ReadOther;
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther
         | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     for (const char *name : {"IniFile.db", "cashbase.db", "peoplebase.db", "price.db"}) {
@@ -208,7 +209,8 @@ TEST(SqliteDatabaseFiles, ExistingDatabasesWithSecretsLoseTheOthersAccess)
             EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM t")), QStringLiteral("0"));
         }
         const bool secret = WorkPaths::holdsSecrets(path);
-        EXPECT_EQ(QFile::permissions(path) & others, secret ? QFileDevice::Permissions() : (usual & others));
+        EXPECT_EQ(QFile::permissions(path) & others,
+                  secret ? QFileDevice::Permissions() : (usual & others));
         EXPECT_TRUE(QFile::permissions(path) & QFileDevice::WriteOwner);
     }
 }

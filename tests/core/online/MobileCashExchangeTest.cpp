@@ -199,17 +199,20 @@ TEST_F(MobileCashExchangeTest, AWrongDownloadChangesNothing)
 // limit leaves nothing of it.
 TEST_F(MobileCashExchangeTest, TheDownloadIsStreamedToDiskAndLeavesNothingWhenStopped)
 {
-    storeOnServer({kEntry + QStringLiteral("('09.09.2024', '1', '', 'Петров', 'Дача', '20240909')")});
+    storeOnServer(
+        {kEntry + QStringLiteral("('09.09.2024', '1', '', 'Петров', 'Дача', '20240909')")});
     const QString folder = QFileInfo(exchangeFile()).absolutePath();
     const QStringList before = QDir(folder).entryList(QDir::Files, QDir::Name);
     for (const char *fault : {"drip", "huge"}) {
         SCOPED_TRACE(fault);
-        RUVO_START_WEB_SERVER(m_web, m_site.path(), {QStringLiteral("cashbase.db=") + QLatin1String(fault)});
+        RUVO_START_WEB_SERVER(m_web, m_site.path(),
+                              {QStringLiteral("cashbase.db=") + QLatin1String(fault)});
         MobileCashExchange exchange(m_network, m_module, server());
         qint64 onDisk = 0;
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            for (const QFileInfo &f : QDir(folder).entryInfoList({QStringLiteral("*.part")}, QDir::Files))
+            for (const QFileInfo &f :
+                 QDir(folder).entryInfoList({QStringLiteral("*.part")}, QDir::Files))
                 onDisk = qMax(onDisk, f.size());
             if (onDisk > 0)
                 exchange.cancel();
@@ -222,7 +225,8 @@ TEST_F(MobileCashExchangeTest, TheDownloadIsStreamedToDiskAndLeavesNothingWhenSt
             EXPECT_GT(onDisk, 0) << "nothing reached the disk while the body came";
         } else {
             EXPECT_EQ(o->message(), QStringLiteral("Ошибка при загрузке базы"));
-            EXPECT_TRUE(o->details().contains(QStringLiteral("больше допустимых"))) << o->details().toStdString();
+            EXPECT_TRUE(o->details().contains(QStringLiteral("больше допустимых")))
+                << o->details().toStdString();
         }
         EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), before);
     }

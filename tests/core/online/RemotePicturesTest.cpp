@@ -102,7 +102,8 @@ TEST_F(RemotePicturesTest, ANameOrAddressThatLeavesItsFolderIsRefusedUnsent)
     RUVO_START_WEB_SERVER(m_web, m_site.root());
     RemotePictures pictures(m_network, m_web.baseUrl(), QStringLiteral("u5"));
     const QByteArray other("someone else's picture");
-    ASSERT_TRUE(upload(pictures, QStringLiteral("Иванов"), QStringLiteral("план.png"), other).succeeded());
+    ASSERT_TRUE(
+        upload(pictures, QStringLiteral("Иванов"), QStringLiteral("план.png"), other).succeeded());
     const QString kept = stored(QStringLiteral("u5/Picture/Иванов/план.png"));
     ASSERT_TRUE(QFileInfo::exists(kept));
 
@@ -117,10 +118,12 @@ TEST_F(RemotePicturesTest, ANameOrAddressThatLeavesItsFolderIsRefusedUnsent)
         {"dots in the name", QStringLiteral("Иванов"), QStringLiteral("../Иванов/план.png")},
         {"a name of dots", QStringLiteral("Иванов"), QStringLiteral("..")},
         {"control character", QStringLiteral("Иванов"), QStringLiteral("план.png\nX-Key: 1")},
-        {"over-long name", QStringLiteral("Иванов"), QString(300, QLatin1Char('a')) + QStringLiteral(".png")},
+        {"over-long name", QStringLiteral("Иванов"),
+         QString(300, QLatin1Char('a')) + QStringLiteral(".png")},
         {"empty name", QStringLiteral("Иванов"), QString()},
         {"address of dots", QStringLiteral(".."), QStringLiteral("Иванов")},
-        {"control character in the address", QStringLiteral("Ива\x01нов"), QStringLiteral("план.png")},
+        {"control character in the address", QStringLiteral("Ива\x01нов"),
+         QStringLiteral("план.png")},
         {"over-long address", QString(300, QLatin1Char('b')), QStringLiteral("план.png")},
     };
     for (const auto &c : cases) {
@@ -143,8 +146,10 @@ TEST_F(RemotePicturesTest, ANameOrAddressThatLeavesItsFolderIsRefusedUnsent)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), other);
     // Ordinary names with dots, blanks and URL characters pass.
-    for (const QString &name : {QStringLiteral("фото 1.jpeg"), QStringLiteral("100% #2?.png"), QStringLiteral("a.b.c.png")})
-        EXPECT_TRUE(RemotePictures::checkPlace(QStringLiteral("ул. Мира/5"), name).succeeded()) << name.toStdString();
+    for (const QString &name : {QStringLiteral("фото 1.jpeg"), QStringLiteral("100% #2?.png"),
+                                QStringLiteral("a.b.c.png")})
+        EXPECT_TRUE(RemotePictures::checkPlace(QStringLiteral("ул. Мира/5"), name).succeeded())
+            << name.toStdString();
 }
 
 } // namespace

@@ -181,7 +181,8 @@ TEST_F(OnlineTest, OnlyAWholeInstallerWithItsSignatureIsSaved)
         UpdateService updates(m_network, server(2000));
         updates.setPublicKey(key.publicKey());
         const QStringList before = workFiles();
-        const auto answer = waitFor<TextAnswer>([&](auto done) { updates.downloadInstaller(kPublished, done); });
+        const auto answer
+            = waitFor<TextAnswer>([&](auto done) { updates.downloadInstaller(kPublished, done); });
         ASSERT_TRUE(answer);
         ASSERT_EQ(answer->hasValue(), c.saved) << answer->outcome().message().toStdString();
         if (!c.saved) {
@@ -207,7 +208,8 @@ TEST_F(OnlineTest, TheReleaseKeyRefusesAnInstallerSignedByAnyOther)
     m_site.put(QStringLiteral("update_ruvo_7.sig"), key.sign(installer));
     RUVO_START_WEB_SERVER(m_web, m_site.root());
     UpdateService updates(m_network, server());
-    const auto answer = waitFor<TextAnswer>([&](auto done) { updates.downloadInstaller(kPublished, done); });
+    const auto answer
+        = waitFor<TextAnswer>([&](auto done) { updates.downloadInstaller(kPublished, done); });
     ASSERT_TRUE(answer);
     EXPECT_FALSE(answer->hasValue());
     EXPECT_TRUE(workFiles().isEmpty());
@@ -351,35 +353,41 @@ TEST_F(OnlineTest, TheInstallerIsStreamedToDiskWithinItsLimits)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.fault) + " " + c.reason);
-        RUVO_START_WEB_SERVER(m_web, m_site.root(), {QStringLiteral("update_ruvo_7=") + QLatin1String(c.fault)});
+        RUVO_START_WEB_SERVER(m_web, m_site.root(),
+                              {QStringLiteral("update_ruvo_7=") + QLatin1String(c.fault)});
         UpdateService updates(m_network, server(30000));
         updates.setPublicKey(key.publicKey());
         updates.setInstallerLimits(c.ceiling, c.deadlineMs);
         qint64 largestPart = 0;
         QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] { largestPart = qMax(largestPart, QFileInfo(part).size()); });
+        QObject::connect(&watch, &QTimer::timeout,
+                         [&] { largestPart = qMax(largestPart, QFileInfo(part).size()); });
         watch.start(100);
         const bool cancel = QByteArray(c.reason).isEmpty();
         QElapsedTimer clock;
         clock.start();
-        const auto answer = waitFor<TextAnswer>([&](auto done) {
-            updates.downloadInstaller(kPublished, done);
-            if (cancel) {
-                // Stopped once the first bytes are on disk.
-                auto *poll = new QTimer(&updates);
-                QObject::connect(poll, &QTimer::timeout, &updates, [&updates, &largestPart, poll] {
-                    if (largestPart > 0) {
-                        poll->stop();
-                        updates.cancelDownload();
-                    }
-                });
-                poll->start(100);
-            }
-        }, 40000);
+        const auto answer = waitFor<TextAnswer>(
+            [&](auto done) {
+                updates.downloadInstaller(kPublished, done);
+                if (cancel) {
+                    // Stopped once the first bytes are on disk.
+                    auto *poll = new QTimer(&updates);
+                    QObject::connect(poll, &QTimer::timeout, &updates,
+                                     [&updates, &largestPart, poll] {
+                                         if (largestPart > 0) {
+                                             poll->stop();
+                                             updates.cancelDownload();
+                                         }
+                                     });
+                    poll->start(100);
+                }
+            },
+            40000);
         ASSERT_TRUE(answer);
         ASSERT_FALSE(answer->hasValue());
         if (cancel) {
-            EXPECT_TRUE(answer->outcome().isCancelled()) << answer->outcome().message().toStdString();
+            EXPECT_TRUE(answer->outcome().isCancelled())
+                << answer->outcome().message().toStdString();
             EXPECT_GT(largestPart, 0) << "nothing reached the disk while the body came";
         } else {
             EXPECT_TRUE(answer->outcome().message().contains(QString::fromUtf8(c.reason)))
@@ -392,12 +400,16 @@ TEST_F(OnlineTest, TheInstallerIsStreamedToDiskWithinItsLimits)
 
 TEST(UpdatePackages, NamesFollowTheVersion)
 {
-    EXPECT_EQ(UpdatePackages::fileName(QStringLiteral(" 7.1.0.0\n")), QStringLiteral("ruvo-smeta_7.1.0.0_amd64.deb"));
-    EXPECT_EQ(UpdatePackages::fileName(QStringLiteral("7.2~rc1")), QStringLiteral("ruvo-smeta_7.2~rc1_amd64.deb"));
+    EXPECT_EQ(UpdatePackages::fileName(QStringLiteral(" 7.1.0.0\n")),
+              QStringLiteral("ruvo-smeta_7.1.0.0_amd64.deb"));
+    EXPECT_EQ(UpdatePackages::fileName(QStringLiteral("7.2~rc1")),
+              QStringLiteral("ruvo-smeta_7.2~rc1_amd64.deb"));
     for (const char *bad : {"", "../7.1", "7.1/../../x", "latest", "7.1 x"})
         EXPECT_TRUE(UpdatePackages::fileName(QString::fromLatin1(bad)).isEmpty()) << bad;
-    EXPECT_EQ(UpdatePackages::versionOf(QStringLiteral("ruvo-smeta_7.1.0.0_amd64.deb")), QStringLiteral("7.1.0.0"));
-    EXPECT_TRUE(UpdatePackages::versionOf(QStringLiteral("ruvo-smeta_7.1.0.0_amd64.deb.part")).isEmpty());
+    EXPECT_EQ(UpdatePackages::versionOf(QStringLiteral("ruvo-smeta_7.1.0.0_amd64.deb")),
+              QStringLiteral("7.1.0.0"));
+    EXPECT_TRUE(
+        UpdatePackages::versionOf(QStringLiteral("ruvo-smeta_7.1.0.0_amd64.deb.part")).isEmpty());
     EXPECT_TRUE(UpdatePackages::versionOf(QStringLiteral("other_7.1_amd64.deb")).isEmpty());
 }
 
@@ -412,7 +424,8 @@ TEST(UpdatePackages, ThePreviousPackageIsKeptAndFound)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("deb");
         f.flush();
-        f.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime);
+        f.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds),
+                      QFileDevice::FileModificationTime);
     };
     put(QStringLiteral("ruvo-smeta_7.0.0.0_amd64.deb"), 3000); // older than the previous one
     put(QStringLiteral("ruvo-smeta_7.1.0.0_amd64.deb"), 2000); // the previous version
@@ -423,15 +436,23 @@ TEST(UpdatePackages, ThePreviousPackageIsKeptAndFound)
     put(QStringLiteral("notes.txt"), 5);
 
     EXPECT_FALSE(UpdatePackages::previous(work.path(), QString(), QStringLiteral("7.2.0.0")));
-    EXPECT_FALSE(UpdatePackages::previous(work.path(), QStringLiteral("7.2.0.0"), QStringLiteral("7.2.0.0")));
-    EXPECT_FALSE(UpdatePackages::previous(work.path(), QStringLiteral("6.9.0.0"), QStringLiteral("7.2.0.0")));
-    EXPECT_EQ(UpdatePackages::previous(work.path(), QStringLiteral("7.1.0.0"), QStringLiteral("7.2.0.0")).value_or(QString()),
-              QFileInfo(work.file(QStringLiteral("ruvo-smeta_7.1.0.0_amd64.deb"))).absoluteFilePath());
+    EXPECT_FALSE(UpdatePackages::previous(work.path(), QStringLiteral("7.2.0.0"),
+                                          QStringLiteral("7.2.0.0")));
+    EXPECT_FALSE(UpdatePackages::previous(work.path(), QStringLiteral("6.9.0.0"),
+                                          QStringLiteral("7.2.0.0")));
+    EXPECT_EQ(
+        UpdatePackages::previous(work.path(), QStringLiteral("7.1.0.0"), QStringLiteral("7.2.0.0"))
+            .value_or(QString()),
+        QFileInfo(work.file(QStringLiteral("ruvo-smeta_7.1.0.0_amd64.deb"))).absoluteFilePath());
 
-    EXPECT_TRUE(UpdatePackages::tidy(work.path(), QStringLiteral("7.2.0.0"), QStringLiteral("7.1.0.0")).isEmpty());
-    EXPECT_EQ(QDir(work.path()).entryList(QDir::Files, QDir::Name),
-              (QStringList {QStringLiteral("notes.txt"), QStringLiteral("ruvo-smeta_7.1.0.0_amd64.deb"),
-                            QStringLiteral("ruvo-smeta_7.2.0.0_amd64.deb"), QStringLiteral("ruvo-smeta_7.3.0.0_amd64.deb")}));
+    EXPECT_TRUE(
+        UpdatePackages::tidy(work.path(), QStringLiteral("7.2.0.0"), QStringLiteral("7.1.0.0"))
+            .isEmpty());
+    EXPECT_EQ(
+        QDir(work.path()).entryList(QDir::Files, QDir::Name),
+        (QStringList {QStringLiteral("notes.txt"), QStringLiteral("ruvo-smeta_7.1.0.0_amd64.deb"),
+                      QStringLiteral("ruvo-smeta_7.2.0.0_amd64.deb"),
+                      QStringLiteral("ruvo-smeta_7.3.0.0_amd64.deb")}));
 }
 
 TEST(PackageInstaller, APackageGoesToTheSystemsInstallerThroughTheLauncher)
@@ -465,8 +486,9 @@ TEST(PackageInstaller, APackageGoesToTheSystemsInstallerThroughTheLauncher)
     // look up, not a file.
     EXPECT_EQ(command.arguments.last(), QFileInfo(package).absoluteFilePath());
     EXPECT_TRUE(command.arguments.last().startsWith(QLatin1Char('/')));
-    if (command.program.endsWith(QStringLiteral("pkexec")))
+    if (command.program.endsWith(QStringLiteral("pkexec"))) {
         EXPECT_TRUE(command.arguments.contains(QStringLiteral("--allow-downgrades")));
+    }
     EXPECT_TRUE(PackageInstaller::install(package).succeeded());
     ASSERT_EQ(started.size(), 1);
     EXPECT_EQ(started.first(), command);

@@ -44,7 +44,8 @@ TEST(UpdateWindow, OnlyAVerifiedDownloadCanBeInstalled)
         UpdateWindow window(updates);
         window.setVersion(QStringLiteral("7.1.0.0"));
         QStringList toInstall;
-        QObject::connect(&window, &UpdateWindow::installRequested, [&](const QString &p) { toInstall << p; });
+        QObject::connect(&window, &UpdateWindow::installRequested,
+                         [&](const QString &p) { toInstall << p; });
         window.show();
         auto *download = window.findChild<QPushButton *>(QStringLiteral("ButtonOK"));
         auto *install = window.findChild<QPushButton *>(QStringLiteral("ButtonInstall"));
@@ -111,7 +112,8 @@ TEST(RestorePreviousVersion, ThePreviousPackageIsInstalledThroughTheMenu)
                 deb.write("!<arch>\n");
             }
         });
-        if (PackageInstaller::commandFor(f.paths.file(previousName)).program.isEmpty() && c.packageKept)
+        if (PackageInstaller::commandFor(f.paths.file(previousName)).program.isEmpty()
+            && c.packageKept)
             GTEST_SKIP() << "neither pkexec with apt-get nor xdg-open is installed";
         QAction *restore = f.window->findChild<QAction *>(QStringLiteral("MReturnOld"));
         ASSERT_TRUE(restore);
@@ -132,7 +134,8 @@ TEST(RestorePreviousVersion, ThePreviousPackageIsInstalledThroughTheMenu)
         EXPECT_TRUE(f.prompts.texts(RecordingPrompts::Kind::Warn).isEmpty())
             << f.prompts.messages().join(QLatin1Char('\n')).toStdString();
         ASSERT_EQ(started.size(), 1);
-        EXPECT_EQ(started.first().arguments.last(), QFileInfo(f.paths.file(previousName)).absoluteFilePath());
+        EXPECT_EQ(started.first().arguments.last(),
+                  QFileInfo(f.paths.file(previousName)).absoluteFilePath());
         EXPECT_TRUE(QFile::exists(f.paths.file(previousName)));
         EXPECT_FALSE(f.window->isVisible());
         IniFile ini(f.paths.iniFile());
