@@ -1,9 +1,9 @@
 #include "ui/app/MainWindow.h"
-#include "core/data/Databases.h"
 #include "core/data/IniFile.h"
 #include "core/data/SettingsKeys.h"
-#include "core/output/CompanionJob.h"
+#include "core/data/Databases.h"
 #include "ui/UiTestSupport.h"
+#include "core/output/CompanionJob.h"
 #include "ui/catalogue/CatalogueModel.h"
 #include "ui/catalogue/CataloguePanel.h"
 
