@@ -13,12 +13,12 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QRadioButton>
+#include <QFile>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
