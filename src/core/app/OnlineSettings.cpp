@@ -2,6 +2,7 @@
 
 #include "core/data/IniFile.h"
 #include "core/data/SettingsKeys.h"
+#include "office/Error.h"
 
 #include <QUuid>
 
@@ -26,6 +27,17 @@ OnlineSettings OnlineSettings::read(IniFile &ini)
     s.fileServer.password = settings::filePassword.read(ini);
     s.trustedCertificate = settings::trustedCertificate.read(ini).trimmed();
     s.userId = settings::userId.read(ini).trimmed();
+    // The identifier is the cash books' password and names the user's tables
+    // and folders on the servers: one made anew would lock all of them away.
+    // Only a first start, which has none yet, makes it.
+    if (s.userId.isEmpty()
+        && ini.valueExists(settings::userId.sectionName(), settings::userId.keyName()))
+        throw Error(
+            ErrorCode::Storage,
+            QStringLiteral("В настройках программы пуст идентификатор пользователя (раздел "
+                           "«Online», ключ «UserId»). Он служит паролем кассы и именем ваших "
+                           "данных на сервере: восстановите настройки из резервной копии."),
+            QStringLiteral("Online/UserId is blank"));
     if (s.userId.isEmpty()) {
         s.userId = QUuid::createUuid().toString(QUuid::WithoutBraces);
         settings::userId.write(ini, s.userId);

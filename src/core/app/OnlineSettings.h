@@ -22,7 +22,8 @@ struct OnlineSettings
     QString trustedCertificate; // PEM file; empty: the system's authorities only
 
     // Reads the section; the user identifier is generated (a UUID without
-    // braces) and stored on the first call, and kept from then on.
+    // braces) and stored on the first call, and kept from then on. One that
+    // is stored blank throws an Error: it is never silently replaced.
     static OnlineSettings read(IniFile &ini);
 };
 

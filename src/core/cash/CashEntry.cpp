@@ -5,6 +5,7 @@
 #include "core/common/NumberText.h"
 
 #include <QStringList>
+#include <cmath>
 
 namespace ruvo {
 
@@ -47,7 +48,7 @@ std::optional<QString> typedCashAmount(const QString &typed)
     if (typed.trimmed().isEmpty())
         return QString();
     const std::optional<double> v = Money::parse(typed);
-    if (!v)
+    if (!v || std::abs(*v) > kCashAmountLimit)
         return std::nullopt;
     return formatGeneral(Money::round(*v));
 }

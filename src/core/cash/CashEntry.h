@@ -75,9 +75,14 @@ struct CashTotals
 // from an older book) counts as 0 and is printed as it stands.
 CashTotals computeTotals(const QList<CashEntry> &entries);
 
+// The largest amount an entry may hold either way: far beyond any building
+// job, yet the sum of a lifetime of entries stays an exact kopeck figure.
+inline constexpr double kCashAmountLimit = 1e12;
+
 // What an amount cell keeps of what the user typed: empty stays empty, an
 // amount in any usual form ("1 250,50 руб", "1250.5") becomes its value to
-// the kopeck ("1250,5"); nothing for any other text, which is refused.
+// the kopeck ("1250,5"); nothing for any other text or an amount beyond
+// kCashAmountLimit, which is refused.
 std::optional<QString> typedCashAmount(const QString &typed);
 
 } // namespace ruvo

@@ -2,6 +2,7 @@
 
 #include "core/cash/CashBook.h"
 #include "core/common/DateText.h"
+#include "core/common/MoneyText.h"
 #include "core/common/NumberText.h"
 #include "core/common/TextUtil.h"
 #include "core/data/Databases.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QHash>
 #include <QSet>
+#include <cmath>
 
 namespace ruvo {
 
@@ -80,6 +82,95 @@ QString amountKey(const QString &text)
         return formatGeneral(value);
     return text.trimmed();
 }
+
+// The phone's rows pass the rules a typed entry passes before any of them is
+// written: an amount that is no money or beyond the bound, or a date that is
+// no date, would break every total and filter of the book. Refused rows are
+// dropped and named in `refused`; the rest go on.
+class PhoneRowCheck
+{
+public:
+    explicit PhoneRowCheck(QStringList &refused) : m_refused(refused) { }
+
+    // Entries: a real date, and each amount empty or money, kept to the
+    // kopeck as a typed one is.
+    void entries(Rows &rows)
+    {
+        keep(rows, QStringLiteral("cash"), QStringLiteral("_id"),
+             [&rows](QStringList &row, QStringList &faults) {
+                 const int date = rows.column(QStringLiteral("date"));
+                 if (date < 0 || !parseShortDate(row.value(date).trimmed()).isValid())
+                     faults << QStringLiteral("дата «%1»")
+                                   .arg(shown(date < 0 ? QString() : row.value(date)));
+                 for (int a = 0; a < kCashAmountCount; ++a) {
+                     const int c = rows.column(cashAmountColumn(CashAmount(a)));
+                     if (c < 0)
+                         continue;
+                     const std::optional<QString> kept = typedCashAmount(row.value(c));
+                     if (kept)
+                         row[c] = *kept;
+                     else
+                         faults << QStringLiteral("%1 «%2»").arg(
+                             cashAmountCaption(CashAmount(a)).toLower(), shown(row.value(c)));
+                 }
+             });
+    }
+
+    // Receipt and warehouse lines: dates that are dates, quantities and
+    // prices that are bounded numbers (a quantity may have more places than
+    // kopecks, so it stays as the phone wrote it).
+    void lines(Rows &rows, const QString &table, const QString &key, const QStringList &dates,
+               const QStringList &quantities, const QStringList &money)
+    {
+        keep(rows, table, key, [&](QStringList &row, QStringList &faults) {
+            for (const QString &name : dates) {
+                const int c = rows.column(name);
+                if (c >= 0 && !row.value(c).trimmed().isEmpty()
+                    && !parseShortDate(row.value(c).trimmed()).isValid())
+                    faults << QStringLiteral("дата «%1»").arg(shown(row.value(c)));
+            }
+            for (const QString &name : quantities + money) {
+                const int c = rows.column(name);
+                if (c < 0 || row.value(c).trimmed().isEmpty())
+                    continue;
+                double v = 0;
+                const bool isMoney = money.contains(name);
+                const std::optional<double> amount
+                    = isMoney ? Money::parse(row.value(c)) : std::nullopt;
+                const bool number = isMoney
+                    ? amount.has_value()
+                    : tryParseNumber(row.value(c).trimmed(), &v) && std::isfinite(v);
+                if (amount)
+                    v = *amount;
+                if (!number || std::abs(v) > kCashAmountLimit)
+                    faults << QStringLiteral("%1 «%2»").arg(name, shown(row.value(c)));
+            }
+        });
+    }
+
+private:
+    static QString shown(const QString &value) { return value.left(40); }
+
+    template<typename Check>
+    void keep(Rows &rows, const QString &table, const QString &key, Check check)
+    {
+        QList<QStringList> kept;
+        for (qsizetype i = 0; i < rows.rows.size(); ++i) {
+            QStringList row = rows.rows.at(i);
+            QStringList faults;
+            check(row, faults);
+            if (faults.isEmpty()) {
+                kept << row;
+                continue;
+            }
+            m_refused << QStringLiteral("%1, %2 %3: %4")
+                             .arg(table, key, rows.cell(i, key), faults.join(QStringLiteral(", ")));
+        }
+        rows.rows = kept;
+    }
+
+    QStringList &m_refused;
+};
 
 QString joined(const QStringList &parts)
 {
@@ -453,6 +544,7 @@ Outcome mergeMobileCash(Databases &databases)
         Rows lines;
         Rows storage;
         QString fingerprint;
+        QStringList refused;
         try {
             // Opening decrypts the file and creates what it lacks; the
             // fingerprint is taken of that settled form, so a file merged
@@ -465,6 +557,15 @@ Outcome mergeMobileCash(Databases &databases)
             storage = readAll(mobile, QStringLiteral("storage"));
             exchange.close();
             fingerprint = mobileCashFingerprint(exchange.file());
+            PhoneRowCheck check(refused);
+            check.entries(entries);
+            check.lines(lines, QStringLiteral("checks"), QStringLiteral("id"),
+                        {QStringLiteral("date")}, {QStringLiteral("kolvo")},
+                        {QStringLiteral("price"), QStringLiteral("sum")});
+            check.lines(storage, QStringLiteral("storage"), QStringLiteral("id"),
+                        {QStringLiteral("data"), QStringLiteral("dataoffs")},
+                        {QStringLiteral("kolvo"), QStringLiteral("minlimit")},
+                        {QStringLiteral("price"), QStringLiteral("summa")});
         } catch (const Error &) {
             exchange.close();
             throw;
@@ -489,6 +590,19 @@ Outcome mergeMobileCash(Databases &databases)
                 cash.exec(QStringLiteral("INSERT INTO %1 (sha256, merged) VALUES (?, ?)").arg(kMergedTable),
                           {fingerprint, QDateTime::currentDateTime().toString(Qt::ISODate)});
             t.commit();
+            if (!refused.isEmpty()) {
+                constexpr int kNamed = 10;
+                QStringList named = refused.mid(0, kNamed);
+                if (refused.size() > kNamed)
+                    named << QStringLiteral("и ещё %1").arg(refused.size() - kNamed);
+                return Outcome::warning(
+                    QStringLiteral(
+                        "Не приняты строки мобильной кассы: %1 (сумма или дата не читается "
+                        "или слишком велика). Остальные строки перенесены.\n\n%2")
+                        .arg(refused.size())
+                        .arg(named.join(QLatin1Char('\n'))),
+                    refused.join(QLatin1Char('\n')));
+            }
         }
     } catch (const Error &e) {
         return Outcome::fromError(e);

@@ -7,9 +7,12 @@
 #include "core/data/WorkPaths.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <sqlcipher/sqlite3.h>
@@ -162,6 +165,17 @@ void SqliteDatabase::open(const QString &path, LockingMode mode, const QString &
                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0)
             ::close(fd);
+    } else if (WorkPaths::holdsSecrets(path)) {
+        // One made by an older version or copied in with the usual mode is
+        // closed to other users now.
+        struct stat st
+        {
+        };
+        const QByteArray native = QFile::encodeName(path);
+        if (::stat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) != 0
+            && ::chmod(native.constData(), st.st_mode & 0700) != 0)
+            qWarning().noquote() << "cannot make" << path
+                                 << "private:" << QString::fromLocal8Bit(std::strerror(errno));
     }
     openFile(path, SQLITE_OPEN_READWRITE | (mustExist ? 0 : SQLITE_OPEN_CREATE), 5000,
              honourWriteFaults ? writeFaultVfsName() : nullptr);

@@ -1,8 +1,10 @@
 #include "core/online/HttpFetch.h"
 
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTimer>
@@ -19,8 +21,20 @@ QString sizeText(qint64 bytes)
     return QStringLiteral("%1 КБ").arg(std::max<qint64>(1, bytes / 1024));
 }
 
-Expected<QByteArray> judge(QNetworkReply *reply, int timeoutMs)
+QString durationText(int ms)
 {
+    const int seconds = (ms + 999) / 1000;
+    if (seconds >= 120)
+        return QStringLiteral("%1 мин").arg((seconds + 59) / 60);
+    return QStringLiteral("%1 с").arg(seconds);
+}
+
+Expected<QByteArray> judge(QNetworkReply *reply, int timeoutMs, QFile *sink)
+{
+    if (reply->property("ruvoWriteFailed").toBool())
+        return Outcome::failed(
+            QStringLiteral("Не удалось записать файл «%1»").arg(sink->fileName()),
+            sink->errorString());
     const QString where = reply->url().toDisplayString();
     const QString details = where + QStringLiteral(": ") + reply->errorString();
     if (reply->property("ruvoTooBig").toBool())
@@ -30,8 +44,8 @@ Expected<QByteArray> judge(QNetworkReply *reply, int timeoutMs)
             where);
     if (reply->property("ruvoDeadline").toBool())
         return Outcome::failed(
-            QStringLiteral("Сервер не ответил полностью за %1 с: загрузка остановлена")
-                .arg((reply->property("ruvoDeadlineMs").toInt() + 999) / 1000),
+            QStringLiteral("Сервер не ответил полностью за %1: загрузка остановлена")
+                .arg(durationText(reply->property("ruvoDeadlineMs").toInt())),
             where);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() == QNetworkReply::SslHandshakeFailedError)
@@ -63,11 +77,23 @@ Expected<QByteArray> judge(QNetworkReply *reply, int timeoutMs)
                                details);
     if (status != 200)
         return Outcome::failed(QStringLiteral("Сервер ответил кодом %1").arg(status), details);
-    const QByteArray body = reply->readAll();
+    QByteArray body;
+    qint64 received = 0;
+    if (sink) {
+        const QByteArray rest = reply->readAll();
+        if (sink->write(rest) != rest.size() || !sink->flush())
+            return Outcome::failed(
+                QStringLiteral("Не удалось записать файл «%1»").arg(sink->fileName()),
+                sink->errorString());
+        received = sink->size();
+    } else {
+        body = reply->readAll();
+        received = body.size();
+    }
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (announced.isValid() && announced.toLongLong() != body.size())
+    if (announced.isValid() && announced.toLongLong() != received)
         return Outcome::failed(QStringLiteral("Ответ сервера получен не полностью (%1 из %2 байт)")
-                                   .arg(body.size())
+                                   .arg(received)
                                    .arg(announced.toLongLong()),
                                where);
     return body;
@@ -181,11 +207,47 @@ QNetworkReply *startHttp(QNetworkAccessManager &network, const HttpRequest &requ
         QObject::connect(reply, &QNetworkReply::uploadProgress, context, progress);
     else if (progress)
         QObject::connect(reply, &QNetworkReply::downloadProgress, context, progress);
+    // A file body is written as it comes; the reply then holds no more than
+    // one read of the socket.
+    QFile *sink = nullptr;
+    if (!request.saveTo.isEmpty()) {
+        sink = new QFile(request.saveTo, reply);
+        if (!sink->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+            reply->setProperty("ruvoWriteFailed", true);
+            QTimer::singleShot(0, reply, [reply] { reply->abort(); });
+        }
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, sink] {
+            if (reply->property("ruvoWriteFailed").toBool())
+                return;
+            const QByteArray chunk = reply->readAll();
+            if (sink->write(chunk) != chunk.size()) {
+                reply->setProperty("ruvoWriteFailed", true);
+                reply->abort();
+            }
+        });
+    }
     const int timeoutMs = request.timeoutMs;
-    QObject::connect(reply, &QNetworkReply::finished, context, [reply, timeoutMs, done = std::move(done)] {
-        reply->deleteLater();
-        done(judge(reply, timeoutMs));
-    });
+    QObject::connect(reply, &QNetworkReply::finished, context,
+                     [reply, timeoutMs, sink, done = std::move(done)] {
+                         reply->deleteLater();
+                         Expected<QByteArray> answer = judge(reply, timeoutMs, sink);
+                         if (sink) {
+                             sink->close();
+                             if (!answer)
+                                 sink->remove();
+                         }
+                         done(std::move(answer));
+                     });
+    if (sink) {
+        // Without the context the answer has nowhere to go: nor does the file.
+        QObject::connect(reply, &QNetworkReply::finished, reply,
+                         [sink, context = QPointer<QObject>(context)] {
+                             if (!context && sink->isOpen()) {
+                                 sink->close();
+                                 sink->remove();
+                             }
+                         });
+    }
     return reply;
 }
 

@@ -42,6 +42,10 @@ struct HttpRequest
     // their own.
     qint64 maxBytes = 1024 * 1024;
     int deadlineMs = 30000;
+    // Set: the body is written to this file as it arrives, never held whole
+    // in memory, and done gets an empty body once the file holds all of it.
+    // Any other end removes the file: nothing partial is left behind.
+    QString saveTo {};
 };
 
 using HttpDone = std::function<void(Expected<QByteArray>)>;

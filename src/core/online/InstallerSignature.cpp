@@ -8,10 +8,6 @@ namespace ruvo::InstallerSignature {
 
 namespace {
 
-constexpr unsigned char kReleaseKey[32] = {
-    0x9f, 0xea, 0xf1, 0x52, 0x84, 0xb3, 0x46, 0xd4, 0x08, 0x17, 0xde, 0x4f, 0x53, 0x3e, 0xb7, 0xb4,
-    0xad, 0x5f, 0x1a, 0x32, 0xc9, 0x0d, 0x67, 0xc9, 0x04, 0xbb, 0x11, 0x41, 0x37, 0xc2, 0xe4, 0xca};
-
 constexpr qsizetype kKeySize = 32;
 constexpr qsizetype kSignatureSize = 64;
 
@@ -19,7 +15,8 @@ constexpr qsizetype kSignatureSize = 64;
 
 QByteArray releasePublicKey()
 {
-    return QByteArray(reinterpret_cast<const char *>(kReleaseKey), sizeof kReleaseKey);
+    // Set when the program is built (CMake: RUVO_RELEASE_PUBLIC_KEY).
+    return QByteArray::fromHex(QByteArrayLiteral(RUVO_RELEASE_PUBLIC_KEY));
 }
 
 bool verify(const QByteArray &data, const QByteArray &signature, const QByteArray &publicKey)

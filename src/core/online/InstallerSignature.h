@@ -4,14 +4,14 @@
 
 namespace ruvo {
 
-// Ed25519 signatures of the update installer. The maker signs the installer
-// with the release key kept off the source tree:
-//   openssl pkeyutl -sign -rawin -inkey release.pem -in update_ruvo_7 -out update_ruvo_7.sig
-// and publishes the 64-byte signature beside it.
+// Ed25519 signatures of the update installer. The maker signs the package
+// with the release key kept off the source tree and publishes the 64-byte
+// signature beside it (README, "Signing a release").
 namespace InstallerSignature {
 
-// The raw 32-byte public half of the release key, compiled in so that a
-// server or a settings file cannot swap it.
+// The raw 32-byte public half of the release key, compiled in (the CMake
+// option RUVO_RELEASE_PUBLIC_KEY) so that a server or a settings file cannot
+// swap it.
 QByteArray releasePublicKey();
 
 // True only when signature is a valid signature of data by publicKey.

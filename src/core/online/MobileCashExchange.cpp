@@ -110,19 +110,48 @@ void MobileCashExchange::download(std::function<void(Outcome)> done, HttpProgres
     // One path segment, whatever the identifier holds.
     const QString id = QString::fromLatin1(QUrl::toPercentEncoding(m_server.userId));
     HttpRequest r = request(id + QLatin1Char('/') + QLatin1String(kMobileCashName));
-    // A phone's cash book: years of entries are a few megabytes.
-    r.maxBytes = 256 * 1024 * 1024;
+    r.maxBytes = kMobileCashLimit;
     r.deadlineMs = 10 * 60 * 1000;
+    // Written beside the exchange file as it arrives (never whole in
+    // memory); removed by the transfer itself when it does not end whole.
+    const QString part = m_databases.mobileCashBook().file() + QStringLiteral(".part");
+    r.saveTo = part;
     m_reply = startHttp(
         m_network, r, this,
-        [this, done = std::move(done)](Expected<QByteArray> body) {
+        [this, part, done = std::move(done)](Expected<QByteArray> body) {
             if (!body) {
                 done(under(kDownloadFailed, body.outcome()));
                 return;
             }
-            done(installExchangeFile(m_databases, body.value()));
+            const Outcome installed = installExchangeFileFrom(m_databases, part);
+            QFile::remove(part);
+            done(installed);
         },
         std::move(progress));
+}
+
+Outcome MobileCashExchange::installExchangeFileFrom(Databases &databases, const QString &downloaded)
+{
+    const QString target = databases.mobileCashBook().file();
+    try {
+        const Expected<bool> checked = checkDatabaseFile(
+            downloaded, DatabaseFileKind::CashBook, databases.mobileCashEncryption().password(),
+            QLatin1String(kMobileCashName));
+        if (!checked)
+            return Outcome::failed(kDownloadFailed, reason(checked.outcome()));
+        databases.mobileCashBook().close();
+        if (QFileInfo::exists(target))
+            copyFileAtomically(target, target + QStringLiteral(".bak"));
+        QString error;
+        if (!replaceKeepingMode(downloaded, target, &error))
+            throw Error(ErrorCode::File,
+                        QStringLiteral("Не удалось записать файл «%1»")
+                            .arg(QDir::toNativeSeparators(target)),
+                        error);
+    } catch (const Error &e) {
+        return Outcome::failed(kDownloadFailed, reason(Outcome::fromError(e)));
+    }
+    return Outcome::ok();
 }
 
 Outcome MobileCashExchange::installExchangeFile(Databases &databases, const QByteArray &data)
@@ -133,28 +162,18 @@ Outcome MobileCashExchange::installExchangeFile(Databases &databases, const QByt
         QTemporaryFile temporary(QFileInfo(target).absolutePath()
                                  + QStringLiteral("/cashbasemobail-XXXXXX.part"));
         if (!temporary.open() || temporary.write(data) != data.size() || !temporary.flush())
-            throw Error(ErrorCode::File, QStringLiteral("Не удалось записать файл «%1»")
-                                             .arg(QDir::toNativeSeparators(temporary.fileName())),
+            throw Error(ErrorCode::File,
+                        QStringLiteral("Не удалось записать файл «%1»")
+                            .arg(QDir::toNativeSeparators(temporary.fileName())),
                         temporary.errorString());
         temporary.close();
-        const Expected<bool> checked = checkDatabaseFile(
-            temporary.fileName(), DatabaseFileKind::CashBook,
-            databases.mobileCashEncryption().password(), QLatin1String(kMobileCashName));
-        if (!checked)
-            return Outcome::failed(kDownloadFailed, reason(checked.outcome()));
-        databases.mobileCashBook().close();
-        if (QFileInfo::exists(target))
-            copyFileAtomically(target, target + QStringLiteral(".bak"));
-        QString error;
-        if (!replaceKeepingMode(temporary.fileName(), target, &error))
-            throw Error(ErrorCode::File, QStringLiteral("Не удалось записать файл «%1»")
-                                             .arg(QDir::toNativeSeparators(target)),
-                        error);
-        temporary.setAutoRemove(false);
+        const Outcome installed = installExchangeFileFrom(databases, temporary.fileName());
+        if (installed.succeeded() && !QFileInfo::exists(temporary.fileName()))
+            temporary.setAutoRemove(false);
+        return installed;
     } catch (const Error &e) {
         return Outcome::failed(kDownloadFailed, reason(Outcome::fromError(e)));
     }
-    return Outcome::ok();
 }
 
 void MobileCashExchange::upload(std::function<void(Expected<QString>)> done, HttpProgress progress)

@@ -28,6 +28,9 @@ struct MobileCashServer
 
 // The name the cash database always has on the server.
 inline constexpr char kMobileCashName[] = "cashbase.db";
+// The most a stored cash database may bring: years of a phone's entries are
+// a few megabytes.
+inline constexpr qint64 kMobileCashLimit = 256LL * 1024 * 1024;
 
 // Without a connection nothing is sent. A server on this machine needs none;
 // with no way to tell (no reachability backend) the answer is yes.
@@ -48,8 +51,9 @@ public:
     // answer). A failed request: "Ошибка запроса к серверу".
     void checkStored(std::function<void(Expected<bool>)> done);
 
-    // Fetches the stored database and makes it the exchange file beside the
-    // cash book (the previous one kept as ".bak"). Only a whole answer that
+    // Streams the stored database (at most kMobileCashLimit) to a file beside
+    // the cash book and makes it the exchange file (the previous one kept as
+    // ".bak"). Only a whole answer that
     // is a cash database (plain or encrypted with the identifier) replaces
     // anything; otherwise "Ошибка при загрузке базы" and every file is as it
     // was. The merge is the caller's next step (mergeMobileCash).
@@ -66,6 +70,9 @@ public:
 
     // Checks `data` and makes it the exchange file, as download does.
     static Outcome installExchangeFile(Databases &databases, const QByteArray &data);
+    // The same for a file lying beside the exchange file (the rename cannot
+    // cross disks); it is moved into place, or left where it is.
+    static Outcome installExchangeFileFrom(Databases &databases, const QString &downloaded);
 
 private:
     HttpRequest request(const QString &name) const;

@@ -9,15 +9,46 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <climits>
 #include <optional>
 
 namespace ruvo::RemoteFileDownload {
+
+namespace {
+
+constexpr int kFileNameLength = 120;
+
+// Cut to `length` without parting a surrogate pair, then without the dots and
+// blanks a name may not end with.
+QString cutStem(QString stem, int length)
+{
+    if (stem.size() > length) {
+        stem.truncate(length);
+        if (!stem.isEmpty() && stem.back().isHighSurrogate())
+            stem.chop(1);
+    }
+    while (!stem.isEmpty() && (stem.endsWith(QLatin1Char('.')) || stem.endsWith(QLatin1Char(' '))))
+        stem.chop(1);
+    return stem;
+}
+
+} // namespace
 
 QString safeFileName(const QString &serverName)
 {
     QString name = serverName;
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return safePathComponent(name.section(QLatin1Char('/'), -1));
+    const QString safe = safePathComponent(name.section(QLatin1Char('/'), -1), INT_MAX);
+    if (safe.size() <= kFileNameLength)
+        return safe;
+    // The extension tells the kind of file and the program that opens it:
+    // the stem is shortened, not the extension.
+    const qsizetype dot = safe.lastIndexOf(QLatin1Char('.'));
+    const qsizetype extension = dot > 0 ? safe.size() - dot : 0;
+    if (extension < 2 || extension > 16 || safe.mid(dot).contains(QLatin1Char(' ')))
+        return cutStem(safe, kFileNameLength);
+    const QString stem = cutStem(safe.left(dot), kFileNameLength - int(extension));
+    return stem.isEmpty() ? QString() : stem + safe.mid(dot);
 }
 
 bool isInside(const QString &folder, const QString &path)

@@ -2,6 +2,7 @@
 
 #include "core/online/RemoteFileKinds.h"
 
+#include <QTimer>
 
 namespace ruvo {
 
@@ -9,7 +10,47 @@ namespace {
 
 const QString kFolder = QStringLiteral("/files/base_ruvo_s/");
 
+// A file name on the server's disk: 255 bytes.
+constexpr qsizetype kNameBytes = 255;
+
+bool hasControl(const QString &text)
+{
+    for (QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.category() == QChar::Other_Format
+            || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return true;
+    }
+    return false;
+}
+
+// Done later, from the event loop, as an answer would be.
+template<typename Answer>
+void answerLater(QObject *context, std::function<void(Answer)> done, Answer answer)
+{
+    QTimer::singleShot(0, context,
+                       [done = std::move(done), answer = std::move(answer)] { done(answer); });
+}
+
 } // namespace
+
+Outcome RemotePictures::checkPlace(const QString &address, const QString &name)
+{
+    const QString n = name.trimmed();
+    if (n.isEmpty() || n == QLatin1String(".") || name.contains(QLatin1String(".."))
+        || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || hasControl(name)
+        || name.toUtf8().size() > kNameBytes)
+        return Outcome::refused(
+            QStringLiteral("Сервер дал недопустимое имя изображения «%1»: запрос не отправлен")
+                .arg(name.left(60)));
+    // The address becomes one folder level (S replaces its slashes).
+    const QString a = remoteKeyText(address);
+    if (a.trimmed() == QLatin1String(".") || a.contains(QLatin1String("..")) || hasControl(address)
+        || address.toUtf8().size() > kNameBytes)
+        return Outcome::refused(
+            QStringLiteral("Сервер дал недопустимый адрес изображения «%1»: запрос не отправлен")
+                .arg(address.left(60)));
+    return Outcome::ok();
+}
 
 RemotePictures::RemotePictures(QNetworkAccessManager &network, const QString &baseUrl, const QString &userId,
                                const QString &trustedCertificateFile, int timeoutMs)
@@ -55,6 +96,10 @@ HttpRequest RemotePictures::request(const QString &script) const
 QNetworkReply *RemotePictures::upload(const QString &address, const QString &name, const QByteArray &content,
                                       QObject *context, std::function<void(Outcome)> done, HttpProgress progress)
 {
+    if (const Outcome place = checkPlace(address, name); place.isFailed()) {
+        answerLater<Outcome>(context, std::move(done), place);
+        return nullptr;
+    }
     HttpRequest r = request(QStringLiteral("post_cashbase.php"));
     r.multipartFields.append({QStringLiteral("key"), folderKey(address).toUtf8()});
     r.multipartFiles.append(HttpFilePart {QStringLiteral("file"), name, content});
@@ -74,6 +119,10 @@ QNetworkReply *RemotePictures::upload(const QString &address, const QString &nam
 QNetworkReply *RemotePictures::remove(const QString &address, const QString &name, QObject *context,
                                       std::function<void(Outcome)> done)
 {
+    if (const Outcome place = checkPlace(address, name); place.isFailed()) {
+        answerLater<Outcome>(context, std::move(done), place);
+        return nullptr;
+    }
     HttpRequest r = request(QStringLiteral("delete_file.php"));
     r.form = QByteArray("key=") + QUrl::toPercentEncoding(fileKey(address, name));
     return startHttp(m_network, r, context, [done = std::move(done)](Expected<QByteArray> answer) {
@@ -84,6 +133,10 @@ QNetworkReply *RemotePictures::remove(const QString &address, const QString &nam
 QNetworkReply *RemotePictures::fetch(const QString &address, const QString &name, QObject *context, HttpDone done,
                                      HttpProgress progress)
 {
+    if (const Outcome place = checkPlace(address, name); place.isFailed()) {
+        answerLater<Expected<QByteArray>>(context, std::move(done), place);
+        return nullptr;
+    }
     HttpRequest r;
     r.url = pictureUrl(address, name);
     r.timeoutMs = m_timeoutMs;

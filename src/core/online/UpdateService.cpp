@@ -1,9 +1,11 @@
 #include "core/online/UpdateService.h"
 
 #include "core/online/InstallerSignature.h"
+#include "core/online/UpdatePackages.h"
 
 #include <QFile>
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -21,9 +23,6 @@ HttpRequest get(const OnlineServer &server, const QString &name, qint64 maxBytes
         r.deadlineMs = deadlineMs;
     return r;
 }
-
-// The program's package is well under this; an answer past it is not one.
-constexpr qint64 kInstallerCeiling = 512LL * 1024 * 1024;
 
 // A version as the maker publishes it ("7.1.0.0"); a page a captive portal
 // or a misconfigured server sends with status 200 is not one.
@@ -94,24 +93,36 @@ void UpdateService::fetchVersionText(std::function<void(Expected<QString>)> done
     });
 }
 
-void UpdateService::downloadInstaller(std::function<void(Expected<QString>)> done, HttpProgress progress)
+void UpdateService::downloadInstaller(const QString &version,
+                                      std::function<void(Expected<QString>)> done,
+                                      HttpProgress progress)
 {
     cancelDownload();
+    const QString package = UpdatePackages::fileName(version);
+    if (package.isEmpty()) {
+        done(Outcome::failed(
+            QStringLiteral("Сервер назвал недопустимую версию «%1»").arg(version.left(40))));
+        return;
+    }
+    const QString target = m_server.localFile(package);
+    const QString part = target + QStringLiteral(".part");
     // The signature first: it is small, and without it the installer is of no use.
     m_download = startHttp(
         m_network, get(m_server, installerName() + QStringLiteral(".sig"), 64 * 1024), this,
-        [this, done, progress](Expected<QByteArray> signature) {
+        [this, done, progress, part, target](Expected<QByteArray> signature) {
             if (!signature) {
                 done(signature.outcome());
                 return;
             }
+            HttpRequest r = get(m_server, installerName(), m_ceiling, m_deadlineMs);
+            r.saveTo = part;
             m_download = startHttp(
-                m_network, get(m_server, installerName(), kInstallerCeiling, 30 * 60 * 1000), this,
-                [this, done, sig = *signature](Expected<QByteArray> installer) {
+                m_network, r, this,
+                [this, done, part, target, sig = *signature](Expected<QByteArray> installer) {
                     if (!installer)
                         done(installer.outcome());
                     else
-                        saveInstaller(*installer, sig, done);
+                        keepInstaller(part, target, sig, done);
                 },
                 progress);
         });
@@ -122,24 +133,48 @@ void UpdateService::cancelDownload()
     cancelHttp(m_download);
 }
 
-void UpdateService::saveInstaller(const QByteArray &data, const QByteArray &signature,
+void UpdateService::keepInstaller(const QString &part, const QString &target,
+                                  const QByteArray &signature,
                                   const std::function<void(Expected<QString>)> &done)
 {
-    if (!InstallerSignature::verify(data, signature, m_publicKey)) {
-        done(Outcome::failed(QStringLiteral("Подпись файла обновления не совпадает: файл не сохранён"),
-                             m_server.resource(installerName()).toDisplayString()));
+    const auto fail = [&](const Outcome &o) {
+        QFile::remove(part);
+        done(o);
+    };
+    {
+        // Mapped, not read: the whole installer never sits in memory.
+        QFile file(part);
+        const uchar *bytes = file.open(QIODevice::ReadOnly) && file.size() > 0
+            ? file.map(0, file.size())
+            : nullptr;
+        const bool valid = bytes
+            && InstallerSignature::verify(
+                               QByteArray::fromRawData(reinterpret_cast<const char *>(bytes),
+                                                       qsizetype(file.size())),
+                               signature, m_publicKey);
+        if (!valid) {
+            file.close();
+            fail(Outcome::failed(
+                QStringLiteral("Подпись файла обновления не совпадает: файл не сохранён"),
+                m_server.resource(installerName()).toDisplayString()));
+            return;
+        }
+    }
+    // Never executable: it goes to the system's package installer only.
+    QFile::setPermissions(part,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                              | QFileDevice::ReadOther);
+    if (QFileInfo::exists(target) && !QFile::remove(target)) {
+        fail(Outcome::failed(QStringLiteral("Не удалось заменить файл «%1»").arg(target)));
         return;
     }
-    const QString path = m_server.localFile(installerName());
-    const Outcome saved = saveWhole(path, data);
-    if (saved.isFailed()) {
-        done(saved);
+    QFile file(part);
+    if (!file.rename(target)) {
+        fail(Outcome::failed(QStringLiteral("Не удалось записать файл «%1»").arg(target),
+                             file.errorString()));
         return;
     }
-    // Never executable: it is started only through "Установить".
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                    | QFileDevice::ReadOther);
-    done(path);
+    done(target);
 }
 
 } // namespace ruvo

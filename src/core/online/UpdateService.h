@@ -22,7 +22,13 @@ public:
 
     // Only the 64-bit edition exists on this platform.
     static QString edition() { return QStringLiteral("64"); }
+    // The installer's name on the server; kept here under the name of its
+    // package (UpdatePackages::fileName of the published version).
     static QString installerName() { return QStringLiteral("update_ruvo_7"); }
+    // The most an installer may announce or bring, and the time its whole
+    // download may take.
+    static constexpr qint64 kInstallerCeiling = 1024LL * 1024 * 1024;
+    static constexpr int kInstallerDeadlineMs = 30 * 60 * 1000;
     static QString versionTextName() { return QStringLiteral("version") + edition() + QStringLiteral(".txt"); }
     // Any published version other than the running one is offered, an older
     // one too: the maker may withdraw a release.
@@ -36,20 +42,31 @@ public:
     void checkVersion(std::function<void(Expected<QString>)> done);
     // Fetches "version64.txt", saves it in the working folder and gives its text.
     void fetchVersionText(std::function<void(Expected<QString>)> done);
-    // Fetches the installer and its signature, checks both and only then
-    // saves the installer (not executable) in the working folder; gives its
-    // path. On any failure the working folder is as it was.
-    void downloadInstaller(std::function<void(Expected<QString>)> done, HttpProgress progress = {});
+    // Fetches the signature, then streams the installer of `version` into a
+    // ".part" file of the working folder (its announced size, at most
+    // kInstallerCeiling; within the deadline), checks the signature and only
+    // then gives it its package name (not executable); gives that path. On
+    // any failure or a cancel the working folder is as it was.
+    void downloadInstaller(const QString &version, std::function<void(Expected<QString>)> done,
+                           HttpProgress progress = {});
     void cancelDownload();
+    // Tests use smaller limits than a real installer needs.
+    void setInstallerLimits(qint64 ceiling, int deadlineMs)
+    {
+        m_ceiling = ceiling;
+        m_deadlineMs = deadlineMs;
+    }
 
 private:
-    void saveInstaller(const QByteArray &data, const QByteArray &signature,
+    void keepInstaller(const QString &part, const QString &target, const QByteArray &signature,
                        const std::function<void(Expected<QString>)> &done);
 
     QNetworkAccessManager &m_network;
     OnlineServer m_server;
     QByteArray m_publicKey;
     QPointer<QNetworkReply> m_download;
+    qint64 m_ceiling = kInstallerCeiling;
+    int m_deadlineMs = kInstallerDeadlineMs;
 };
 
 // Writes data to path through a temporary file renamed into place.

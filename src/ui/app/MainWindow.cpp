@@ -770,11 +770,6 @@ void MainWindow::startUp()
     applyDefaultSplit();
     // 2-3. The version is compiled in; no installer or client library to pick.
     setWindowTitle(programTitle());
-    // A downloaded update installer is not kept once the program runs again.
-    QFile installer(m_paths.file(QStringLiteral("update_ruvo_7")));
-    if (installer.exists() && !installer.remove())
-        qWarning().noquote() << "cannot remove" << installer.fileName() << ":"
-                             << installer.errorString();
     if (!m_databases)
         return;
     try {
@@ -991,10 +986,8 @@ CloseSettings MainWindow::collectCloseSettings() const
 
 void MainWindow::finishClose()
 {
-    // A downloaded update installer runs once the program has closed.
-    const QString installer = m_paths.file(QStringLiteral("update_ruvo_7"));
-    if (QFileInfo(installer).isExecutable() && !QProcess::startDetached(installer, {}, m_paths.root()))
-        qWarning().noquote() << "cannot start" << installer;
+    // The update package was handed to the system's installer at
+    // «Установить»; nothing is started from the working folder here.
     // The companion's preview window is closed by the companion itself here:
     // there is no window to find and message on this platform.
 }

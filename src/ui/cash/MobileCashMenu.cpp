@@ -155,15 +155,18 @@ void MobileCashMenu::fetch()
                 end();
                 return;
             }
+            Outcome merge = Outcome::ok();
             if (o.succeeded()) {
-                const Outcome merged = mergeMobileCash(m_databases);
-                if (!merged.succeeded())
-                    o = Outcome::failed(kDownloadFailed, merged.message() + QStringLiteral(": ")
-                                                             + merged.details());
+                merge = mergeMobileCash(m_databases);
+                if (!merge.succeeded())
+                    o = Outcome::failed(kDownloadFailed,
+                                        merge.message() + QStringLiteral(": ") + merge.details());
             }
             closeProgress();
             if (o.succeeded()) {
                 Prompts::instance().inform(m_window, QStringLiteral("Касса загружена"));
+                // The phone's rows that were left out, by name.
+                showOutcome(m_window, merge);
                 emit merged();
             } else {
                 m_databases.mobileCashBook().close();

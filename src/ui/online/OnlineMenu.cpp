@@ -4,15 +4,14 @@
 #include "core/data/IniFile.h"
 #include "core/data/SettingsKeys.h"
 #include "core/online/InfoService.h"
+#include "core/online/UpdatePackages.h"
 #include "core/online/UpdateService.h"
 #include "ui/common/Prompts.h"
 #include "ui/online/InfoWindow.h"
 #include "ui/online/UpdateWindow.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QWidget>
 
 namespace ruvo {
@@ -71,6 +70,16 @@ void OnlineMenu::start(const OnlineServer &server, const QString &iniPath, const
     m_lastInfo = lastInfo;
     delete m_updates;
     delete m_info;
+    // Update packages stay until they are installed and one more as the way
+    // back; unfinished downloads and older ones go.
+    try {
+        IniFile ini(m_iniPath);
+        for (const QString &left : UpdatePackages::tidy(
+                 m_server.workFolder, QStringLiteral(RUVO_VERSION), settings::oldVersion.read(ini)))
+            qWarning().noquote() << "cannot remove" << left;
+    } catch (const Error &e) {
+        qWarning().noquote() << e.message();
+    }
     m_updates = new UpdateService(m_network, m_server, this);
     m_info = new InfoService(m_network, m_server, this);
     if (m_updateCheck->isChecked())
@@ -96,11 +105,6 @@ void OnlineMenu::checkForUpdate()
 
 void OnlineMenu::offerUpdate(const QString &published)
 {
-    // The running program is kept aside for "Восстановить предыдущую версию".
-    const QString old = m_server.localFile(QStringLiteral("ruvo_7.old"));
-    QFile::remove(old);
-    if (!QFile::copy(QCoreApplication::applicationFilePath(), old))
-        qWarning().noquote() << "cannot copy the program to" << old;
     m_updates->fetchVersionText([this, published](Expected<QString> text) {
         if (!text) {
             qInfo().noquote() << "update check:" << text.outcome().details();
@@ -108,25 +112,34 @@ void OnlineMenu::offerUpdate(const QString &published)
         }
         UpdateWindow window(*m_updates, m_window);
         window.setNews(*text);
+        window.setVersion(published);
         connect(&window, &UpdateWindow::installRequested, this, &OnlineMenu::install);
         Prompts::instance().runDialog(window);
     });
 }
 
-void OnlineMenu::install(const QString &installer)
+void OnlineMenu::install(const QString &package)
 {
+    // The package of the version running now, kept from its own download,
+    // is what "Восстановить предыдущую версию" goes back to.
+    if (startInstaller(package))
+        emit closeRequested();
+}
+
+bool OnlineMenu::startInstaller(const QString &package)
+{
+    const Outcome started = PackageInstaller::install(package);
+    if (started.isFailed()) {
+        showOutcome(m_window, started);
+        return false;
+    }
     try {
         IniFile ini(m_iniPath);
         settings::oldVersion.write(ini, QStringLiteral(RUVO_VERSION));
     } catch (const Error &e) {
         showOutcome(m_window, Outcome::fromError(e));
-        return;
     }
-    // The system's package manager installs the program: the user runs it.
-    Prompts::instance().inform(
-        m_window, QStringLiteral("Обновление проверено и сохранено в файле\n%1\n\nУстановите его командой:\n"
-                                 "sudo apt install %1")
-                      .arg(installer));
+    return true;
 }
 
 void OnlineMenu::checkForInfo()
@@ -170,24 +183,28 @@ void OnlineMenu::viewInfo()
 
 void OnlineMenu::restorePrevious()
 {
-    const bool found = QFile::exists(m_server.localFile(QStringLiteral("ruvo_7")))
-        && QFile::exists(m_server.localFile(QStringLiteral("ruvo_7.old")));
-    if (!found) {
+    QString oldVersion;
+    if (!m_iniPath.isEmpty()) {
+        try {
+            IniFile ini(m_iniPath);
+            oldVersion = settings::oldVersion.read(ini);
+        } catch (const Error &e) {
+            showOutcome(m_window, Outcome::fromError(e));
+            return;
+        }
+    }
+    const std::optional<QString> previous
+        = UpdatePackages::previous(m_server.workFolder, oldVersion, QStringLiteral(RUVO_VERSION));
+    if (!previous) {
         Prompts::instance().warn(m_window, QStringLiteral("Старая версия не найдена"));
         return;
     }
     if (!Prompts::instance().confirm(m_window, QStringLiteral("Восстановить предыдущую версию?")))
         return;
-    const QString script = m_server.localFile(QStringLiteral("restore_old_version.com"));
-    if (!QFile::exists(script)) {
-        Prompts::instance().warn(m_window, QStringLiteral("Отсутствует файл \"restore_old_version.com\""));
-        return;
-    }
-    if (!QProcess::startDetached(script, {}, m_server.workFolder)) {
-        Prompts::instance().error(m_window, QStringLiteral("Не удалось запустить \"%1\"").arg(script));
-        return;
-    }
-    emit closeRequested();
+    // The version running now becomes the previous one: the way back is open
+    // again once its package is here.
+    if (startInstaller(*previous))
+        emit closeRequested();
 }
 
 } // namespace ruvo

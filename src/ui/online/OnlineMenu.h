@@ -36,12 +36,15 @@ public:
 signals:
     // "LastInfo" was written; the close must not write the old one back.
     void lastInfoChanged(const QString &date);
-    // The previous version's restore script was started; the window closes.
+    // A package installation was started; the window closes.
     void closeRequested();
 
 private:
     void offerUpdate(const QString &published);
-    void install(const QString &installer);
+    void install(const QString &package);
+    // Hands the package to the system's installer; on success the running
+    // version is recorded as "OldVer".
+    bool startInstaller(const QString &package);
 
     QWidget *m_window;
     QAction *m_updateCheck;

@@ -91,6 +91,7 @@ void UpdateWindow::download()
     m_status->setStyleSheet(QStringLiteral("color: red"));
     m_status->setText(QStringLiteral("Ждите ..."));
     m_updates.downloadInstaller(
+        m_version,
         [this](Expected<QString> installer) {
             if (installer.outcome().isCancelled()) {
                 Prompts::instance().warn(parentWidget(), QStringLiteral("Загрузка отменена"));

@@ -20,10 +20,12 @@ public:
     UpdateWindow(UpdateService &updates, QWidget *parent = nullptr);
 
     void setNews(const QString &text);
+    // The published version: the downloaded package is named after it.
+    void setVersion(const QString &version) { m_version = version; }
     QString installerPath() const { return m_installer; }
 
 signals:
-    // "Установить" after a verified download.
+    // "Установить" after a verified download: the package to install.
     void installRequested(const QString &installer);
 
 protected:
@@ -43,6 +45,7 @@ private:
     QPushButton *m_cancelButton;
     QPushButton *m_installButton;
     QString m_installer;
+    QString m_version;
 };
 
 } // namespace ruvo

@@ -3,7 +3,9 @@
 #include "core/app/OnlineSettings.h"
 #include "core/data/IniFile.h"
 #include "core/data/SettingOption.h"
+#include "core/data/SettingsKeys.h"
 #include "core/data/WorkPaths.h"
+#include "office/Error.h"
 
 using namespace ruvo;
 
@@ -156,6 +158,25 @@ TEST(OnlineSettings, UserIdentifierIsMadeOnceAndKept)
     EXPECT_FALSE(first.contains(QLatin1Char('{')));
     IniFile ini(dir.file(QStringLiteral("IniFile.db")));
     EXPECT_EQ(OnlineSettings::read(ini).userId, first);
+}
+
+// The identifier is the cash books' password: a blank one is reported and
+// left for the user to restore, never replaced by a new one.
+TEST(OnlineSettings, ABlankStoredUserIdentifierIsAnErrorNotANewOne)
+{
+    for (const QString &blank : {QString(), QStringLiteral("  ")}) {
+        test::TempFolder dir;
+        IniFile ini(dir.file(QStringLiteral("IniFile.db")));
+        settings::userId.write(ini, blank);
+        try {
+            OnlineSettings::read(ini);
+            ADD_FAILURE() << "a blank identifier was accepted";
+        } catch (const Error &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("идентификатор")))
+                << e.message().toStdString();
+        }
+        EXPECT_EQ(settings::userId.read(ini), blank);
+    }
 }
 
 } // namespace

@@ -115,6 +115,11 @@ TEST(CashTotals, TypedAmountsAreMoneyOrRefused)
         {u"5000$", std::nullopt},
         {u"1.000,50", std::nullopt},
         {u"аванс", std::nullopt},
+        {u"1e308", std::nullopt},
+        {u"-1e13", std::nullopt},
+        {u"NaN", std::nullopt},
+        {u"inf", std::nullopt},
+        {u"999999999999", QStringLiteral("999999999999")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.typed).toStdString());

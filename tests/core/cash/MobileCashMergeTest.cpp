@@ -1,4 +1,5 @@
 #include "core/cash/MobileCashMerge.h"
+#include "core/cash/CashBook.h"
 #include "core/cash/MobileCashFixture.h"
 
 #include <QFileInfo>
@@ -63,7 +64,7 @@ TEST_F(MobileCashMerge, EntriesAreUpdatedOnlyWhenPartyDateAndAmountsAgree)
     EXPECT_EQ(column(m_module.cashBook(),
                      QStringLiteral("SELECT date, incoming, material, transport, note, date_compare "
                                     "FROM cash ORDER BY _id")),
-              (QStringList {QStringLiteral("01.02.2024|100.00|||аванс наличными|20240201"),
+              (QStringList {QStringLiteral("01.02.2024|100|||аванс наличными|20240201"),
                             QStringLiteral("05.02.2024||50||только на компьютере|20240205"),
                             QStringLiteral("03.02.2024|||30|такси|20240203"),
                             QStringLiteral("01.02.2024|200||||20240201")}));
@@ -209,6 +210,85 @@ TEST_F(MobileCashMergeTwice, AFailureHalfWayChangesNothingInThatDatabase)
     // Mended, the same file merges.
     ASSERT_TRUE(mergeMobileCash(m_module).succeeded());
     EXPECT_EQ(column(m_module.cashBook(), QStringLiteral("SELECT count(*) FROM cash")), QStringList {QStringLiteral("3")});
+}
+
+// The phone is another program: what it wrote passes the rules of a typed
+// entry, or stays out and is named; the rest of its rows still arrive.
+TEST_F(MobileCashMerge, RowsWithNoMoneyOrNoDateAreRefusedAndNamed)
+{
+    run(m_module.cashBook(),
+        {kEntry
+         + QStringLiteral("(1, '01.02.2024', '100', '', '', '', '', '', 'аванс', 'Иванов', 'Дом', "
+                          "'2', '2024', '20240201', '')")});
+    writePhoneBook({
+        kEntry
+            + QStringLiteral("(11, '02.02.2024', '1e308', '', '', '', '', '', '', 'Иванов', 'Дом', "
+                             "'', '', '', '')"),
+        kEntry
+            + QStringLiteral("(12, '03.02.2024', '1e308', '', '', '', '', '', '', 'Иванов', 'Дом', "
+                             "'', '', '', '')"),
+        kEntry
+            + QStringLiteral("(13, '04.02.2024', '', 'abc', '', '', '', '', '', 'Иванов', 'Дом', "
+                             "'', '', '', '')"),
+        kEntry
+            + QStringLiteral("(14, '04.02.2024', '', '', 'NaN', '', '', '', '', 'Иванов', 'Дом', "
+                             "'', '', '', '')"),
+        kEntry
+            + QStringLiteral("(15, '04.02.2024', '', '', '', 'inf', '', '', '', 'Иванов', 'Дом', "
+                             "'', '', '', '')"),
+        kEntry
+            + QStringLiteral("(16, '99.99.9999', '10', '', '', '', '', '', '', 'Иванов', 'Дом', "
+                             "'', '', '', '')"),
+        kEntry
+            + QStringLiteral(
+                "(17, '', '10', '', '', '', '', '', '', 'Иванов', 'Дом', '', '', '', '')"),
+        // Good rows: amounts as the phone writes them, kept to the kopeck.
+        kEntry
+            + QStringLiteral("(18, '05.02.2024', '250.505', '', '', '', '', '', 'доплата', "
+                             "'Иванов', 'Дом', '', '', '', '')"),
+        kEntry
+            + QStringLiteral("(19, '06.02.2024', '', '', '1 000,50 руб', '', '', '', 'кирпич', "
+                             "'Иванов', 'Дом', '', '', '', '')"),
+        QStringLiteral("INSERT INTO checks (id, date, name, edizm, kolvo, price, sum, val) VALUES "
+                       "(5, '06.02.2024', 'Кирпич', 'шт', '2.5', 'много', '', 'X')"),
+        QStringLiteral("INSERT INTO checks (id, date, name, edizm, kolvo, price, sum, val) VALUES "
+                       "(6, '06.02.2024', 'Кирпич', 'шт', '2.5', '400,2', '1000,5', 'X')"),
+        QStringLiteral("INSERT INTO storage (id, data, namemat, kolvo, price, customer, object) "
+                       "VALUES (7, '31.02.2024', 'Цемент', '1', '10', 'Иванов', 'Дом')"),
+        QStringLiteral("INSERT INTO storage (id, data, namemat, kolvo, price, customer, object) "
+                       "VALUES (8, '06.02.2024', 'Цемент', '1e400', '10', 'Иванов', 'Дом')"),
+        QStringLiteral("INSERT INTO storage (id, data, namemat, kolvo, price, customer, object) "
+                       "VALUES (9, '06.02.2024', 'Песок', '0,125', '10', 'Иванов', 'Дом')"),
+    });
+
+    const Outcome o = mergeMobileCash(m_module);
+
+    ASSERT_TRUE(o.succeeded()) << o.message().toStdString();
+    EXPECT_FALSE(o.message().isEmpty());
+    EXPECT_TRUE(o.message().contains(QStringLiteral(": 10 "))) << o.message().toStdString();
+    for (const char *named : {"_id 11:", "_id 12:", "_id 13:", "_id 14:", "_id 15:", "_id 16:",
+                              "_id 17:", "checks, id 5:", "storage, id 7:", "storage, id 8:"})
+        EXPECT_TRUE(o.details().contains(QString::fromUtf8(named))) << named << "\n"
+                                                                    << o.details().toStdString();
+    EXPECT_TRUE(o.details().contains(QStringLiteral("«1e308»"))) << o.details().toStdString();
+    EXPECT_TRUE(o.details().contains(QStringLiteral("«99.99.9999»"))) << o.details().toStdString();
+    EXPECT_EQ(
+        column(m_module.cashBook(),
+               QStringLiteral("SELECT date, incoming, material, note FROM cash ORDER BY _id")),
+        (QStringList {QStringLiteral("01.02.2024|100||аванс"),
+                      QStringLiteral("05.02.2024|250,51||доплата"),
+                      QStringLiteral("06.02.2024||1000,5|кирпич")}));
+    EXPECT_EQ(
+        column(m_module.cashBook(), QStringLiteral("SELECT id, price FROM checks ORDER BY id")),
+        QStringList {QStringLiteral("1|400,2")});
+    EXPECT_EQ(column(m_module.cashBook(),
+                     QStringLiteral("SELECT namemat, kolvo FROM storage ORDER BY id")),
+              QStringList {QStringLiteral("Песок|0,125")});
+    // The book's figures stay figures.
+    CashBook book(m_module.cashBook().db());
+    const QStringList totals = computeTotals(book.entries({})).cells();
+    EXPECT_EQ(totals.at(0), QStringLiteral("350,51"));
+    EXPECT_EQ(totals.at(7), QStringLiteral("-649,99"));
 }
 
 TEST_F(MobileCashMerge, NoExchangeFileCreatesAnEmptyOneAndMergesNothing)

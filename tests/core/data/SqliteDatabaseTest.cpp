@@ -1,5 +1,6 @@
 #include "core/data/SqliteDatabase.h"
 #include "core/TestSupport.h"
+#include "core/data/WorkPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -180,5 +181,36 @@ TEST(SqliteDatabaseFiles, DatabasesWithSecretsAreMadeForTheirOwnerOnly)
         if (c.secret) {
             EXPECT_EQ(mode & others, 0) << std::hex << int(mode);
         }
+    }
+}
+
+// Made by an older version, or copied in, with the usual 0644: closed to the
+// others when it is opened; other databases keep their mode.
+TEST(SqliteDatabaseFiles, ExistingDatabasesWithSecretsLoseTheOthersAccess)
+{
+    test::TempFolder dir;
+    const QFileDevice::Permissions usual = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+        | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ReadGroup
+        | QFileDevice::ReadOther;
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther
+        | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    for (const char *name : {"IniFile.db", "cashbase.db", "peoplebase.db", "price.db"}) {
+        SCOPED_TRACE(name);
+        const QString path = dir.file(QString::fromLatin1(name));
+        {
+            SqliteDatabase db;
+            db.open(path);
+            db.exec(QStringLiteral("CREATE TABLE t (x)"));
+        }
+        ASSERT_TRUE(QFile::setPermissions(path, usual));
+        {
+            SqliteDatabase db;
+            db.open(path, LockingMode::DriverDefault, QString(), true);
+            EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM t")), QStringLiteral("0"));
+        }
+        const bool secret = WorkPaths::holdsSecrets(path);
+        EXPECT_EQ(QFile::permissions(path) & others,
+                  secret ? QFileDevice::Permissions() : (usual & others));
+        EXPECT_TRUE(QFile::permissions(path) & QFileDevice::WriteOwner);
     }
 }

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QTcpServer>
+#include <QTimer>
 
 using namespace ruvo;
 using namespace ruvo::test;
@@ -190,6 +191,44 @@ TEST_F(MobileCashExchangeTest, AWrongDownloadChangesNothing)
         EXPECT_FALSE(QFileInfo::exists(exchangeFile() + QStringLiteral(".bak")));
         EXPECT_EQ(QDir(QFileInfo(exchangeFile()).absolutePath()).entryList({QStringLiteral("*.part")}, QDir::Files),
                   QStringList());
+    }
+}
+
+// The stored book goes to disk as it arrives, never whole into memory: a
+// trickled answer is on disk while it comes, and a cancel or a body past the
+// limit leaves nothing of it.
+TEST_F(MobileCashExchangeTest, TheDownloadIsStreamedToDiskAndLeavesNothingWhenStopped)
+{
+    storeOnServer(
+        {kEntry + QStringLiteral("('09.09.2024', '1', '', 'Петров', 'Дача', '20240909')")});
+    const QString folder = QFileInfo(exchangeFile()).absolutePath();
+    const QStringList before = QDir(folder).entryList(QDir::Files, QDir::Name);
+    for (const char *fault : {"drip", "huge"}) {
+        SCOPED_TRACE(fault);
+        RUVO_START_WEB_SERVER(m_web, m_site.path(),
+                              {QStringLiteral("cashbase.db=") + QLatin1String(fault)});
+        MobileCashExchange exchange(m_network, m_module, server());
+        qint64 onDisk = 0;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (const QFileInfo &f :
+                 QDir(folder).entryInfoList({QStringLiteral("*.part")}, QDir::Files))
+                onDisk = qMax(onDisk, f.size());
+            if (onDisk > 0)
+                exchange.cancel();
+        });
+        watch.start(100);
+        const auto o = download(exchange);
+        ASSERT_TRUE(o);
+        if (QByteArray(fault) == "drip") {
+            EXPECT_TRUE(o->isCancelled()) << o->message().toStdString();
+            EXPECT_GT(onDisk, 0) << "nothing reached the disk while the body came";
+        } else {
+            EXPECT_EQ(o->message(), QStringLiteral("Ошибка при загрузке базы"));
+            EXPECT_TRUE(o->details().contains(QStringLiteral("больше допустимых")))
+                << o->details().toStdString();
+        }
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), before);
     }
 }
 

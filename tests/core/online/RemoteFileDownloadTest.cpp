@@ -71,6 +71,21 @@ TEST(RemoteFileDownload, AServerNameStaysInTheDocumentsFolder)
         {"..", "a.txt", base + QStringLiteral("/a.txt")},
         {"../..", "a.txt", base + QStringLiteral("/..`/a.txt")},
         {"ул. Мира/5", "a.txt", base + QStringLiteral("/ул. Мира`5/a.txt")},
+        // A long name is shortened in its stem: the kind of file stays.
+        {"",
+         "Смета на ремонт квартиры по адресу ул. Ленина 10, кв. 5, второй вариант с заменой окон, "
+         "дверей и радиаторов отопления, уточнённая.sim",
+         base
+             + QStringLiteral("/Смета на ремонт квартиры по адресу ул. Ленина 10, кв. 5, второй "
+                              "вариант с заменой окон, "
+                              "дверей и радиаторов отоплени.sim")},
+        {"",
+         "Отчёт за год по объекту на улице Садовой, дом сорок два, корпус три, подъезд два, "
+         "квартира сто семнадцать............xlsx",
+         base
+             + QStringLiteral("/Отчёт за год по объекту на улице Садовой, дом сорок два, корпус "
+                              "три, подъезд два, "
+                              "квартира сто семнадцать.xlsx")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.address) + " | " + c.name);
@@ -79,6 +94,7 @@ TEST(RemoteFileDownload, AServerNameStaysInTheDocumentsFolder)
         ASSERT_TRUE(path) << path.outcome().message().toStdString();
         EXPECT_TRUE(RemoteFileDownload::isInside(docs.path(), *path)) << path->toStdString();
         EXPECT_EQ(*path, c.expected);
+        EXPECT_LE(QFileInfo(*path).fileName().size(), 120);
     }
     for (const char *unusable : {"..", ".", "../", ""})
         EXPECT_FALSE(RemoteFileDownload::proposedPath(docs.path(), QString(), QString::fromUtf8(unusable)));

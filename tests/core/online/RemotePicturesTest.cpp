@@ -94,4 +94,62 @@ TEST_F(RemotePicturesTest, TheTestAuthorityIsTrustedOnlyThroughTheSetting)
     EXPECT_TRUE(QFileInfo::exists(stored(QStringLiteral("u9/Picture/a.png"))));
 }
 
+// Names and addresses come from the server's table. One that would reach
+// past its own folder (another customer's picture, the user's databases) or
+// carries control characters is refused before any request goes out.
+TEST_F(RemotePicturesTest, ANameOrAddressThatLeavesItsFolderIsRefusedUnsent)
+{
+    RUVO_START_WEB_SERVER(m_web, m_site.root());
+    RemotePictures pictures(m_network, m_web.baseUrl(), QStringLiteral("u5"));
+    const QByteArray other("someone else's picture");
+    ASSERT_TRUE(
+        upload(pictures, QStringLiteral("Иванов"), QStringLiteral("план.png"), other).succeeded());
+    const QString kept = stored(QStringLiteral("u5/Picture/Иванов/план.png"));
+    ASSERT_TRUE(QFileInfo::exists(kept));
+
+    const struct
+    {
+        const char *why;
+        QString address;
+        QString name;
+    } cases[] = {
+        {"slash in the name", QString(), QStringLiteral("Иванов/план.png")},
+        {"backslash in the name", QString(), QStringLiteral("Иванов\\план.png")},
+        {"dots in the name", QStringLiteral("Иванов"), QStringLiteral("../Иванов/план.png")},
+        {"a name of dots", QStringLiteral("Иванов"), QStringLiteral("..")},
+        {"control character", QStringLiteral("Иванов"), QStringLiteral("план.png\nX-Key: 1")},
+        {"over-long name", QStringLiteral("Иванов"),
+         QString(300, QLatin1Char('a')) + QStringLiteral(".png")},
+        {"empty name", QStringLiteral("Иванов"), QString()},
+        {"address of dots", QStringLiteral(".."), QStringLiteral("Иванов")},
+        {"control character in the address", QStringLiteral("Ива\x01нов"),
+         QStringLiteral("план.png")},
+        {"over-long address", QString(300, QLatin1Char('b')), QStringLiteral("план.png")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_TRUE(RemotePictures::checkPlace(c.address, c.name).isFailed());
+        const auto back = waitFor<Expected<QByteArray>>(
+            [&](auto done) { pictures.fetch(c.address, c.name, &m_context, done); });
+        ASSERT_TRUE(back);
+        EXPECT_FALSE(back->hasValue()) << back->value().toStdString();
+        EXPECT_TRUE(back->outcome().message().contains(QStringLiteral("недопустим")))
+            << back->outcome().message().toStdString();
+        const auto removed = waitFor<Outcome>(
+            [&](auto done) { pictures.remove(c.address, c.name, &m_context, done); });
+        ASSERT_TRUE(removed);
+        EXPECT_TRUE(removed->isFailed());
+        EXPECT_TRUE(QFileInfo::exists(kept));
+        EXPECT_TRUE(upload(pictures, c.address, c.name, "new").isFailed());
+    }
+    QFile f(kept);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), other);
+    // Ordinary names with dots, blanks and URL characters pass.
+    for (const QString &name : {QStringLiteral("фото 1.jpeg"), QStringLiteral("100% #2?.png"),
+                                QStringLiteral("a.b.c.png")})
+        EXPECT_TRUE(RemotePictures::checkPlace(QStringLiteral("ул. Мира/5"), name).succeeded())
+            << name.toStdString();
+}
+
 } // namespace

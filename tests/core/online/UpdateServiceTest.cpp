@@ -4,6 +4,7 @@
 #include "core/data/IniFile.h"
 #include "core/data/SettingsKeys.h"
 #include "core/online/InfoService.h"
+#include "core/online/UpdatePackages.h"
 #include "core/online/UpdateService.h"
 
 #include <QElapsedTimer>
@@ -15,6 +16,9 @@ using namespace ruvo::test;
 namespace {
 
 using TextAnswer = Expected<QString>;
+
+const QString kPublished = QStringLiteral("7.1.0.0");
+const QString kPackage = QStringLiteral("ruvo-smeta_7.1.0.0_amd64.deb");
 
 class OnlineTest : public ::testing::Test
 {
@@ -170,14 +174,15 @@ TEST_F(OnlineTest, OnlyAWholeInstallerWithItsSignatureIsSaved)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(m_work.file(QStringLiteral("update_ruvo_7")));
+        QFile::remove(m_work.file(kPackage));
         m_site.put(QStringLiteral("update_ruvo_7"), installer);
         m_site.put(QStringLiteral("update_ruvo_7.sig"), c.signature);
         RUVO_START_WEB_SERVER(m_web, m_site.root(), c.faults);
         UpdateService updates(m_network, server(2000));
         updates.setPublicKey(key.publicKey());
         const QStringList before = workFiles();
-        const auto answer = waitFor<TextAnswer>([&](auto done) { updates.downloadInstaller(done); });
+        const auto answer
+            = waitFor<TextAnswer>([&](auto done) { updates.downloadInstaller(kPublished, done); });
         ASSERT_TRUE(answer);
         ASSERT_EQ(answer->hasValue(), c.saved) << answer->outcome().message().toStdString();
         if (!c.saved) {
@@ -185,7 +190,7 @@ TEST_F(OnlineTest, OnlyAWholeInstallerWithItsSignatureIsSaved)
             EXPECT_EQ(workFiles(), before);
             continue;
         }
-        EXPECT_EQ(answer->value(), m_work.file(QStringLiteral("update_ruvo_7")));
+        EXPECT_EQ(answer->value(), m_work.file(kPackage));
         EXPECT_TRUE(QFileInfo(answer->value()).isAbsolute());
         QFile saved(answer->value());
         ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
@@ -203,7 +208,8 @@ TEST_F(OnlineTest, TheReleaseKeyRefusesAnInstallerSignedByAnyOther)
     m_site.put(QStringLiteral("update_ruvo_7.sig"), key.sign(installer));
     RUVO_START_WEB_SERVER(m_web, m_site.root());
     UpdateService updates(m_network, server());
-    const auto answer = waitFor<TextAnswer>([&](auto done) { updates.downloadInstaller(done); });
+    const auto answer
+        = waitFor<TextAnswer>([&](auto done) { updates.downloadInstaller(kPublished, done); });
     ASSERT_TRUE(answer);
     EXPECT_FALSE(answer->hasValue());
     EXPECT_TRUE(workFiles().isEmpty());
@@ -314,7 +320,7 @@ TEST_F(OnlineTest, ACancelledDownloadEndsAtOnceAndLeavesNothing)
         QElapsedTimer clock;
         clock.start();
         const auto answer = waitFor<TextAnswer>([&](auto done) {
-            updates.downloadInstaller(done);
+            updates.downloadInstaller(kPublished, done);
             QTimer::singleShot(500, &updates, [&updates] { updates.cancelDownload(); });
         });
         ASSERT_TRUE(answer);
@@ -322,4 +328,173 @@ TEST_F(OnlineTest, ACancelledDownloadEndsAtOnceAndLeavesNothing)
         EXPECT_LT(clock.elapsed(), 5000);
         EXPECT_TRUE(workFiles().isEmpty());
     }
+}
+
+// The installer goes to disk as it arrives, within its announced size (at
+// most the ceiling) and the deadline; a cancel, a limit or the deadline
+// leaves nothing of it behind.
+TEST_F(OnlineTest, TheInstallerIsStreamedToDiskWithinItsLimits)
+{
+    const TestSigningKey key;
+    m_site.put(QStringLiteral("update_ruvo_7"), QByteArray(1000, 'x'));
+    m_site.put(QStringLiteral("update_ruvo_7.sig"), key.sign(QByteArray(1000, 'x')));
+    const QString part = m_work.file(kPackage + QStringLiteral(".part"));
+    const struct
+    {
+        const char *fault;
+        qint64 ceiling;
+        int deadlineMs;
+        const char *reason; // empty: cancelled by the user while it trickles
+    } cases[] = {
+        {"huge", 10 * 1024 * 1024, 60000, "больше допустимых 10 МБ"},
+        {"huge-unannounced", 10 * 1024 * 1024, 60000, "больше допустимых 10 МБ"},
+        {"drip", 10 * 1024 * 1024, 4000, "не ответил полностью за 4 с"},
+        {"drip", 10 * 1024 * 1024, 60000, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.fault) + " " + c.reason);
+        RUVO_START_WEB_SERVER(m_web, m_site.root(),
+                              {QStringLiteral("update_ruvo_7=") + QLatin1String(c.fault)});
+        UpdateService updates(m_network, server(30000));
+        updates.setPublicKey(key.publicKey());
+        updates.setInstallerLimits(c.ceiling, c.deadlineMs);
+        qint64 largestPart = 0;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout,
+                         [&] { largestPart = qMax(largestPart, QFileInfo(part).size()); });
+        watch.start(100);
+        const bool cancel = QByteArray(c.reason).isEmpty();
+        QElapsedTimer clock;
+        clock.start();
+        const auto answer = waitFor<TextAnswer>(
+            [&](auto done) {
+                updates.downloadInstaller(kPublished, done);
+                if (cancel) {
+                    // Stopped once the first bytes are on disk.
+                    auto *poll = new QTimer(&updates);
+                    QObject::connect(poll, &QTimer::timeout, &updates,
+                                     [&updates, &largestPart, poll] {
+                                         if (largestPart > 0) {
+                                             poll->stop();
+                                             updates.cancelDownload();
+                                         }
+                                     });
+                    poll->start(100);
+                }
+            },
+            40000);
+        ASSERT_TRUE(answer);
+        ASSERT_FALSE(answer->hasValue());
+        if (cancel) {
+            EXPECT_TRUE(answer->outcome().isCancelled())
+                << answer->outcome().message().toStdString();
+            EXPECT_GT(largestPart, 0) << "nothing reached the disk while the body came";
+        } else {
+            EXPECT_TRUE(answer->outcome().message().contains(QString::fromUtf8(c.reason)))
+                << answer->outcome().message().toStdString();
+        }
+        EXPECT_LT(clock.elapsed(), 30000);
+        EXPECT_TRUE(workFiles().isEmpty()) << workFiles().join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+TEST(UpdatePackages, NamesFollowTheVersion)
+{
+    EXPECT_EQ(UpdatePackages::fileName(QStringLiteral(" 7.1.0.0\n")),
+              QStringLiteral("ruvo-smeta_7.1.0.0_amd64.deb"));
+    EXPECT_EQ(UpdatePackages::fileName(QStringLiteral("7.2~rc1")),
+              QStringLiteral("ruvo-smeta_7.2~rc1_amd64.deb"));
+    for (const char *bad : {"", "../7.1", "7.1/../../x", "latest", "7.1 x"})
+        EXPECT_TRUE(UpdatePackages::fileName(QString::fromLatin1(bad)).isEmpty()) << bad;
+    EXPECT_EQ(UpdatePackages::versionOf(QStringLiteral("ruvo-smeta_7.1.0.0_amd64.deb")),
+              QStringLiteral("7.1.0.0"));
+    EXPECT_TRUE(
+        UpdatePackages::versionOf(QStringLiteral("ruvo-smeta_7.1.0.0_amd64.deb.part")).isEmpty());
+    EXPECT_TRUE(UpdatePackages::versionOf(QStringLiteral("other_7.1_amd64.deb")).isEmpty());
+}
+
+// The previous version is the kept package of "OldVer"; it stays through the
+// tidying at start, with the running version's and a download not yet
+// installed, while leftovers and older packages go.
+TEST(UpdatePackages, ThePreviousPackageIsKeptAndFound)
+{
+    TempFolder work;
+    const auto put = [&](const QString &name, int ageSeconds) {
+        QFile f(work.file(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("deb");
+        f.flush();
+        f.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds),
+                      QFileDevice::FileModificationTime);
+    };
+    put(QStringLiteral("ruvo-smeta_7.0.0.0_amd64.deb"), 3000); // older than the previous one
+    put(QStringLiteral("ruvo-smeta_7.1.0.0_amd64.deb"), 2000); // the previous version
+    put(QStringLiteral("ruvo-smeta_7.2.0.0_amd64.deb"), 1000); // running
+    put(QStringLiteral("ruvo-smeta_7.3.0.0_amd64.deb"), 10); // downloaded, not installed
+    put(QStringLiteral("ruvo-smeta_7.4.0.0_amd64.deb.part"), 5);
+    put(QStringLiteral("update_ruvo_7"), 5);
+    put(QStringLiteral("notes.txt"), 5);
+
+    EXPECT_FALSE(UpdatePackages::previous(work.path(), QString(), QStringLiteral("7.2.0.0")));
+    EXPECT_FALSE(UpdatePackages::previous(work.path(), QStringLiteral("7.2.0.0"),
+                                          QStringLiteral("7.2.0.0")));
+    EXPECT_FALSE(UpdatePackages::previous(work.path(), QStringLiteral("6.9.0.0"),
+                                          QStringLiteral("7.2.0.0")));
+    EXPECT_EQ(
+        UpdatePackages::previous(work.path(), QStringLiteral("7.1.0.0"), QStringLiteral("7.2.0.0"))
+            .value_or(QString()),
+        QFileInfo(work.file(QStringLiteral("ruvo-smeta_7.1.0.0_amd64.deb"))).absoluteFilePath());
+
+    EXPECT_TRUE(
+        UpdatePackages::tidy(work.path(), QStringLiteral("7.2.0.0"), QStringLiteral("7.1.0.0"))
+            .isEmpty());
+    EXPECT_EQ(
+        QDir(work.path()).entryList(QDir::Files, QDir::Name),
+        (QStringList {QStringLiteral("notes.txt"), QStringLiteral("ruvo-smeta_7.1.0.0_amd64.deb"),
+                      QStringLiteral("ruvo-smeta_7.2.0.0_amd64.deb"),
+                      QStringLiteral("ruvo-smeta_7.3.0.0_amd64.deb")}));
+}
+
+TEST(PackageInstaller, APackageGoesToTheSystemsInstallerThroughTheLauncher)
+{
+    TempFolder work;
+    const QString package = work.file(QStringLiteral("ruvo-smeta_7.1.0.0_amd64.deb"));
+    QList<PackageInstaller::Command> started;
+    bool starts = true;
+    PackageInstaller::setLauncher([&](const PackageInstaller::Command &c) {
+        started << c;
+        return starts;
+    });
+    struct Reset
+    {
+        ~Reset() { PackageInstaller::resetLauncher(); }
+    } reset;
+
+    // Not downloaded: nothing is started.
+    EXPECT_TRUE(PackageInstaller::install(package).isFailed());
+    EXPECT_TRUE(started.isEmpty());
+
+    {
+        QFile f(package);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("deb");
+    }
+    const PackageInstaller::Command command = PackageInstaller::commandFor(package);
+    if (command.program.isEmpty())
+        GTEST_SKIP() << "neither pkexec with apt-get nor xdg-open is installed";
+    // The file by its absolute path: apt takes a bare name for a package to
+    // look up, not a file.
+    EXPECT_EQ(command.arguments.last(), QFileInfo(package).absoluteFilePath());
+    EXPECT_TRUE(command.arguments.last().startsWith(QLatin1Char('/')));
+    if (command.program.endsWith(QStringLiteral("pkexec"))) {
+        EXPECT_TRUE(command.arguments.contains(QStringLiteral("--allow-downgrades")));
+    }
+    EXPECT_TRUE(PackageInstaller::install(package).succeeded());
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_EQ(started.first(), command);
+
+    starts = false;
+    const Outcome failed = PackageInstaller::install(package);
+    EXPECT_TRUE(failed.isFailed());
+    EXPECT_FALSE(failed.message().isEmpty());
 }

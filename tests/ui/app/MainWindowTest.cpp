@@ -1,5 +1,6 @@
 #include "ui/app/MainWindow.h"
 #include "core/data/IniFile.h"
+#include "core/data/SettingsKeys.h"
 #include "core/data/Databases.h"
 #include "ui/UiTestSupport.h"
 #include "core/output/CompanionJob.h"
@@ -91,6 +92,26 @@ TEST(MainWindow, FirstStartBuildsTheFrame)
     auto *templateIndex = s.form->findChild<QComboBox *>(QStringLiteral("ComboBoxShablon"));
     ASSERT_TRUE(templateIndex);
     EXPECT_EQ(templateIndex->itemText(2), QStringLiteral("Локальный ресурсный сметный расчет"));
+}
+
+// The user identifier is the cash books' password: a start with it stored
+// blank says so and leaves it for the user to restore; a new one would lock
+// the cash book away for good.
+TEST(MainWindow, AStartWithABlankUserIdentifierSaysSoAndMakesNoNewOne)
+{
+    test::MainWindowFixture f(QSize(1200, 800), [](const WorkPaths &paths) {
+        IniFile ini(paths.iniFile());
+        settings::userId.write(ini, QString());
+        settings::checkForUpdates.write(ini, false);
+        settings::showInfo.write(ini, false);
+    });
+    const QStringList errors = f.prompts.texts(test::RecordingPrompts::Kind::Error);
+    ASSERT_EQ(errors.size(), 1) << f.prompts.messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(errors.first().contains(QStringLiteral("идентификатор пользователя")))
+        << errors.first().toStdString();
+    f.window->close();
+    IniFile ini(f.paths.iniFile());
+    EXPECT_EQ(settings::userId.read(ini), QString());
 }
 
 TEST(MainWindow, CloseQuestionOnlyGoesOnWhenTheDocumentIsSafe)

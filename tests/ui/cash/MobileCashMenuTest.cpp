@@ -98,6 +98,38 @@ TEST_F(MobileCashMenuTest, DownloadMergesThePhonesBookAndShowsIt)
     EXPECT_EQ(column(m_module.parties(), QStringLiteral("SELECT fio FROM Customer")), QStringList {QStringLiteral("Петров")});
 }
 
+// The phone wrote two incomes no book can add up and an entry of no date:
+// they stay out and the user reads which, while the good entry arrives and
+// the totals stay figures.
+TEST_F(MobileCashMenuTest, PhoneRowsThatAreNoMoneyOrNoDateAreNamedAndLeftOut)
+{
+    QDir().mkpath(QFileInfo(stored()).absolutePath());
+    const QString withId
+        = QStringLiteral("INSERT INTO cash (_id, date, incoming, note, customer, object) VALUES ");
+    writePhoneBook(
+        {withId + QStringLiteral("(21, '05.02.2024', '1e308', '', 'Иванов', 'Дом')"),
+         withId + QStringLiteral("(22, '06.02.2024', '1e308', '', 'Иванов', 'Дом')"),
+         withId + QStringLiteral("(23, '99.99.9999', '10', '', 'Иванов', 'Дом')"),
+         withId + QStringLiteral("(24, '07.02.2024', '50.5', 'с телефона', 'Иванов', 'Дом')")},
+        true, stored());
+    RUVO_START_WEB_SERVER(m_web, m_site.path());
+    setServer(m_web.baseUrl());
+    m_prompts.answerConfirm(true);
+
+    choose("mnuLoadMobile");
+
+    ASSERT_EQ(m_prompts.texts(Kind::Inform), QStringList {QStringLiteral("Касса загружена")});
+    const QStringList warnings = m_prompts.texts(Kind::Warn);
+    ASSERT_EQ(warnings.size(), 1) << m_prompts.messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(warnings.first().contains(QStringLiteral(": 3 ")))
+        << warnings.first().toStdString();
+    for (const char *named : {"_id 21", "_id 22", "_id 23", "«1e308»", "«99.99.9999»"})
+        EXPECT_TRUE(warnings.first().contains(QString::fromUtf8(named))) << named;
+    EXPECT_EQ(m_window->shownEntries().size(), 2);
+    EXPECT_EQ(column(m_module.cashBook(), QStringLiteral("SELECT incoming FROM cash ORDER BY _id")),
+              (QStringList {QStringLiteral("100"), QStringLiteral("50,5")}));
+}
+
 TEST_F(MobileCashMenuTest, UploadSendsTheBookAndSaysSo)
 {
     RUVO_START_WEB_SERVER(m_web, m_site.path());

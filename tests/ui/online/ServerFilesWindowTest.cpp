@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTreeWidget>
 
@@ -415,6 +416,54 @@ TEST(ServerFilesWindow, APictureGoesToTheWebServerIsPreviewedFetchedAndDeleted)
     EXPECT_EQ(s.prompts.texts(RecordingPrompts::Kind::Inform),
               QStringList({QStringLiteral("Сделано"), QStringLiteral("Сделано")}));
     EXPECT_TRUE(s.prompts.texts(RecordingPrompts::Kind::Error).isEmpty());
+}
+
+// A row whose picture name reaches into another folder (here another
+// customer's) is deleted from the table, but no request goes to the web
+// server with its name: the other picture stays, and the user reads why.
+TEST(ServerFilesWindow, APictureNameFromTheServerNeverReachesAnotherFolder)
+{
+    ServerFilesSetup s;
+    START_SETUP(s);
+    QTemporaryDir site;
+    TestWebServer web;
+    RUVO_START_WEB_SERVER(web, site.path());
+    ServerFilesContext c = s.context();
+    c.webServer = web.baseUrl();
+    s.window->prepare(c);
+    s.window->show();
+    ASSERT_TRUE(s.idle());
+    const QString other = site.path() + QStringLiteral("/files/base_ruvo_s/") + s.userId
+        + QStringLiteral("/Picture/Петров/план.png");
+    writeBytes(other, "Petrov's plan");
+    {
+        RemoteConnection db(QStringLiteral("hostile-row"));
+        db.setConfig(s.server.config(QStringLiteral("ruvo_files")));
+        db.open();
+        QSqlQuery q(QSqlDatabase::database(db.connectionName()));
+        q.prepare(
+            QStringLiteral("INSERT INTO `%1` (data, name, type, datefile, address, user, file) "
+                           "VALUES ('01.02.2024 10:00:00', ?, '.png', '', '', ?, '')")
+                .arg(s.userId));
+        q.addBindValue(QStringLiteral("Петров/план.png"));
+        q.addBindValue(s.userId);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
+    s.window->refresh();
+    ASSERT_TRUE(waitUntil(
+        [&] { return s.listed() == QStringList {QStringLiteral("Петров/план.png")}; }, 10000))
+        << s.listed().join(QLatin1Char('|')).toStdString();
+
+    s.prompts.answerConfirm(true);
+    s.button("spdDeleteFile")->click();
+    ASSERT_TRUE(waitUntil([&] { return s.listed().isEmpty() && !s.window->isBusy(); }, 15000));
+    EXPECT_EQ(bytesOf(other), QByteArray("Petrov's plan"));
+    const QList<RecordingPrompts::Prompt> &asked = s.prompts.prompts();
+    bool told = false;
+    for (const RecordingPrompts::Prompt &p : asked)
+        told = told
+            || (p.kind == RecordingPrompts::Kind::Error && p.text == QStringLiteral("Ошибка"));
+    EXPECT_TRUE(told) << s.prompts.messages().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(ServerFilesWindow, WithoutInternetNothingIsAsked)
