@@ -85,7 +85,13 @@ TEST(RemoteConnectionTls, TheServerIsTrustedAsAnHttpsServerIs)
     renamed.port = port;
     RemoteConnection wrongName(QStringLiteral("renamed"));
     wrongName.setConfig(renamed);
-    EXPECT_THROW(wrongName.open(), Error);
+    try {
+        wrongName.open();
+        ADD_FAILURE() << "a certificate for another name was accepted";
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Сертификат сервера 127.0.0.2")))
+            << e.message().toStdString();
+    }
     EXPECT_FALSE(wrongName.isOpen());
 }
 
