@@ -35,7 +35,25 @@ print_env() {
   echo "RUVO_TEST_MARIADB_PORT=$(cat "$dir/port")"
   echo "RUVO_TEST_MARIADB_USER=$user"
   echo "RUVO_TEST_MARIADB_PASSWORD=$password"
-  echo "RUVO_TEST_MARIADB_CA=$dir/tls/ca.pem"
+  if [ -s "$dir/tls/ca.pem" ]; then
+    echo "RUVO_TEST_MARIADB_CA=$dir/tls/ca.pem"
+  fi
+}
+
+setup_sql() {
+  mariadb --no-defaults -S "$sock" -uroot <<SQL
+CREATE DATABASE IF NOT EXISTS ruvo_price CHARACTER SET utf8mb4;
+CREATE DATABASE IF NOT EXISTS ruvo_files CHARACTER SET utf8mb4;
+CREATE DATABASE IF NOT EXISTS ruvo_latin1 CHARACTER SET latin1;
+CREATE USER IF NOT EXISTS '$user'@'%' IDENTIFIED BY '$password';
+CREATE USER IF NOT EXISTS '$user'@'localhost' IDENTIFIED BY '$password';
+GRANT ALL ON ruvo_price.* TO '$user'@'%';
+GRANT ALL ON ruvo_files.* TO '$user'@'%';
+GRANT ALL ON ruvo_price.* TO '$user'@'localhost';
+GRANT ALL ON ruvo_files.* TO '$user'@'localhost';
+GRANT ALL ON ruvo_latin1.* TO '$user'@'%';
+GRANT ALL ON ruvo_latin1.* TO '$user'@'localhost';
+SQL
 }
 
 make_tls() {
@@ -66,6 +84,8 @@ start)
   exec 9>"$dir/lock"
   flock 9
   if running; then
+    # One started by an older copy of this script lacks the newer databases.
+    setup_sql
     print_env
     exit 0
   fi
@@ -106,19 +126,7 @@ start)
     tail -n 20 "$dir/error.log" >&2 || true
     exit 1
   fi
-  mariadb --no-defaults -S "$sock" -uroot <<SQL
-CREATE DATABASE IF NOT EXISTS ruvo_price CHARACTER SET utf8mb4;
-CREATE DATABASE IF NOT EXISTS ruvo_files CHARACTER SET utf8mb4;
-CREATE DATABASE IF NOT EXISTS ruvo_latin1 CHARACTER SET latin1;
-CREATE USER IF NOT EXISTS '$user'@'%' IDENTIFIED BY '$password';
-CREATE USER IF NOT EXISTS '$user'@'localhost' IDENTIFIED BY '$password';
-GRANT ALL ON ruvo_price.* TO '$user'@'%';
-GRANT ALL ON ruvo_files.* TO '$user'@'%';
-GRANT ALL ON ruvo_price.* TO '$user'@'localhost';
-GRANT ALL ON ruvo_files.* TO '$user'@'localhost';
-GRANT ALL ON ruvo_latin1.* TO '$user'@'%';
-GRANT ALL ON ruvo_latin1.* TO '$user'@'localhost';
-SQL
+  setup_sql
   print_env
   ;;
 stop)
