@@ -55,6 +55,14 @@ T failedAs(const Outcome &o)
         return T(o);
 }
 
+// A file's content on a slow line: 16 KiB a second at least.
+qint64 transferMs(qint64 bytes)
+{
+    return bytes / 16;
+}
+
+constexpr qint64 kMediumBlobBytes = 16 * 1024 * 1024;
+
 } // namespace
 
 struct RemoteFileService::Lane
@@ -162,9 +170,10 @@ void RemoteFileService::checkBudget()
         return;
     // Jobs run one after another: the first one's time starts when the one
     // before it was answered.
-    const qint64 since = std::max(m_waiting.begin()->second.sentMs, m_lastAnswerMs);
-    if (m_clock.elapsed() - since > m_budgetMs)
-        abandon(remoteTimeOut(m_server, m_budgetMs));
+    const Waiting &first = m_waiting.begin()->second;
+    const qint64 since = std::max(first.sentMs, m_lastAnswerMs);
+    if (m_clock.elapsed() - since > first.budgetMs)
+        abandon(remoteTimeOut(m_server, int(first.budgetMs)));
 }
 
 void RemoteFileService::cancel()
@@ -173,13 +182,15 @@ void RemoteFileService::cancel()
         abandon(Outcome::cancelled());
 }
 
-template <typename T>
-void RemoteFileService::post(std::function<T(RemoteFileStore &)> job, std::function<void(T)> done)
+template<typename T>
+void RemoteFileService::post(std::function<T(RemoteFileStore &)> job, std::function<void(T)> done,
+                             qint64 extraMs)
 {
     if (!m_clock.isValid())
         m_clock.start();
     const quint64 id = m_nextId++;
-    m_waiting[id] = Waiting {[done](const Outcome &o) { done(failedAs<T>(o)); }, m_clock.elapsed()};
+    m_waiting[id] = Waiting {[done](const Outcome &o) { done(failedAs<T>(o)); }, m_clock.elapsed(),
+                             m_budgetMs + extraMs};
     if (m_pending++ == 0) {
         m_watch->start();
         emit busyChanged(true);
@@ -226,8 +237,9 @@ void RemoteFileService::list(RemoteFileKind kind, const QString &filterKey,
 void RemoteFileService::read(const QString &name, const QString &data,
                              std::function<void(Expected<RemoteFileRecord>)> done)
 {
-    post<Expected<RemoteFileRecord>>([name, data](RemoteFileStore &s) { return s.read(name, data); },
-                                     std::move(done));
+    post<Expected<RemoteFileRecord>>(
+        [name, data](RemoteFileStore &s) { return s.read(name, data); }, std::move(done),
+        transferMs(kMediumBlobBytes));
 }
 
 void RemoteFileService::read(const RemoteFileEntry &entry,
@@ -235,12 +247,13 @@ void RemoteFileService::read(const RemoteFileEntry &entry,
 {
     post<Expected<RemoteFileRecord>>(
         [entry](RemoteFileStore &s) { return s.read(entry.name, entry.data, entry.id); },
-        std::move(done));
+        std::move(done), transferMs(kMediumBlobBytes));
 }
 
 void RemoteFileService::upload(const RemoteFileUpload &file, std::function<void(Outcome)> done)
 {
-    post<Outcome>([file](RemoteFileStore &s) { return s.upload(file); }, std::move(done));
+    post<Outcome>([file](RemoteFileStore &s) { return s.upload(file); }, std::move(done),
+                  transferMs(file.content.size()));
 }
 
 void RemoteFileService::remove(const QString &name, const QString &data, std::function<void(Outcome)> done)

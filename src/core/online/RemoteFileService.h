@@ -21,7 +21,8 @@ namespace ruvo {
 // thread that owns the service, through its event loop, and never after the
 // service is gone.
 //
-// A job that is not answered within its budget, and every job on cancel(),
+// A job that is not answered within its budget (more for a file's content,
+// as much as a slow line needs), and every job on cancel(),
 // is given up on: it and the jobs behind it are answered at once (failed, or
 // cancelled), and the thread stuck with them is left to end on its own while
 // a new one takes the next jobs.
@@ -59,8 +60,9 @@ signals:
 private:
     class Worker;
     struct Lane;
-    template <typename T>
-    void post(std::function<T(RemoteFileStore &)> job, std::function<void(T)> done);
+    template<typename T>
+    void post(std::function<T(RemoteFileStore &)> job, std::function<void(T)> done,
+              qint64 extraMs = 0);
     void startLane();
     void detachLane();
     // Leaves the current thread to its jobs and answers them all with `why`.
@@ -77,6 +79,7 @@ private:
     {
         std::function<void(const Outcome &)> giveUp;
         qint64 sentMs = 0;
+        qint64 budgetMs = 0;
     };
     std::map<quint64, Waiting> m_waiting;
     quint64 m_nextId = 1;
