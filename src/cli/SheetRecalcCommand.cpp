@@ -88,12 +88,15 @@ int runSheetRecalc(CliContext &ctx)
                                      {QStringLiteral("cell"), issue.cell.name()},
                                      {QStringLiteral("formula"), issue.formula},
                                      {QStringLiteral("reason"), issue.reason}});
-    const QJsonObject o {
-        {QStringLiteral("file"), in},           {QStringLiteral("out"), out},
-        {QStringLiteral("sheets"), sheets},     {QStringLiteral("cells"), cells},
-        {QStringLiteral("formulas"), formulas}, {QStringLiteral("uncached"), uncached},
-        {QStringLiteral("read_ms"), readMs},    {QStringLiteral("write_ms"), totalMs - readMs},
-        {QStringLiteral("ms"), totalMs}};
+    const QJsonObject o {{QStringLiteral("file"), in},
+                         {QStringLiteral("out"), out},
+                         {QStringLiteral("sheets"), sheets},
+                         {QStringLiteral("cells"), cells},
+                         {QStringLiteral("formulas"), formulas},
+                         {QStringLiteral("uncached"), uncached},
+                         {QStringLiteral("read_ms"), readMs},
+                         {QStringLiteral("write_ms"), totalMs - readMs},
+                         {QStringLiteral("ms"), totalMs}};
     ctx.out << QJsonDocument(o).toJson(QJsonDocument::Compact) << "\n";
     return Ok;
 }

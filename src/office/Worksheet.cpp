@@ -490,8 +490,7 @@ void Worksheet::insertRows(int row, int count)
         return;
     checkPosition(row, 1);
     if (lastRow() + count > CellRef::MaxRow)
-        throw Error(ErrorCode::Document,
-                    QStringLiteral("Нельзя вставить строки: данные выйдут за край листа."));
+        throw Error(ErrorCode::Document, QStringLiteral("Нельзя вставить строки: данные выйдут за край листа."));
     moveRows(row, count);
     // An inserted row takes the format of the row above, as in the spreadsheet.
     const Row above = row > 1 ? formatOfRow(row - 1) : Row();

@@ -292,8 +292,7 @@ TEST(Corpus, ExcelWorkbooksSurviveReadRecalculateWrite)
                       .arg(mismatchedFiles.size())
                       .arg(mismatchedFiles.keys().join(QStringLiteral(", ")));
     for (auto it = reasons.cbegin(); it != reasons.cend(); ++it)
-        report
-            += QStringLiteral("\nleft without a value %1 times: %2").arg(it.value()).arg(it.key());
+        report += QStringLiteral("\nleft without a value %1 times: %2").arg(it.value()).arg(it.key());
     for (auto it = differing.cbegin(); it != differing.cend(); ++it)
         report += QStringLiteral("\ndiffering by %1: %2 files, e.g. %3")
                       .arg(it.key())
