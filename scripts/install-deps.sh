@@ -20,7 +20,7 @@ if [ "${1:-}" != "--run" ]; then
   PACKAGES+=(
     # test and benchmark
     libgtest-dev libgmock-dev libbenchmark-dev
-    sqlcipher mariadb-server mariadb-client
+    sqlcipher mariadb-server mariadb-client openssl
     # the test web server (its development files need those of WebSockets)
     qt6-httpserver-dev qt6-websockets-dev
     xvfb xauth poppler-utils imagemagick python3-openpyxl libxlsxwriter-dev

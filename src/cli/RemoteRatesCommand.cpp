@@ -5,10 +5,13 @@
 #include "core/data/RemoteConnection.h"
 #include "core/data/WorkPaths.h"
 #include "core/online/RemoteCatalogue.h"
+#include "core/online/RemoteJob.h"
+#include "core/online/RemoteSql.h"
 #include "office/Error.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <memory>
 
 namespace ruvo::cli {
 
@@ -33,17 +36,28 @@ int runRemoteRates(CliContext &ctx)
         const WorkPaths paths(ctx.workdir);
         IniFile ini(paths.iniFile());
         const OnlineSettings online = OnlineSettings::read(ini);
-        RemoteConnection connection(QStringLiteral("FDConnectionServer"));
-        connection.setConfig(online.catalogueServer);
-        Expected<RemoteCatalogue> remote = RemoteCatalogue::on(connection, online.userId);
-        if (!remote) {
-            ctx.err << remote.outcome().message() << "\n";
+        const QString userId = online.userId;
+        if (const Expected<QString> table = remoteUserTable(userId); !table) {
+            ctx.err << table.outcome().message() << "\n";
             return BadInput;
         }
-        connection.open();
-        remote->prepare();
-        const CatalogueRead read = remote->read(filter, false);
-        for (const CatalogueRow &row : read.rows) {
+        // Read on a thread of its own, so that a server that never finishes
+        // answering ends the command at the deadline all the same.
+        auto read = std::make_shared<CatalogueRead>();
+        const Outcome done = waitForRemoteWork(
+            online.catalogueServer, [userId, filter, read](RemoteConnection &connection) {
+                Expected<RemoteCatalogue> remote = RemoteCatalogue::on(connection, userId);
+                if (!remote)
+                    return remote.outcome();
+                remote->prepare();
+                *read = remote->read(filter, false);
+                return Outcome::ok();
+            });
+        if (!done.succeeded()) {
+            ctx.err << done.message() << "\n";
+            return BadInput;
+        }
+        for (const CatalogueRow &row : read->rows) {
             const CatalogueRowKind kind = catalogueRowKind(row);
             const QJsonObject o {
                 {QStringLiteral("kind"), kind == CatalogueRowKind::WorkKind ? QStringLiteral("kind")

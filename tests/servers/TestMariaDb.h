@@ -28,6 +28,7 @@ struct TestMariaDb
     int port = 0;
     QString user;
     QString password;
+    QString caFile; // the authority of the server's TLS certificate
 
     // Empty: reachable, else why not.
     QString start()
@@ -55,12 +56,14 @@ struct TestMariaDb
         port = qEnvironmentVariableIntValue("RUVO_TEST_MARIADB_PORT");
         user = qEnvironmentVariable("RUVO_TEST_MARIADB_USER");
         password = qEnvironmentVariable("RUVO_TEST_MARIADB_PASSWORD");
+        caFile = qEnvironmentVariable("RUVO_TEST_MARIADB_CA");
         if (port <= 0)
             return QStringLiteral("the test MariaDB server gave no port");
         return {};
     }
 
-    // Settings for one of the server's databases, "ruvo_price" or "ruvo_files".
+    // Settings for one of the server's databases, "ruvo_price", "ruvo_files"
+    // or "ruvo_latin1", trusting the server's certificate.
     RemoteServerConfig config(const QString &database) const
     {
         RemoteServerConfig c;
@@ -69,6 +72,7 @@ struct TestMariaDb
         c.database = database;
         c.user = user;
         c.password = password;
+        c.trustedCertificate = caFile;
         return c;
     }
 

@@ -4,8 +4,10 @@
 #                                      there) and print its settings as
 #                                      KEY=VALUE lines for the environment
 #   mariadb-test-server.sh stop DIR    stop it
-# The data folder is DIR/data; databases ruvo_price and ruvo_files and the
-# account ruvo / ruvo-test are made on the first start.
+# The data folder is DIR/data; databases ruvo_price and ruvo_files, a latin1
+# database ruvo_latin1 and the account ruvo / ruvo-test are made on the first
+# start. The server offers TLS with a certificate for 127.0.0.1 and localhost
+# that only DIR/tls/ca.pem vouches for, made here with openssl when missing.
 set -euo pipefail
 
 cmd=${1:-}
@@ -33,6 +35,47 @@ print_env() {
   echo "RUVO_TEST_MARIADB_PORT=$(cat "$dir/port")"
   echo "RUVO_TEST_MARIADB_USER=$user"
   echo "RUVO_TEST_MARIADB_PASSWORD=$password"
+  if [ -s "$dir/tls/ca.pem" ]; then
+    echo "RUVO_TEST_MARIADB_CA=$dir/tls/ca.pem"
+  fi
+}
+
+setup_sql() {
+  mariadb --no-defaults -S "$sock" -uroot <<SQL
+CREATE DATABASE IF NOT EXISTS ruvo_price CHARACTER SET utf8mb4;
+CREATE DATABASE IF NOT EXISTS ruvo_files CHARACTER SET utf8mb4;
+CREATE DATABASE IF NOT EXISTS ruvo_latin1 CHARACTER SET latin1;
+CREATE USER IF NOT EXISTS '$user'@'%' IDENTIFIED BY '$password';
+CREATE USER IF NOT EXISTS '$user'@'localhost' IDENTIFIED BY '$password';
+GRANT ALL ON ruvo_price.* TO '$user'@'%';
+GRANT ALL ON ruvo_files.* TO '$user'@'%';
+GRANT ALL ON ruvo_price.* TO '$user'@'localhost';
+GRANT ALL ON ruvo_files.* TO '$user'@'localhost';
+GRANT ALL ON ruvo_latin1.* TO '$user'@'%';
+GRANT ALL ON ruvo_latin1.* TO '$user'@'localhost';
+SQL
+}
+
+make_tls() {
+  local tls="$dir/tls"
+  if [ -s "$tls/server.pem" ] && [ -s "$tls/server.key" ] && [ -s "$tls/ca.pem" ]; then
+    return 0
+  fi
+  rm -rf "$tls"
+  mkdir -p "$tls"
+  (
+    cd "$tls"
+    openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 3650 \
+      -subj "/CN=Ruvo test MariaDB CA" -keyout ca.key -out ca.pem
+    openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes \
+      -subj "/CN=127.0.0.1" -keyout server.key -out server.csr
+    printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n' >ext.cnf
+    openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 3650 \
+      -extfile ext.cnf -out server.pem
+  ) >"$dir/tls.log" 2>&1 || {
+    echo "mariadb-test-server: openssl could not make the TLS files, see $dir/tls.log" >&2
+    exit 1
+  }
 }
 
 case "$cmd" in
@@ -41,10 +84,12 @@ start)
   exec 9>"$dir/lock"
   flock 9
   if running; then
+    # One started by an older copy of this script lacks the newer databases.
+    setup_sql
     print_env
     exit 0
   fi
-  for tool in mariadbd mariadb-install-db mariadb-admin mariadb; do
+  for tool in mariadbd mariadb-install-db mariadb-admin mariadb openssl; do
     if ! command -v "$tool" >/dev/null 2>&1; then
       echo "mariadb-test-server: $tool is not installed (mariadb-server, mariadb-client)" >&2
       exit 1
@@ -62,6 +107,7 @@ start)
       exit 1
     }
   fi
+  make_tls
   port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
   echo "$port" >"$dir/port"
   rm -f "$sock" "$pidfile"
@@ -69,6 +115,7 @@ start)
   setsid mariadbd --no-defaults "${as_user[@]}" --datadir="$dir/data" --socket="$sock" \
     --pid-file="$pidfile" --port="$port" --bind-address=127.0.0.1 --skip-networking=0 \
     --max-allowed-packet=64M --innodb-buffer-pool-size=32M --skip-log-bin \
+    --ssl-ca="$dir/tls/ca.pem" --ssl-cert="$dir/tls/server.pem" --ssl-key="$dir/tls/server.key" \
     --log-error="$dir/error.log" </dev/null >/dev/null 2>&1 9>&- &
   for _ in $(seq 1 300); do
     if running; then break; fi
@@ -79,16 +126,7 @@ start)
     tail -n 20 "$dir/error.log" >&2 || true
     exit 1
   fi
-  mariadb --no-defaults -S "$sock" -uroot <<SQL
-CREATE DATABASE IF NOT EXISTS ruvo_price CHARACTER SET utf8mb4;
-CREATE DATABASE IF NOT EXISTS ruvo_files CHARACTER SET utf8mb4;
-CREATE USER IF NOT EXISTS '$user'@'%' IDENTIFIED BY '$password';
-CREATE USER IF NOT EXISTS '$user'@'localhost' IDENTIFIED BY '$password';
-GRANT ALL ON ruvo_price.* TO '$user'@'%';
-GRANT ALL ON ruvo_files.* TO '$user'@'%';
-GRANT ALL ON ruvo_price.* TO '$user'@'localhost';
-GRANT ALL ON ruvo_files.* TO '$user'@'localhost';
-SQL
+  setup_sql
   print_env
   ;;
 stop)

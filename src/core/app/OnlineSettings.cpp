@@ -25,7 +25,12 @@ OnlineSettings OnlineSettings::read(IniFile &ini)
     s.fileServer.database = settings::fileDatabase.read(ini);
     s.fileServer.user = settings::fileUser.read(ini);
     s.fileServer.password = settings::filePassword.read(ini);
+    s.catalogueServer.requireTls = settings::catalogueRequireTls.read(ini);
+    s.fileServer.requireTls = settings::fileRequireTls.read(ini);
     s.trustedCertificate = settings::trustedCertificate.read(ini).trimmed();
+    // MySQL servers are trusted as the HTTPS ones are.
+    s.catalogueServer.trustedCertificate = s.trustedCertificate;
+    s.fileServer.trustedCertificate = s.trustedCertificate;
     s.userId = settings::userId.read(ini).trimmed();
     // The identifier is the cash books' password and names the user's tables
     // and folders on the servers: one made anew would lock all of them away.

@@ -106,7 +106,7 @@ QString copyGroupCaption(Catalogue source)
     return QStringLiteral("Копировать \"") + caption(source) + QStringLiteral("\" в ...  ");
 }
 
-void copyLocal(SqliteDatabase &db, Catalogue from, Catalogue to)
+int copyLocal(SqliteDatabase &db, Catalogue from, Catalogue to)
 {
     local(from);
     local(to);
@@ -120,7 +120,12 @@ void copyLocal(SqliteDatabase &db, Catalogue from, Catalogue to)
     db.exec(QStringLiteral("DELETE FROM ") + resursTable(to));
     db.exec(copyStatement(db, table(from), table(to)));
     db.exec(copyStatement(db, resursTable(from), resursTable(to)));
+    const int copied = db.query(QStringLiteral("SELECT COUNT(*) FROM ") + table(to))
+                           .rows.value(0)
+                           .value(0)
+                           .toInt();
     t.commit();
+    return copied;
 }
 
 QList<CatalogueRow> rowsForServer(SqliteDatabase &db, Catalogue from, const QString &priceColumn)

@@ -36,8 +36,9 @@ QString copyGroupCaption(Catalogue source);
 // Replaces the rates and resources of the local catalogue `to` by those of
 // `from`, in one transaction: a failure leaves `to` and its resources as they
 // were. Columns are matched by name; the target's ids are assigned anew in
-// the source's order (resources refer to rates by key, not by id).
-void copyLocal(SqliteDatabase &db, Catalogue from, Catalogue to);
+// the source's order (resources refer to rates by key, not by id). Returns
+// the number of rates copied.
+int copyLocal(SqliteDatabase &db, Catalogue from, Catalogue to);
 
 // The rows of the local catalogue `from` as the remote catalogue stores
 // them: number, name, unit and the price of `priceColumn`, trimmed, in the

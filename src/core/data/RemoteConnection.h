@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
+#include <memory>
 
 namespace ruvo {
 
@@ -13,10 +15,30 @@ struct RemoteServerConfig
     QString database;
     QString user;
     QString password;
+    // A PEM file of authorities trusted besides the system's, as for HTTPS
+    // (the setting "TrustedCertificate").
+    QString trustedCertificate {};
+    // Off only by a setting: then a host away from loopback may answer
+    // without TLS too.
+    bool requireTls = true;
+    // The greeting and the TLS check together; the client library's own
+    // timeouts bound each read and write after that.
+    int connectBudgetMs = 10000;
+    int ioTimeoutSeconds = 30;
 };
+
+// Whether the host is this machine by its name or address.
+bool isLoopbackHost(const QString &host);
+// TLS is a must for this server: whatever it offers, plain text is refused.
+bool remoteTlsRequired(const RemoteServerConfig &config);
 
 // A connection to the maker's MySQL server. The databases must exist: opening
 // creates nothing. Failures throw Error with the driver's text.
+//
+// The server is greeted first by a connection of our own: its greeting must
+// arrive within the connect budget, and when it offers TLS its certificate is
+// checked as an HTTPS server's is (name included) before the driver sends the
+// password; the driver then talks TLS with the same authorities.
 class RemoteConnection
 {
 public:
@@ -32,13 +54,24 @@ public:
     void open();
     void close();
     bool isOpen() const;
+    // Whether the open connection is encrypted.
+    bool usesTls() const { return m_tls; }
     // The Qt SQL connection name, for QSqlQuery(QSqlDatabase::database(...)).
     QString connectionName() const { return m_connectionName; }
+
+    // Set from another thread when the one waiting for this connection's
+    // work gave up: statements not yet begun are refused from then on.
+    void setStopFlag(std::shared_ptr<const std::atomic<bool>> stop) { m_stop = std::move(stop); }
+    bool stopRequested() const { return m_stop && m_stop->load(); }
+    // Throws when stopRequested().
+    void checkNotStopped() const;
 
 private:
     QString m_name;
     QString m_connectionName;
     RemoteServerConfig m_config;
+    bool m_tls = false;
+    std::shared_ptr<const std::atomic<bool>> m_stop;
 };
 
 } // namespace ruvo

@@ -133,6 +133,9 @@ inline constexpr SettingOption<int> filePort {kOnline, "FilePort", 3306};
 inline constexpr SettingOption<QString> fileDatabase {kOnline, "FileDatabase", u"ruvo_files"};
 inline constexpr SettingOption<QString> fileUser {kOnline, "FileUser", u"ruvo"};
 inline constexpr SettingOption<QString> filePassword {kOnline, "FilePassword"};
+// Off: that MySQL server may answer without TLS even away from loopback.
+inline constexpr SettingOption<bool> catalogueRequireTls {kOnline, "CatalogueRequireTls", true};
+inline constexpr SettingOption<bool> fileRequireTls {kOnline, "FileRequireTls", true};
 // Generated on the first start (a UUID without braces) and kept from then on.
 inline constexpr SettingOption<QString> userId {kOnline, "UserId"};
 // A PEM file of certificate authorities trusted besides the system's, for a

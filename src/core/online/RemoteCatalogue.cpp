@@ -54,9 +54,11 @@ qint64 rowBytes(const CatalogueRow &row)
 constexpr int kColumns = 4;
 constexpr qint64 kStatementBytes = 256;
 
+// The character set is named: a server whose default is latin1 would turn
+// every Cyrillic letter into "?" or refuse the row.
 const QString kCreate = QStringLiteral(
     "CREATE TABLE IF NOT EXISTS %1 (Rascenka tinytext NOT NULL, Name tinytext NOT NULL, "
-    "Edizm tinytext NOT NULL,  Price tinytext NOT NULL);");
+    "Edizm tinytext NOT NULL,  Price tinytext NOT NULL) CHARACTER SET utf8mb4;");
 
 QString validDatabase(const QString &name)
 {
@@ -81,6 +83,7 @@ QSqlDatabase database(RemoteConnection &connection)
 
 QSqlQuery run(RemoteConnection &connection, const QString &sql, const QVariantList &values = {})
 {
+    connection.checkNotStopped();
     QSqlQuery q(database(connection));
     q.setForwardOnly(true);
     if (values.isEmpty()) {
@@ -232,6 +235,26 @@ void RemoteCatalogue::prepare()
 {
     use();
     run(*m_connection, kCreate.arg(m_table));
+    const Outcome charset = checkRemoteCharset(database(*m_connection), m_bare);
+    if (charset.isFailed())
+        throw Error(
+            ErrorCode::Storage,
+            charset.message()
+                + QStringLiteral(" Скопируйте расценки на сервер заново: таблица будет создана "
+                                 "в нужной кодировке."),
+            charset.details());
+}
+
+int RemoteCatalogue::count()
+{
+    return count(m_bare);
+}
+
+int RemoteCatalogue::count(const QString &bareName)
+{
+    QSqlQuery q = run(*m_connection,
+                      QStringLiteral("SELECT COUNT(*) FROM `") + bareName + QLatin1Char('`'));
+    return q.next() ? q.value(0).toInt() : 0;
 }
 
 bool RemoteCatalogue::isEmpty()
@@ -284,8 +307,12 @@ Outcome RemoteCatalogue::replaceAll(const QList<CatalogueRow> &rows, const Inser
     const auto quotedName = [](const QString &bare) { return QLatin1Char('`') + bare + QLatin1Char('`'); };
 
     // USE before anything else: the old order dropped the table first and
-    // lost it when the next statement failed.
-    prepare();
+    // lost it when the next statement failed. The user table is not made
+    // here: the new one takes its place, in the right character set even
+    // where the old one was not.
+    use();
+    QSqlQuery id = run(*m_connection, QStringLiteral("SELECT CONNECTION_ID()"));
+    const qint64 connectionId = id.next() ? id.value(0).toLongLong() : 0;
     run(*m_connection, QStringLiteral("DROP TABLE IF EXISTS ") + quotedName(fresh));
     run(*m_connection, QStringLiteral("DROP TABLE IF EXISTS ") + quotedName(old));
     run(*m_connection, kCreate.arg(quotedName(fresh)));
@@ -319,17 +346,66 @@ Outcome RemoteCatalogue::replaceAll(const QList<CatalogueRow> &rows, const Inser
         throw;
     }
 
-    if (tableExists(m_bare)) {
-        // One statement swaps both names: no moment without the table.
-        run(*m_connection, QStringLiteral("RENAME TABLE ") + m_table + QStringLiteral(" TO ")
-                               + quotedName(old) + QStringLiteral(", ") + quotedName(fresh)
-                               + QStringLiteral(" TO ") + m_table);
-        run(*m_connection, QStringLiteral("DROP TABLE IF EXISTS ") + quotedName(old));
-    } else {
-        run(*m_connection, QStringLiteral("RENAME TABLE ") + quotedName(fresh) + QStringLiteral(" TO ")
-                               + m_table);
+    // A server that keeps going after a bad value (no strict mode) must not
+    // pass a short table for a whole one.
+    const int stored = count(fresh);
+    if (stored != rows.size()) {
+        run(*m_connection, QStringLiteral("DROP TABLE IF EXISTS ") + quotedName(fresh));
+        return Outcome::failed(
+            QStringLiteral("Сервер принял %1 расценок из %2; расценки на сервере "
+                           "остались прежними")
+                .arg(stored)
+                .arg(rows.size()));
     }
+
+    const bool replacing = tableExists(m_bare);
+    try {
+        // One statement swaps both names: no moment without the table.
+        if (replacing)
+            run(*m_connection,
+                QStringLiteral("RENAME TABLE ") + m_table + QStringLiteral(" TO ") + quotedName(old)
+                    + QStringLiteral(", ") + quotedName(fresh) + QStringLiteral(" TO ") + m_table);
+        else
+            run(*m_connection,
+                QStringLiteral("RENAME TABLE ") + quotedName(fresh) + QStringLiteral(" TO ")
+                    + m_table);
+    } catch (const Error &e) {
+        // The answer was lost, not necessarily the swap: look again.
+        if (!swapHappened(connectionId, fresh, rows.size()))
+            throw Error(
+                ErrorCode::Storage,
+                QStringLiteral("Расценки на сервер не записаны, на сервере остались прежние"),
+                e.message() + QStringLiteral(" | ") + e.details());
+        return Outcome::ok();
+    }
+    if (replacing)
+        run(*m_connection, QStringLiteral("DROP TABLE IF EXISTS ") + quotedName(old));
     return Outcome::ok();
+}
+
+bool RemoteCatalogue::swapHappened(qint64 connectionId, const QString &fresh, int expected)
+{
+    RemoteConnection again(m_connection->name() + QStringLiteral("-check"));
+    again.setConfig(m_connection->config());
+    try {
+        again.open();
+        RemoteCatalogue check(again, m_table, m_database);
+        check.use();
+        // A statement still running on the server under the lost connection
+        // ends here, one way or the other, before anything is looked at.
+        if (connectionId > 0) {
+            QSqlQuery kill(database(again));
+            kill.exec(QStringLiteral("KILL %1").arg(connectionId));
+        }
+        const bool swapped
+            = !check.tableExists(fresh) && check.tableExists(m_bare) && check.count() == expected;
+        run(again,
+            QStringLiteral("DROP TABLE IF EXISTS `")
+                + (swapped ? m_bare.left(60) + QStringLiteral("_old") : fresh) + QLatin1Char('`'));
+        return swapped;
+    } catch (const Error &) {
+        return false;
+    }
 }
 
 Outcome RemoteCatalogue::append(const CatalogueRow &row)

@@ -65,9 +65,12 @@ public:
 
     QString table() const { return m_table; } // backticked
 
-    // "USE" the rate database and create the user table when missing.
+    // "USE" the rate database and create the user table when missing; a
+    // table that cannot hold Cyrillic text (not utf8mb4) is refused.
     void prepare();
     bool isEmpty();
+    // Rows in the user table.
+    int count();
     // Rows as stored, in table order.
     QList<CatalogueRow> rows(const RemoteFilter &filter = RemoteFilter::all());
     // The rows classified as the local catalogue's read does.
@@ -75,8 +78,10 @@ public:
 
     // Replaces the whole table. Every text is checked against tinytext before
     // anything is written; the rows fill a new table in one transaction, in
-    // chunks within `limits`, and only then take the old table's place, so a
-    // failure on the way leaves the old rows as they were.
+    // chunks within `limits`, and only then, counted, take the old table's
+    // place, so a failure on the way leaves the old rows as they were. When
+    // the connection is lost during that swap, a new one finds out whether it
+    // happened.
     // `afterChunk` (tests) runs after each chunk with the rows written so far.
     Outcome replaceAll(const QList<CatalogueRow> &rows, const InsertLimits &limits = {},
                        const std::function<void(int written)> &afterChunk = {});
@@ -97,6 +102,8 @@ private:
     RemoteCatalogue(RemoteConnection &connection, const QString &table, const QString &database);
     void use();
     bool tableExists(const QString &bareName);
+    int count(const QString &bareName);
+    bool swapHappened(qint64 connectionId, const QString &fresh, int expected);
 
     RemoteConnection *m_connection = nullptr;
     QString m_table; // backticked

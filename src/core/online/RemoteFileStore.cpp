@@ -1,6 +1,7 @@
 #include "core/online/RemoteFileStore.h"
 
 #include "core/online/RemoteSql.h"
+#include "office/Error.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -91,10 +92,12 @@ Outcome RemoteFileStore::prepare()
     if (Outcome o = use(); !o.succeeded())
         return o;
     const QString &table = *m_table;
-    if (Outcome o = exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + table
-                         + QStringLiteral(" (data tinytext NOT NULL, name tinytext NOT NULL, type tinytext "
-                                          "NOT NULL, datefile tinytext NOT NULL, address tinytext NOT NULL, "
-                                          "user tinytext NOT NULL,  file mediumblob NOT NULL);"));
+    if (Outcome o
+        = exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ") + table
+               + QStringLiteral(" (data tinytext NOT NULL, name tinytext NOT NULL, type tinytext "
+                                "NOT NULL, datefile tinytext NOT NULL, address tinytext NOT NULL, "
+                                "user tinytext NOT NULL,  file mediumblob NOT NULL) "
+                                "CHARACTER SET utf8mb4;"));
         !o.succeeded())
         return o;
     // Tables of older versions lack the last three text columns.
@@ -116,12 +119,26 @@ Outcome RemoteFileStore::prepare()
     // upload finds its own row again by a key of its own. Other programs
     // name their columns and never see it.
     QSqlQuery hasId(QSqlDatabase::database(m_connection, false));
-    if (hasId.exec(QStringLiteral("SELECT %1 FROM %2 LIMIT 0").arg(QLatin1String(kRowId), table)))
-        return Outcome::ok();
-    return exec(
-        QStringLiteral(
-            "ALTER TABLE %1 ADD COLUMN %2 BIGINT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY KEY;")
-            .arg(table, QLatin1String(kRowId)));
+    if (!hasId.exec(
+            QStringLiteral("SELECT %1 FROM %2 LIMIT 0").arg(QLatin1String(kRowId), table))) {
+        if (Outcome o = exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 BIGINT UNSIGNED NOT NULL "
+                                            "AUTO_INCREMENT PRIMARY KEY;")
+                                 .arg(table, QLatin1String(kRowId)));
+            !o.succeeded())
+            return o;
+    }
+    try {
+        const Outcome charset = checkRemoteCharset(QSqlDatabase::database(m_connection, false),
+                                                   table.mid(1, table.size() - 2));
+        if (charset.isFailed())
+            return Outcome::refused(
+                charset.message()
+                + QStringLiteral(" Файлы с русскими именами на сервер не записать: "
+                                 "обратитесь к администратору сервера."));
+    } catch (const Error &e) {
+        return Outcome::fromError(e);
+    }
+    return Outcome::ok();
 }
 
 Expected<QList<RemoteFileEntry>> RemoteFileStore::list(RemoteFileKind kind, const QString &filterKey)

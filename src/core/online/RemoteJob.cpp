@@ -2,18 +2,24 @@
 
 #include "office/Error.h"
 
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QNetworkInformation>
+#include <QTimer>
 #include <memory>
+#include <optional>
 
 namespace ruvo {
 
 QThread *startRemoteJob(const RemoteServerConfig &config, RemoteWork work, QObject *context,
-                        std::function<void(const Outcome &)> done)
+                        std::function<void(const Outcome &)> done,
+                        std::shared_ptr<std::atomic<bool>> stop)
 {
     auto result = std::make_shared<Outcome>();
-    QThread *thread = QThread::create([config, work = std::move(work), result] {
+    QThread *thread = QThread::create([config, work = std::move(work), result, stop] {
         RemoteConnection connection(QStringLiteral("FDConnectionServer"));
         connection.setConfig(config);
+        connection.setStopFlag(stop);
         try {
             connection.open();
             *result = work(connection);
@@ -27,6 +33,48 @@ QThread *startRemoteJob(const RemoteServerConfig &config, RemoteWork work, QObje
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start();
     return thread;
+}
+
+Outcome remoteTimeOut(const RemoteServerConfig &config, int budgetMs)
+{
+    return Outcome::failed(QStringLiteral("Сервер %1 не ответил за %2 с, работа с ним прервана")
+                               .arg(config.host)
+                               .arg((budgetMs + 999) / 1000));
+}
+
+Outcome waitForRemoteWork(const RemoteServerConfig &config, RemoteWork work, int budgetMs,
+                          const std::function<bool()> &cancelled)
+{
+    std::optional<Outcome> answer;
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    QEventLoop loop;
+    QObject context;
+    startRemoteJob(
+        config, std::move(work), &context,
+        [&](const Outcome &o) {
+            answer = o;
+            loop.quit();
+        },
+        stop);
+    const QDeadlineTimer deadline(budgetMs);
+    QTimer watch;
+    watch.setInterval(100);
+    QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+        if (cancelled && cancelled())
+            answer = Outcome::cancelled();
+        else if (deadline.hasExpired())
+            answer = remoteTimeOut(config, budgetMs);
+        else
+            return;
+        loop.quit();
+    });
+    watch.start();
+    if (!answer)
+        loop.exec();
+    // A job given up on ends on its own thread; `context` goes with this
+    // frame, so its outcome reaches no one.
+    stop->store(true);
+    return *answer;
 }
 
 bool networkReportedOffline()

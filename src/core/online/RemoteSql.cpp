@@ -1,5 +1,11 @@
 #include "core/online/RemoteSql.h"
 
+#include "office/Error.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
 namespace ruvo {
 
 Expected<QString> remoteUserTable(const QString &userId)
@@ -29,6 +35,26 @@ Outcome checkTinytext(const QString &text, const QString &columnCaption)
                                 .arg(bytes)
                                 .arg(kTinytextBytes)
                                 .arg(text.left(40)));
+}
+
+Outcome checkRemoteCharset(const QSqlDatabase &db, const QString &bareTable)
+{
+    QSqlQuery q(db);
+    q.prepare(
+        QStringLiteral("SELECT COLUMN_NAME, CHARACTER_SET_NAME FROM information_schema.COLUMNS "
+                       "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? "
+                       "AND CHARACTER_SET_NAME IS NOT NULL AND CHARACTER_SET_NAME <> 'utf8mb4' "
+                       "ORDER BY ORDINAL_POSITION"));
+    q.addBindValue(bareTable);
+    if (!q.exec())
+        throw Error(ErrorCode::Storage,
+                    QStringLiteral("Сервер не сообщил кодировку таблицы %1").arg(bareTable),
+                    q.lastError().text());
+    if (!q.next())
+        return Outcome::ok();
+    return Outcome::refused(QStringLiteral("Таблица %1 на сервере хранит текст в кодировке %2 "
+                                           "(столбец %3), русские буквы в ней не сохранятся.")
+                                .arg(bareTable, q.value(1).toString(), q.value(0).toString()));
 }
 
 } // namespace ruvo

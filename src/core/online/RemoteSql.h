@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QSqlDatabase;
+
 namespace ruvo {
 
 // The per-user tables on the maker's MySQL server are named by the
@@ -19,5 +21,10 @@ Expected<QString> remoteUserTable(const QString &userId);
 // text is refused with a message naming the column, never cut.
 inline constexpr int kTinytextBytes = 255;
 Outcome checkTinytext(const QString &text, const QString &columnCaption);
+
+// Refuses a table of the current database whose text columns are not in
+// utf8mb4 (a server whose default is latin1 made it): Cyrillic text would be
+// refused there, or stored as "?" without a word.
+Outcome checkRemoteCharset(const QSqlDatabase &db, const QString &bareTable);
 
 } // namespace ruvo

@@ -13,6 +13,16 @@
 
 namespace ruvo {
 
+namespace {
+
+// "Скопировано" with what was copied: a copy of nothing must not pass for one.
+QString copiedMessage(int rates)
+{
+    return QStringLiteral("Скопировано\nРасценок: %1").arg(rates);
+}
+
+} // namespace
+
 using CatalogueCopy::Catalogue;
 
 CopyRatesDialog::CopyRatesDialog(Catalogue source, LocalConnection &catalogue, QWidget *parent)
@@ -66,14 +76,15 @@ void CopyRatesDialog::copy()
             accept();
         return;
     }
+    int copied = 0;
     try {
-        CatalogueCopy::copyLocal(m_catalogue.db(), m_source, to);
+        copied = CatalogueCopy::copyLocal(m_catalogue.db(), m_source, to);
     } catch (const Error &e) {
         Prompts::instance().error(this, QStringLiteral("Копирование не удалось"), QString(),
                                   e.message() + QLatin1Char('\n') + e.details());
         return;
     }
-    Prompts::instance().inform(this, QStringLiteral("Скопировано"));
+    Prompts::instance().inform(this, copiedMessage(copied));
     accept();
 }
 
@@ -96,6 +107,8 @@ bool CopyRatesDialog::copyRemote(Catalogue to)
 {
     const QString userId = m_userId;
     const auto failed = [this](const Outcome &outcome) {
+        if (outcome.isCancelled())
+            return false;
         if (outcome.status() == Outcome::Status::Refused)
             showOutcome(this, outcome);
         else
@@ -110,13 +123,19 @@ bool CopyRatesDialog::copyRemote(Catalogue to)
         } catch (const Error &e) {
             return failed(Outcome::fromError(e));
         }
-        if (!rows.isEmpty()) {
-            const Outcome written = replaceRemoteCatalogue(
-                this, QStringLiteral("Копирование расценок на сервер…"), m_server, userId, rows);
-            if (!written.succeeded())
-                return failed(written);
+        // An empty catalogue would leave the server's rates as they are:
+        // nothing is copied, and the message says so.
+        if (rows.isEmpty()) {
+            Prompts::instance().warn(this,
+                                     QStringLiteral("Нет расценок для копирования: «%1» пусты")
+                                         .arg(CatalogueCopy::caption(m_source)));
+            return false;
         }
-        Prompts::instance().inform(this, QStringLiteral("Скопировано"));
+        const Expected<int> written = replaceRemoteCatalogue(
+            this, QStringLiteral("Копирование расценок на сервер…"), m_server, userId, rows);
+        if (!written)
+            return failed(written.outcome());
+        Prompts::instance().inform(this, copiedMessage(*written));
         return true;
     }
     auto rows = std::make_shared<QList<CatalogueRow>>();
@@ -141,7 +160,7 @@ bool CopyRatesDialog::copyRemote(Catalogue to)
     } catch (const Error &e) {
         return failed(Outcome::fromError(e));
     }
-    Prompts::instance().inform(this, QStringLiteral("Скопировано"));
+    Prompts::instance().inform(this, copiedMessage(int(rows->size())));
     return true;
 }
 

@@ -72,10 +72,10 @@ void CreateRemoteRatesDialog::copy()
                                            .arg(CatalogueCopy::caption(from)));
         return;
     }
-    const Outcome written = replaceRemoteCatalogue(this, QStringLiteral("Копирование расценок на сервер…"),
-                                                   m_server, m_userId, rows);
-    if (!written.succeeded()) {
-        showOutcome(this, written);
+    const Expected<int> written = replaceRemoteCatalogue(
+        this, QStringLiteral("Копирование расценок на сервер…"), m_server, m_userId, rows);
+    if (!written) {
+        showOutcome(this, written.outcome());
         return;
     }
     accept();

@@ -201,10 +201,10 @@ Result importRemoteRates(QWidget *parent, Databases &databases, const RemoteServ
         return Result::Unchanged;
     }
     const QList<CatalogueRow> rows = remoteRowsOf(*parsed);
-    const Outcome written =
-        replaceRemoteCatalogue(parent, QStringLiteral("Запись расценок на сервер…"), server, userId, rows);
-    if (!written.succeeded()) {
-        showOutcome(parent, written);
+    const Expected<int> written = replaceRemoteCatalogue(
+        parent, QStringLiteral("Запись расценок на сервер…"), server, userId, rows);
+    if (!written) {
+        showOutcome(parent, written.outcome());
         return Result::Unchanged;
     }
     // The file's resources are not kept on the server; the old ones referred

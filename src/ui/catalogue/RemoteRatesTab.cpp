@@ -20,6 +20,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <memory>
 
 namespace ruvo {
 
@@ -122,24 +123,25 @@ void RemoteRatesTab::setConnected(bool pressed)
     showConnectedLook(true);
     if (!isShown())
         show();
-    bool empty = false;
+    // Shared: work given up on may still finish after this frame is gone.
+    auto empty = std::make_shared<bool>(false);
     const QString userId = m_userId;
-    const Outcome opened = runRemoteWork(
-        m_panel, QStringLiteral("Подключение к серверу…"), m_server,
-        [&empty, userId](RemoteConnection &connection) {
-            Expected<RemoteCatalogue> remote = RemoteCatalogue::on(connection, userId);
-            if (!remote)
-                return remote.outcome();
-            remote->prepare();
-            empty = remote->isEmpty();
-            return Outcome::ok();
-        });
+    const Outcome opened = runRemoteWork(m_panel, QStringLiteral("Подключение к серверу…"),
+                                         m_server, [empty, userId](RemoteConnection &connection) {
+                                             Expected<RemoteCatalogue> remote
+                                                 = RemoteCatalogue::on(connection, userId);
+                                             if (!remote)
+                                                 return remote.outcome();
+                                             remote->prepare();
+                                             *empty = remote->isEmpty();
+                                             return Outcome::ok();
+                                         });
     if (!opened.succeeded()) {
         showOutcome(m_panel, opened);
         showConnectedLook(false);
         return;
     }
-    if (empty) {
+    if (*empty) {
         Prompts::instance().inform(m_panel, QStringLiteral("База с расценками не создана или пустая"));
         CreateRemoteRatesDialog dialog(m_panel->m_databases->catalogue(), m_server, m_userId,
                                        m_panel->m_catalogue.priceColumn(), m_panel);

@@ -166,7 +166,7 @@ ServerFilesWindow::ServerFilesWindow(Databases &databases, QWidget *parent) : QD
     m_cancel = new QPushButton(QStringLiteral("Отмена"), this);
     m_cancel->setObjectName(QStringLiteral("ButtonCancelTransfer"));
     m_cancel->setVisible(false);
-    connect(m_cancel, &QPushButton::clicked, this, &ServerFilesWindow::cancelTransfer);
+    connect(m_cancel, &QPushButton::clicked, this, &ServerFilesWindow::cancelWork);
     tools->addWidget(m_progress);
     tools->addWidget(m_cancel);
     auto *close = new QPushButton(QStringLiteral("Закрыть"), this);
@@ -272,7 +272,7 @@ void ServerFilesWindow::showEvent(QShowEvent *event)
 
 void ServerFilesWindow::closeEvent(QCloseEvent *event)
 {
-    cancelTransfer();
+    cancelWork();
     if (m_service)
         m_service->close();
     QDialog::closeEvent(event);
@@ -280,7 +280,7 @@ void ServerFilesWindow::closeEvent(QCloseEvent *event)
 
 void ServerFilesWindow::reject()
 {
-    cancelTransfer();
+    cancelWork();
     if (m_service)
         m_service->close();
     QDialog::reject();
@@ -305,7 +305,7 @@ void ServerFilesWindow::updateButtons()
     for (QPushButton *b : m_tools)
         b->setEnabled(!busy);
     m_progress->setVisible(busy);
-    m_cancel->setVisible(bool(m_transfer));
+    m_cancel->setVisible(busy);
     if (busy && !m_transfer)
         m_progress->setRange(0, 0);
 }
@@ -449,6 +449,13 @@ void ServerFilesWindow::cancelTransfer()
 {
     if (m_transfer)
         cancelHttp(m_transfer);
+}
+
+void ServerFilesWindow::cancelWork()
+{
+    cancelTransfer();
+    if (m_service)
+        m_service->cancel();
 }
 
 void ServerFilesWindow::storeUpload(const RemoteFileUpload &upload, RemoteFileKind kind)

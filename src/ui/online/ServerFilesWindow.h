@@ -62,6 +62,8 @@ public:
     void download();
     void deleteFile();
     void deleteAll();
+    // Gives up the transfer and the server jobs under way.
+    void cancelWork();
     void cancelTransfer();
 
     bool isBusy() const;

@@ -5,6 +5,7 @@
 #include "core/data/Databases.h"
 #include "core/online/RemoteJob.h"
 #include "office/Error.h"
+#include "servers/FakeMysqlServers.h"
 #include "servers/TestMariaDb.h"
 
 #include <QElapsedTimer>
@@ -346,6 +347,45 @@ TEST_F(RemoteCatalogueOnServer, ACopyCutOffHalfWayLeavesTheRemoteCatalogueWhole)
     ASSERT_TRUE(catalogue->replaceAll(fresh, small).succeeded());
     EXPECT_EQ(rowsSeenAnew(), fresh);
     EXPECT_EQ(tablesLike(userId.toLower()).size(), 1);
+}
+
+TEST_F(RemoteCatalogueOnServer, ASwapWhoseAnswerWasLostIsLookedUpAndToldAsItIs)
+{
+    ASSERT_TRUE(catalogue->replaceAll(smallCatalogue()).succeeded());
+    struct Case
+    {
+        const char *what;
+        bool serverGotTheSwap;
+    };
+    for (const Case c :
+         {Case {"the server swapped", true}, Case {"the swap never arrived", false}}) {
+        SCOPED_TRACE(c.what);
+        test::MysqlRelay relay(server.port);
+        relay.hideTls = true; // the statements pass in plain text
+        relay.cutAt = "RENAME TABLE";
+        relay.passCutStatement = c.serverGotTheSwap;
+        RemoteServerConfig through = config;
+        through.port = relay.listen();
+        ASSERT_GT(through.port, 0);
+        RemoteConnection cut(QStringLiteral("cut"));
+        cut.setConfig(through);
+        ASSERT_NO_THROW(cut.open());
+        Expected<RemoteCatalogue> viaRelay = RemoteCatalogue::on(cut, userId);
+        const QList<CatalogueRow> fresh = manyRows(20, QString::fromUtf8(c.what));
+        if (c.serverGotTheSwap) {
+            Outcome o = Outcome::failed(QStringLiteral("threw"));
+            EXPECT_NO_THROW(o = viaRelay->replaceAll(fresh));
+            EXPECT_TRUE(o.succeeded()) << o.message().toStdString();
+            EXPECT_EQ(rowsSeenAnew(), fresh);
+            ASSERT_TRUE(catalogue->replaceAll(smallCatalogue()).succeeded());
+        } else {
+            EXPECT_THROW(viaRelay->replaceAll(fresh), Error);
+            EXPECT_EQ(rowsSeenAnew(), smallCatalogue());
+        }
+        EXPECT_TRUE(relay.cut());
+        EXPECT_EQ(tablesLike(userId.toLower()).size(), 1)
+            << tablesLike(userId.toLower()).join(u' ').toStdString();
+    }
 }
 
 TEST_F(RemoteCatalogueOnServer, ThousandsOfRowsGoInOneChunkedTransaction)

@@ -2,6 +2,7 @@
 
 #include "core/online/RemoteFileService.h"
 #include "core/online/RemoteFileStore.h"
+#include "servers/FakeMysqlServers.h"
 #include "servers/TestMariaDb.h"
 
 #include <QElapsedTimer>
@@ -9,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTcpServer>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace ruvo {
@@ -331,6 +333,47 @@ TEST(RemoteFileService, AHostileUserIdentifierTouchesNothing)
     ASSERT_TRUE(o);
     EXPECT_TRUE(o->isFailed());
     EXPECT_TRUE(o->message().contains(QStringLiteral("не годится для имени таблицы"))) << o->message().toStdString();
+}
+
+TEST(RemoteFileService, AJobOverItsBudgetOrCancelledIsAnsweredAtOnce)
+{
+    test::DrippingMysqlServer drip;
+    RemoteServerConfig hanging;
+    hanging.host = QStringLiteral("127.0.0.1");
+    hanging.port = drip.listen();
+    ASSERT_GT(hanging.port, 0);
+    hanging.database = QStringLiteral("ruvo_files");
+    hanging.connectBudgetMs = 60000; // the server holds the job as long as the test runs
+    const QString userId = test::TestMariaDb::uniqueUserId();
+
+    QElapsedTimer clock;
+    clock.start();
+    {
+        RemoteFileService overBudget(hanging, userId, nullptr, 1000);
+        const auto late = waitFor<Outcome>([&](auto done) { overBudget.prepare(done); }, 10000);
+        ASSERT_TRUE(late.has_value());
+        EXPECT_LT(clock.elapsed(), 4000);
+        EXPECT_EQ(late->status(), Outcome::Status::Failed);
+        EXPECT_TRUE(late->message().contains(QStringLiteral("не ответил")))
+            << late->message().toStdString();
+        EXPECT_EQ(overBudget.pending(), 0);
+    }
+    clock.restart();
+    {
+        RemoteFileService cancelled(hanging, userId);
+        const auto answer = waitFor<Outcome>(
+            [&](auto done) {
+                cancelled.prepare(done);
+                QTimer::singleShot(300, &cancelled, [&] { cancelled.cancel(); });
+            },
+            10000);
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_TRUE(answer->isCancelled()) << answer->message().toStdString();
+        EXPECT_EQ(cancelled.pending(), 0);
+        // Gone with a job still stuck on the server: nobody waits for it.
+        cancelled.prepare([](Outcome) { ADD_FAILURE() << "answered after the service was gone"; });
+    }
+    EXPECT_LT(clock.elapsed(), 3000);
 }
 
 } // namespace

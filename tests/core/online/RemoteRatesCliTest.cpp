@@ -4,6 +4,7 @@
 #include "core/data/SettingsKeys.h"
 #include "core/data/WorkPaths.h"
 #include "core/online/RemoteCatalogue.h"
+#include "servers/FakeMysqlServers.h"
 #include "servers/TestMariaDb.h"
 
 #include <QElapsedTimer>
@@ -23,6 +24,7 @@ void pointAt(const WorkPaths &paths, const RemoteServerConfig &server, const QSt
     settings::catalogueUser.write(ini, server.user);
     settings::cataloguePassword.write(ini, server.password);
     settings::userId.write(ini, userId);
+    settings::trustedCertificate.write(ini, server.trustedCertificate);
 }
 
 TEST(RemoteRatesCli, ListsTheRemoteCatalogueAsJsonLines)
@@ -86,6 +88,29 @@ TEST(RemoteRatesCli, ListsTheRemoteCatalogueAsJsonLines)
     EXPECT_EQ(unreachable.code, 1);
     EXPECT_TRUE(unreachable.err.contains(QStringLiteral("Нет соединения с сервером")))
         << unreachable.err.toStdString();
+}
+
+TEST(RemoteRatesCli, AServerDrippingItsGreetingEndsTheCommandWithinTheDeadline)
+{
+    test::DrippingMysqlServer drip;
+    RemoteServerConfig server;
+    server.host = QStringLiteral("127.0.0.1");
+    server.port = drip.listen();
+    ASSERT_GT(server.port, 0);
+    server.database = QStringLiteral("ruvo_price");
+    server.user = QStringLiteral("ruvo");
+    test::TempFolder dir;
+    WorkPaths paths(dir.path());
+    ASSERT_EQ(test::runCli({"--workdir", dir.path(), "init"}).code, 0);
+    pointAt(paths, server, test::TestMariaDb::uniqueUserId());
+
+    QElapsedTimer clock;
+    clock.start();
+    const test::CliRun run = test::runCli({"--workdir", dir.path(), "remote-rates"}, 60000);
+    EXPECT_LT(clock.elapsed(), 20000);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("не ответил"))) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
 }
 
 } // namespace

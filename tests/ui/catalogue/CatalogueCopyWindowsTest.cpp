@@ -134,7 +134,7 @@ TEST(CatalogueCopyWindows, CopyIntoTheOtherCatalogue)
         return d.result();
     });
     copy->trigger();
-    EXPECT_EQ(p.prompts.messages(), QStringList {QStringLiteral("Скопировано")});
+    EXPECT_EQ(p.prompts.messages(), QStringList {QStringLiteral("Скопировано\nРасценок: 3")});
     EXPECT_EQ(p.names(QStringLiteral("price2")), p.names(QStringLiteral("price1")));
     EXPECT_EQ(p.db().scalar(QStringLiteral("SELECT ras FROM resurs2")), QStringLiteral("a1"));
     p.panel->showPrices2();

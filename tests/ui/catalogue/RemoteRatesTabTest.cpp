@@ -1,17 +1,19 @@
+#include "ui/catalogue/RemoteRatesTab.h"
 #include "core/app/Startup.h"
 #include "core/data/Databases.h"
 #include "core/online/RemoteCatalogue.h"
+#include "servers/FakeMysqlServers.h"
 #include "servers/TestMariaDb.h"
 #include "ui/catalogue/CatalogueModel.h"
 #include "ui/catalogue/CataloguePanel.h"
 #include "ui/catalogue/CopyRatesDialog.h"
 #include "ui/catalogue/CreateRemoteRatesDialog.h"
-#include "ui/catalogue/RemoteRatesTab.h"
 
 #include "ui/UiTestSupport.h"
 #include <QAction>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -251,7 +253,8 @@ TEST(RemoteRatesTab, TheCopyWindowCopiesToAndFromTheServer)
         return w.result();
     });
     p.action("ToolCopyRas")->trigger();
-    EXPECT_EQ(p.prompts.messages(), QStringList {QStringLiteral("Скопировано")});
+    EXPECT_EQ(p.prompts.messages(),
+              QStringList {QStringLiteral("Скопировано\nРасценок: %1").arg(myPrices.size())});
     QStringList remote;
     for (const CatalogueRow &r : p.remoteRows())
         remote << r.edras;
@@ -269,8 +272,76 @@ TEST(RemoteRatesTab, TheCopyWindowCopiesToAndFromTheServer)
         return w.result();
     });
     p.action("ToolCopyRas")->trigger();
-    EXPECT_EQ(p.prompts.messages(), QStringList {QStringLiteral("Скопировано")});
+    EXPECT_EQ(p.prompts.messages(),
+              QStringList {QStringLiteral("Скопировано\nРасценок: %1").arg(myPrices.size())});
     EXPECT_EQ(p.local(QStringLiteral("price2")), myPrices);
+}
+
+TEST(RemoteRatesTab, CopyingAnEmptyCatalogueToTheServerWritesNothingAndSaysSo)
+{
+    test::TestMariaDb server;
+    RUVO_START_MARIADB(server);
+    RemotePanel p(server);
+    // The server holds rates the empty catalogue must not seem to replace.
+    {
+        RemoteConnection c(QStringLiteral("fill"));
+        c.setConfig(server.config(QStringLiteral("ruvo_price")));
+        c.open();
+        Expected<RemoteCatalogue> r = RemoteCatalogue::on(c, p.userId);
+        CatalogueRow row;
+        row.edras = QStringLiteral("7");
+        row.nameras = QStringLiteral("Кровля");
+        ASSERT_TRUE(r->replaceAll({row}).succeeded());
+    }
+    p.module->catalogue().db().exec(QStringLiteral("DELETE FROM price1"));
+    p.panel->showMyPrices();
+    p.prompts.answerDialog([](QDialog &d) {
+        auto &w = dynamic_cast<CopyRatesDialog &>(d);
+        w.targetButtons().at(1)->setChecked(true);
+        button(w, "CornerButton1")->click();
+        return w.result();
+    });
+    p.action("ToolCopyRas")->trigger();
+    EXPECT_EQ(p.prompts.texts(Kind::Inform), QStringList {});
+    EXPECT_EQ(p.prompts.texts(Kind::Warn),
+              QStringList {QStringLiteral("Нет расценок для копирования: «Мои расценки» пусты")});
+    ASSERT_EQ(p.remoteRows().size(), 1);
+    EXPECT_EQ(p.remoteRows().first().nameras, QStringLiteral("Кровля"));
+}
+
+TEST(RemoteRatesTab, TheWaitForASilentServerIsCancelledFromItsNote)
+{
+    test::DrippingMysqlServer drip;
+    test::TestMariaDb server;
+    RUVO_START_MARIADB(server);
+    RemotePanel p(server);
+    RemoteServerConfig silent = server.config(QStringLiteral("ruvo_price"));
+    silent.port = drip.listen();
+    ASSERT_GT(silent.port, 0);
+    silent.connectBudgetMs = 60000;
+    p.panel->setRemoteServer(silent, p.userId);
+
+    bool clicked = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *note = p.panel->findChild<QProgressDialog *>(QStringLiteral("RemoteWait"));
+        if (!note || !note->isVisible())
+            return;
+        if (auto *cancel = note->findChild<QPushButton *>()) {
+            cancel->click();
+            clicked = true;
+            poll.stop();
+        }
+    });
+    poll.start(100);
+    QElapsedTimer clock;
+    clock.start();
+    p.action("ToolServerRas")->trigger();
+    EXPECT_TRUE(clicked);
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_TRUE(p.prompts.prompts().isEmpty());
+    EXPECT_FALSE(p.action("ToolServerRas")->isChecked());
+    EXPECT_EQ(p.panel->model()->rowCount(), 0);
 }
 
 TEST(RemoteRatesTab, ImportOnTheRemoteTabReplacesTheServerCatalogue)

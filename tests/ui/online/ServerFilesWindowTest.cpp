@@ -5,6 +5,7 @@
 #include "core/data/SqliteDatabase.h"
 #include "core/online/InternetCheck.h"
 #include "core/online/RemoteFileStore.h"
+#include "servers/FakeMysqlServers.h"
 #include "servers/TestMariaDb.h"
 #include "servers/TestWebServer.h"
 #include "ui/app/MainWindow.h"
@@ -13,12 +14,13 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
-#include <QRadioButton>
-#include <QFile>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -155,6 +157,40 @@ TEST(ServerFilesWindow, UploadsListsDownloadsAndDeletesAnEstimate)
     s.button("spdDeleteFile")->click();
     ASSERT_TRUE(s.idle());
     ASSERT_TRUE(waitUntil([&] { return s.listed().isEmpty(); }, 10000));
+    EXPECT_TRUE(s.prompts.texts(RecordingPrompts::Kind::Error).isEmpty());
+}
+
+TEST(ServerFilesWindow, TheWaitForASilentServerIsCancelledAndTheWindowClosesAtOnce)
+{
+    ServerFilesSetup s;
+    START_SETUP(s);
+    DrippingMysqlServer drip;
+    ServerFilesContext c = s.context();
+    c.fileServer.port = drip.listen();
+    ASSERT_GT(c.fileServer.port, 0);
+    c.fileServer.connectBudgetMs = 60000;
+    s.window->prepare(c);
+    s.window->show();
+    ASSERT_TRUE(waitUntil([&] { return s.window->isBusy(); }, 5000));
+    QPushButton *cancel = s.button("ButtonCancelTransfer");
+    ASSERT_TRUE(cancel->isVisible());
+    EXPECT_FALSE(s.button("spdSaveFileServer")->isEnabled());
+    cancel->click();
+    EXPECT_FALSE(s.window->isBusy());
+    EXPECT_FALSE(cancel->isVisible());
+    EXPECT_TRUE(s.button("spdSaveFileServer")->isEnabled());
+    EXPECT_TRUE(s.prompts.texts(RecordingPrompts::Kind::Error).isEmpty());
+
+    // Waiting again, the window is closed: it does not wait for the server.
+    s.window->prepare(c);
+    s.window->hide();
+    s.window->show();
+    ASSERT_TRUE(waitUntil([&] { return s.window->isBusy(); }, 5000));
+    QElapsedTimer clock;
+    clock.start();
+    s.button("spdClose")->click();
+    s.window.reset();
+    EXPECT_LT(clock.elapsed(), 2000);
     EXPECT_TRUE(s.prompts.texts(RecordingPrompts::Kind::Error).isEmpty());
 }
 
