@@ -4,7 +4,8 @@
 
 #include "ui/journeys/JourneySupport.h"
 
-#include "core/catalogue/MaterialLists.h"
+#include "core/cash/CashBookFile.h"
+#include "core/data/CashEncryption.h"
 #include "core/data/SqliteDatabase.h"
 #include "core/stock/Warehouse.h"
 #include "ui/cash/CashBookWindow.h"
@@ -97,7 +98,7 @@ TEST(Journey, ADamagedOrForeignFileAtEachPlaceAFileComesIn)
     const QByteArray sim = bytesOf(p.document);
     ASSERT_GT(sim.size(), 4096);
     office::Workbook sheet;
-    sheet.addSheet(QStringLiteral("Лист1"))->setText(1, 1, QStringLiteral("Клей"));
+    sheet.sheet(0)->setText(1, 1, QStringLiteral("Клей"));
     sheet.save(folder + QStringLiteral("/лист.xlsx"));
     const QByteArray xlsx = bytesOf(folder + QStringLiteral("/лист.xlsx"));
     const struct
@@ -130,7 +131,7 @@ TEST(Journey, ADamagedOrForeignFileAtEachPlaceAFileComesIn)
              p.window->openHandedOver({path});
              waitUntil([&] { return !p.prompts.messages().isEmpty(); }, 3000);
          }},
-        {"Открыть схему", ".schm", "",
+        {"Открыть схему", ".schm", "an estimate", // an estimate file carries its schemes
          [&](const QString &path, const QByteArray &) {
              p.trigger("spdShema");
              p.prompts.answerFileName(path).answerConfirm(true);
@@ -138,10 +139,11 @@ TEST(Journey, ADamagedOrForeignFileAtEachPlaceAFileComesIn)
              p.window->roomSchemeEditor()->hide();
          }},
         {"Открыть кассу", ".db", "",
-         [&](const QString &path, const QByteArray &bytes) {
-             // What is neither empty nor a plain database may be a copy with
-             // another installation's key: the key is asked, one is typed.
-             const bool asksKey = !bytes.isEmpty() && !bytes.startsWith("SQLite format 3");
+         [&](const QString &path, const QByteArray &) {
+             // A file this installation's key does not open may be a copy
+             // made before a reinstall: its key is asked, one is typed.
+             const bool asksKey = CashBookFile::needsItsOwnKey(
+                 path, p.databases->cashEncryption().password());
              p.prompts.answerDialog([&, path, asksKey](QDialog &d) {
                  p.prompts.answerFileName(path);
                  if (asksKey)

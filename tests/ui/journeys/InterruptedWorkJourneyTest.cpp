@@ -189,11 +189,17 @@ TEST(Journey, EveryExportAndContractButtonClickedTwice)
 TEST(Journey, ACashBookCopySavedMidWorkThenMoreEntries)
 {
     Program p;
+    p.registerCustomer(QStringLiteral("Иванов"), QStringLiteral("Дача"));
     const QString copy = p.paths.file(QStringLiteral("Sp/cashbase_01.03.2025.db"));
     const auto enter = [](CashBookWindow &w, int column, const char *amount) {
-        w.findChild<QPushButton *>(QStringLiteral("spdAddRecord"))->click();
         QTableWidget *g = w.entriesGrid();
-        g->item(g->rowCount() - 1, column)->setText(QString::fromLatin1(amount));
+        const int rows = g->rowCount();
+        w.findChild<QPushButton *>(QStringLiteral("spdAddRecord"))->click();
+        if (g->rowCount() != rows + 1) {
+            ADD_FAILURE() << "no entry was added";
+            return;
+        }
+        g->item(rows, column)->setText(QString::fromLatin1(amount));
     };
     p.prompts.answerDialog([&](QDialog &d) {
         auto &w = static_cast<CashBookWindow &>(d);
@@ -208,6 +214,7 @@ TEST(Journey, ACashBookCopySavedMidWorkThenMoreEntries)
     p.trigger("spdKassaBook");
     ASSERT_TRUE(QFileInfo::exists(copy)) << p.messages().toStdString();
 
+    p.prompts.answerYesNoCancel(Answer::No); // the document only got the customer
     p.restart();
     double balance = 0;
     int rows = 0;

@@ -10,8 +10,10 @@
 #include "office/Workbook.h"
 #include "office/Worksheet.h"
 #include "ui/UiTestSupport.h"
+#include "ui/parties/CustomersWindow.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
@@ -99,6 +101,27 @@ struct Program : MainWindowFixture
         return {};
     }
     QString messages() const { return prompts.messages().join(u'\n'); }
+
+    // A customer with one object typed into «Заказчики и объекты», then
+    // picked for the document.
+    void registerCustomer(const QString &name, const QString &object)
+    {
+        prompts.answerDialog([this, name, object](QDialog &d) {
+            child<QLineEdit>(&d, "EditFIO")->setText(name);
+            auto &w = static_cast<CustomersWindow &>(d);
+            w.saveCustomer();
+            prompts.answerText(object);
+            w.addObject();
+            d.accept();
+            return int(QDialog::Accepted);
+        });
+        trigger("spdZakazAndObject");
+        QComboBox *customers = control<QComboBox>("ComboBoxZakaz");
+        const int i = customers->findText(name);
+        ASSERT_GE(i, 0);
+        customers->setCurrentIndex(i);
+        emit customers->activated(i);
+    }
 };
 
 inline qint64 kopecks(double v)
