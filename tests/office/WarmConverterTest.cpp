@@ -274,9 +274,11 @@ TEST(WarmConverter, AMissingConverterIsNamed)
 }
 
 // The pid file of a run killed on the way: its office is ended at the next
-// start, a process that only got the same number is not. The office of a
-// killed run is no child of this one: started detached, its end is not
-// raced for by a process object of the test, which once made this flaky.
+// start, a process that only got the same number is not. The stand-in runs
+// the shell itself: a "python3" on PATH may be a launcher that execs the real
+// one, and a pid file written in between named a process whose arguments were
+// changing under the check (the test failed now and then). Started detached,
+// it is no child of this process, as the office of a killed run is not.
 TEST(WarmConverter, AStaleInstanceOfTheProfileIsEndedAtStart)
 {
     QTemporaryDir dir;
@@ -298,8 +300,8 @@ TEST(WarmConverter, AStaleInstanceOfTheProfileIsEndedAtStart)
     for (const auto &c : cases) {
         qint64 pid = 0;
         ASSERT_TRUE(QProcess::startDetached(
-            QStringLiteral("python3"),
-            {QStringLiteral("-c"), QStringLiteral("import time; time.sleep(60)"), c.argument},
+            QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QStringLiteral("while :; do sleep 1; done"), c.argument},
             QString(), &pid));
         // Its arguments are its own once it runs.
         QElapsedTimer started;
