@@ -163,9 +163,10 @@ TEST_F(MobileCashExchangeTest, AWrongDownloadChangesNothing)
     const QString sound = elsewhere.file(QStringLiteral("cashbase.db"));
     QStringList entries;
     for (int i = 0; i < 200; ++i)
-        entries << kEntry + QStringLiteral("('09.09.2024', '%1', '%2', 'Петров', 'Дача', '20240909')")
-                                .arg(i)
-                                .arg(QString(100, QLatin1Char('n')));
+        entries << kEntry
+                + QStringLiteral("('09.09.2024', '%1', '%2', 'Петров', 'Дача', '20240909')")
+                      .arg(i)
+                      .arg(QString(100, QLatin1Char('n')));
     writePhoneBook(entries, true, sound);
     QByteArray damaged = bytes(sound);
     const qsizetype page = 4096;

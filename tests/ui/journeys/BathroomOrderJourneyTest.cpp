@@ -7,8 +7,8 @@
 #include "core/output/InvoiceTemplate.h"
 #include "office/DocxDocument.h"
 #include "ui/cash/CashBookWindow.h"
-#include "ui/catalogue/CataloguePanel.h"
 #include "ui/catalogue/CatalogueModel.h"
+#include "ui/catalogue/CataloguePanel.h"
 #include "ui/catalogue/EstimateMaterialsModel.h"
 #include "ui/catalogue/MaterialsListPanel.h"
 #include "ui/estimate/BrigadeTab.h"
@@ -67,7 +67,10 @@ struct Bathroom : Program
     EstimateTab *tab() { return window->estimateTab(); }
     EstimateGrid &grid() { return tab()->grid(); }
     CataloguePanel *catalogue() { return window->cataloguePanel(); }
-    RoomPanel *rooms() { return window->findChild<RoomPanel *>(QStringLiteral("LinkShemFrameForm")); }
+    RoomPanel *rooms()
+    {
+        return window->findChild<RoomPanel *>(QStringLiteral("LinkShemFrameForm"));
+    }
     QWidget *coefficients() { return control<QGroupBox>("KoefBox"); }
 
     // A double click on a rate of the catalogue: its kind first, then the rate.
@@ -126,8 +129,8 @@ struct Bathroom : Program
             out << QString::fromLatin1(name) + u'=' + box(name)->currentText();
         for (int r = 0; r < grid().rowCount(); ++r) {
             const EstimateRow &row = grid().row(r);
-            out << row.rateNumber() + u'|' + row.name() + u'|' + row.unit() + u'|'
-                    + row.quantity() + u'|' + row.price() + u'|' + row.sum();
+            out << row.rateNumber() + u'|' + row.name() + u'|' + row.unit() + u'|' + row.quantity()
+                    + u'|' + row.price() + u'|' + row.sum();
         }
         for (const EstimateMaterial &m : materials())
             out << QStringList {m.name, m.unit, m.quantity, m.price, m.sum, m.note}.join(u'|');
@@ -378,7 +381,8 @@ TEST(Journey, BathroomOrderFromAnEmptyFolderToTheCrewAndAfterARestart)
             ADD_FAILURE() << "no entry was added";
             return int(QDialog::Rejected);
         }
-        cash.entriesGrid()->item(row, CashBookWindow::FirstAmountColumn)
+        cash.entriesGrid()
+            ->item(row, CashBookWindow::FirstAmountColumn)
             ->setText(formatFixed(double(advance) / 100, 2));
         cash.entriesGrid()->item(row, CashBookWindow::NoteColumn)->setText(QStringLiteral("аванс"));
         EXPECT_EQ(kopecksOfText(cash.totalsGrid()->item(0, 0)->text()), advance);
@@ -409,7 +413,8 @@ TEST(Journey, BathroomOrderFromAnEmptyFolderToTheCrewAndAfterARestart)
     // Issued at its stock price: the materials and the total grow by it,
     // whether it joined the tile line or came as a line of its own.
     const qint64 issued = kopecks(1.1 * tilePrice);
-    EXPECT_EQ(kopecksOfText(p.text("Edit4")), materialsBefore + issued) << p.messages().toStdString();
+    EXPECT_EQ(kopecksOfText(p.text("Edit4")), materialsBefore + issued)
+        << p.messages().toStdString();
     const qint64 withTiles = beforeVat + issued;
     const qint64 totalWithTiles = withTiles + kopecks(double(withTiles) / 100 * vatRate / 100);
     EXPECT_EQ(kopecksOfText(p.text("Edit5")), totalWithTiles);
@@ -424,7 +429,8 @@ TEST(Journey, BathroomOrderFromAnEmptyFolderToTheCrewAndAfterARestart)
         const int r = p.rowOfRate(QString::fromLatin1(pos.rate));
         const double price = parseNumber(p.grid().row(r).cell(colPriceDoc));
         const qint64 crewPrice = std::llround(price * 0.7);
-        crew += 100 * std::llround(parseNumber(QString::fromUtf8(pos.quantity)) * double(crewPrice));
+        crew
+            += 100 * std::llround(parseNumber(QString::fromUtf8(pos.quantity)) * double(crewPrice));
     }
     EXPECT_EQ(kopecksOfText(p.text("EditSumBrig")), crew);
     EXPECT_EQ(p.text("CalcLabel"),
@@ -462,7 +468,8 @@ TEST(Journey, BathroomOrderFromAnEmptyFolderToTheCrewAndAfterARestart)
     tabs = p.control<QTabWidget>("TabControl1");
     tabs->setCurrentIndex(1);
     EXPECT_EQ(kopecksOfText(p.text("EditSumBrig")), crew);
-    EXPECT_EQ(p.text("CalcLabel"), QStringLiteral("Доход: ") + format2n(double(works - crew) / 100));
+    EXPECT_EQ(p.text("CalcLabel"),
+              QStringLiteral("Доход: ") + format2n(double(works - crew) / 100));
     tabs->setCurrentIndex(0);
     QString cashAfter;
     p.prompts.answerDialog([&](QDialog &d) {

@@ -9,8 +9,8 @@
 #include "core/data/SqliteDatabase.h"
 #include "core/stock/Warehouse.h"
 #include "ui/cash/CashBookWindow.h"
-#include "ui/catalogue/CataloguePanel.h"
 #include "ui/catalogue/CatalogueModel.h"
+#include "ui/catalogue/CataloguePanel.h"
 #include "ui/estimate/EstimateModel.h"
 #include "ui/estimate/EstimateTab.h"
 #include "ui/output/ContractWindow.h"
@@ -81,7 +81,8 @@ struct Working : Program
         out << QString::number(window->cataloguePanel()->model()->rows().size());
         for (const StockLine &l : Warehouse(databases->materialLists().db()).lines())
             out << l.name + u'|' + l.quantity;
-        out << databases->cashBook().db().scalar(QStringLiteral("SELECT group_concat(incoming) FROM cash"));
+        out << databases->cashBook().db().scalar(
+            QStringLiteral("SELECT group_concat(incoming) FROM cash"));
         return out;
     }
 };
@@ -135,15 +136,17 @@ TEST(Journey, ADamagedOrForeignFileAtEachPlaceAFileComesIn)
          [&](const QString &path, const QByteArray &) {
              p.trigger("spdShema");
              p.prompts.answerFileName(path).answerConfirm(true);
-             p.window->roomSchemeEditor()->findChild<QToolButton *>(QStringLiteral("spdOpenShem"))->click();
+             p.window->roomSchemeEditor()
+                 ->findChild<QToolButton *>(QStringLiteral("spdOpenShem"))
+                 ->click();
              p.window->roomSchemeEditor()->hide();
          }},
         {"Открыть кассу", ".db", "",
          [&](const QString &path, const QByteArray &) {
              // A file this installation's key does not open may be a copy
              // made before a reinstall: its key is asked, one is typed.
-             const bool asksKey = CashBookFile::needsItsOwnKey(
-                 path, p.databases->cashEncryption().password());
+             const bool asksKey
+                 = CashBookFile::needsItsOwnKey(path, p.databases->cashEncryption().password());
              p.prompts.answerDialog([&, path, asksKey](QDialog &d) {
                  p.prompts.answerFileName(path);
                  if (asksKey)
@@ -160,18 +163,24 @@ TEST(Journey, ADamagedOrForeignFileAtEachPlaceAFileComesIn)
                  static_cast<WarehouseWindow &>(d).importStock();
                  return int(QDialog::Accepted);
              });
-             p.window->cataloguePanel()->findChild<QAction *>(QStringLiteral("ToolRasSklad"))->trigger();
+             p.window->cataloguePanel()
+                 ->findChild<QAction *>(QStringLiteral("ToolRasSklad"))
+                 ->trigger();
          }},
         {"Импорт расценок", ".xlsx", "a spreadsheet",
          [&](const QString &path, const QByteArray &) {
              p.prompts.answerConfirm(true).answerFileName(path);
-             p.window->cataloguePanel()->findChild<QAction *>(QStringLiteral("ToolOpenRas"))->trigger();
+             p.window->cataloguePanel()
+                 ->findChild<QAction *>(QStringLiteral("ToolOpenRas"))
+                 ->trigger();
          }},
         {"Шаблон договора", ".docx", "",
          [&](const QString &path, const QByteArray &) {
              p.prompts.answerDialog([&, path](QDialog &d) {
                  auto &contract = static_cast<ContractWindow &>(d);
-                 contract.openFile = [](const QString &) { return true; };
+                 contract.openFile = [](const QString &) {
+                     return true;
+                 };
                  p.prompts.answerFileName(path);
                  contract.chooseTemplate();
                  contract.produce(ContractWindow::Output::Open);
@@ -193,8 +202,7 @@ TEST(Journey, ADamagedOrForeignFileAtEachPlaceAFileComesIn)
             const QByteArray brought = bytesOf(path);
             p.prompts.clear();
             place.bring(path, content.bytes);
-            EXPECT_EQ(p.prompts.messages().size(), 1)
-                << "told: " << p.messages().toStdString();
+            EXPECT_EQ(p.prompts.messages().size(), 1) << "told: " << p.messages().toStdString();
             EXPECT_EQ(p.prompts.unanswered(), 0);
             EXPECT_EQ(p.state(), before);
             EXPECT_EQ(bytesOf(path), brought) << "the brought file was changed";

@@ -9,8 +9,8 @@
 #include "core/output/InvoiceTemplate.h"
 #include "office/DocxDocument.h"
 #include "ui/cash/CashBookWindow.h"
-#include "ui/catalogue/CataloguePanel.h"
 #include "ui/catalogue/CatalogueModel.h"
+#include "ui/catalogue/CataloguePanel.h"
 #include "ui/estimate/EstimateModel.h"
 #include "ui/estimate/EstimateTab.h"
 #include "ui/output/ContractWindow.h"
@@ -39,9 +39,9 @@ QString estimateFromMail(const QString &folder)
     Databases databases(paths);
     EstimateSession session(&databases);
     EXPECT_TRUE(session.newDocument(DocumentParams {}, QDate::currentDate()).succeeded());
-    session.grid().setRows({pricedPosition(QStringLiteral("2-1-1"), QStringLiteral("Из письма"),
-                                           QStringLiteral("м2"), QStringLiteral("3"),
-                                           QStringLiteral("250"))});
+    session.grid().setRows(
+        {pricedPosition(QStringLiteral("2-1-1"), QStringLiteral("Из письма"), QStringLiteral("м2"),
+                        QStringLiteral("3"), QStringLiteral("250"))});
     const QString file = paths.file(QStringLiteral("Sm/из письма.sim"));
     EXPECT_TRUE(session.saveAs(file).succeeded());
     return file;
@@ -89,7 +89,8 @@ TEST(Journey, AnUnsavedNewDocumentSurvivesAFileHandedOverUntilItIsSaved)
     p.window->openHandedOver({handed});
     waitUntil([&] { return p.prompts.unanswered() == 0; }, 5000);
     waitUntil([] { return false; }, 600); // the handed file is tried once no question is up
-    EXPECT_EQ(p.prompts.texts(Kind::YesNoCancel), QStringList {QStringLiteral("Сохранить изменения?")});
+    EXPECT_EQ(p.prompts.texts(Kind::YesNoCancel),
+              QStringList {QStringLiteral("Сохранить изменения?")});
     EXPECT_EQ(firstName(p), typed);
     EXPECT_EQ(p.text("Edit5"), total);
     EXPECT_TRUE(p.session->isModified());
@@ -112,8 +113,8 @@ TEST(Journey, AnUnsavedNewDocumentSurvivesAFileHandedOverUntilItIsSaved)
 }
 
 // Every command that writes a document, clicked twice: each click gives a
-// whole file with the same figures, and nothing the user may have edited in
-// the first one is lost to the second.
+// whole file with the same figures; a second contract or invoice goes beside
+// the first, which the user may have edited.
 TEST(Journey, EveryExportAndContractButtonClickedTwice)
 {
     Program p;
@@ -174,8 +175,9 @@ TEST(Journey, EveryExportAndContractButtonClickedTwice)
     for (const QString &path : invoices) {
         office::Workbook book;
         book.load(path);
-        EXPECT_EQ(kopecks(book.sheet(0)->value(InvoiceTemplate::Cell::FirstServiceRow,
-                                                 InvoiceTemplate::Cell::SumColumn)
+        EXPECT_EQ(kopecks(book.sheet(0)
+                              ->value(InvoiceTemplate::Cell::FirstServiceRow,
+                                      InvoiceTemplate::Cell::SumColumn)
                               .toDouble()),
                   100000)
             << path.toStdString();

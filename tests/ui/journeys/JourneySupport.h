@@ -51,10 +51,7 @@ T *child(QObject *parent, const char *name)
 // starting again is a restart of the program.
 struct Program : MainWindowFixture
 {
-    explicit Program(QSize size = QSize(1366, 768))
-        : MainWindowFixture(size)
-    {
-    }
+    explicit Program(QSize size = QSize(1366, 768)) : MainWindowFixture(size) { }
 
     // Closes the window as the user does (questions go through the
     // prompts), then starts the program again over the same folder.
