@@ -274,7 +274,11 @@ TEST(WarmConverter, AMissingConverterIsNamed)
 }
 
 // The pid file of a run killed on the way: its office is ended at the next
-// start, a process that only got the same number is not.
+// start, a process that only got the same number is not. The stand-in runs
+// the shell itself: a "python3" on PATH may be a launcher that execs the real
+// one, and a pid file written in between named a process whose arguments were
+// changing under the check (the test failed now and then). Started detached,
+// it is no child of this process, as the office of a killed run is not.
 TEST(WarmConverter, AStaleInstanceOfTheProfileIsEndedAtStart)
 {
     QTemporaryDir dir;
@@ -288,21 +292,36 @@ TEST(WarmConverter, AStaleInstanceOfTheProfileIsEndedAtStart)
         {officeProcess::profileArgument(profile), true},
         {officeProcess::profileArgument(profile + QStringLiteral("-other")), false},
     };
+    // Gone, or a zombie nobody reaps yet: either way it runs no more.
+    const auto running = [](qint64 pid) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        return stat.open(QIODevice::ReadOnly) && !stat.readAll().contains(") Z ");
+    };
     for (const auto &c : cases) {
-        QProcess holder;
-        holder.start(QStringLiteral("python3"),
-                     {QStringLiteral("-c"), QStringLiteral("import time; time.sleep(60)"), c.argument});
-        ASSERT_TRUE(holder.waitForStarted());
-        QFile pid(WarmConverter::pidFilePath(profile));
-        ASSERT_TRUE(pid.open(QIODevice::WriteOnly));
-        pid.write(QByteArray::number(holder.processId()));
-        pid.close();
+        qint64 pid = 0;
+        ASSERT_TRUE(QProcess::startDetached(
+            QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QStringLiteral("while :; do sleep 1; done"), c.argument},
+            QString(), &pid));
+        // Its arguments are its own once it runs.
+        QElapsedTimer started;
+        started.start();
+        while (!processesNaming(c.argument).contains(pid) && started.elapsed() < 5000)
+            QThread::msleep(10);
+        ASSERT_TRUE(processesNaming(c.argument).contains(pid));
+        QFile pidFile(WarmConverter::pidFilePath(profile));
+        ASSERT_TRUE(pidFile.open(QIODevice::WriteOnly));
+        pidFile.write(QByteArray::number(pid));
+        pidFile.close();
 
         WarmConverter::endStaleInstance(profile);
-        EXPECT_EQ(holder.waitForFinished(3000), c.ended) << c.argument.toStdString();
-        EXPECT_FALSE(QFile::exists(pid.fileName()));
-        holder.kill();
-        holder.waitForFinished();
+        QElapsedTimer t;
+        t.start();
+        while (running(pid) && t.elapsed() < 3000)
+            QThread::msleep(20);
+        EXPECT_EQ(!running(pid), c.ended) << c.argument.toStdString();
+        EXPECT_FALSE(QFile::exists(pidFile.fileName()));
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/cash/CashBook.h"
 #include "core/data/CashEncryption.h"
+#include "core/data/DatabaseFileCheck.h"
 #include "core/data/Databases.h"
 #include "core/data/SettingsKeys.h"
 
@@ -28,6 +29,12 @@ Outcome validate(const QString &path, const QString &password)
     } catch (const Error &e) {
         return Outcome::refused(e.message(), e.details());
     }
+    // An estimate file has a table "cash" of its own: the columns tell a
+    // cash book, and a book cut short or damaged is not taken either.
+    const Expected<bool> whole
+        = checkDatabaseFile(path, DatabaseFileKind::CashBook, password, shown);
+    if (!whole)
+        return whole.outcome();
     return Outcome::ok();
 }
 

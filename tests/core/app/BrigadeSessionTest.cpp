@@ -3,6 +3,7 @@
 #include "core/app/AppSettings.h"
 #include "core/app/EstimateSession.h"
 #include "core/app/Startup.h"
+#include "core/coefficients/CoefficientSet.h"
 #include "core/data/Databases.h"
 #include "core/data/SqliteDatabase.h"
 
@@ -122,6 +123,41 @@ TEST(BrigadeSession, ExportedBrigadeSheetHasTheTabsTotals)
     EXPECT_DOUBLE_EQ(r.totals.worksSum, e.brigadeTotals().totals.worksSum);
     EXPECT_DOUBLE_EQ(r.totals.total, e.brigadeTotals().totals.total);
     EXPECT_DOUBLE_EQ(r.totals.worksSum, 70 + 1400 + 450);
+}
+
+// The crew is paid for the works: materials, overheads and VAT of the
+// customer's total are no income of the contractor.
+TEST(BrigadeSession, IncomeComesFromTheWorksNotFromTheTotalWithMaterialsAndTaxes)
+{
+    BrigadeSession s;
+    EstimateSession &e = *s.session;
+    SqliteDatabase &db = s.databases.estimate().db();
+    CoefficientSet::restoreDefault(db);
+    for (const auto &[box, value] : {std::pair {"7", "10"}, {"8", "20"}}) {
+        CoefficientSet::setChecked(db, QStringLiteral("CheckBox") + QLatin1String(box), true);
+        CoefficientSet::setValue(db, QStringLiteral("SpinBox") + QLatin1String(box),
+                                 QString::fromUtf8(value));
+    }
+    CoefficientSet::setVatMode(db, Coefficient::VatMode::AddedOnTop);
+    db.exec(QStringLiteral("INSERT INTO materials (namemat, edizm, kolvo, price) "
+                           "VALUES ('Грунт', 'шт', '4', '250')"));
+    e.recalculate();
+    // Works 3000 and materials 1000; overheads 300 on the works, VAT 20 %.
+    ASSERT_DOUBLE_EQ(e.totals().worksSum, 3000);
+    ASSERT_DOUBLE_EQ(e.totals().total, 5160);
+
+    s.view();
+    EXPECT_DOUBLE_EQ(e.brigadeTotals().totals.worksSum, 2100);
+    EXPECT_DOUBLE_EQ(e.brigadeTotals().income(), 900);
+    EXPECT_EQ(e.incomeText(), QStringLiteral("Доход: 900,00"));
+    ASSERT_TRUE(e.editBrigadeCell(1, colKoefBrig, QStringLiteral("0,5")).succeeded());
+    EXPECT_EQ(e.incomeText(), QStringLiteral("Доход:  1\u00A0300,00"));
+
+    ASSERT_TRUE(e.saveAs(s.file("с материалами.sim")).succeeded());
+    const test::CliRun r = test::runCli(
+        {"--workdir", s.dir.path(), "totals", s.file("с материалами.sim"), "--brigade"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_DOUBLE_EQ(r.json().value("income").toDouble(), 1300);
 }
 
 TEST(BrigadeSession, ByCatalogueTakesTheFirstCataloguesBrigadePrices)

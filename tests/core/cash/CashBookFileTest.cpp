@@ -3,6 +3,7 @@
 #include "core/TestSupport.h"
 #include "core/cash/CashBook.h"
 #include "core/data/CashEncryption.h"
+#include "core/data/DatabaseSchema.h"
 #include "core/data/Databases.h"
 #include "core/data/IniFile.h"
 #include "core/data/SettingsKeys.h"
@@ -71,7 +72,16 @@ TEST_F(CashBookFileFixture, AFileThatIsNoCashBookIsRefusedAndTheSettingStays)
         crypt.setFile(wrongKey);
         crypt.encrypt();
     }
-    for (const QString &path : {text, foreign, wrongKey, m_dir.file(QStringLiteral("none.db"))}) {
+    // An estimate file holds a table "cash" of its own, of other columns.
+    const QString estimate = m_dir.file(QStringLiteral("смета.sim"));
+    {
+        SqliteDatabase db;
+        db.open(estimate);
+        for (const QString &statement : DatabaseSchema::estimate())
+            db.exec(statement);
+    }
+    for (const QString &path :
+         {text, foreign, wrongKey, estimate, m_dir.file(QStringLiteral("none.db"))}) {
         const Outcome o = CashBookFile::openAsMain(m_module, *m_ini, path);
         EXPECT_TRUE(o.isFailed()) << path.toStdString();
         EXPECT_FALSE(o.message().isEmpty());

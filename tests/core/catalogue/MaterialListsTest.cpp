@@ -108,6 +108,7 @@ TEST(MaterialMove, MovesByValuesAndNeverLosesARow)
     EXPECT_EQ(rows.at(1).name, QStringLiteral("Клей"));
     EXPECT_TRUE(rows.at(1).inserted);
     ASSERT_TRUE(MaterialLists::move(rows, 2, 4));
+    ASSERT_EQ(rows.size(), 4);
     EXPECT_EQ(rows.at(3).name, QStringLiteral("Гипсовая"));
     MaterialLists::renumber(rows);
     EXPECT_EQ(numbers(rows), QStringList({"1", "1-1", "2", "2-1"}));

@@ -147,7 +147,9 @@ TEST_F(MobileCashExchangeTest, ADownloadedBookIsMergedIntoBothDatabases)
 }
 
 // Whatever went wrong on the way, the exchange file and the cash book are the
-// bytes they were, and no backup appeared.
+// bytes they were, and no backup appeared. Each case starts from those bytes,
+// with a server and a connection of its own: one case's leftovers decide
+// nothing in the next.
 TEST_F(MobileCashExchangeTest, AWrongDownloadChangesNothing)
 {
     run(m_module.cashBook(), {kEntry + QStringLiteral("('01.02.2024', '100', '', 'Иванов', 'Дом', '20240201')")});
@@ -155,6 +157,22 @@ TEST_F(MobileCashExchangeTest, AWrongDownloadChangesNothing)
     writePhoneBook({kEntry + QStringLiteral("('03.02.2024', '7', '', 'Иванов', 'Дом', '20240203')")});
     const QByteArray exchangeBefore = bytes(exchangeFile());
     const QByteArray cashBefore = bytes(m_module.cashBook().file());
+
+    // A real phone book, whole in length, with a page in the middle
+    // overwritten: only its integrity check tells.
+    TempFolder elsewhere;
+    const QString sound = elsewhere.file(QStringLiteral("cashbase.db"));
+    QStringList entries;
+    for (int i = 0; i < 200; ++i)
+        entries << kEntry
+                + QStringLiteral("('09.09.2024', '%1', '%2', 'Петров', 'Дача', '20240909')")
+                      .arg(i)
+                      .arg(QString(100, QLatin1Char('n')));
+    writePhoneBook(entries, true, sound);
+    QByteArray damaged = bytes(sound);
+    const qsizetype page = 4096;
+    ASSERT_GE(damaged.size(), 6 * page);
+    damaged.replace(4 * page, page, QByteArray(page, '\x5a'));
 
     struct Case
     {
@@ -168,9 +186,17 @@ TEST_F(MobileCashExchangeTest, AWrongDownloadChangesNothing)
         {"cashbase.db=wrong-length", {}},
         {"", "<html><body>Сервер перегружен</body></html>"},
         {"", QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\x5a')},
+        {"", damaged},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.fault) + c.body.left(20).toStdString());
+        for (const auto &[path, content] : {std::pair {exchangeFile(), exchangeBefore},
+                                            std::pair {m_module.cashBook().file(), cashBefore}}) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        QFile::remove(exchangeFile() + QStringLiteral(".bak"));
         if (c.body.isEmpty())
             storeOnServer({kEntry + QStringLiteral("('09.09.2024', '1', '', 'Петров', 'Дача', '20240909')")});
         else
@@ -178,8 +204,11 @@ TEST_F(MobileCashExchangeTest, AWrongDownloadChangesNothing)
         QStringList faults;
         if (*c.fault)
             faults << QString::fromLatin1(c.fault);
-        RUVO_START_WEB_SERVER(m_web, m_site.path(), faults);
-        MobileCashExchange exchange(m_network, m_module, server());
+        TestWebServer web;
+        RUVO_START_WEB_SERVER(web, m_site.path(), faults);
+        QNetworkAccessManager network;
+        MobileCashExchange exchange(network, m_module,
+                                    MobileCashServer {web.baseUrl(), kUser, QString(), 5000});
 
         const auto o = download(exchange);
 

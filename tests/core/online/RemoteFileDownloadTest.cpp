@@ -120,13 +120,20 @@ TEST(RemoteFileDownload, ADatabaseReplacesTheOldOneOnlyWhenItIsAWholeOneOfItsKin
                                           DatabaseSchema::parties(), QStringLiteral("Сидоров"));
     const QByteArray cashBook = databaseFile(elsewhere.file(QStringLiteral("c.db")),
                                              DatabaseSchema::cashBook(), QStringLiteral("Петров"));
+    // The page size stands in the header, big-endian, at offset 16.
+    const int pageSize = (uchar(arrived.at(16)) << 8) | uchar(arrived.at(17));
+    ASSERT_GE(arrived.size() / pageSize, 4) << "the fixture fills too few pages";
+    QByteArray damaged = arrived;
+    damaged.replace(2 * pageSize, pageSize, QByteArray(pageSize, '\x5a'));
     const struct
     {
         const char *name;
         QByteArray content;
     } refused[]
-        = {{"truncated", arrived.left(10)},
-           {"half", arrived.left(arrived.size() / 2)},
+        = {{"cut in the middle of a page", arrived.left(2 * pageSize + pageSize / 2)},
+           {"cut at a page's end", arrived.left(2 * pageSize)},
+           {"a page overwritten", damaged},
+           {"only the start of the header", arrived.left(10)},
            {"error page", "<html><body>404 Not Found</body></html>"},
            {"empty", QByteArray()},
            {"random", QByteArray(4096, '\x5a')},

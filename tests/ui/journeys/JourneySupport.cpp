@@ -1,0 +1,3 @@
+#include "ui/journeys/JourneySupport.h"
+
+#include "moc_JourneySupport.cpp"
