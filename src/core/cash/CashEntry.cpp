@@ -5,6 +5,7 @@
 #include "core/common/NumberText.h"
 
 #include <QStringList>
+#include <cmath>
 
 namespace ruvo {
 
@@ -35,6 +36,15 @@ double CashTotals::expenses() const
     return Money::round(amount(CashAmount::MySalary) + amount(CashAmount::Material)
                         + amount(CashAmount::Transport) + amount(CashAmount::WorkersPay)
                         + amount(CashAmount::Other));
+}
+
+bool CashTotals::tooLarge() const
+{
+    for (const double a : amounts) {
+        if (!std::isfinite(a))
+            return true;
+    }
+    return !std::isfinite(expenses()) || !std::isfinite(remainder());
 }
 
 double CashTotals::remainder() const
