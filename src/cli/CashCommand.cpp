@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cmath>
 
 namespace ruvo::cli {
 
@@ -103,8 +104,9 @@ int runCash(CliContext &ctx)
     const WorkPaths paths(ctx.workdir);
     if (!isWorkFolder(ctx, paths))
         return BadInput;
+    // Only reads the working folder: a read-only one needs no lock.
     InstanceLock lock(paths);
-    if (!lock.tryLock()) {
+    if (!lock.tryLock() && !lock.folderReadOnly()) {
         ctx.err << lock.refusalText() << "\n";
         return BadInput;
     }
@@ -114,6 +116,13 @@ int runCash(CliContext &ctx)
             return BadInput;
         CashBook book(module.cashBook().db());
         const QList<CashEntry> entries = book.entries(options->filter);
+        const CashTotals t = computeTotals(entries);
+        const double balance
+            = book.overallBalance(options->filter.customer, options->filter.object);
+        if (t.tooLarge() || !std::isfinite(balance)) {
+            ctx.err << QString::fromUtf16(CashTotals::tooLargeText) << "\n";
+            return BadInput;
+        }
         for (const CashEntry &e : entries) {
             QJsonObject o {{QStringLiteral("id"), e.id},
                            {QStringLiteral("date"), e.date},
@@ -125,9 +134,6 @@ int runCash(CliContext &ctx)
                 o.insert(cashAmountColumn(CashAmount(i)), e.amounts[size_t(i)]);
             ctx.out << line(o) << "\n";
         }
-        const CashTotals t = computeTotals(entries);
-        const double balance = book.overallBalance(options->filter.customer,
-                                                   options->filter.object);
         ctx.out << line(
             {{QStringLiteral("totals"),
               QJsonObject {{QStringLiteral("income"), Money::json(t.amount(CashAmount::Income))},

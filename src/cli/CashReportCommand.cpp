@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cmath>
 
 namespace ruvo::cli {
 
@@ -61,8 +62,9 @@ int runCashReport(CliContext &ctx)
         || !outputAllowed(ctx, check.keep(target, QStringLiteral("отчёт --out")), "--pdf",
                           pdfTarget))
         return BadInput;
+    // Only reads the working folder: a read-only one needs no lock.
     InstanceLock lock(paths);
-    if (!lock.tryLock()) {
+    if (!lock.tryLock() && !lock.folderReadOnly()) {
         ctx.err << lock.refusalText() << "\n";
         return BadInput;
     }
@@ -81,6 +83,10 @@ int runCashReport(CliContext &ctx)
         const QString currency = options->extra.value(receipts);
         data.withReceipts = options->extra.contains(receipts);
         data.currencySign = CashReport::currencySign(currency);
+        if (data.totals.tooLarge() || !std::isfinite(data.balance)) {
+            ctx.err << QString::fromUtf16(CashTotals::tooLargeText) << "\n";
+            return BadInput;
+        }
         const Outcome o = CashReport::write(module.paths().sh(), data, target);
         module.closeAll();
         if (!o.succeeded()) {

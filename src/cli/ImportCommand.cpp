@@ -123,6 +123,8 @@ int runImport(CliContext &ctx)
         module.closeAll();
         if (const QString warning = CatalogueImport::uncomputedWarning(summary); !warning.isEmpty())
             ctx.err << warning << "\n";
+        if (summary.unmatched > 0)
+            ctx.err << CatalogueImport::doneMessage(summary) << "\n";
         ctx.out << QString::fromUtf8(summary.toJson()) << "\n";
         return Ok;
     } catch (const Error &e) {

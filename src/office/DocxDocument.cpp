@@ -96,54 +96,49 @@ QList<QList<TextNode>> paragraphs(const QString &source, const QString &part)
     return done;
 }
 
+// Replaces the occurrences of `placeholder` in the joined text of a
+// paragraph's runs, left to right and at most `limit` (all when negative), in
+// one walk over the runs: the value goes into the run where the placeholder
+// begins, the rest of it leaves the runs it spans.
 int replaceInParagraph(QList<TextNode> &nodes, const QString &placeholder, const QString &value,
                        int limit)
 {
-    int count = 0;
-    qsizetype from = 0;
-    while (limit < 0 || count < limit) {
-        QString joined;
-        for (const TextNode &n : nodes)
-            joined += n.text;
-        const qsizetype at = joined.indexOf(placeholder, from);
-        if (at < 0)
-            return count;
-        const qsizetype end = at + placeholder.size();
-        // Locate the nodes holding the first and the last character.
-        qsizetype pos = 0;
-        int first = -1, last = -1;
-        qsizetype firstOffset = 0, lastOffset = 0;
-        for (int i = 0; i < nodes.size(); ++i) {
-            const qsizetype len = nodes[i].text.size();
-            if (first < 0 && at < pos + len) {
-                first = i;
-                firstOffset = at - pos;
+    QString joined;
+    for (const TextNode &n : std::as_const(nodes))
+        joined += n.text;
+    QList<qsizetype> hits;
+    for (qsizetype at = joined.indexOf(placeholder); at >= 0 && (limit < 0 || hits.size() < limit);
+         at = joined.indexOf(placeholder, at + placeholder.size()))
+        hits.append(at);
+    if (hits.isEmpty())
+        return 0;
+    qsizetype start = 0;
+    qsizetype h = 0;
+    for (TextNode &node : nodes) {
+        const qsizetype end = start + node.text.size();
+        QString out;
+        bool changed = false;
+        qsizetype pos = start;
+        while (h < hits.size() && hits.at(h) < end) {
+            const qsizetype hitStart = hits.at(h), hitEnd = hitStart + placeholder.size();
+            if (hitStart >= pos) {
+                out += QStringView(joined).mid(pos, hitStart - pos);
+                out += value;
             }
-            if (end <= pos + len) {
-                last = i;
-                lastOffset = end - pos;
-                break;
-            }
-            pos += len;
+            changed = true;
+            pos = std::min(hitEnd, end);
+            if (hitEnd > end)
+                break; // the placeholder goes on in the next run
+            ++h;
         }
-        if (first < 0 || last < 0)
-            return count;
-        if (first == last) {
-            nodes[first].text.replace(firstOffset, placeholder.size(), value);
-        } else {
-            nodes[first].text = nodes[first].text.left(firstOffset) + value;
-            for (int i = first + 1; i < last; ++i) {
-                nodes[i].text.clear();
-                nodes[i].changed = true;
-            }
-            nodes[last].text = nodes[last].text.mid(lastOffset);
-            nodes[last].changed = true;
+        if (changed) {
+            out += QStringView(joined).mid(pos, end - pos);
+            node.text = std::move(out);
+            node.changed = true;
         }
-        nodes[first].changed = true;
-        from = at + value.size();
-        ++count;
+        start = end;
     }
-    return count;
+    return int(hits.size());
 }
 
 } // namespace
@@ -197,41 +192,56 @@ int DocxDocument::replace(const QString &placeholder, const QString &value, int 
 {
     if (placeholder.isEmpty() || limit == 0)
         return 0;
-    int total = 0;
-    QStringList parts = m_textParts;
-    parts.removeOne(QStringLiteral("word/document.xml"));
-    parts.prepend(QStringLiteral("word/document.xml"));
-    for (const QString &p : std::as_const(parts)) {
-        if (limit >= 0 && total >= limit)
-            break;
-        QString source = xml::partText(m_parts.value(p));
-        if (!source.contains(placeholder.left(1)))
-            continue;
-        auto paras = paragraphs(source, p);
-        QList<TextNode> changed;
-        for (auto &nodes : paras) {
-            total += replaceInParagraph(nodes, placeholder, value, limit < 0 ? -1 : limit - total);
-            for (const TextNode &n : nodes) {
-                if (n.changed)
-                    changed.append(n);
-            }
-        }
-        if (changed.isEmpty())
-            continue;
-        std::sort(changed.begin(), changed.end(),
-                  [](const TextNode &a, const TextNode &b) { return a.start > b.start; });
-        for (const TextNode &n : std::as_const(changed))
-            source.replace(n.start, n.end - n.start, nodeXml(n));
-        m_parts.insert(p, source.toUtf8());
-    }
-    return total;
+    return replaceAll({{placeholder, value}}, limit);
 }
 
 int DocxDocument::replace(const QList<QPair<QString, QString>> &values)
 {
+    return replaceAll(values, -1);
+}
+
+int DocxDocument::replaceAll(const QList<QPair<QString, QString>> &values, int limit)
+{
     int total = 0;
-    for (const auto &[key, value] : values)
-        total += replace(key, value);
+    QStringList parts = m_textParts;
+    parts.removeOne(QStringLiteral("word/document.xml"));
+    parts.prepend(QStringLiteral("word/document.xml"));
+    // Each part is read and written once, whatever the number of values and
+    // placeholders: a value never crosses a paragraph, so the values go in
+    // their order paragraph by paragraph.
+    for (const QString &p : std::as_const(parts)) {
+        if (limit >= 0 && total >= limit)
+            break;
+        const QString source = xml::partText(m_parts.value(p));
+        auto paras = paragraphs(source, p);
+        QList<TextNode> changed;
+        for (auto &nodes : paras) {
+            for (const auto &[key, value] : values) {
+                if (key.isEmpty() || (limit >= 0 && total >= limit))
+                    continue;
+                total += replaceInParagraph(nodes, key, value, limit < 0 ? -1 : limit - total);
+            }
+            for (TextNode &n : nodes) {
+                if (n.changed)
+                    changed.append(std::move(n));
+            }
+        }
+        if (changed.isEmpty())
+            continue;
+        // Paragraphs inside text boxes close before the one holding them.
+        std::sort(changed.begin(), changed.end(),
+                  [](const TextNode &a, const TextNode &b) { return a.start < b.start; });
+        QString out;
+        out.reserve(source.size() + source.size() / 8);
+        qsizetype from = 0;
+        for (const TextNode &n : std::as_const(changed)) {
+            out += QStringView(source).mid(from, n.start - from);
+            out += nodeXml(n);
+            from = n.end;
+        }
+        out += QStringView(source).mid(from);
+        m_parts.insert(p, out.toUtf8());
+    }
     return total;
 }
 

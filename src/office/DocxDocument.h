@@ -35,6 +35,8 @@ public:
     QString allText() const;
 
 private:
+    int replaceAll(const QList<QPair<QString, QString>> &values, int limit);
+
     QMap<QString, QByteArray> m_parts;
     QStringList m_textParts;
 };

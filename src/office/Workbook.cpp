@@ -41,7 +41,7 @@ void Workbook::clear()
     workbookRootAttributes.clear();
 }
 
-void Workbook::load(const QString &path)
+void Workbook::load(const QString &path, const ReadOptions &options)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -65,21 +65,28 @@ void Workbook::load(const QString &path)
             clear();
             addSheet(QStringLiteral("Лист1"));
         });
-        XlsReader::load(path, *this);
+        XlsReader::load(path, *this, options);
         emptyBook.dismiss();
         m_cellsWritten = false;
         return;
     }
     const QByteArray data = file.readAll();
     try {
-        loadXlsx(data);
+        loadXlsx(data, options);
     } catch (const Error &e) {
         throw Error(ErrorCode::Document, QStringLiteral("Файл «%1» не читается. %2")
                               .arg(QFileInfo(path).fileName(), e.message()));
     }
 }
 
-void Workbook::loadXlsx(const QByteArray &data)
+QString Workbook::tooManyCellsMessage(qint64 maxCells)
+{
+    return QStringLiteral("В файле больше %1 заполненных ячеек: столько программа не читает. "
+                          "Разделите файл на части.")
+        .arg(maxCells);
+}
+
+void Workbook::loadXlsx(const QByteArray &data, const ReadOptions &options)
 {
     clear();
     // Whatever stops the reader, the book is left empty and usable, never half read.
@@ -87,7 +94,7 @@ void Workbook::loadXlsx(const QByteArray &data)
         clear();
         addSheet(QStringLiteral("Лист1"));
     });
-    XlsxReader::read(data, *this);
+    XlsxReader::read(data, *this, options);
     emptyBook.dismiss();
     m_cellsWritten = false;
 }

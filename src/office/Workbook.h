@@ -42,6 +42,15 @@ struct OtherSheet
     int before = 0; // number of worksheets that precede it
 };
 
+// How much of a workbook a reader keeps. An import needs the values only:
+// an empty cell that merely carries a format costs it nothing, and a file
+// with more filled cells than `maxCells` (0: no limit) is refused.
+struct ReadOptions
+{
+    bool valuesOnly = false;
+    qint64 maxCells = 0;
+};
+
 struct PackageRelationship
 {
     QString id;
@@ -62,8 +71,10 @@ public:
     Workbook &operator=(const Workbook &) = delete;
 
     // .xlsx, or .xls (values only); throws Error with a message for the user.
-    void load(const QString &path);
-    void loadXlsx(const QByteArray &data);
+    void load(const QString &path, const ReadOptions &options = {});
+    void loadXlsx(const QByteArray &data, const ReadOptions &options = {});
+    // The refusal of a file holding more filled cells than a reader may keep.
+    static QString tooManyCellsMessage(qint64 maxCells);
 
     // Recalculates, then writes through a temporary file renamed over `path`.
     QList<FormulaIssue> save(const QString &path);

@@ -139,7 +139,7 @@ QByteArray workbookStream(const QByteArray &file)
 }
 
 // Fills the workbook by the built-in reader; the reason when it cannot.
-QString readValues(const QString &path, Workbook &book)
+QString readValues(const QString &path, Workbook &book, qint64 maxCells = 0)
 {
     Handle handle;
     const QByteArray native = QFile::encodeName(path);
@@ -157,6 +157,7 @@ QString readValues(const QString &path, Workbook &book)
         || sheetCount == 0)
         return QStringLiteral("в книге нет листов");
 
+    qint64 filled = 0;
     for (unsigned int s = 0; s < sheetCount; ++s) {
         const char *utf8 = nullptr;
         QString name;
@@ -178,6 +179,8 @@ QString readValues(const QString &path, Workbook &book)
                 if (freexl_get_cell_value(handle.h, r, c, &v) != FREEXL_OK)
                     continue;
                 const int row = int(r) + 1, col = int(c) + 1;
+                if (v.type != FREEXL_CELL_NULL && maxCells > 0 && ++filled > maxCells)
+                    throw Error(ErrorCode::Document, Workbook::tooManyCellsMessage(maxCells));
                 switch (v.type) {
                 case FREEXL_CELL_INT:
                     ws->setNumber(row, col, v.value.int_value);
@@ -244,7 +247,7 @@ bool XlsReader::hasFormulas(const QString &path)
     return file.open(QIODevice::ReadOnly) && formulaRecords(workbookStream(file.readAll()));
 }
 
-void XlsReader::load(const QString &path, Workbook &book)
+void XlsReader::load(const QString &path, Workbook &book, const ReadOptions &options)
 {
     const QString name = QFileInfo(path).fileName();
     QByteArray data;
@@ -260,7 +263,7 @@ void XlsReader::load(const QString &path, Workbook &book)
     if (office && formulaRecords(stream)) {
         problem = QStringLiteral("в книге есть формулы, а оно даёт только их значения");
     } else {
-        problem = readValues(path, book);
+        problem = readValues(path, book, options.maxCells);
         if (problem.isEmpty())
             return;
         if (!convertible(data, stream))
@@ -291,7 +294,7 @@ void XlsReader::load(const QString &path, Workbook &book)
     if (!xlsx.open(QIODevice::ReadOnly))
         throw failed(QStringLiteral("сделанная книга не открывается: %1.").arg(xlsx.errorString()));
     try {
-        book.loadXlsx(xlsx.readAll());
+        book.loadXlsx(xlsx.readAll(), options);
     } catch (const Error &e) {
         throw failed(QStringLiteral("сделанная книга не читается: %1").arg(e.message()));
     }

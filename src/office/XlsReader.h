@@ -5,6 +5,7 @@
 namespace ruvo::office {
 
 class Workbook;
+struct ReadOptions;
 
 // Old binary .xls workbooks.
 class XlsReader
@@ -14,7 +15,7 @@ public:
     // whole, otherwise (formulas, older or unusual files) from the xlsx LibreOffice
     // makes of it when installed. Without LibreOffice a workbook with formulas
     // gives their values only. Throws Error saying which reading failed and why.
-    static void load(const QString &path, Workbook &book);
+    static void load(const QString &path, Workbook &book, const ReadOptions &options);
 
     // The built-in reader alone: values only (texts, numbers, dates as dd.MM.yyyy
     // text). Throws Error.

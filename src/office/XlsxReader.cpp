@@ -230,13 +230,15 @@ struct SharedStrings
 class SheetParser
 {
 public:
-    SheetParser(Worksheet &ws, const SharedStrings &strings, const QString &partName)
-        : m_ws(ws), m_strings(strings), m_part(partName)
+    SheetParser(Worksheet &ws, const SharedStrings &strings, const QString &partName,
+                const ReadOptions &options, qint64 &filledCells)
+        : m_ws(ws), m_strings(strings), m_part(partName), m_options(options), m_filled(filledCells)
     { }
 
-    void parse(const QByteArray &data)
+    void parse(QByteArray data)
     {
         m_source = xml::partText(data);
+        data = QByteArray();
         QXmlStreamReader r(m_source);
         if (!r.readNextStartElement())
             throw damaged(m_part, r.hasError() ? r.errorString() : QStringLiteral("пустая часть"));
@@ -430,6 +432,12 @@ private:
             }
         }
         c.hasCachedValue = !c.formula.isEmpty() && hasValue;
+        if (c.isBlank()) {
+            if (m_options.valuesOnly)
+                return;
+        } else if (m_options.maxCells > 0 && ++m_filled > m_options.maxCells) {
+            throw Error(ErrorCode::Document, Workbook::tooManyCellsMessage(m_options.maxCells));
+        }
         if (!row.cells.empty() && row.cells.back().column >= c.column)
             m_unsorted = true;
         row.cells.push_back(std::move(c));
@@ -580,6 +588,8 @@ private:
     Worksheet &m_ws;
     const SharedStrings &m_strings;
     QString m_part;
+    const ReadOptions &m_options;
+    qint64 &m_filled;
     QString m_source;
     xml::Bindings m_bindings;
     QHash<QString, SharedFormula> m_shared;
@@ -624,7 +634,7 @@ bool XlsxReader::isEncrypted(const QByteArray &data)
     return data.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") && data.contains(stream);
 }
 
-void XlsxReader::read(const QByteArray &data, Workbook &book)
+void XlsxReader::read(const QByteArray &data, Workbook &book, const ReadOptions &options)
 {
     if (isEncrypted(data))
         throw Error(ErrorCode::Document, passwordMessage());
@@ -757,6 +767,7 @@ void XlsxReader::read(const QByteArray &data, Workbook &book)
     if (sheets.isEmpty())
         throw Error(ErrorCode::Document, QStringLiteral("В книге нет ни одного листа."));
 
+    qint64 filledCells = 0;
     for (const SheetEntry &entry : std::as_const(sheets)) {
         const QString path = targetById.value(entry.relId);
         if (path.isEmpty() || !parts.contains(path))
@@ -772,7 +783,7 @@ void XlsxReader::read(const QByteArray &data, Workbook &book)
         ws->relId = entry.relId;
         ws->sheetId = entry.sheetId;
         ws->state = entry.state;
-        SheetParser(*ws, strings, path).parse(parts.value(path));
+        SheetParser(*ws, strings, path, options, filledCells).parse(parts.take(path));
         for (const auto &rel : readRelationships(parts, relsPathOf(path))) {
             const QString kind = relKind(rel);
             if (rel.targetMode == u"External")

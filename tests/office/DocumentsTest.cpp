@@ -16,6 +16,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QUrlQuery>
+#include <ctime>
 #include <gtest/gtest.h>
 
 using namespace ruvo::office;
@@ -129,6 +130,51 @@ TEST(DocxDocument, RefusesWhatIsNotADocument)
     EXPECT_THROW(doc.loadData(ZipPackage::write(
                      {{QStringLiteral("word/document.xml"), "<w:document><w:p>"}})),
                  Error);
+}
+
+// A long contract whose every placeholder the word processor cut into runs:
+// half of them in one paragraph, half one to a paragraph. Filling reads
+// and writes each part once, so the time grows with the text, not its square.
+TEST(DocxDocument, FillsAHundredThousandSplitPlaceholdersInLinearTime)
+{
+    constexpr int perHalf = 50000;
+    const QByteArray placeholder = run("[да", true) + run("та") + run("]");
+    QByteArray body = "<w:p>";
+    for (int i = 0; i < perHalf; ++i)
+        body += placeholder + run(" и ");
+    body += "</w:p>";
+    for (int i = 0; i < perHalf; ++i)
+        body += "<w:p>" + run("Дата: ") + placeholder + "</w:p>";
+    const QByteArray document
+        = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<w:document "
+          "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>"
+        + body + "</w:body></w:document>";
+    DocxDocument doc;
+    doc.loadData(ZipPackage::write({{QStringLiteral("word/document.xml"), document}}, 1));
+
+    // Processor time, not the clock: a busy machine slows the clock alone.
+    const std::clock_t start = std::clock();
+    EXPECT_EQ(doc.replace({{QStringLiteral("[дата]"), QStringLiteral("05.03.2024")},
+                           {QStringLiteral("[нет]"), QStringLiteral("x")}}),
+              2 * perHalf);
+    const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
+    EXPECT_LT(seconds, 20) << "filling took " << seconds << " s";
+
+    const QString text = doc.plainText();
+    EXPECT_FALSE(text.contains(u"[да"));
+    EXPECT_EQ(text.count(QStringLiteral("05.03.2024")), 2 * perHalf);
+    EXPECT_TRUE(text.startsWith(u"05.03.2024 и 05.03.2024 и ")) << s(text.left(40));
+    EXPECT_TRUE(text.endsWith(u"Дата: 05.03.2024\n")) << s(text.right(40));
+}
+
+// The first occurrences only, body first: the contract number.
+TEST(DocxDocument, ALimitedReplacementStopsAfterItsCount)
+{
+    DocxDocument doc;
+    doc.loadData(contractTemplate());
+    EXPECT_EQ(doc.replace(QStringLiteral("[аванс]"), QStringLiteral("1"), 1), 1);
+    EXPECT_TRUE(doc.plainText().contains(u"аванс 1 и ещё [аванс]."));
+    EXPECT_EQ(doc.replace(QStringLiteral("[дата]"), QStringLiteral("01.01.2025"), 5), 2);
 }
 
 TEST(TemplateFiller, TextTemplatesInUtf8AndTheOldCodePage)

@@ -5,6 +5,12 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace ruvo {
 
@@ -32,6 +38,19 @@ bool InstanceLock::tryLock()
             m_cause = QStringLiteral("причина неизвестна");
     }
     return false;
+}
+
+bool InstanceLock::folderReadOnly() const
+{
+    if (m_cause.isEmpty())
+        return false; // held by another program
+#ifdef Q_OS_UNIX
+    // The file permissions do not tell a read-only mount, nor hold for root.
+    const QByteArray sp = QFile::encodeName(m_sp);
+    return ::access(sp.constData(), W_OK) != 0 && (errno == EROFS || errno == EACCES);
+#else
+    return !QFileInfo(m_sp).isWritable();
+#endif
 }
 
 QString InstanceLock::refusalText() const

@@ -20,6 +20,10 @@ public:
     // The Russian message for a refused start: another program holds the
     // folder, or the lock file cannot be made, and why.
     QString refusalText() const;
+    // After a refused tryLock: the folder takes no files at all (a read-only
+    // mount, no write permission), so no other program can be changing it
+    // either. A command that only reads may go on without the lock.
+    bool folderReadOnly() const;
 
 private:
     QString m_folder;

@@ -38,6 +38,15 @@ double CashTotals::expenses() const
                         + amount(CashAmount::Other));
 }
 
+bool CashTotals::tooLarge() const
+{
+    for (const double a : amounts) {
+        if (!std::isfinite(a))
+            return true;
+    }
+    return !std::isfinite(expenses()) || !std::isfinite(remainder());
+}
+
 double CashTotals::remainder() const
 {
     return Money::round(amount(CashAmount::Income) - expenses());

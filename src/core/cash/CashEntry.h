@@ -69,6 +69,11 @@ struct CashTotals
     // The ten cells of the totals row: six amounts, "Расходы", "Остаток",
     // "Доход" as "%.2n", and the days (empty when a date is missing).
     QStringList cells() const;
+
+    // Amounts so large (near 1e308) that a sum overflowed: no total is a number.
+    bool tooLarge() const;
+    static constexpr const char16_t *tooLargeText
+        = u"Суммы в кассе слишком велики: итоги не вычисляются. Проверьте суммы записей.";
 };
 
 // Each amount counts to the kopeck; a text that is no number (a "5000р"

@@ -9,6 +9,7 @@
 #include "core/data/SqliteDatabase.h"
 
 #include <QSet>
+#include <cerrno>
 
 namespace ruvo {
 
@@ -38,6 +39,30 @@ Outcome noRows()
 {
     return Outcome::refused(QStringLiteral("Под заголовком «Цена» в файле нет строк для импорта. "
                                            "Импорт не выполнен, данные не изменены."));
+}
+
+// Adds the texts of file row `row` to `total`; a refusal past either limit.
+Outcome checkTexts(int row, std::initializer_list<const QString *> texts, qint64 &total,
+                   const ImportLimits &limits)
+{
+    for (const QString *t : texts) {
+        if (t->size() > limits.maxText)
+            return Outcome::refused(
+                QStringLiteral("В строке %1 файла текст длиннее %2 знаков: так длинно не бывает "
+                               "ни наименование, ни цена. Проверьте столбцы файла. Импорт не "
+                               "выполнен, данные не изменены.")
+                    .arg(row)
+                    .arg(limits.maxText));
+        total += t->size();
+    }
+    if (total > limits.maxTotal)
+        return Outcome::refused(
+            QStringLiteral("Файл даёт больше %1 знаков текста (превышено в строке %2): каталог "
+                           "вырос бы слишком сильно. Разделите файл на части. Импорт не "
+                           "выполнен, данные не изменены.")
+                .arg(limits.maxTotal)
+                .arg(row));
+    return Outcome::ok();
 }
 
 void startRows(ImportProgress *progress, int total)
@@ -88,6 +113,9 @@ QByteArray ImportSummary::toJson() const
             out += ',';
         out += '"' + QByteArray(key) + "\":" + QByteArray::number(value);
     }
+    if (matched >= 0)
+        out += ",\"matched\":" + QByteArray::number(matched)
+            + ",\"unmatched\":" + QByteArray::number(unmatched);
     return out + '}';
 }
 
@@ -105,6 +133,19 @@ QString doneMessage()
     return QStringLiteral("Импорт завершён");
 }
 
+QString doneMessage(const ImportSummary &summary)
+{
+    if (summary.matched < 0)
+        return doneMessage();
+    QString text = doneMessage()
+        + QStringLiteral(". Цены для бригады записаны в строки каталога: %1.").arg(summary.matched);
+    if (summary.unmatched > 0)
+        text += QStringLiteral(" Строк файла без строки каталога с тем же номером записи: %1, "
+                               "их цены не записаны.")
+                    .arg(summary.unmatched);
+    return text;
+}
+
 QString uncomputedWarning(const ImportSummary &summary)
 {
     if (summary.uncomputedRows.isEmpty())
@@ -117,7 +158,8 @@ QString uncomputedWarning(const ImportSummary &summary)
         .arg(rows.join(QStringLiteral(", ")));
 }
 
-Expected<ParsedRates> parseRates(const SpreadsheetTable &table, ImportProgress *progress)
+Expected<ParsedRates> parseRates(const SpreadsheetTable &table, ImportProgress *progress,
+                                 const ImportLimits &limits)
 {
     const Expected<SpreadsheetTable::Cell> head = header(table);
     if (!head)
@@ -126,6 +168,7 @@ Expected<ParsedRates> parseRates(const SpreadsheetTable &table, ImportProgress *
     startRows(progress, table.rowCount() - head->row);
     ParsedRates parsed;
     CatalogueEditing::OutlineNumbering numbering;
+    qint64 textSize = 0;
     const QSet<int> uncomputed(table.uncomputedRows().begin(), table.uncomputedRows().end());
     for (int r = head->row + 1; r <= table.rowCount(); ++r) {
         if (progress) {
@@ -142,6 +185,9 @@ Expected<ParsedRates> parseRates(const SpreadsheetTable &table, ImportProgress *
         if (uncomputed.contains(r))
             parsed.summary.uncomputedRows.append(r);
         const QString price = table.text(r, priceColumn);
+        if (const Outcome o = checkTexts(r, {&name, &unit, &norm, &price}, textSize, limits);
+            !o.succeeded())
+            return o;
         if (!norm.isEmpty()) {
             // A price typed with its currency ("1 250,50 руб") is still its number.
             parsed.resources.append({name, unit, Money::normalized(price).value_or(price), norm,
@@ -167,7 +213,8 @@ Expected<ParsedRates> parseRates(const SpreadsheetTable &table, ImportProgress *
     return parsed;
 }
 
-Expected<ParsedMaterials> parseMaterials(const SpreadsheetTable &table, ImportProgress *progress)
+Expected<ParsedMaterials> parseMaterials(const SpreadsheetTable &table, ImportProgress *progress,
+                                         const ImportLimits &limits)
 {
     const Expected<SpreadsheetTable::Cell> head = header(table);
     if (!head)
@@ -176,6 +223,7 @@ Expected<ParsedMaterials> parseMaterials(const SpreadsheetTable &table, ImportPr
     startRows(progress, table.rowCount() - head->row);
     ParsedMaterials parsed;
     CatalogueEditing::OutlineNumbering numbering;
+    qint64 textSize = 0;
     const QSet<int> uncomputed(table.uncomputedRows().begin(), table.uncomputedRows().end());
     // No end marker: blank rows up to the last filled one are groups too.
     for (int r = head->row + 1; r <= table.rowCount(); ++r) {
@@ -191,6 +239,9 @@ Expected<ParsedMaterials> parseMaterials(const SpreadsheetTable &table, ImportPr
         row.unit = table.text(r, 2);
         const QString other = table.text(r, 3);
         row.price = table.text(r, priceColumn);
+        if (const Outcome o = checkTexts(r, {&row.name, &row.unit, &row.price}, textSize, limits);
+            !o.succeeded())
+            return o;
         const bool group = row.unit.isEmpty() && other.isEmpty();
         const bool subGroup = !group && lowerText(row.unit) == kSubMarker && other.isEmpty();
         row.number = numbering.next(row.unit, other);
@@ -206,13 +257,45 @@ Expected<ParsedMaterials> parseMaterials(const SpreadsheetTable &table, ImportPr
 
 Expected<ParsedRates> readRates(const QString &path, ImportProgress *progress)
 {
-    return readAndParse<ParsedRates>(path, progress, parseRates);
+    return readAndParse<ParsedRates>(
+        path, progress,
+        [](const SpreadsheetTable &t, ImportProgress *p) { return parseRates(t, p); });
 }
 
 Expected<ParsedMaterials> readMaterials(const QString &path, ImportProgress *progress)
 {
-    return readAndParse<ParsedMaterials>(path, progress, parseMaterials);
+    return readAndParse<ParsedMaterials>(
+        path, progress,
+        [](const SpreadsheetTable &t, ImportProgress *p) { return parseMaterials(t, p); });
 }
+
+namespace {
+
+ImportSummary writeRatesWhole(SqliteDatabase &db, const RateImportTarget &target,
+                              const ParsedRates &parsed);
+void writeMaterialsWhole(SqliteDatabase &db, const QString &listTable,
+                         const ParsedMaterials &parsed);
+
+// The transaction is gone when this runs: whatever stopped the import, the
+// target holds what it held before, and the user is told so.
+Error importFailed(const SqliteDatabase &db, const Error &e, const QString &unchanged)
+{
+    if (e.code() != ErrorCode::Storage)
+        return e;
+    const int errorNumber = db.lastFailure().writeError;
+    if (errorNumber == ENOSPC || errorNumber == EFBIG || errorNumber == EDQUOT)
+        return Error(ErrorCode::Storage,
+                     QStringLiteral("Импорт не выполнен: на диске не хватило места для базы. %1: "
+                                    "в нём всё, что было до импорта. Освободите место на диске и "
+                                    "повторите импорт.")
+                         .arg(unchanged),
+                     e.message() + QLatin1Char('\n') + e.details());
+    return Error(ErrorCode::Storage,
+                 QStringLiteral("Импорт не выполнен: %1. %2.").arg(e.message(), unchanged),
+                 e.details());
+}
+
+} // namespace
 
 ImportSummary writeRates(SqliteDatabase &db, const RateImportTarget &target,
                          const ParsedRates &parsed)
@@ -229,14 +312,29 @@ ImportSummary writeRates(SqliteDatabase &db, const RateImportTarget &target,
                     QStringLiteral("Недопустимая цель импорта: %1.%2")
                         .arg(target.table, target.priceColumn));
 
+    try {
+        return writeRatesWhole(db, target, parsed);
+    } catch (const Error &e) {
+        throw importFailed(db, e, QStringLiteral("Каталог расценок не изменён"));
+    }
+}
+
+namespace {
+
+ImportSummary writeRatesWhole(SqliteDatabase &db, const RateImportTarget &target,
+                              const ParsedRates &parsed)
+{
     ImportSummary summary = parsed.summary;
     Transaction t(db);
     if (target.brigade) {
         // Rows keep names and client prices; the n-th row of the file gives
         // the brigade price of the row whose record counter is n.
-        for (qsizetype i = 0; i < parsed.rows.size(); ++i)
+        summary.matched = summary.unmatched = 0;
+        for (qsizetype i = 0; i < parsed.rows.size(); ++i) {
             db.exec(QStringLiteral("UPDATE price1 SET link=? WHERE rec=?"),
                     {parsed.rows.at(i).price, QString::number(i + 1)});
+            ++(db.changes() > 0 ? summary.matched : summary.unmatched);
+        }
         // The resources stay; a file imported again adds none twice.
         summary.resources = 0;
         for (const ParsedRates::Resource &r : parsed.resources) {
@@ -269,11 +367,25 @@ ImportSummary writeRates(SqliteDatabase &db, const RateImportTarget &target,
     return summary;
 }
 
+} // namespace
+
 void writeMaterials(SqliteDatabase &db, const QString &listTable, const ParsedMaterials &parsed)
 {
     if (MaterialLists::tableOf(listTable.mid(4).toInt()) != listTable)
         throw Error(ErrorCode::Programming,
                     QStringLiteral("Недопустимый список материалов: %1").arg(listTable));
+    try {
+        writeMaterialsWhole(db, listTable, parsed);
+    } catch (const Error &e) {
+        throw importFailed(db, e, QStringLiteral("Список материалов не изменён"));
+    }
+}
+
+namespace {
+
+void writeMaterialsWhole(SqliteDatabase &db, const QString &listTable,
+                         const ParsedMaterials &parsed)
+{
     Transaction t(db);
     db.exec(QStringLiteral("DELETE FROM ") + listTable);
     const QString insert = QStringLiteral("INSERT INTO ") + listTable
@@ -285,5 +397,6 @@ void writeMaterials(SqliteDatabase &db, const QString &listTable, const ParsedMa
     t.commit();
 }
 
+} // namespace
 } // namespace CatalogueImport
 } // namespace ruvo

@@ -41,6 +41,10 @@ struct ImportSummary
     // Rows of the file read with a formula the engine could not compute
     // (its cell imported empty).
     QList<int> uncomputedRows;
+    // The brigade view only: rows of the file whose record counter found a
+    // catalogue row and got its brigade price, and those that found none.
+    int matched = -1; // -1: not a brigade import
+    int unmatched = 0;
 
     // The counts; the rows above go to the user as a warning instead.
     QByteArray toJson() const;
@@ -85,6 +89,14 @@ struct ImportProgress
     std::atomic_bool cancelled {false};
 };
 
+// What one import may bring: a longer text is no name of work or material
+// but a column read wrongly or a file made to fill the disk.
+struct ImportLimits
+{
+    qsizetype maxText = 4000; // characters of one cell
+    qint64 maxTotal = 100'000'000; // characters of all cells stored together
+};
+
 namespace CatalogueImport {
 
 // "Заменить Мои расценки?" / "... и ресурсы, привязанные к расценкам?".
@@ -92,13 +104,20 @@ QString question(const QString &caption, bool withResources);
 QString doneMessage(); // "Импорт завершён"
 // Names the rows of the file whose formulas gave no value; empty when none.
 QString uncomputedWarning(const ImportSummary &summary);
+// "Импорт завершён", and on the brigade view how many rows got their price
+// and how many of the file found no row of the catalogue.
+QString doneMessage(const ImportSummary &summary);
 
 // The rows of the table below its header cell (the first one holding
 // "цена"). A table without one, or without rows below it, is refused
 // before anything changes.
-Expected<ParsedRates> parseRates(const SpreadsheetTable &table, ImportProgress *progress = nullptr);
+// A cell or a file beyond `limits` is refused whole, naming the row: a name
+// cut short would go into the catalogue unseen.
+Expected<ParsedRates> parseRates(const SpreadsheetTable &table, ImportProgress *progress = nullptr,
+                                 const ImportLimits &limits = {});
 Expected<ParsedMaterials> parseMaterials(const SpreadsheetTable &table,
-                                         ImportProgress *progress = nullptr);
+                                         ImportProgress *progress = nullptr,
+                                         const ImportLimits &limits = {});
 // The file read and parsed; nothing is written.
 Expected<ParsedRates> readRates(const QString &path, ImportProgress *progress = nullptr);
 Expected<ParsedMaterials> readMaterials(const QString &path, ImportProgress *progress = nullptr);

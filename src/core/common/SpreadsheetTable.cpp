@@ -5,9 +5,11 @@
 #include "office/Workbook.h"
 #include "office/Worksheet.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 namespace ruvo {
@@ -87,10 +89,11 @@ Expected<SpreadsheetTable> SpreadsheetTable::read(const QString &path,
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return unreadable(path, file.errorString() + QLatin1Char('.'));
-        return fromCsv(file.readAll());
+        return fromCsv(file, QFileInfo(path).fileName(), cancelled);
     }
     try {
         office::Workbook book;
+        const office::ReadOptions readOptions {true, MaxCells};
         if (suffix == u"ods") {
             // Our workbook layer reads xlsx; LibreOffice makes one of the sheet.
             if (office::DocumentConverter::program().isEmpty())
@@ -109,9 +112,9 @@ Expected<SpreadsheetTable> SpreadsheetTable::read(const QString &path,
                                   converted.errorText.isEmpty()
                                       ? QStringLiteral("LibreOffice не преобразовал его в xlsx.")
                                       : converted.errorText);
-            book.load(converted.outputPath);
+            book.load(converted.outputPath, readOptions);
         } else {
-            book.load(path);
+            book.load(path, readOptions);
         }
         if (cancelled && *cancelled)
             return Outcome::cancelled();
@@ -127,70 +130,132 @@ SpreadsheetTable SpreadsheetTable::fromSheet(const office::Worksheet &sheet)
     SpreadsheetTable table;
     // Rows in order, each once: no cell is looked up across the sheet.
     for (const office::Worksheet::Row &row : sheet.rows()) {
-        if (row.cells.empty())
-            continue;
-        QStringList cells(row.cells.back().column);
         bool uncomputed = false;
         for (const office::Cell &cell : row.cells) {
             if (cell.type != office::Cell::Type::Empty)
-                cells[cell.column - 1] = sheet.text(row.number, cell.column);
+                table.addCell(row.number, cell.column, sheet.text(row.number, cell.column));
             uncomputed = uncomputed || (cell.hasFormula() && !cell.hasCachedValue);
         }
         if (uncomputed)
             table.m_uncomputedRows.append(row.number);
-        while (table.rowCount() < row.number - 1)
-            table.m_rows.emplace_back();
-        table.add(std::move(cells));
     }
-    // A row of formatted empty cells at the bottom is no row of the table.
-    while (!table.m_rows.empty() && table.m_rows.back().isEmpty())
-        table.m_rows.pop_back();
     return table;
 }
 
 SpreadsheetTable SpreadsheetTable::fromRows(const QList<QStringList> &rows)
 {
     SpreadsheetTable table;
-    for (const QStringList &row : rows)
-        table.add(row);
-    while (!table.m_rows.empty() && table.m_rows.back().isEmpty())
-        table.m_rows.pop_back();
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        table.addRow(int(r) + 1, rows.at(r));
     return table;
 }
 
-SpreadsheetTable SpreadsheetTable::fromCsv(const QByteArray &data)
+Expected<SpreadsheetTable> SpreadsheetTable::fromCsv(const QByteArray &data)
 {
-    const QString text = decodeLegacyText(data);
-    const QChar separator = csvSeparator(text);
-    QList<QStringList> rows;
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    return fromCsv(buffer, QString());
+}
+
+Expected<SpreadsheetTable> SpreadsheetTable::fromCsv(QIODevice &device, const QString &fileName,
+                                                     const std::atomic_bool *cancelled,
+                                                     qint64 maxCells)
+{
+    constexpr qint64 chunkSize = 1 << 20;
+    // A byte-order mark decides; without one UTF-8 when the whole file
+    // decodes cleanly, else the old Windows Cyrillic code page.
+    std::optional<QStringConverter::Encoding> encoding
+        = QStringConverter::encodingForData(device.peek(4));
+    if (!encoding) {
+        QStringDecoder utf8(QStringConverter::Utf8);
+        while (!device.atEnd() && !utf8.hasError()) {
+            const QString piece = utf8.decode(device.read(chunkSize));
+            Q_UNUSED(piece);
+        }
+        if (!utf8.hasError())
+            encoding = QStringConverter::Utf8;
+        if (!device.seek(0))
+            return unreadable(fileName, device.errorString() + QLatin1Char('.'));
+    }
+    QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8));
+    QString buf;
+    qsizetype i = 0;
+    bool eof = false;
+    // Drops what was read, then decodes the next piece of the file.
+    const auto refill = [&] {
+        const QByteArray bytes = device.read(chunkSize);
+        eof = bytes.isEmpty();
+        const QString text = encoding ? QString(decoder.decode(bytes)) : fromCp1251(bytes);
+        buf = buf.mid(i) + text;
+        i = 0;
+    };
+    refill();
+    const QChar separator = csvSeparator(buf);
+
+    SpreadsheetTable table;
     QStringList row;
     QString cell;
+    int rowNumber = 0;
+    // A number written with a point reads as a sheet shows it: decimal comma.
+    static const QRegularExpression pointNumber(QStringLiteral("^\\s*-?\\d+\\.\\d+\\s*$"));
+    const auto endRow = [&]() -> Outcome {
+        row << std::exchange(cell, QString());
+        ++rowNumber;
+        for (QString &c : row) {
+            if (c.contains(u'.') && pointNumber.match(c).hasMatch())
+                c.replace(u'.', u',');
+        }
+        const size_t before = table.m_cells.size();
+        table.addRow(rowNumber, std::exchange(row, QStringList()));
+        if (table.m_cells.size() > before && rowNumber > MaxRows)
+            return Outcome::refused(
+                QStringLiteral("В файле больше %1 строк: столько программа не читает. "
+                               "Разделите файл на части.")
+                    .arg(MaxRows));
+        if (qint64(table.m_cells.size()) > maxCells)
+            return Outcome::refused(office::Workbook::tooManyCellsMessage(maxCells));
+        return Outcome::ok();
+    };
     // A quote opens a quoted part only at the start of a field: inside an
     // unquoted one (Группа "А") it is a letter. A quote never closed is a
-    // letter too, rather than the rest of the file in one name; past a few
-    // of them every quote is, so a hostile file cannot make this quadratic.
+    // letter too, rather than the rest of the file in one name; so is one
+    // not closed within a megabyte of text, and past a few of them every
+    // quote is, so a hostile file cannot make this quadratic.
     constexpr int maxUnclosed = 16;
+    constexpr qsizetype maxQuoted = 1 << 20;
     int unclosed = 0;
     bool fieldStart = true;
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = text.at(i);
+    for (;;) {
+        if (i >= buf.size()) {
+            if (eof)
+                break;
+            if (cancelled && *cancelled)
+                return Outcome::cancelled();
+            refill();
+            continue;
+        }
+        const QChar c = buf.at(i);
         if (fieldStart && c == u'"' && unclosed <= maxUnclosed) {
             QString quoted;
             qsizetype j = i + 1;
             bool closed = false;
-            while (j < n) {
-                if (text.at(j) == u'"') {
-                    if (j + 1 < n && text.at(j + 1) == u'"') {
+            while (j < buf.size() && j - i <= maxQuoted) {
+                if (buf.at(j) == u'"') {
+                    if (j + 1 < buf.size() && buf.at(j + 1) == u'"') {
                         quoted += u'"';
                         j += 2;
                         continue;
                     }
-                    closed = true;
+                    // A quote at the end of what is read may still be doubled.
+                    closed = j + 1 < buf.size() || eof;
                     break;
                 }
-                quoted += text.at(j++);
+                quoted += buf.at(j++);
+            }
+            if (!closed && !eof && j - i <= maxQuoted) {
+                refill();
+                continue;
             }
             fieldStart = false;
             if (closed) {
@@ -205,60 +270,76 @@ SpreadsheetTable SpreadsheetTable::fromCsv(const QByteArray &data)
         }
         fieldStart = false;
         if (c == separator) {
-            row << cell;
-            cell.clear();
+            row << std::exchange(cell, QString());
             fieldStart = true;
         } else if (c == u'\n') {
-            row << cell;
-            rows << row;
-            row.clear();
-            cell.clear();
+            if (const Outcome o = endRow(); !o.succeeded())
+                return o;
             fieldStart = true;
         } else if (c != u'\r') {
             cell += c;
         }
         ++i;
     }
-    if (!cell.isEmpty() || !row.isEmpty())
-        rows << (row << cell);
-    // A number written with a point reads as a sheet shows it: decimal comma.
-    static const QRegularExpression pointNumber(QStringLiteral("^\\s*-?\\d+\\.\\d+\\s*$"));
-    for (QStringList &r : rows) {
-        for (QString &c : r) {
-            if (c.contains(u'.') && pointNumber.match(c).hasMatch())
-                c.replace(u'.', u',');
-        }
+    if (const auto *file = qobject_cast<QFileDevice *>(&device);
+        file && file->error() != QFileDevice::NoError)
+        return unreadable(fileName, file->errorString() + QLatin1Char('.'));
+    if (!cell.isEmpty() || !row.isEmpty()) {
+        if (const Outcome o = endRow(); !o.succeeded())
+            return o;
     }
-    return fromRows(rows);
+    return table;
 }
 
-void SpreadsheetTable::add(QStringList cells)
+void SpreadsheetTable::addRow(int number, QStringList cells)
 {
-    int last = 0;
-    for (qsizetype i = 0; i < cells.size(); ++i) {
-        cells[i] = trimLow(cells.at(i));
-        if (!cells.at(i).isEmpty())
-            last = int(i) + 1;
-    }
-    cells.resize(last);
-    m_columns = std::max(m_columns, last);
-    m_rows.push_back(std::move(cells));
+    for (qsizetype c = 0; c < cells.size(); ++c)
+        addCell(number, int(c) + 1, std::move(cells[c]));
+}
+
+void SpreadsheetTable::addCell(int number, int column, QString text)
+{
+    text = trimLow(text);
+    if (text.isEmpty())
+        return;
+    if (m_spans.empty() || m_spans.back().number != number)
+        m_spans.push_back({number, m_cells.size()});
+    m_cells.push_back({column, std::move(text)});
+    m_rowCount = std::max(m_rowCount, number);
+    m_columns = std::max(m_columns, column);
+}
+
+const SpreadsheetTable::RowSpan *SpreadsheetTable::findRow(int number) const
+{
+    const auto it = std::lower_bound(m_spans.begin(), m_spans.end(), number,
+                                     [](const RowSpan &s, int n) { return s.number < n; });
+    return it != m_spans.end() && it->number == number ? &*it : nullptr;
+}
+
+size_t SpreadsheetTable::rowEnd(const RowSpan &row) const
+{
+    const size_t index = size_t(&row - m_spans.data());
+    return index + 1 < m_spans.size() ? m_spans[index + 1].first : m_cells.size();
 }
 
 QString SpreadsheetTable::text(int row, int column) const
 {
-    if (row < 1 || row > rowCount() || column < 1)
+    const RowSpan *span = findRow(row);
+    if (!span)
         return {};
-    return m_rows[size_t(row - 1)].value(column - 1);
+    const auto begin = m_cells.begin() + qsizetype(span->first);
+    const auto end = m_cells.begin() + qsizetype(rowEnd(*span));
+    const auto it
+        = std::lower_bound(begin, end, column, [](const Entry &e, int c) { return e.column < c; });
+    return it != end && it->column == column ? it->text : QString();
 }
 
 SpreadsheetTable::Cell SpreadsheetTable::find(const QString &word) const
 {
-    for (int r = 0; r < rowCount(); ++r) {
-        const QStringList &cells = m_rows[size_t(r)];
-        for (qsizetype c = 0; c < cells.size(); ++c) {
-            if (!cells.at(c).isEmpty() && lowerText(cells.at(c)).contains(word))
-                return {r + 1, int(c) + 1};
+    for (const RowSpan &span : m_spans) {
+        for (size_t c = span.first; c < rowEnd(span); ++c) {
+            if (lowerText(m_cells[c].text).contains(word))
+                return {span.number, m_cells[c].column};
         }
     }
     return {};

@@ -2,6 +2,7 @@
 
 #include "office/Outcome.h"
 
+#include <QIODevice>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -16,7 +17,9 @@ class Worksheet;
 
 // The active sheet of a spreadsheet file as the imports read it: every cell
 // a trimmed text (numbers in the general form with a decimal comma, dates
-// as dd.MM.yyyy), rows up to the last one holding a non-empty cell.
+// as dd.MM.yyyy), rows up to the last one holding a non-empty cell. Only
+// filled cells are kept: a price list whose rows carry a formatted last
+// column costs what its values cost.
 class SpreadsheetTable
 {
 public:
@@ -26,6 +29,11 @@ public:
         int column = 0;
         bool found() const { return row > 0; }
     };
+
+    // What an import reads at most: a million-row price list with six
+    // filled columns, and the rows a sheet can hold.
+    static constexpr qint64 MaxCells = 6'000'000;
+    static constexpr int MaxRows = 1'048'576;
 
     SpreadsheetTable() = default;
 
@@ -37,10 +45,14 @@ public:
     static SpreadsheetTable fromSheet(const office::Worksheet &sheet);
     // Row 1 first; cells are trimmed here.
     static SpreadsheetTable fromRows(const QList<QStringList> &rows);
-    // The cells of a text file of comma, semicolon or tab separated values.
-    static SpreadsheetTable fromCsv(const QByteArray &data);
+    // The cells of a text file of comma, semicolon or tab separated values,
+    // read piece by piece; refused past MaxCells filled cells or MaxRows rows.
+    static Expected<SpreadsheetTable> fromCsv(QIODevice &device, const QString &fileName,
+                                              const std::atomic_bool *cancelled = nullptr,
+                                              qint64 maxCells = MaxCells);
+    static Expected<SpreadsheetTable> fromCsv(const QByteArray &data);
 
-    int rowCount() const { return int(m_rows.size()); }
+    int rowCount() const { return m_rowCount; }
     int columnCount() const { return m_columns; }
     // Empty outside the table.
     QString text(int row, int column) const;
@@ -57,9 +69,26 @@ public:
     static QString fileFilter();
 
 private:
-    void add(QStringList cells);
+    struct Entry
+    {
+        int column;
+        QString text;
+    };
+    struct RowSpan
+    {
+        int number; // 1-based
+        size_t first; // index of its first cell in m_cells
+    };
+    // Appends row `number` (greater than any before); cells are trimmed here
+    // and empty ones dropped.
+    void addRow(int number, QStringList cells);
+    void addCell(int number, int column, QString text);
+    const RowSpan *findRow(int number) const;
+    size_t rowEnd(const RowSpan &row) const;
 
-    std::vector<QStringList> m_rows;
+    std::vector<Entry> m_cells; // filled cells, row by row, columns ascending
+    std::vector<RowSpan> m_spans; // rows holding a filled cell, ascending
+    int m_rowCount = 0;
     int m_columns = 0;
     QList<int> m_uncomputedRows;
 };

@@ -70,6 +70,8 @@ constexpr char16_t cp1251High[64]
        0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6,
        0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457};
 
+} // namespace
+
 QString fromCp1251(const QByteArray &data)
 {
     QString text;
@@ -85,8 +87,6 @@ QString fromCp1251(const QByteArray &data)
     }
     return text;
 }
-
-} // namespace
 
 QString decodeLegacyText(const QByteArray &data)
 {

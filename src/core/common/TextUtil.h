@@ -22,5 +22,7 @@ QString upToFirstComma(const QString &text);
 // A text file from any installation: a byte-order mark decides; without one
 // UTF-8 when it decodes cleanly, else the old Windows Cyrillic code page.
 QString decodeLegacyText(const QByteArray &data);
+// Bytes of the old Windows Cyrillic code page.
+QString fromCp1251(const QByteArray &data);
 
 } // namespace ruvo

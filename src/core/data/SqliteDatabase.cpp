@@ -437,7 +437,9 @@ Transaction::Transaction(SqliteDatabase &db) : m_db(db)
 
 Transaction::~Transaction()
 {
-    if (!m_done) {
+    // After a full disk the engine may have rolled back already: a second
+    // ROLLBACK would only fail and say so.
+    if (!m_done && m_db.handle() && !sqlite3_get_autocommit(m_db.handle())) {
         try {
             m_db.exec(QStringLiteral("ROLLBACK"));
         } catch (const Error &e) {

@@ -278,6 +278,36 @@ struct Loaded
     std::shared_ptr<QTemporaryDir> scratch;
 };
 
+// The converter reads anything: a damaged .doc comes out as a page of
+// stray characters, with every placeholder lost. What is no kind of file a
+// word processor saves (a compound file with its text stream, RTF, a
+// package, a web page) is refused.
+void checkWordFile(const QString &path)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        throw Error(ErrorCode::Document,
+                    QStringLiteral("Не удалось открыть файл «%1»: %2.")
+                        .arg(QFileInfo(path).fileName(), in.errorString()));
+    const QByteArray head = in.read(8);
+    // Word also saves RTF, web pages and its XML under the name .doc.
+    bool word = head.startsWith("{\\rtf") || head.startsWith("PK\x03\x04")
+        || head.trimmed().startsWith('<') || head.startsWith("\xEF\xBB\xBF<");
+    if (!word && head == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
+        // The directory of a compound file names its streams in UTF-16.
+        static const QByteArray stream
+            = QByteArray::fromRawData(reinterpret_cast<const char *>(u"WordDocument"), 12 * 2);
+        in.seek(0);
+        word = in.readAll().contains(stream);
+    }
+    if (!word)
+        throw Error(ErrorCode::Document,
+                    QStringLiteral("Шаблон «%1» повреждён: это не документ Word. "
+                                   "Откройте его в текстовом редакторе и сохраните заново, "
+                                   "лучше в формате .docx.")
+                        .arg(QFileInfo(path).fileName()));
+}
+
 Loaded load(const QString &templatePath)
 {
     const QFileInfo info(templatePath);
@@ -295,6 +325,7 @@ Loaded load(const QString &templatePath)
     }
     QString source = templatePath;
     if (ext == u"doc" || ext == u"rtf") {
+        checkWordFile(templatePath);
         l.scratch = std::make_shared<QTemporaryDir>();
         if (!l.scratch->isValid())
             throw Error(ErrorCode::Document,
@@ -335,6 +366,30 @@ bool namesContractor(const QString &templatePath)
     return (l.kind == Kind::Text ? l.text : l.docx.allText()).contains(lit(u"[подрядчик]"));
 }
 
+QStringList unclosedPlaceholders(const QString &text)
+{
+    // "[заказчик" with no "]" after it is no placeholder of the legend, and no
+    // value goes there: the user sees it as written, by its longest name.
+    QStringList found;
+    for (qsizetype at = text.indexOf(u'['); at >= 0; at = text.indexOf(u'[', at + 1)) {
+        const QStringView rest = QStringView(text).mid(at);
+        QString open;
+        bool closed = false;
+        for (const ContractPlaceholder &p : placeholders()) {
+            if (rest.startsWith(p.key)) {
+                closed = true;
+                break;
+            }
+            const QStringView name = QStringView(p.key).chopped(1);
+            if (rest.startsWith(name) && name.size() > open.size())
+                open = name.toString();
+        }
+        if (!closed && !open.isEmpty() && !found.contains(open))
+            found.append(open);
+    }
+    return found;
+}
+
 ContractResult fill(const QString &templatePath, const QString &output,
                     const QList<QPair<QString, QString>> &values, const QString &number)
 {
@@ -367,6 +422,7 @@ ContractResult fill(const QString &templatePath, const QString &output,
         if (text.contains(p.key))
             r.unfilled.append(p.key);
     }
+    r.unfilled += unclosedPlaceholders(text);
     return r;
 }
 

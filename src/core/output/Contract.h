@@ -60,7 +60,9 @@ struct ContractPlaceholder
 struct ContractResult
 {
     QString output; // .docx for .doc and .rtf templates
-    QStringList unfilled; // placeholders of the legend still in the contract
+    // Placeholders of the legend still in the contract, then those begun and
+    // never closed ("[заказчик" without its "]").
+    QStringList unfilled;
 };
 
 namespace Contract {
@@ -106,6 +108,9 @@ QString templateText(const QString &templatePath);
 // Fills the template into `output`, written through a temporary file; a
 // `number` not empty replaces the template's own contract number.
 // Throws Error.
+// Names of placeholders begun in `text` and never closed, each once.
+QStringList unclosedPlaceholders(const QString &text);
+
 ContractResult fill(const QString &templatePath, const QString &output,
                     const QList<QPair<QString, QString>> &values, const QString &number = {});
 

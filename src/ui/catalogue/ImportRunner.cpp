@@ -138,12 +138,13 @@ Result importRates(QWidget *parent, Databases &databases, const RateCatalogue &c
         showOutcome(parent, parsed.outcome());
         return Result::Unchanged;
     }
+    ImportSummary summary;
     if (!writeShown(parent, [&] {
-            CatalogueImport::writeRates(databases.catalogue().db(), target, *parsed);
+            summary = CatalogueImport::writeRates(databases.catalogue().db(), target, *parsed);
         }))
         return Result::Unchanged;
     warnUncomputed(parent, parsed->summary);
-    Prompts::instance().inform(parent, CatalogueImport::doneMessage());
+    Prompts::instance().inform(parent, CatalogueImport::doneMessage(summary));
     return Result::Imported;
 }
 

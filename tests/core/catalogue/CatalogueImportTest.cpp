@@ -315,6 +315,83 @@ TEST(CatalogueImportTest, FileWithoutPriceHeaderOrRowsIsRefused)
         SpreadsheetTable::fromRows({{u("Цена")}, {u("Группа")}, {QString(), u("Клей"), u("шт")}})));
 }
 
+// One shared text of many thousand characters under every row would fill
+// the disk: a cell longer than a name can be, or more text than a catalogue
+// takes, refuses the file whole, naming the row.
+TEST(CatalogueImportTest, OverlongTextsAndOversizedFilesAreRefused)
+{
+    const QString longest(4000, u'ж');
+    const QString tooLong = longest + u'ж';
+    struct Case
+    {
+        const char *name;
+        Rows rows;
+        ImportLimits limits;
+        const char *message; // empty: imported
+    };
+    const Case cases[] = {
+        {"a name of the longest length",
+         {{u("№"), u("Наименование"), u("Ед."), u(""), u(""), u("Цена")},
+          {u("1"), longest, u("м2"), u(""), u(""), u("10")}},
+         {},
+         ""},
+        {"a name one longer, in file row 3",
+         {{u("№"), u("Наименование"), u("Ед."), u(""), u(""), u("Цена")},
+          {u("1"), u("Монтаж"), u("м2"), u(""), u(""), u("10")},
+          {u("2"), tooLong, u("м2"), u(""), u(""), u("10")}},
+         {},
+         "В строке 3 файла текст длиннее 4000 знаков"},
+        {"a price that long",
+         {{u("№"), u("Наименование"), u("Ед."), u(""), u(""), u("Цена")},
+          {u("1"), u("Монтаж"), u("м2"), u(""), u(""), tooLong}},
+         {},
+         "В строке 2 файла"},
+        {"more text than the catalogue takes",
+         {{u("№"), u("Наименование"), u("Ед."), u(""), u(""), u("Цена")},
+          {u("1"), u("Монтаж"), u("м2"), u(""), u(""), u("10")},
+          {u("2"), u("Демонтаж"), u("м2"), u(""), u(""), u("10")}},
+         {4000, 15},
+         "больше 15 знаков текста (превышено в строке 3)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const SpreadsheetTable t = SpreadsheetTable::fromRows(c.rows);
+        const Expected<ParsedRates> rates = CatalogueImport::parseRates(t, nullptr, c.limits);
+        const Expected<ParsedMaterials> materials
+            = CatalogueImport::parseMaterials(t, nullptr, c.limits);
+        if (!*c.message) {
+            EXPECT_TRUE(rates) << rates.outcome().message().toStdString();
+            EXPECT_TRUE(materials);
+            continue;
+        }
+        for (const Outcome &o : {rates.outcome(), materials.outcome()}) {
+            EXPECT_EQ(o.status(), Outcome::Status::Refused);
+            EXPECT_TRUE(o.message().contains(u(c.message))) << o.message().toStdString();
+            EXPECT_TRUE(o.message().contains(u("данные не изменены")));
+        }
+    }
+
+    // The file that did it: one shared text of 20 000 characters in a
+    // thousand rows, a few kilobytes on disk.
+    test::TempFolder dir;
+    const QString path = dir.file(QStringLiteral("shared.xlsx"));
+    office::Workbook book;
+    office::Worksheet *ws = book.sheet(0);
+    ws->setText(1, 2, u("Наименование"));
+    ws->setText(1, 6, u("Цена"));
+    const QString huge(20000, u'ж');
+    for (int r = 2; r <= 1001; ++r) {
+        ws->setText(r, 2, huge);
+        ws->setText(r, 3, u("шт"));
+        ws->setNumber(r, 6, r);
+    }
+    book.save(path);
+    const Expected<ParsedRates> read = CatalogueImport::readRates(path);
+    ASSERT_FALSE(read);
+    EXPECT_TRUE(read.outcome().message().contains(u("В строке 2 файла текст длиннее")))
+        << read.outcome().message().toStdString();
+}
+
 TEST(CatalogueImportTest, CancelledParseGivesNothing)
 {
     ImportProgress progress;
@@ -458,11 +535,84 @@ TEST_F(CatalogueImportWriteTest, BrigadeImportSetsOnlyBrigadePricesAndAddsNoReso
             QStringList({u("Штукатурка стен|450,5|450,50"), u("Отделка||"), u("Стяжка|600|6000")}));
         EXPECT_EQ(column(price(), u("SELECT name, ras FROM resurs1")), resources);
     }
+    // Each row of the file is counted as matched or not, and the user is told.
+    const int fileRows = int(brigade.rows.size());
+    brigade.rows.append({CatalogueRowKind::Rate, u("9-9"), u("Лишняя"), u("шт"), u("5")});
+    brigade.rows.append({CatalogueRowKind::Rate, u("9-10"), u("Лишняя 2"), u("шт"), u("6")});
+    const ImportSummary counted = CatalogueImport::writeRates(price(), onBrigade, brigade);
+    EXPECT_EQ(counted.matched, fileRows);
+    EXPECT_EQ(counted.unmatched, 2);
+    EXPECT_TRUE(counted.toJson().endsWith(",\"matched\":" + QByteArray::number(fileRows)
+                                          + ",\"unmatched\":2}"))
+        << counted.toJson().toStdString();
+    EXPECT_EQ(CatalogueImport::doneMessage(counted),
+              u("Импорт завершён. Цены для бригады записаны в строки каталога: %1. Строк файла без "
+                "строки каталога с тем же номером записи: 2, их цены не записаны.")
+                  .arg(fileRows));
+    brigade.rows.resize(fileRows);
+
     // A resource the table lacks is added, once.
     brigade.resources.append({u("Песок"), u("м3"), u("900"), u("0,1"), u("7")});
     EXPECT_EQ(CatalogueImport::writeRates(price(), onBrigade, brigade).resources, 1);
     EXPECT_EQ(CatalogueImport::writeRates(price(), onBrigade, brigade).resources, 0);
     EXPECT_EQ(price().scalar(u("SELECT count(*) FROM resurs1")), u("2"));
+}
+
+// The disk fills up half way through: the import says so, and that the
+// catalogue is as it was, without a failed rollback on the way.
+TEST_F(CatalogueImportWriteTest, AFullDiskLeavesTheTargetAndSaysSo)
+{
+    CatalogueImport::writeRates(price(), target(RateCatalogue::Tab::MyPrice), fileRates());
+    const QStringList rates = column(price(), u("SELECT * FROM price1"));
+    const QStringList resources = column(price(), u("SELECT * FROM resurs1"));
+    const QStringList list = column(lists(), u("SELECT * FROM list2"));
+    ParsedRates bigRates;
+    ParsedMaterials bigList;
+    for (int i = 0; i < 3000; ++i) {
+        const QString name = u("Работа %1 ").arg(i) + QString(300, u'ж');
+        bigRates.rows.append({CatalogueRowKind::Rate, u("1-%1").arg(i), name, u("м2"), u("10")});
+        MaterialListRow m;
+        m.number = u("1-%1").arg(i);
+        m.name = name;
+        m.unit = u("шт");
+        m.price = u("10");
+        bigList.rows.append(m);
+    }
+
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &m) { warnings << m; });
+    const auto fill = [](SqliteDatabase &db) {
+        db.exec(u("PRAGMA max_page_count = %1").arg(db.scalar(u("PRAGMA page_count")).toInt() + 2));
+    };
+    fill(price());
+    fill(lists());
+    QStringList messages;
+    try {
+        CatalogueImport::writeRates(price(), target(RateCatalogue::Tab::MyPrice), bigRates);
+    } catch (const Error &e) {
+        messages << e.message();
+    }
+    try {
+        CatalogueImport::writeMaterials(lists(), u("list2"), bigList);
+    } catch (const Error &e) {
+        messages << e.message();
+    }
+    qInstallMessageHandler(previous);
+    price().exec(u("PRAGMA max_page_count = 1073741823"));
+    lists().exec(u("PRAGMA max_page_count = 1073741823"));
+
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages.at(0).startsWith(u("Импорт не выполнен: на диске не хватило места")))
+        << messages.at(0).toStdString();
+    EXPECT_TRUE(messages.at(0).contains(u("Каталог расценок не изменён")));
+    EXPECT_TRUE(messages.at(1).contains(u("Список материалов не изменён")))
+        << messages.at(1).toStdString();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+    EXPECT_EQ(column(price(), u("SELECT * FROM price1")), rates);
+    EXPECT_EQ(column(price(), u("SELECT * FROM resurs1")), resources);
+    EXPECT_EQ(column(lists(), u("SELECT * FROM list2")), list);
 }
 
 TEST_F(CatalogueImportWriteTest, MaterialsReplaceOneList)

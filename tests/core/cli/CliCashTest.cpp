@@ -116,4 +116,35 @@ TEST_F(CliCashTest, ReportHasTheTotalsOfTheList)
     EXPECT_TRUE(empty.err.contains(QStringLiteral("Пустая затея")));
 }
 
+// Amounts near the largest double overflow the sums: both commands refuse
+// rather than print null totals and report success.
+TEST_F(CliCashTest, SumsThatOverflowAreAnError)
+{
+    {
+        Databases module {WorkPaths(dir.path())};
+        CashBook book(module.cashBook().db());
+        for (const QString &value : {QStringLiteral("1e308"), QStringLiteral("1,7e308")}) {
+            CashEntry e;
+            e.date = QStringLiteral("05.03.2024");
+            e.amount(CashAmount::Other) = value;
+            e.customer = QStringLiteral("Сидоров");
+            e.object = QStringLiteral("Баня");
+            book.store(e);
+        }
+        module.closeAll();
+    }
+    const QString out = dir.file(QStringLiteral("Баня.xlsx"));
+    const QStringList filter {"--customer", "Сидоров", "--object", "Баня"};
+    for (const QStringList &args :
+         {QStringList {"cash"} + filter,
+          QStringList {"cash-report"} + filter + QStringList {"--out", out}}) {
+        SCOPED_TRACE(args.first().toStdString());
+        const test::CliRun r = runCli(QStringList {"--workdir", dir.path()} + args);
+        EXPECT_EQ(r.code, 1) << r.out.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("слишком велики"))) << r.err.toStdString();
+        EXPECT_FALSE(r.out.contains(QStringLiteral("null"))) << r.out.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(out));
+}
+
 } // namespace

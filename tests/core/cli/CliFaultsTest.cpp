@@ -3,6 +3,7 @@
 #include "core/MountNamespace.h"
 #include "core/TestSupport.h"
 #include "core/app/InstanceLock.h"
+#include "core/cash/CashBook.h"
 #include "core/common/ScratchFolder.h"
 #include "core/data/Databases.h"
 #include "core/estimate/EstimateFile.h"
@@ -317,6 +318,56 @@ TEST(CliLock, WritersTakeTheFolderAndReadersChangeNothing)
     EXPECT_EQ(price.scalar(QStringLiteral(
                   "SELECT count(*) FROM sqlite_master WHERE name='brigade'")),
               QStringLiteral("0"));
+}
+
+// A working folder on a read-only disk: the commands that only read it
+// work without a lock file; those that would write are refused, saying why.
+TEST(CliLock, ReadersWorkOnAReadOnlyFolder)
+{
+    if (const QString why = mountNamespaceProblem(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    TempFolder dir;
+    const QString work = dir.file(QStringLiteral("work"));
+    const QString out = dir.file(QStringLiteral("out"));
+    QDir().mkpath(out);
+    QDir().mkpath(work);
+    ASSERT_EQ(runCli({QStringLiteral("--workdir"), work, QStringLiteral("init")}).code, 0);
+    {
+        Databases module {WorkPaths(work)};
+        CashBook book(module.cashBook().db());
+        CashEntry e;
+        e.date = QStringLiteral("05.03.2024");
+        e.amount(CashAmount::Income) = QStringLiteral("1000");
+        e.customer = QStringLiteral("Иванов");
+        e.object = QStringLiteral("Дача");
+        book.store(e);
+        module.closeAll();
+    }
+    {
+        QFile csv(out + QStringLiteral("/m.csv"));
+        ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+        csv.write("Материал;Ед.;;Цена\nКлей;мешок;;420\n");
+    }
+    const QStringList before = snapshot(work);
+    const ShellRun r = runInMountNamespace(
+        QStringLiteral(
+            "mount --bind \"$WORK\" \"$WORK\"\n"
+            "mount -o remount,bind,ro \"$WORK\"\n"
+            "run() { rc=0; \"$CLI\" --workdir \"$WORK\" \"$@\" >/dev/null 2>\"$OUT/err\" || rc=$?; "
+            "echo \"$1=$rc\"; cat \"$OUT/err\" >&2; }\n"
+            "run cash --customer Иванов --object Дача\n"
+            "run cash-report --customer Иванов --object Дача --out \"$OUT/отчёт.xlsx\"\n"
+            "run rates\n"
+            "run import \"$OUT/m.csv\" --into materials\n"),
+        {{QStringLiteral("WORK"), work}, {QStringLiteral("OUT"), out}});
+    EXPECT_TRUE(r.out.contains(QStringLiteral("cash=0\n")))
+        << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("cash-report=0\n"))) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("rates=0\n")));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("import=1\n"))) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("нет прав на запись"))) << r.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/отчёт.xlsx")));
+    EXPECT_EQ(snapshot(work), before);
 }
 
 // A lock file that cannot be made is not another program at work.

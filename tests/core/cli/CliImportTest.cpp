@@ -1,7 +1,9 @@
 #include "core/CliSupport.h"
+#include "core/SheetPackage.h"
 #include "core/TestSupport.h"
 
 #include <QFile>
+#include <QProcess>
 
 using namespace ruvo;
 using test::CliRun;
@@ -112,6 +114,43 @@ TEST_F(CliImport, WrongUsage)
         EXPECT_EQ(run(args).code, 2);
     }
     EXPECT_EQ(run({u("rates")}).out, before);
+}
+
+// A price list whose every row carries a value in the last column of the
+// sheet, and rows of formatted empty cells as wide as the sheet: 35 KB on
+// disk, and the import keeps its memory to what the values need.
+TEST_F(CliImport, RowsAsWideAsTheSheetImportInLittleMemory)
+{
+    if (!QFile::exists(u("/usr/bin/time")))
+        GTEST_SKIP() << "/usr/bin/time is not installed";
+    QByteArray rows = "<row r=\"1\">" + test::inlineCell("B1", "Материал")
+        + test::inlineCell("D1", "Цена") + "</row>";
+    for (int r = 2; r <= 2001; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        rows += "<row r=\"" + n + "\">" + test::inlineCell("A" + n, "Клей " + n)
+            + test::inlineCell("B" + n, "кг") + "<c r=\"D" + n + "\"><v>" + n + "</v></c><c r=\"XFD"
+            + n + "\"><v>1</v></c></row>";
+    }
+    QByteArray empty;
+    for (int c = 0; c < 16384; ++c)
+        empty += "<c s=\"1\"/>";
+    for (int r = 2002; r <= 2101; ++r)
+        rows += "<row r=\"" + QByteArray::number(r) + "\">" + empty + "</row>";
+    const QString file = writeFile("wide.xlsx", test::sheetPackage(rows));
+
+    QProcess p;
+    p.start(u("/usr/bin/time"),
+            {u("-f"), u("peak=%M"), u(RUVO_CLI_PATH), u("--workdir"), dir.path(), u("import"), file,
+             u("--into"), u("materials")});
+    ASSERT_TRUE(p.waitForFinished(300000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+    const qsizetype at = err.lastIndexOf(u("peak="));
+    ASSERT_GE(at, 0) << err.toStdString();
+    const qint64 peakKb = err.mid(at + 5).trimmed().toLongLong();
+    EXPECT_LT(peakKb, 300 * 1024) << "peak memory " << peakKb / 1024 << " MB";
+    const QString list = run({u("materials"), u("--list"), u("1")}).out;
+    EXPECT_TRUE(list.contains(u("Клей 2001"))) << list.left(300).toStdString();
 }
 
 } // namespace

@@ -277,6 +277,51 @@ TEST_F(ContractTest, FailedConditionsLeaveThePlaceholder)
     }
 }
 
+// A bracket the user opened and never closed gets no value; the user is
+// told of it by the name it begins, as of a placeholder left unfilled.
+TEST_F(ContractTest, PlaceholdersLeftOpenAreReported)
+{
+    const QString t = dir.file(QStringLiteral("t.docx"));
+    writeFile(t,
+              docx({{lit(u"Заказчик: [заказ"), lit(u"чик, тел. [телефонзак]")},
+                    {lit(u"Сумма [сумма прописью руб.; [заказчик] [объект")},
+                    {lit(u"[ссылка] и [заказчик")}}));
+    const ContractResult r = filled(t, input());
+    QStringList open = r.unfilled;
+    open.removeIf([](const QString &p) { return p.endsWith(u']'); });
+    EXPECT_EQ(open, (QStringList {lit(u"[заказчик"), lit(u"[сумма прописью"), lit(u"[объект")}))
+        << r.unfilled.join(u' ').toStdString();
+}
+
+// A .doc or .rtf template that is no word-processor file at all is refused
+// before the converter turns it into a page of stray characters.
+TEST_F(ContractTest, DamagedWordTemplatesAreRefused)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray data;
+    } cases[] = {
+        {"Договор.doc", QByteArray(3000, '\x07') + "[заказчик]"},
+        {"Договор.doc", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\0')},
+        {"Договор.rtf", "Договор с [заказчик]"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString t = dir.file(QString::fromUtf8(c.name));
+        writeFile(t, c.data);
+        try {
+            filled(t, input());
+            ADD_FAILURE() << "a damaged template was filled";
+        } catch (const Error &e) {
+            EXPECT_TRUE(e.message().contains(u"повреждён")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.name)));
+        }
+        EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("out.docx"))));
+        QFile::remove(t);
+    }
+}
+
 TEST_F(ContractTest, CustomerBeforeTheCommaInTextWholeInFileName)
 {
     const ContractInput in = input();

@@ -2,6 +2,7 @@
 #include "core/app/Startup.h"
 #include "core/catalogue/MaterialLists.h"
 #include "core/data/Databases.h"
+#include "core/data/SqliteDatabase.h"
 #include "core/output/CompanionJob.h"
 #include "ui/catalogue/CatalogueModel.h"
 #include "ui/catalogue/CataloguePanel.h"
@@ -107,6 +108,66 @@ TEST(ImportRunner, DeclinedOrRefusedRateImportChangesNothing)
     ASSERT_EQ(p.prompts.texts(Kind::Warn).size(), 1);
     EXPECT_TRUE(p.prompts.texts(Kind::Warn).first().contains(u("«Цена»")));
     EXPECT_FALSE(p.prompts.messages().contains(u("Импорт завершён")));
+    p.panel->reloadRates();
+    EXPECT_EQ(p.names(), before);
+}
+
+// On the brigade view a file longer than the catalogue sets the prices of
+// the rows it matches; the message says how many matched and how many not.
+TEST(ImportRunner, BrigadeImportSaysHowManyRowsMatched)
+{
+    Panel p;
+    p.panel->showPrices2();
+    p.panel->findChild<QAction *>(u("spdRasBrig"))->trigger();
+    ASSERT_TRUE(p.panel->brigadeMode());
+    constexpr int fileRows = 300;
+    QByteArray csv = "№;Наименование;Ед.;;;Цена\n";
+    for (int i = 1; i <= fileRows; ++i)
+        csv += QByteArray::number(i) + ";Работа " + QByteArray::number(i) + ";м2;;;"
+            + QByteArray::number(100 + i) + "\n";
+    const QString file = p.writeFile("brigade.csv", csv);
+    const int matched = p.module->catalogue()
+                            .db()
+                            .scalar(u("SELECT count(*) FROM price1 WHERE CAST(rec AS INTEGER) "
+                                      "BETWEEN 1 AND %1")
+                                        .arg(fileRows))
+                            .toInt();
+    ASSERT_GT(matched, 0);
+    ASSERT_LT(matched, fileRows);
+
+    p.prompts.answerConfirm(true).answerFileName(file);
+    p.importAction()->trigger();
+    EXPECT_EQ(p.prompts.messages(),
+              QStringList {u("Импорт завершён. Цены для бригады записаны в строки каталога: %1. "
+                             "Строк файла без строки каталога с тем же номером записи: %2, их "
+                             "цены не записаны.")
+                               .arg(matched)
+                               .arg(fileRows - matched)});
+}
+
+// The disk fills up while the rates go in: the window says why the import
+// failed and that the catalogue is unchanged, and shows it unchanged.
+TEST(ImportRunner, AFullDiskDuringTheImportIsReportedAndChangesNothing)
+{
+    Panel p;
+    const QStringList before = p.names();
+    QByteArray csv = "№;Наименование;Ед.;;;Цена\n";
+    for (int i = 1; i <= 3000; ++i)
+        csv += QByteArray::number(i) + ";Работа " + QByteArray::number(i) + ' '
+            + QByteArray(300, 'x') + ";м2;;;" + QByteArray::number(100 + i) + "\n";
+    const QString file = p.writeFile("big.csv", csv);
+    SqliteDatabase &db = p.module->catalogue().db();
+    db.exec(u("PRAGMA max_page_count = %1").arg(db.scalar(u("PRAGMA page_count")).toInt() + 2));
+
+    p.prompts.answerConfirm(true).answerFileName(file);
+    p.importAction()->trigger();
+    db.exec(u("PRAGMA max_page_count = 1073741823"));
+
+    const QStringList shown = p.prompts.messages();
+    ASSERT_EQ(shown.size(), 1) << shown.join(u'\n').toStdString();
+    EXPECT_TRUE(shown.first().startsWith(u("Импорт не выполнен: на диске не хватило места")))
+        << shown.first().toStdString();
+    EXPECT_TRUE(shown.first().contains(u("Каталог расценок не изменён")));
     p.panel->reloadRates();
     EXPECT_EQ(p.names(), before);
 }
