@@ -19,7 +19,11 @@ namespace ruvo::test {
 class LoopbackServerThread : public QThread
 {
 public:
-    ~LoopbackServerThread() override
+    // Each server stops its thread in its own destructor: a connection
+    // arriving while this base is torn down would call `accepted` on a
+    // half-destroyed object.
+    ~LoopbackServerThread() override { stop(); }
+    void stop()
     {
         quit();
         wait();
@@ -60,6 +64,9 @@ private:
 // Sends a server greeting one byte a second and never more.
 class DrippingMysqlServer : public LoopbackServerThread
 {
+public:
+    ~DrippingMysqlServer() override { stop(); }
+
 protected:
     void accepted(QTcpSocket *client) override
     {
@@ -87,6 +94,7 @@ class MysqlRelay : public LoopbackServerThread
 {
 public:
     explicit MysqlRelay(int upstreamPort) : m_upstreamPort(upstreamPort) { }
+    ~MysqlRelay() override { stop(); }
     bool hideTls = false;
     QByteArray cutAt;
     bool passCutStatement = true;

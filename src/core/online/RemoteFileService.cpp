@@ -1,5 +1,6 @@
 #include "core/online/RemoteFileService.h"
 
+#include "core/online/RemoteJob.h"
 #include "office/Error.h"
 
 #include <QPointer>
@@ -92,6 +93,7 @@ void RemoteFileService::startLane()
     m_lane->worker = new Worker(m_server, m_userId);
     m_lane->worker->moveToThread(m_lane->thread);
     m_lane->answers = new QObject;
+    keepTrackOfRemoteThread(m_lane->thread);
     m_lane->thread->start();
 }
 

@@ -2,14 +2,55 @@
 
 #include "office/Error.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QNetworkInformation>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 namespace ruvo {
+
+namespace {
+
+std::mutex g_remoteThreadsMutex;
+std::vector<QThread *> g_remoteThreads;
+
+void waitForRemoteThreadsAtExit()
+{
+    std::vector<QThread *> running;
+    {
+        const std::lock_guard lock(g_remoteThreadsMutex);
+        running = g_remoteThreads;
+    }
+    // No event loop runs here, so none of them is deleted meanwhile.
+    const QDeadlineTimer deadline(3000);
+    for (QThread *thread : running)
+        thread->wait(deadline);
+}
+
+} // namespace
+
+void keepTrackOfRemoteThread(QThread *thread)
+{
+    static std::once_flag once;
+    std::call_once(once, [] { qAddPostRoutine(waitForRemoteThreadsAtExit); });
+    {
+        const std::lock_guard lock(g_remoteThreadsMutex);
+        g_remoteThreads.push_back(thread);
+    }
+    QObject::connect(
+        thread, &QThread::finished, thread,
+        [thread] {
+            const std::lock_guard lock(g_remoteThreadsMutex);
+            std::erase(g_remoteThreads, thread);
+        },
+        Qt::DirectConnection);
+}
 
 QThread *startRemoteJob(const RemoteServerConfig &config, RemoteWork work, QObject *context,
                         std::function<void(const Outcome &)> done,
@@ -31,6 +72,7 @@ QThread *startRemoteJob(const RemoteServerConfig &config, RemoteWork work, QObje
                      [result, done = std::move(done)] { done(*result); });
     // Connected second: `done` has run by the time the thread goes.
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    keepTrackOfRemoteThread(thread);
     thread->start();
     return thread;
 }

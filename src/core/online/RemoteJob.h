@@ -23,6 +23,11 @@ QThread *startRemoteJob(const RemoteServerConfig &config, RemoteWork work, QObje
                         std::function<void(const Outcome &)> done,
                         std::shared_ptr<std::atomic<bool>> stop = {});
 
+// A thread doing remote work. Work given up on may still be inside the SQL
+// driver when the program ends; the application's teardown waits a little
+// for such threads so none runs while the driver and Qt are torn down.
+void keepTrackOfRemoteThread(QThread *thread);
+
 // How long one piece of remote work may take in all, connecting included:
 // the client library's timeouts bound each read, not a server that answers
 // a byte at a time.
