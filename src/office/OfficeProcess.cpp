@@ -24,11 +24,6 @@ bool writeProfileLocale(const QString &profileDir, QString *error)
         *error = QStringLiteral("Не удалось создать папку %1.").arg(userDir);
         return false;
     }
-    QFile f(QDir(userDir).filePath(QStringLiteral("registrymodifications.xcu")));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        *error = f.errorString();
-        return false;
-    }
     const QByteArray xcu = QByteArrayLiteral(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
@@ -41,6 +36,15 @@ bool writeProfileLocale(const QString &profileDir, QString *error)
         "<item oor:path=\"/org.openoffice.Office.Linguistic/General\"><prop "
         "oor:name=\"DefaultLocale\" oor:op=\"fuse\"><value>ru-RU</value></prop></item>\n"
         "</oor:items>\n");
+    QFile f(QDir(userDir).filePath(QStringLiteral("registrymodifications.xcu")));
+    // A profile that says this already is left as it is: every start asks.
+    if (f.open(QIODevice::ReadOnly) && f.size() == xcu.size() && f.readAll() == xcu)
+        return true;
+    f.close();
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        *error = f.errorString();
+        return false;
+    }
     if (f.write(xcu) != xcu.size() || !f.flush()) {
         *error = f.errorString();
         return false;

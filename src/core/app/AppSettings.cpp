@@ -70,6 +70,7 @@ StartupSettings readStartup(IniFile &ini, const WorkPaths &paths)
 void writeClose(IniFile &ini, const CloseSettings &s)
 {
     using namespace settings;
+    IniFile::Batch batch(ini);
     documentsFolder.write(ini, s.documentsFolder);
     perCustomerFolders.write(ini, s.perCustomerFolders);
     currency.write(ini, s.currency);
@@ -89,6 +90,7 @@ void writeClose(IniFile &ini, const CloseSettings &s)
     advancePercent.write(ini, s.advancePercent);
     contractor.write(ini, s.contractor);
     exportMode.write(ini, s.exportMode);
+    batch.commit();
 }
 
 double catalogueRightPanelWidthAtClose(bool listMatHidden, bool resourcesViewOn,

@@ -26,6 +26,16 @@ bool IniFile::read(const QString &section, const QString &key, QString *value)
 void IniFile::write(const QString &section, const QString &key, const QString &type,
                     const QString &value)
 {
+    // A value already stored as it is costs no write: a start or close that
+    // changed nothing must leave the file as it was.
+    const QueryResult r
+        = m_db.query(QStringLiteral("SELECT type, value FROM settings WHERE section=? AND key=?"),
+                     {section, key});
+    if (!r.isEmpty()) {
+        const QStringList &row = r.rows.first();
+        if (row.at(0) == type && row.at(1) == value)
+            return;
+    }
     m_db.exec(QStringLiteral("INSERT OR REPLACE INTO settings (section, key, type, value) "
                              "VALUES (?, ?, ?, ?)"),
               {section, key, type, value});

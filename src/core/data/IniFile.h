@@ -27,6 +27,18 @@ public:
     void writeFloat(const QString &section, const QString &key, double value);
     void deleteKey(const QString &section, const QString &key);
 
+    // Writes made while a Batch lives land in one transaction: one sync for
+    // the lot instead of one per key. Without commit() they are rolled back.
+    class Batch
+    {
+    public:
+        explicit Batch(IniFile &ini) : m_transaction(ini.m_db) { }
+        void commit() { m_transaction.commit(); }
+
+    private:
+        Transaction m_transaction;
+    };
+
 private:
     bool read(const QString &section, const QString &key, QString *value);
     void write(const QString &section, const QString &key, const QString &type,

@@ -83,8 +83,16 @@ SqliteDatabase &UndoJournal::db()
 void UndoJournal::reset()
 {
     SqliteDatabase &db = m_connection.db();
+    const QString create = QStringLiteral("CREATE TABLE ReturnAction ") + QLatin1String(kColumns);
+    // An empty journal of the current layout is already what a reset makes;
+    // remaking it would only write the file at every start.
+    const QueryResult made = db.query(
+        QStringLiteral("SELECT sql FROM sqlite_master WHERE type='table' AND name='ReturnAction'"));
+    if (!made.isEmpty() && made.rows.first().first() + QLatin1Char(';') == create
+        && db.query(QStringLiteral("SELECT 1 FROM ReturnAction LIMIT 1")).isEmpty())
+        return;
     db.exec(QStringLiteral("DROP TABLE IF EXISTS ReturnAction"));
-    db.exec(QStringLiteral("CREATE TABLE ReturnAction ") + QLatin1String(kColumns));
+    db.exec(create);
 }
 
 void UndoJournal::recorded(const QString &hint)

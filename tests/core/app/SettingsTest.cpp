@@ -7,6 +7,12 @@
 #include "core/data/WorkPaths.h"
 #include "office/Error.h"
 
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+#include <functional>
+
 using namespace ruvo;
 
 namespace {
@@ -36,6 +42,130 @@ TEST(IniFile, TypedValuesSurviveReopening)
     // A text where a number is expected falls back to the default.
     ini.writeString(QStringLiteral("Param"), QStringLiteral("Currency"), QStringLiteral("abc"));
     EXPECT_EQ(ini.readInteger(QStringLiteral("Param"), QStringLiteral("Currency"), 2), 2);
+}
+
+// SQLite's file change counter: the header's bytes 24..27, raised by every
+// committed write transaction.
+quint32 fileChangeCounter(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray header = f.read(28);
+    if (header.size() < 28)
+        return 0;
+    return qFromBigEndian<quint32>(header.constData() + 24);
+}
+
+TEST(IniFile, WritesOnlyWhatDiffersFromTheStoredValue)
+{
+    test::TempFolder dir;
+    const QString path = dir.file(QStringLiteral("IniFile.db"));
+    const QString view = QStringLiteral("View");
+    {
+        IniFile ini(path);
+        ini.writeString(view, QStringLiteral("Text"), QStringLiteral("СМЕТА"));
+        ini.writeString(view, QStringLiteral("Empty"), QString());
+        ini.writeInteger(view, QStringLiteral("Whole"), 3);
+        ini.writeBool(view, QStringLiteral("Switch"), true);
+        ini.writeFloat(view, QStringLiteral("Width"), 331.5);
+    }
+    const quint32 before = fileChangeCounter(path);
+    const QDateTime modified = QFileInfo(path).lastModified();
+    {
+        IniFile ini(path);
+        ini.writeString(view, QStringLiteral("Text"), QStringLiteral("СМЕТА"));
+        ini.writeString(view, QStringLiteral("Empty"), QStringLiteral(""));
+        ini.writeInteger(view, QStringLiteral("Whole"), 3);
+        ini.writeBool(view, QStringLiteral("Switch"), true);
+        ini.writeFloat(view, QStringLiteral("Width"), 331.5);
+    }
+    EXPECT_EQ(fileChangeCounter(path), before) << "equal values were written again";
+    EXPECT_EQ(QFileInfo(path).lastModified(), modified);
+
+    // A real change still lands, and so does the same text under another type.
+    struct Change
+    {
+        const char *name;
+        std::function<void(IniFile &)> write;
+        std::function<bool(IniFile &)> stored;
+    };
+    const Change changes[] = {
+        {"text",
+         [&](IniFile &i) { i.writeString(view, QStringLiteral("Text"), QStringLiteral("АКТ")); },
+         [&](IniFile &i) {
+             return i.readString(view, QStringLiteral("Text"), {}) == QStringLiteral("АКТ");
+         }},
+        {"empty text to something",
+         [&](IniFile &i) { i.writeString(view, QStringLiteral("Empty"), QStringLiteral("x")); },
+         [&](IniFile &i) {
+             return i.readString(view, QStringLiteral("Empty"), {}) == QStringLiteral("x");
+         }},
+        {"integer", [&](IniFile &i) { i.writeInteger(view, QStringLiteral("Whole"), 4); },
+         [&](IniFile &i) {
+             return i.readInteger(view, QStringLiteral("Whole"), 0) == 4;
+         }},
+        {"switch", [&](IniFile &i) { i.writeBool(view, QStringLiteral("Switch"), false); },
+         [&](IniFile &i) {
+             return !i.readBool(view, QStringLiteral("Switch"), true);
+         }},
+        {"width", [&](IniFile &i) { i.writeFloat(view, QStringLiteral("Width"), 331.25); },
+         [&](IniFile &i) {
+             return i.readFloat(view, QStringLiteral("Width"), 0) == 331.25;
+         }},
+        {"same text as text instead of a whole number",
+         [&](IniFile &i) { i.writeString(view, QStringLiteral("Whole"), QStringLiteral("4")); },
+         [&](IniFile &i) {
+             return i.readString(view, QStringLiteral("Whole"), {}) == QStringLiteral("4");
+         }},
+    };
+    for (const Change &c : changes) {
+        SCOPED_TRACE(c.name);
+        const quint32 was = fileChangeCounter(path);
+        {
+            IniFile ini(path);
+            c.write(ini);
+        }
+        EXPECT_EQ(fileChangeCounter(path), was + 1);
+        IniFile ini(path);
+        EXPECT_TRUE(c.stored(ini));
+    }
+}
+
+TEST(AppSettings, CloseWritesNothingUnchangedAndAChangeInOneTransaction)
+{
+    test::TempFolder dir;
+    WorkPaths paths(dir.path());
+    CloseSettings c;
+    c.documentsFolder = QStringLiteral("/docs");
+    c.lastInfoDate = QStringLiteral("31.12.2017");
+    c.contract = QStringLiteral("/docs/договор.docx");
+    c.brigadeFactor = QStringLiteral("0,7");
+    c.advancePercent = QStringLiteral("35");
+    {
+        IniFile ini(paths.iniFile());
+        AppSettings::writeClose(ini, c);
+    }
+    const quint32 first = fileChangeCounter(paths.iniFile());
+    {
+        IniFile ini(paths.iniFile());
+        AppSettings::writeClose(ini, c);
+    }
+    EXPECT_EQ(fileChangeCounter(paths.iniFile()), first) << "an unchanged close wrote";
+
+    c.currency = 2;
+    c.documentLeftPanelWidth = 400;
+    c.contractor = QStringLiteral("ООО Ремонт");
+    {
+        IniFile ini(paths.iniFile());
+        AppSettings::writeClose(ini, c);
+    }
+    EXPECT_EQ(fileChangeCounter(paths.iniFile()), first + 1) << "one close, one transaction";
+    IniFile ini(paths.iniFile());
+    const StartupSettings s = AppSettings::readStartup(ini, paths);
+    EXPECT_EQ(s.currency, 2);
+    EXPECT_DOUBLE_EQ(s.documentLeftPanelWidth, 400);
+    EXPECT_EQ(s.contractor, QStringLiteral("ООО Ремонт"));
 }
 
 TEST(SettingOption, ReadsTheStoreAndItsDefaultWhileTheKeyIsMissing)

@@ -6,6 +6,8 @@
 #include "core/estimate/EstimateTotals.h"
 #include "core/estimate/RateTransfer.h"
 
+#include <QFile>
+#include <QtEndian>
 #include <functional>
 
 using namespace ruvo;
@@ -392,6 +394,34 @@ TEST_F(UndoJournalTest, ResetEmptiesJournalAndClipboardButKeepsTheButton)
     journal.undo(grid);
     EXPECT_FALSE(journal.buttonEnabled());
     EXPECT_EQ(journal.buttonHint(), "Отменить последнее действие");
+}
+
+TEST_F(UndoJournalTest, ResettingAnEmptyJournalLeavesItsFileAloneButRemakesAnOldLayout)
+{
+    const QString file = dir.file(QStringLiteral("actions.db"));
+    // SQLite's file change counter (header bytes 24..27) counts committed writes.
+    const auto changes = [&file] {
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray header = f.read(28);
+        return header.size() < 28 ? 0u : qFromBigEndian<quint32>(header.constData() + 24);
+    };
+    journal.reset();
+    const quint32 empty = changes();
+    journal.reset();
+    EXPECT_EQ(changes(), empty) << "an empty journal was written again";
+
+    // A journal left by an older version, without the hint column, is made new.
+    connection.db().exec(QStringLiteral("DROP TABLE ReturnAction"));
+    connection.db().exec(QStringLiteral("CREATE TABLE ReturnAction (_id INTEGER PRIMARY KEY "
+                                        "AUTOINCREMENT, numpos TEXT, _action TEXT)"));
+    journal.reset();
+    fillFive();
+    grid.toggleMark(0);
+    grid.cutMarked();
+    EXPECT_GT(journal.entryCount(), 0);
+    journal.undo(grid);
+    EXPECT_EQ(names(), QStringList({"a", "b", "c", "d", "e"}));
 }
 
 TEST_F(UndoJournalTest, EntriesAreWrittenAsTheFileLayoutHasThem)
