@@ -1,11 +1,11 @@
 #include "ui/common/Prompts.h"
 
+#include <QDebug>
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QDebug>
 
 namespace ruvo {
 namespace {
@@ -26,8 +26,8 @@ Prompts *g_installed = nullptr;
 
 bool Prompts::confirm(QWidget *parent, const QString &text)
 {
-    return QMessageBox::question(parent, programTitle(), text,
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+    return QMessageBox::question(parent, programTitle(), text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::Yes)
         == QMessageBox::Yes;
 }
 
@@ -159,6 +159,30 @@ void showOutcome(QWidget *parent, const Outcome &outcome,
         Prompts::instance().error(parent, outcome.message(), QString(), outcome.details());
         return;
     }
+}
+
+bool detail::runShownAction(QWidget *parent, const std::function<void()> &action)
+{
+    try {
+        action();
+        return true;
+    } catch (const Error &e) {
+        showOutcome(parent, Outcome::fromError(e));
+        return false;
+    }
+}
+
+Outcome detail::runShownOutcome(QWidget *parent, const std::function<Outcome()> &action,
+                                const std::function<void(const QString &)> &statusText)
+{
+    Outcome outcome;
+    try {
+        outcome = action();
+    } catch (const Error &e) {
+        outcome = Outcome::fromError(e);
+    }
+    showOutcome(parent, outcome, statusText);
+    return outcome;
 }
 
 } // namespace ruvo

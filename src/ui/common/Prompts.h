@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <functional>
+#include <type_traits>
+#include <utility>
 
 class QDialog;
 class QWidget;
@@ -36,8 +38,8 @@ public:
     // Empty when cancelled.
     virtual QString openFileName(QWidget *parent, const QString &caption, const QString &folder,
                                  const QString &filter);
-    virtual QString saveFileName(QWidget *parent, const QString &caption,
-                                 const QString &proposed, const QString &filter);
+    virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &proposed,
+                                 const QString &filter);
     // A folder; empty when cancelled.
     virtual QString folderName(QWidget *parent, const QString &caption, const QString &folder);
     // Runs a modal dialog; returns its result code.
@@ -64,9 +66,29 @@ bool settlePendingEdits(QWidget *parent, const QString &question,
                         const std::function<bool()> &write, const std::function<void()> &discard);
 
 // Shows an outcome the one way the program shows them: a failure as an error
-// box, a refusal as a warning box, a warning in the status text when there is one (else a warning box),
-// nothing for success or cancel. The details go to the log.
+// box, a refusal as a warning box, a warning in the status text when there is one (else a warning
+// box), nothing for success or cancel. The details go to the log.
 void showOutcome(QWidget *parent, const Outcome &outcome,
                  const std::function<void(const QString &)> &statusText = {});
+
+namespace detail {
+bool runShownAction(QWidget *parent, const std::function<void()> &action);
+Outcome runShownOutcome(QWidget *parent, const std::function<Outcome()> &action,
+                        const std::function<void(const QString &)> &statusText);
+} // namespace detail
+
+// Runs a user's action and shows its failure the one way (showOutcome), so a
+// window needs no catch block of its own. For an action returning nothing:
+// true when it went through. For an action returning an Outcome: that outcome
+// (or the failure thrown), after it was shown.
+template<typename Action>
+auto runShown(QWidget *parent, Action &&action,
+              const std::function<void(const QString &)> &statusText = {})
+{
+    if constexpr (std::is_same_v<std::invoke_result_t<Action>, Outcome>)
+        return detail::runShownOutcome(parent, std::forward<Action>(action), statusText);
+    else
+        return detail::runShownAction(parent, std::forward<Action>(action));
+}
 
 } // namespace ruvo
