@@ -25,8 +25,8 @@ inline QByteArray packageFrom(const QByteArray &input)
         const qsizetype nameEnd = input.indexOf('\n', pos);
         if (nameEnd < 0)
             break;
-        const QString name = QString::fromUtf8(input.mid(pos + marker.size(),
-                                                         nameEnd - pos - marker.size()));
+        const QString name
+            = QString::fromUtf8(input.mid(pos + marker.size(), nameEnd - pos - marker.size()));
         qsizetype next = input.indexOf("\n" + marker, nameEnd);
         const qsizetype end = next < 0 ? input.size() : next;
         entries.append({name, input.mid(nameEnd + 1, end - nameEnd - 1)});

@@ -18,7 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         doc.replace({{QStringLiteral("[Заказчик]"), QStringLiteral("ООО «Ромашка»\nстрока 2")},
                      {QStringLiteral("<<"), QStringLiteral("&amp;")}});
         doc.toData();
-    } catch (const ruvo::Error &) {
-    }
+    } catch (const ruvo::Error &) { }
     return 0;
 }

@@ -4,8 +4,8 @@
 #include "FuzzFolder.h"
 
 #include "core/app/EstimateSession.h"
-#include "core/data/WorkPaths.h"
 #include "core/data/Databases.h"
+#include "core/data/WorkPaths.h"
 
 #include <QDir>
 #include <cstdint>
@@ -33,8 +33,9 @@ struct Working
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static Working working;
-    const QString path = ruvo::fuzz::writeInput(
-        QStringLiteral("in.sim"), QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+    const QString path
+        = ruvo::fuzz::writeInput(QStringLiteral("in.sim"),
+                                 QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
     const ruvo::Outcome opened = working.session->open(path, ruvo::DocumentParams());
     if (opened.succeeded())
         working.session->document();

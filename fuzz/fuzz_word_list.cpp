@@ -10,8 +10,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString path = ruvo::fuzz::writeInput(
-        QStringLiteral("rub.lng"), QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+    const QString path
+        = ruvo::fuzz::writeInput(QStringLiteral("rub.lng"),
+                                 QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
     ruvo::AmountInWords words;
     try {
         words.loadFromFile(path);
@@ -22,8 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                1234567890.12, -3.5, 999999999999.99}) {
         try {
             words.setValue(value);
-        } catch (const ruvo::Error &) {
-        }
+        } catch (const ruvo::Error &) { }
     }
     return 0;
 }

@@ -13,7 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     try {
         ruvo::office::Workbook book;
         book.loadXlsx(ruvo::fuzz::packageFrom(input));
-    } catch (const ruvo::Error &) {
-    }
+    } catch (const ruvo::Error &) { }
     return 0;
 }

@@ -47,8 +47,8 @@ namespace detail {
 
 inline QString pythonWithOpenpyxl()
 {
-    for (const QString &candidate :
-         {QStringLiteral("/usr/bin/python3"), QStandardPaths::findExecutable(QStringLiteral("python3"))}) {
+    for (const QString &candidate : {QStringLiteral("/usr/bin/python3"),
+                                     QStandardPaths::findExecutable(QStringLiteral("python3"))}) {
         if (candidate.isEmpty())
             continue;
         QProcess p;

@@ -167,8 +167,8 @@ ExportDocument bigDocument()
                             i % 10 == 0});
     d.koef.append(koef(Coefficient::Target::Materials, Coefficient::Direction::Discount,
                        "Скидка поставщика", "3"));
-    d.koef.append(koef(Coefficient::Target::Total, Coefficient::Direction::Discount,
-                       "Скидка клиенту", "2"));
+    d.koef.append(
+        koef(Coefficient::Target::Total, Coefficient::Direction::Discount, "Скидка клиенту", "2"));
     return d;
 }
 

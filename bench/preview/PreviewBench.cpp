@@ -82,8 +82,8 @@ int main(int argc, char **argv)
     QDir().mkpath(sm);
     office::WarmConverter warm(soffice, dir.filePath(QStringLiteral("office")));
 
-    std::printf("%-10s %10s %10s %10s %12s %14s\n", "positions", "cold ms", "warm ms",
-                "bare ms", "cold/warm", "warm/bare");
+    std::printf("%-10s %10s %10s %10s %12s %14s\n", "positions", "cold ms", "warm ms", "bare ms",
+                "cold/warm", "warm/bare");
     for (const int positions : {20, 5000}) {
         const ExportDocument d = estimate(positions);
         std::vector<double> cold, hot, bare;
@@ -93,7 +93,8 @@ int main(int argc, char **argv)
             t.start();
             ExportResult r = ExportExcel::run(d, {sh, sm, {}, {}});
             if (!r.ok()) {
-                std::fprintf(stderr, "sheet: %s %s\n", qPrintable(r.message), qPrintable(r.details));
+                std::fprintf(stderr, "sheet: %s %s\n", qPrintable(r.message),
+                             qPrintable(r.details));
                 return 1;
             }
             office::ConversionResult c = office::DocumentConverter::toPdf(r.outputPath, 600000);
@@ -119,10 +120,11 @@ int main(int argc, char **argv)
             warm.waitUntilReady(120000);
             QProcess p;
             t.start();
-            p.start(soffice, {office::officeProcess::profileArgument(warm.profileDir()),
-                              QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                              QStringLiteral("pdf"), QStringLiteral("--outdir"),
-                              dir.filePath(QStringLiteral("bare")), r.outputPath});
+            p.start(soffice,
+                    {office::officeProcess::profileArgument(warm.profileDir()),
+                     QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                     QStringLiteral("pdf"), QStringLiteral("--outdir"),
+                     dir.filePath(QStringLiteral("bare")), r.outputPath});
             p.waitForFinished(600000);
             bare.push_back(t.nsecsElapsed() / 1e6);
         }

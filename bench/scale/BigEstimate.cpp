@@ -88,10 +88,10 @@ void writeBigEstimate(const QString &file, int positions)
                 const int price = 150 + (written % 11) * 45;
                 QString q = QString::number(quantity);
                 q.replace(QLatin1Char('.'), QLatin1Char(','));
-                sim.exec(insert, {QStringLiteral("%1-%2").arg(sub).arg(p + 1),
-                                  QString::fromUtf8(works[written % 6]), QStringLiteral("м2"), q,
-                                  QString::number(price),
-                                  QString::number(qint64(quantity * price + 0.5))});
+                sim.exec(insert,
+                         {QStringLiteral("%1-%2").arg(sub).arg(p + 1),
+                          QString::fromUtf8(works[written % 6]), QStringLiteral("м2"), q,
+                          QString::number(price), QString::number(qint64(quantity * price + 0.5))});
             }
             named(QStringLiteral("        Итого по § %1.%2").arg(section).arg(sub));
         }

@@ -218,15 +218,13 @@ void writeWithLibxlsxwriter(const office::Workbook &book, const char *path)
     };
     for (int c = 1; c <= int(s.columns().size()); ++c) {
         if (s.columns()[c - 1].width >= 0)
-            worksheet_set_column(ws, lxw_col_t(c - 1), lxw_col_t(c - 1), s.columnWidth(c),
-                                 nullptr);
+            worksheet_set_column(ws, lxw_col_t(c - 1), lxw_col_t(c - 1), s.columnWidth(c), nullptr);
     }
     // Merges first: a merge writes its first cell, which the cells then fill.
     for (const office::CellRange &m : s.mergedRanges()) {
         const office::Cell *first = s.cell(m.first.row, m.first.column);
         worksheet_merge_range(ws, m.first.row - 1, lxw_col_t(m.first.column - 1), m.last.row - 1,
-                              lxw_col_t(m.last.column - 1), "",
-                              format(first ? first->style : 0));
+                              lxw_col_t(m.last.column - 1), "", format(first ? first->style : 0));
     }
     QByteArray text;
     for (const office::Worksheet::Row &row : s.rows()) {
@@ -278,8 +276,8 @@ void BM_TotalsCommand(benchmark::State &state)
     QDir().mkpath(workdir);
     // GNU time gives the peak memory of the command line alone; the
     // children's figure of getrusage() would count the forked benchmark.
-    const QString time = QStandardPaths::findExecutable(QStringLiteral("time"),
-                                                        {QStringLiteral("/usr/bin")});
+    const QString time
+        = QStandardPaths::findExecutable(QStringLiteral("time"), {QStringLiteral("/usr/bin")});
     const QStringList command = {QStringLiteral(RUVO_CLI_PATH), QStringLiteral("--workdir"),
                                  workdir, QStringLiteral("totals"), file};
     for (auto _ : state) {
@@ -288,8 +286,8 @@ void BM_TotalsCommand(benchmark::State &state)
         if (time.isEmpty())
             p.start(command.first(), command.mid(1));
         else
-            p.start(time, QStringList {QStringLiteral("-f"), QStringLiteral("peak %M %U")}
-                              + command);
+            p.start(time,
+                    QStringList {QStringLiteral("-f"), QStringLiteral("peak %M %U")} + command);
         if (!p.waitForFinished(-1) || p.exitCode() != 0) {
             state.SkipWithError(p.readAllStandardError().constData());
             break;

@@ -124,12 +124,10 @@ int runCash(CliContext &ctx)
             return BadInput;
         }
         for (const CashEntry &e : entries) {
-            QJsonObject o {{QStringLiteral("id"), e.id},
-                           {QStringLiteral("date"), e.date},
-                           {QStringLiteral("note"), e.note},
-                           {QStringLiteral("customer"), e.customer},
-                           {QStringLiteral("object"), e.object},
-                           {QStringLiteral("receipts"), e.receiptKey}};
+            QJsonObject o {
+                {QStringLiteral("id"), e.id},         {QStringLiteral("date"), e.date},
+                {QStringLiteral("note"), e.note},     {QStringLiteral("customer"), e.customer},
+                {QStringLiteral("object"), e.object}, {QStringLiteral("receipts"), e.receiptKey}};
             for (int i = 0; i < kCashAmountCount; ++i)
                 o.insert(cashAmountColumn(CashAmount(i)), e.amounts[size_t(i)]);
             ctx.out << line(o) << "\n";

@@ -9,7 +9,7 @@
 namespace ruvo {
 class Databases;
 class WorkPaths;
-}
+} // namespace ruvo
 
 namespace ruvo::cli {
 

@@ -25,7 +25,7 @@ QString convertToPdf(const QString &xlsx, const QString &pdf)
 {
     ScratchFolder dir;
     const office::ConversionResult c
-            = office::DocumentConverter::convert(xlsx, dir.path(), QStringLiteral("pdf"));
+        = office::DocumentConverter::convert(xlsx, dir.path(), QStringLiteral("pdf"));
     if (c.status != office::ConversionResult::Status::Ok)
         return c.errorText.isEmpty() ? QStringLiteral("PDF не создан") : c.errorText;
     copyFileAtomically(c.outputPath, pdf);
@@ -51,8 +51,8 @@ int runCashReport(CliContext &ctx)
     }
     const QString target = QFileInfo(options->extra.value(out)).absoluteFilePath();
     const QString pdfTarget = options->extra.contains(pdf)
-            ? QFileInfo(options->extra.value(pdf)).absoluteFilePath()
-            : QString();
+        ? QFileInfo(options->extra.value(pdf)).absoluteFilePath()
+        : QString();
     const WorkPaths paths(ctx.workdir);
     if (!isWorkFolder(ctx, paths))
         return BadInput;

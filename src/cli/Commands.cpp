@@ -38,7 +38,9 @@ const QList<CliCommand> &commands()
     static const QList<CliCommand> list = {
         {"init", "init", "create the working folder's folders, settings store and databases",
          runInit},
-        {"export", "export FILE.sim --out OUT.xlsx [--pdf OUT.pdf] [--brigade] [FILE.sim --out ...]... [--warm]",
+        {"export",
+         "export FILE.sim --out OUT.xlsx [--pdf OUT.pdf] [--brigade] [FILE.sim --out ...]... "
+         "[--warm]",
          "export the file's document by its stored kind and template to xlsx (and PDF); JSON with "
          "the paths and the total, a line per file; --warm converts the PDFs of many files in one "
          "LibreOffice run",
@@ -65,8 +67,8 @@ const QList<CliCommand> &commands()
          "export does; JSON with the sheets, cells, formulas, formulas computed, kept with the "
          "file's value or left without a value, and the time",
          runSheetRecalc},
-        {"parties", "parties",
-         "the customers with their objects and the contractors as JSON lines", runParties},
+        {"parties", "parties", "the customers with their objects and the contractors as JSON lines",
+         runParties},
         {"find-documents", "find-documents CUSTOMER [OBJECT]",
          "the estimate files in the customer's folder as JSON lines (path, modification date); "
          "a customer without an address has one folder per object, OBJECT's first; nothing when "
@@ -101,7 +103,8 @@ const QList<CliCommand> &commands()
          "the document's contractor and customer in the registry; JSON with the paths, the "
          "amount, the VAT and the words",
          runInvoice},
-        {"contract", "contract FILE.sim [--template T.docx] --out X.docx [--pdf X.pdf] [--advance PERCENT]",
+        {"contract",
+         "contract FILE.sim [--template T.docx] --out X.docx [--pdf X.pdf] [--advance PERCENT]",
          "the contract of the document from a template (.docx, .doc, .rtf, .txt); JSON with the "
          "paths and the placeholders left unfilled",
          runContract},

@@ -184,9 +184,9 @@ int runExport(CliContext &ctx)
             return Usage;
         }
     }
-    const bool complete = !jobs.empty() && std::all_of(jobs.begin(), jobs.end(), [](const ExportOptions &o) {
-        return !o.out.isEmpty();
-    });
+    const bool complete = !jobs.empty()
+        && std::all_of(jobs.begin(), jobs.end(),
+                       [](const ExportOptions &o) { return !o.out.isEmpty(); });
     if (!complete) {
         ctx.err << "export: usage: export FILE.sim --out OUT.xlsx [--pdf OUT.pdf] [--brigade]"
                    " [FILE.sim --out ...]... [--warm]\n";
@@ -231,8 +231,8 @@ int runExport(CliContext &ctx)
     // the sheets are written.
     std::unique_ptr<office::WarmConverter> converter;
     if (warm && jobs.size() > 1 && !office::DocumentConverter::program().isEmpty()) {
-        converter = std::make_unique<office::WarmConverter>(office::DocumentConverter::program(),
-                                                            paths.file(QStringLiteral("Sp/office")));
+        converter = std::make_unique<office::WarmConverter>(
+            office::DocumentConverter::program(), paths.file(QStringLiteral("Sp/office")));
         converter->prepare();
     }
     std::vector<QJsonObject> results;

@@ -342,9 +342,10 @@ int runContract(CliContext &ctx)
             }
         }
         ctx.out << QString::fromUtf8(
-            QJsonDocument(QJsonObject {{QStringLiteral("output"), r.output},
-                                       {QStringLiteral("pdf"), pdf},
-                                       {QStringLiteral("unfilled"), QJsonArray::fromStringList(r.unfilled)}})
+            QJsonDocument(
+                QJsonObject {{QStringLiteral("output"), r.output},
+                             {QStringLiteral("pdf"), pdf},
+                             {QStringLiteral("unfilled"), QJsonArray::fromStringList(r.unfilled)}})
                 .toJson(QJsonDocument::Compact))
                 << "\n";
     } catch (const Error &e) {

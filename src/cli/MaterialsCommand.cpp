@@ -51,14 +51,15 @@ int runMaterials(CliContext &ctx)
             return Ok;
         for (const MaterialListRow &row : MaterialLists::read(db, table, condition)) {
             const MaterialRowKind kind = MaterialLists::kindOf(row);
-            const QJsonObject o {
-                {QStringLiteral("kind"), kind == MaterialRowKind::Group      ? QStringLiteral("group")
-                                         : kind == MaterialRowKind::SubGroup ? QStringLiteral("subgroup")
-                                                                             : QStringLiteral("material")},
-                {QStringLiteral("number"), row.number},
-                {QStringLiteral("name"), row.name},
-                {QStringLiteral("unit"), row.unit},
-                {QStringLiteral("price"), row.price}};
+            const QJsonObject o {{QStringLiteral("kind"),
+                                  kind == MaterialRowKind::Group ? QStringLiteral("group")
+                                      : kind == MaterialRowKind::SubGroup
+                                      ? QStringLiteral("subgroup")
+                                      : QStringLiteral("material")},
+                                 {QStringLiteral("number"), row.number},
+                                 {QStringLiteral("name"), row.name},
+                                 {QStringLiteral("unit"), row.unit},
+                                 {QStringLiteral("price"), row.price}};
             ctx.out << QJsonDocument(o).toJson(QJsonDocument::Compact) << "\n";
         }
     } catch (const Error &e) {

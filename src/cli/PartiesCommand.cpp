@@ -72,8 +72,9 @@ int runParties(CliContext &ctx)
         try {
             SqliteDatabase cash;
             cash.openReadOnly(paths.cashDb());
-            cash.queryEach(QStringLiteral("SELECT id, inn FROM requisite WHERE 1"), {},
-                           [&inn](const QStringList &row) { inn.insert(row.value(0), row.value(1)); });
+            cash.queryEach(
+                QStringLiteral("SELECT id, inn FROM requisite WHERE 1"), {},
+                [&inn](const QStringList &row) { inn.insert(row.value(0), row.value(1)); });
         } catch (const Error &e) {
             ctx.err << "Реквизиты подрядчиков не прочитаны: " << e.message() << "\n";
         }

@@ -56,15 +56,17 @@ void flush(CliContext &ctx, QByteArray &buffer)
 // than one buffer.
 void writeRows(CliContext &ctx, SqliteDatabase &db, const RateCatalogue &cat)
 {
-    const QByteArray sql = (QStringLiteral("SELECT edras, nameras, edizm, ") + cat.priceColumn()
-                            + QStringLiteral(" FROM ") + cat.table() + QStringLiteral(" WHERE ")
-                            + cat.filter)
-                               .toUtf8();
+    const QByteArray sql
+        = (QStringLiteral("SELECT edras, nameras, edizm, ") + cat.priceColumn()
+           + QStringLiteral(" FROM ") + cat.table() + QStringLiteral(" WHERE ") + cat.filter)
+              .toUtf8();
     sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db.handle(), sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db.handle(), sql.constData(), int(sql.size()), &st, nullptr)
+        != SQLITE_OK) {
         sqlite3_finalize(st);
         throw Error(ErrorCode::Storage,
-                    QStringLiteral("%1: %2").arg(cat.table(), QString::fromUtf8(sqlite3_errmsg(db.handle()))));
+                    QStringLiteral("%1: %2").arg(cat.table(),
+                                                 QString::fromUtf8(sqlite3_errmsg(db.handle()))));
     }
     QByteArray buffer;
     buffer.reserve(1 << 17);
@@ -97,7 +99,8 @@ void writeRows(CliContext &ctx, SqliteDatabase &db, const RateCatalogue &cat)
         if (buffer.size() > (1 << 16))
             flush(ctx, buffer);
     }
-    const QString failure = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(db.handle()));
+    const QString failure
+        = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(db.handle()));
     sqlite3_finalize(st);
     flush(ctx, buffer);
     if (!failure.isEmpty())

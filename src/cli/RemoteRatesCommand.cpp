@@ -60,9 +60,10 @@ int runRemoteRates(CliContext &ctx)
         for (const CatalogueRow &row : read->rows) {
             const CatalogueRowKind kind = catalogueRowKind(row);
             const QJsonObject o {
-                {QStringLiteral("kind"), kind == CatalogueRowKind::WorkKind ? QStringLiteral("kind")
-                         : kind == CatalogueRowKind::SubKind                ? QStringLiteral("subkind")
-                                                                            : QStringLiteral("rate")},
+                {QStringLiteral("kind"),
+                 kind == CatalogueRowKind::WorkKind      ? QStringLiteral("kind")
+                     : kind == CatalogueRowKind::SubKind ? QStringLiteral("subkind")
+                                                         : QStringLiteral("rate")},
                 {QStringLiteral("name"), row.nameras},
                 {QStringLiteral("number"), row.edras},
                 {QStringLiteral("price"), row.price},

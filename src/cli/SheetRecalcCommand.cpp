@@ -51,7 +51,9 @@ int runSheetRecalc(CliContext &ctx)
         return BadInput;
     }
     // Fractions of a millisecond: most workbooks read and write in less than one.
-    const auto ms = [&timer] { return std::round(double(timer.nsecsElapsed()) / 1e3) / 1e3; };
+    const auto ms = [&timer] {
+        return std::round(double(timer.nsecsElapsed()) / 1e3) / 1e3;
+    };
     const double readMs = ms();
     QList<office::FormulaIssue> issues;
     try {

@@ -77,11 +77,11 @@ public:
     {
         if (m_rows++ > 0)
             m_batch += u',';
-        const std::pair<const char16_t *, const QString *> fields[] = {
-            {u"{\"name\":", &row.name()},     {u",\"num\":", &row.cell(colNumDoc)},
-            {u",\"number\":", &row.rateNumber()}, {u",\"price\":", &row.price()},
-            {u",\"qty\":", &row.quantity()},   {u",\"sum\":", &row.sum()},
-            {u",\"unit\":", &row.unit()}};
+        const std::pair<const char16_t *, const QString *> fields[]
+            = {{u"{\"name\":", &row.name()},         {u",\"num\":", &row.cell(colNumDoc)},
+               {u",\"number\":", &row.rateNumber()}, {u",\"price\":", &row.price()},
+               {u",\"qty\":", &row.quantity()},      {u",\"sum\":", &row.sum()},
+               {u",\"unit\":", &row.unit()}};
         for (const auto &[key, value] : fields) {
             m_batch += QStringView(key);
             appendJsonString(m_batch, *value);

@@ -1,7 +1,7 @@
 #include "cli/CliContext.h"
 
-#include "core/common/NumberText.h"
 #include "core/common/AmountInWords.h"
+#include "core/common/NumberText.h"
 #include "core/data/WorkPaths.h"
 
 #include <QJsonDocument>

@@ -19,8 +19,8 @@ void CellStyle::setFillColor(const Color &c)
 
 size_t qHash(const CellStyle::Font &f, size_t seed)
 {
-    return qHashMulti(seed, f.name, f.size, f.bold, f.italic, f.strike, int(f.underline), f.color, f.vertAlign,
-                      f.family, f.charset);
+    return qHashMulti(seed, f.name, f.size, f.bold, f.italic, f.strike, int(f.underline), f.color,
+                      f.vertAlign, f.family, f.charset);
 }
 
 size_t qHash(const CellStyle::Fill &f, size_t seed)

@@ -22,7 +22,6 @@ QString errorCodeName(ErrorCode code)
 Error::Error(ErrorCode code, const QString &message, const QString &details)
     : std::runtime_error(message.toStdString()), m_code(code), m_message(message),
       m_details(details)
-{
-}
+{ }
 
 } // namespace ruvo

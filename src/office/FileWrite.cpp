@@ -77,7 +77,8 @@ fs::perms newFileMode()
 // synced (some file systems) changes nothing about the rename itself.
 void syncFolder(const QString &folder)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd
+        = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
     ::fsync(fd);
@@ -98,8 +99,8 @@ public:
     explicit TemporaryBeside(const QString &target) : m_target(target)
     {
         const QFileInfo end(writeTargetOf(target));
-        QByteArray name = QFile::encodeName(end.absolutePath() + QStringLiteral("/.") + end.fileName()
-                                            + QStringLiteral(".XXXXXX.tmp"));
+        QByteArray name = QFile::encodeName(end.absolutePath() + QStringLiteral("/.")
+                                            + end.fileName() + QStringLiteral(".XXXXXX.tmp"));
         int error = faultAt(WriteStep::Create);
         if (!error) {
             m_fd = ::mkostemps(name.data(), 4, O_CLOEXEC);
@@ -177,8 +178,8 @@ public:
         const fs::path from = toPath(source);
         std::error_code ec;
         const fs::file_status old = fs::status(to, ec);
-        const fs::perms mode = !ec && fs::exists(old) ? old.permissions() & fs::perms::mask
-                                                      : newFileMode();
+        const fs::perms mode
+            = !ec && fs::exists(old) ? old.permissions() & fs::perms::mask : newFileMode();
         *step = WriteStep::Permissions;
         *error = faultAt(*step);
         if (!*error) {
@@ -211,8 +212,8 @@ Error writeError(const QString &target, const WriteFailure &f)
     return Error(ErrorCode::File,
                  QStringLiteral("Не удалось записать файл «%1»: %2")
                      .arg(QDir::toNativeSeparators(target), fileErrorCause(f.error)),
-                 QStringLiteral("%1: %2")
-                     .arg(QLatin1String(stepName(f.step)), QString::fromLocal8Bit(std::strerror(f.error))));
+                 QStringLiteral("%1: %2").arg(QLatin1String(stepName(f.step)),
+                                              QString::fromLocal8Bit(std::strerror(f.error))));
 }
 
 } // namespace
@@ -282,9 +283,10 @@ void copyFileAtomically(const QString &source, const QString &target)
 {
     QFile in(source);
     const auto unreadable = [&in, &source] {
-        return Error(ErrorCode::File,
-                     QStringLiteral("Не удалось прочитать файл «%1»").arg(QDir::toNativeSeparators(source)),
-                     in.errorString());
+        return Error(
+            ErrorCode::File,
+            QStringLiteral("Не удалось прочитать файл «%1»").arg(QDir::toNativeSeparators(source)),
+            in.errorString());
     };
     if (!in.open(QIODevice::ReadOnly))
         throw unreadable();

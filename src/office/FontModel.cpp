@@ -52,8 +52,8 @@ const Metrics &metrics(const CellStyle::Font &f)
     // the last answer of this thread is kept beside the shared table.
     thread_local std::optional<FontKey> lastKey;
     thread_local const Metrics *last = nullptr;
-    if (last && lastKey->size == f.size && lastKey->bold == f.bold
-        && lastKey->italic == f.italic && lastKey->name == f.name)
+    if (last && lastKey->size == f.size && lastKey->bold == f.bold && lastKey->italic == f.italic
+        && lastKey->name == f.name)
         return *last;
     static QHash<FontKey, std::shared_ptr<Metrics>> cache;
     static QMutex mutex;

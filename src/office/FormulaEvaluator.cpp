@@ -192,8 +192,9 @@ QRegularExpression wildcardPattern(const QString &text)
         }
     }
     re += u'$';
-    return QRegularExpression(re, QRegularExpression::CaseInsensitiveOption
-                                      | QRegularExpression::DotMatchesEverythingOption);
+    return QRegularExpression(re,
+                              QRegularExpression::CaseInsensitiveOption
+                                  | QRegularExpression::DotMatchesEverythingOption);
 }
 
 bool hasWildcards(const QString &text)
@@ -518,7 +519,8 @@ private:
     bool test(const Value &v) const
     {
         if (operand.kind == Value::Empty)
-            return v.kind == Value::Empty || (plainEmpty && v.kind == Value::Text && v.text.isEmpty());
+            return v.kind == Value::Empty
+                || (plainEmpty && v.kind == Value::Text && v.text.isEmpty());
         if (operand.kind == Value::Number) {
             double n = 0;
             if (v.kind == Value::Number)
@@ -527,8 +529,8 @@ private:
                 // A number written as text: the spreadsheet programs disagree on it.
                 if (v.kind == Value::Text && parseNumberText(v.text, n) == Parsed::Number
                     && n == operand.num)
-                    throw Unsupported {QStringLiteral("число текстом «%1» в диапазоне условия")
-                                           .arg(v.text)};
+                    throw Unsupported {
+                        QStringLiteral("число текстом «%1» в диапазоне условия").arg(v.text)};
                 return false;
             } else {
                 return false;
@@ -536,7 +538,8 @@ private:
             return compare(n < operand.num ? -1 : (n > operand.num ? 1 : 0));
         }
         if (operand.kind == Value::Bool)
-            return v.kind == Value::Bool && compare(v.num < operand.num ? -1 : (v.num > operand.num));
+            return v.kind == Value::Bool
+                && compare(v.num < operand.num ? -1 : (v.num > operand.num));
         if (v.kind != Value::Text)
             return false;
         if (pattern)
@@ -844,7 +847,9 @@ struct FormulaEvaluator::Context
                 left.kind = right.kind;
             if (right.kind == Value::Empty && left.kind != Value::Empty)
                 right.kind = left.kind;
-            const auto rank = [](Value::Kind k) { return k == Value::Text ? 1 : (k == Value::Bool ? 2 : 0); };
+            const auto rank = [](Value::Kind k) {
+                return k == Value::Text ? 1 : (k == Value::Bool ? 2 : 0);
+            };
             int cmp = 0;
             if (rank(left.kind) != rank(right.kind))
                 cmp = rank(left.kind) < rank(right.kind) ? -1 : 1;
@@ -852,7 +857,7 @@ struct FormulaEvaluator::Context
                 cmp = QString::compare(left.text, right.text, Qt::CaseInsensitive);
             else
                 cmp = compareNumbers(left.num, right.num);
-            const bool results[] = {cmp == 0, cmp != 0, cmp <= 0, cmp >= 0, cmp < 0, cmp > 0};
+            const bool results[] = {cmp == 0, cmp != 0, cmp <= 0, cmp >= 0, cmp<0, cmp> 0};
             left = Value::boolean(results[which]);
         }
     }
@@ -923,9 +928,8 @@ struct FormulaEvaluator::Context
 
     Value parsePower()
     {
-        return binary(&Context::parseUnary, {u"^"}, [](QStringView, double a, double b) {
-            return power(a, b);
-        });
+        return binary(&Context::parseUnary, {u"^"},
+                      [](QStringView, double a, double b) { return power(a, b); });
     }
 
     Value parseUnary()
@@ -974,17 +978,15 @@ struct FormulaEvaluator::Context
                 fail(QStringLiteral("ошибка в записи формулы"));
             const CellRange &a = v.range, &b = other.range;
             if (range) {
-                v.range = CellRange(std::min(a.first.row, b.first.row),
-                                    std::min(a.first.column, b.first.column),
-                                    std::max(a.last.row, b.last.row),
-                                    std::max(a.last.column, b.last.column));
+                v.range = CellRange(
+                    std::min(a.first.row, b.first.row), std::min(a.first.column, b.first.column),
+                    std::max(a.last.row, b.last.row), std::max(a.last.column, b.last.column));
             } else if (!a.intersects(b)) {
                 v = Value::error(u"#NULL!");
             } else {
-                v.range = CellRange(std::max(a.first.row, b.first.row),
-                                    std::max(a.first.column, b.first.column),
-                                    std::min(a.last.row, b.last.row),
-                                    std::min(a.last.column, b.last.column));
+                v.range = CellRange(
+                    std::max(a.first.row, b.first.row), std::max(a.first.column, b.first.column),
+                    std::min(a.last.row, b.last.row), std::min(a.last.column, b.last.column));
             }
         }
     }
@@ -1220,7 +1222,9 @@ struct FormulaEvaluator::Context
                     && QString::compare(v.text, key.text, Qt::CaseInsensitive) == 0;
             };
         }
-        return [key](const Value &v) { return v.kind == key.kind && v.num == key.num; };
+        return [key](const Value &v) {
+            return v.kind == key.kind && v.num == key.num;
+        };
     }
 
     // Position (0-based) in a row or column of cells of the key: exact, or for
@@ -1296,8 +1300,9 @@ struct FormulaEvaluator::Context
         const auto at = lookup(key, table.sheet, line, approximate ? 1 : 0);
         if (!at)
             return Value::error(u"#N/A");
-        return vertical ? cellValue(table.sheet, t.first.row + int(*at), t.first.column + index - 1)
-                        : cellValue(table.sheet, t.first.row + index - 1, t.first.column + int(*at));
+        return vertical
+            ? cellValue(table.sheet, t.first.row + int(*at), t.first.column + index - 1)
+            : cellValue(table.sheet, t.first.row + index - 1, t.first.column + int(*at));
     }
 
     // SUBTOTAL and the rows it leaves out: other subtotals always, hidden rows
@@ -1312,8 +1317,8 @@ struct FormulaEvaluator::Context
         if (error.isError())
             return error;
         static const char16_t *const names[]
-            = {u"AVERAGE", u"COUNT", u"COUNTA", u"MAX", u"MIN", u"PRODUCT",
-               u"STDEV",   u"STDEVP", u"SUM",   u"VAR", u"VARP"};
+            = {u"AVERAGE", u"COUNT",  u"COUNTA", u"MAX", u"MIN", u"PRODUCT",
+               u"STDEV",   u"STDEVP", u"SUM",    u"VAR", u"VARP"};
         const int base = code > 100 ? code - 100 : code;
         if (base < 1 || base > 11 || code < 1 || (code > 11 && code < 101) || code > 111)
             return Value::error(u"#VALUE!");
@@ -1334,15 +1339,13 @@ struct FormulaEvaluator::Context
                     fail(QStringLiteral("SUBTOTAL по отфильтрованным строкам"));
             }
         }
-        return aggregate(QStringView(names[base - 1]), refs,
-                         [&](const Worksheet::Row &row, const Cell &cell) {
-                             if (code > 100 && row.hidden)
-                                 return false;
-                             return !cell.formula.contains(QLatin1StringView("SUBTOTAL("),
-                                                           Qt::CaseInsensitive)
-                                 && !cell.formula.contains(QLatin1StringView("AGGREGATE("),
-                                                           Qt::CaseInsensitive);
-                         });
+        return aggregate(
+            QStringView(names[base - 1]), refs, [&](const Worksheet::Row &row, const Cell &cell) {
+                if (code > 100 && row.hidden)
+                    return false;
+                return !cell.formula.contains(QLatin1StringView("SUBTOTAL("), Qt::CaseInsensitive)
+                    && !cell.formula.contains(QLatin1StringView("AGGREGATE("), Qt::CaseInsensitive);
+            });
     }
 
     Value callFunction(const QString &name, const QList<Value> &args)
@@ -1357,9 +1360,9 @@ struct FormulaEvaluator::Context
             if (args.size() < min || args.size() > max)
                 fail(QStringLiteral("неверное число аргументов %1").arg(name));
         };
-        if (fn == u"SUM" || fn == u"AVERAGE" || fn == u"COUNT" || fn == u"PRODUCT"
-            || fn == u"MIN" || fn == u"MAX" || fn == u"COUNTA" || fn == u"STDEV"
-            || fn == u"STDEVP" || fn == u"VAR" || fn == u"VARP") {
+        if (fn == u"SUM" || fn == u"AVERAGE" || fn == u"COUNT" || fn == u"PRODUCT" || fn == u"MIN"
+            || fn == u"MAX" || fn == u"COUNTA" || fn == u"STDEV" || fn == u"STDEVP" || fn == u"VAR"
+            || fn == u"VARP") {
             return aggregate(fn, args, [](const Worksheet::Row &, const Cell &) { return true; });
         }
         // The newer names of the same functions.
@@ -1487,7 +1490,8 @@ struct FormulaEvaluator::Context
             if (whole < 0 || whole >= 9007199254740992.0 || radix < 2 || radix > 36 || width < 0
                 || width > 255)
                 return Value::error(u"#NUM!");
-            return Value::string(QString::number(qint64(whole), radix).toUpper().rightJustified(width, u'0'));
+            return Value::string(
+                QString::number(qint64(whole), radix).toUpper().rightJustified(width, u'0'));
         }
         if (fn == u"LEN" || fn == u"UPPER" || fn == u"LOWER" || fn == u"TRIM") {
             argCount(1, 1);
@@ -1650,14 +1654,14 @@ struct FormulaEvaluator::Context
                 fail(QStringLiteral("MATCH пустого значения"));
             const Value line = area(args[1], fn);
             Value error;
-            const int order = args.size() > 2 && args[2].kind != Value::Empty
-                ? integer(args[2], error)
-                : 1;
+            const int order
+                = args.size() > 2 && args[2].kind != Value::Empty ? integer(args[2], error) : 1;
             if (error.isError())
                 return error;
             if (line.range.rowCount() > 1 && line.range.columnCount() > 1)
                 return Value::error(u"#N/A");
-            const auto at = lookup(key, line.sheet, line.range, order > 0 ? 1 : (order < 0 ? -1 : 0));
+            const auto at
+                = lookup(key, line.sheet, line.range, order > 0 ? 1 : (order < 0 ? -1 : 0));
             return at ? Value::number(double(*at + 1)) : Value::error(u"#N/A");
         }
         if (fn == u"INDEX") {
@@ -1696,17 +1700,17 @@ struct FormulaEvaluator::Context
         if (fn == u"IF") {
             int taken = -1;
             return callFunction(name, parseArguments([&](int i, const QList<Value> &args) {
-                if (i == 1) {
-                    const Value c = logical(args[0]);
-                    taken = c.isError() ? -1 : (c.num != 0 ? 1 : 2);
-                }
-                return i == 0 || i == taken;
-            }));
+                                    if (i == 1) {
+                                        const Value c = logical(args[0]);
+                                        taken = c.isError() ? -1 : (c.num != 0 ? 1 : 2);
+                                    }
+                                    return i == 0 || i == taken;
+                                }));
         }
         if (fn == u"IFERROR") {
             return callFunction(name, parseArguments([&](int i, const QList<Value> &args) {
-                return i == 0 || (i == 1 && scalar(args[0]).isError());
-            }));
+                                    return i == 0 || (i == 1 && scalar(args[0]).isError());
+                                }));
         }
         return callFunction(name, parseArguments([](int, const QList<Value> &) { return true; }));
     }

@@ -56,8 +56,7 @@ public:
 private:
     Outcome(Status status, const QString &message, const QString &details)
         : m_status(status), m_message(message), m_details(details)
-    {
-    }
+    { }
 
     Status m_status = Status::Ok;
     QString m_message;
@@ -65,7 +64,7 @@ private:
 };
 
 // A value, or the outcome that explains why there is none.
-template <typename T>
+template<typename T>
 class Expected
 {
 public:

@@ -1,8 +1,8 @@
 #include "office/Range.h"
 
+#include "office/Error.h"
 #include "office/FormulaRewriter.h"
 #include "office/FormulaTranslator.h"
-#include "office/Error.h"
 #include "office/Worksheet.h"
 
 namespace ruvo::office {
@@ -64,7 +64,8 @@ Range &Range::setUnderline(Underline underline)
 Range &Range::setFontSize(double points)
 {
     if (points <= 0 || points > 409)
-        throw Error(ErrorCode::Document, QStringLiteral("Недопустимый размер шрифта: %1.").arg(points));
+        throw Error(ErrorCode::Document,
+                    QStringLiteral("Недопустимый размер шрифта: %1.").arg(points));
     m_sheet->changeStyle(m_area, [points](CellStyle &s) { s.font.size = points; });
     return *this;
 }
@@ -205,7 +206,8 @@ Range &Range::setBorder(int edge, BorderLine line, const Color &color)
         });
         break;
     default:
-        throw Error(ErrorCode::Document, QStringLiteral("Неизвестная граница ячейки: %1.").arg(edge));
+        throw Error(ErrorCode::Document,
+                    QStringLiteral("Неизвестная граница ячейки: %1.").arg(edge));
     }
     return *this;
 }

@@ -345,7 +345,8 @@ void StyleTable::read(const QByteArray &data)
 
     std::vector<CellStyle> cellXfs;
     if (!r.readNextStartElement() || r.name() != u"styleSheet")
-        throw Error(ErrorCode::Document, QStringLiteral("Файл повреждён: таблица стилей не читается."));
+        throw Error(ErrorCode::Document,
+                    QStringLiteral("Файл повреждён: таблица стилей не читается."));
     const xml::Root root = xml::readRoot(r);
     m_rootAttributes = root.attributes;
     xml::readChildren(r, root.bindings, [&](const QString &n, const auto &capture) {
@@ -382,7 +383,8 @@ void StyleTable::read(const QByteArray &data)
         }
     });
     if (r.hasError())
-        throw Error(ErrorCode::Document, 
+        throw Error(
+            ErrorCode::Document,
             QStringLiteral("Файл повреждён: ошибка в таблице стилей (%1).").arg(r.errorString()));
     if (m_namedStyles.empty())
         m_namedStyles.emplace_back();

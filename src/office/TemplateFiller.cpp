@@ -20,8 +20,9 @@ QString TemplateFiller::fill(const QString &templatePath, const QString &output,
     if (ext == u"txt") {
         QFile in(templatePath);
         if (!in.open(QIODevice::ReadOnly))
-            throw Error(ErrorCode::Document, QStringLiteral("Не удалось открыть файл «%1»: %2.")
-                                  .arg(info.fileName(), in.errorString()));
+            throw Error(ErrorCode::Document,
+                        QStringLiteral("Не удалось открыть файл «%1»: %2.")
+                            .arg(info.fileName(), in.errorString()));
         const QByteArray raw = in.readAll();
         QStringDecoder utf8(QStringDecoder::Utf8);
         QString text = utf8.decode(raw);
@@ -46,17 +47,21 @@ QString TemplateFiller::fill(const QString &templatePath, const QString &output,
         const ConversionResult r
             = DocumentConverter::convert(templatePath, work.path(), QStringLiteral("docx"));
         if (r.status == ConversionResult::Status::NotInstalled)
-            throw Error(ErrorCode::Document, QStringLiteral(
-                "Шаблоны .doc и .rtf открываются через LibreOffice, а он не установлен. "
-                "Сохраните шаблон в формате .docx."));
+            throw Error(
+                ErrorCode::Document,
+                QStringLiteral(
+                    "Шаблоны .doc и .rtf открываются через LibreOffice, а он не установлен. "
+                    "Сохраните шаблон в формате .docx."));
         if (r.status != ConversionResult::Status::Ok)
-            throw Error(ErrorCode::Document, QStringLiteral("Не удалось преобразовать шаблон «%1»: %2")
-                                  .arg(info.fileName(), r.errorText));
+            throw Error(ErrorCode::Document,
+                        QStringLiteral("Не удалось преобразовать шаблон «%1»: %2")
+                            .arg(info.fileName(), r.errorText));
         source = r.outputPath;
         const QFileInfo o(output);
         target = o.absolutePath() + u'/' + o.completeBaseName() + QStringLiteral(".docx");
     } else if (ext != u"docx") {
-        throw Error(ErrorCode::Document, 
+        throw Error(
+            ErrorCode::Document,
             QStringLiteral("Шаблон «%1» не поддерживается: нужен .docx, .doc, .rtf или .txt.")
                 .arg(info.fileName()));
     }

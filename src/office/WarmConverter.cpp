@@ -361,8 +361,8 @@ std::vector<ConversionResult> WarmConverter::runJobs(const std::vector<Conversio
         const QString dir = work.filePath(QStringLiteral("in"));
         QDir().mkpath(dir);
         for (int i = 0; i < inputs.size(); ++i) {
-            const QString copy = QDir(dir).filePath(QString::number(i) + u'.'
-                                                    + QFileInfo(inputs.at(i)).suffix());
+            const QString copy
+                = QDir(dir).filePath(QString::number(i) + u'.' + QFileInfo(inputs.at(i)).suffix());
             if (!QFile::copy(inputs.at(i), copy))
                 return all(ConversionResult::Status::Failed,
                            QStringLiteral("Не удалось создать временную папку."));

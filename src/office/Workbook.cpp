@@ -1,9 +1,9 @@
 #include "office/Workbook.h"
 
+#include "office/Error.h"
 #include "office/FileWrite.h"
 #include "office/FormulaEvaluator.h"
 #include "office/FormulaRewriter.h"
-#include "office/Error.h"
 #include "office/XlsReader.h"
 #include "office/XlsxReader.h"
 #include "office/XlsxWriter.h"
@@ -45,20 +45,21 @@ void Workbook::load(const QString &path, const ReadOptions &options)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw Error(ErrorCode::Document, QStringLiteral("Не удалось открыть файл «%1»: %2.")
-                              .arg(QFileInfo(path).fileName(), file.errorString()));
+        throw Error(ErrorCode::Document,
+                    QStringLiteral("Не удалось открыть файл «%1»: %2.")
+                        .arg(QFileInfo(path).fileName(), file.errorString()));
     if (file.size() > MaxPackageSize)
-        throw Error(ErrorCode::Document, 
-            QStringLiteral("Файл «%1» слишком велик.").arg(QFileInfo(path).fileName()));
+        throw Error(ErrorCode::Document,
+                    QStringLiteral("Файл «%1» слишком велик.").arg(QFileInfo(path).fileName()));
     const QByteArray head = file.peek(8);
     // Old workbooks, and what other programs save under their name (web pages,
     // older formats without a container), go to the reader of old workbooks.
     if (head.startsWith("\xD0\xCF\x11\xE0")
         || (!head.startsWith("PK") && path.endsWith(u".xls", Qt::CaseInsensitive))) {
         if (XlsxReader::isEncrypted(file.readAll()))
-            throw Error(ErrorCode::Document, QStringLiteral("Файл «%1» не читается. %2")
-                                                 .arg(QFileInfo(path).fileName(),
-                                                      XlsxReader::passwordMessage()));
+            throw Error(ErrorCode::Document,
+                        QStringLiteral("Файл «%1» не читается. %2")
+                            .arg(QFileInfo(path).fileName(), XlsxReader::passwordMessage()));
         file.close();
         clear();
         auto emptyBook = qScopeGuard([this] {
@@ -74,8 +75,9 @@ void Workbook::load(const QString &path, const ReadOptions &options)
     try {
         loadXlsx(data, options);
     } catch (const Error &e) {
-        throw Error(ErrorCode::Document, QStringLiteral("Файл «%1» не читается. %2")
-                              .arg(QFileInfo(path).fileName(), e.message()));
+        throw Error(ErrorCode::Document,
+                    QStringLiteral("Файл «%1» не читается. %2")
+                        .arg(QFileInfo(path).fileName(), e.message()));
     }
 }
 

@@ -1,9 +1,9 @@
 #include "office/Worksheet.h"
 
+#include "office/Error.h"
 #include "office/FontModel.h"
 #include "office/FormulaLexer.h"
 #include "office/FormulaTranslator.h"
-#include "office/Error.h"
 #include "office/Range.h"
 #include "office/Workbook.h"
 
@@ -19,9 +19,10 @@ namespace {
 void checkPosition(int row, int column)
 {
     if (row < 1 || row > CellRef::MaxRow || column < 1 || column > CellRef::MaxColumn)
-        throw Error(ErrorCode::Document, QStringLiteral("Ячейка за пределами листа: строка %1, столбец %2.")
-                              .arg(row)
-                              .arg(column));
+        throw Error(ErrorCode::Document,
+                    QStringLiteral("Ячейка за пределами листа: строка %1, столбец %2.")
+                        .arg(row)
+                        .arg(column));
 }
 
 bool isDateFormat(QStringView code)
@@ -72,7 +73,8 @@ void Worksheet::setName(const QString &name)
     if (m_book) {
         Worksheet *other = m_book->sheet(name);
         if (other && other != this)
-            throw Error(ErrorCode::Document, QStringLiteral("Лист с именем «%1» уже есть.").arg(name));
+            throw Error(ErrorCode::Document,
+                        QStringLiteral("Лист с именем «%1» уже есть.").arg(name));
     }
     const QString old = m_name;
     m_name = name;
@@ -491,7 +493,8 @@ void Worksheet::insertRows(int row, int count)
         return;
     checkPosition(row, 1);
     if (lastRow() + count > CellRef::MaxRow)
-        throw Error(ErrorCode::Document, QStringLiteral("Нельзя вставить строки: данные выйдут за край листа."));
+        throw Error(ErrorCode::Document,
+                    QStringLiteral("Нельзя вставить строки: данные выйдут за край листа."));
     m_book->markCellsWritten();
     moveRows(row, count);
     // An inserted row takes the format of the row above, as in the spreadsheet.

@@ -27,7 +27,8 @@ struct Handle
 
 Error xlsError(const QString &path, const QString &what)
 {
-    return Error(ErrorCode::Document, 
+    return Error(
+        ErrorCode::Document,
         QStringLiteral("Файл «%1» не читается: %2.").arg(QFileInfo(path).fileName(), what));
 }
 
@@ -45,11 +46,12 @@ QString dateText(const char *iso)
 QByteArray workbookStream(const QByteArray &file)
 {
     const auto u16 = [&](qint64 at) -> quint32 {
-        return at >= 0 && at + 2 <= file.size() ? qFromLittleEndian<quint16>(file.constData() + at) : 0;
+        return at >= 0 && at + 2 <= file.size() ? qFromLittleEndian<quint16>(file.constData() + at)
+                                                : 0;
     };
     const auto u32 = [&](qint64 at) -> quint32 {
         return at >= 0 && at + 4 <= file.size() ? qFromLittleEndian<quint32>(file.constData() + at)
-                                                 : 0xFFFFFFFFu;
+                                                : 0xFFFFFFFFu;
     };
     if (file.size() < 512 || !file.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
         return {};
@@ -113,8 +115,8 @@ QByteArray workbookStream(const QByteArray &file)
         }
         if (type != 2 || nameBytes < 2 || nameBytes > 64)
             continue;
-        const QString name = QString::fromUtf16(reinterpret_cast<const char16_t *>(entry),
-                                                nameBytes / 2 - 1);
+        const QString name
+            = QString::fromUtf16(reinterpret_cast<const char16_t *>(entry), nameBytes / 2 - 1);
         if (name.compare(u"Workbook", Qt::CaseInsensitive) != 0
             && name.compare(u"Book", Qt::CaseInsensitive) != 0)
             continue;

@@ -1,7 +1,7 @@
 #include "office/XlsxReader.h"
 
-#include "office/FormulaRewriter.h"
 #include "office/Error.h"
+#include "office/FormulaRewriter.h"
 #include "office/Workbook.h"
 #include "office/XmlUtil.h"
 #include "office/ZipPackage.h"
@@ -23,7 +23,8 @@ namespace {
 
 Error damaged(const QString &part, const QString &detail)
 {
-    return Error(ErrorCode::Document, QStringLiteral("Часть «%1» повреждена: %2.").arg(part, detail));
+    return Error(ErrorCode::Document,
+                 QStringLiteral("Часть «%1» повреждена: %2.").arg(part, detail));
 }
 
 QString folderOf(const QString &path)
@@ -132,12 +133,13 @@ QString runProperties(QXmlStreamReader &r)
     QString out;
     bool open = false;
     int depth = 0;
-    const auto name = [&](QStringView local, QStringView prefix, QStringView uri, QString &declare) {
-        if (uri == main || uri.isEmpty())
-            return local.toString();
-        declare += QStringLiteral(" xmlns:%1=\"%2\"").arg(prefix, xml::escaped(uri, true));
-        return prefix.toString() + u':' + local.toString();
-    };
+    const auto name
+        = [&](QStringView local, QStringView prefix, QStringView uri, QString &declare) {
+              if (uri == main || uri.isEmpty())
+                  return local.toString();
+              declare += QStringLiteral(" xmlns:%1=\"%2\"").arg(prefix, xml::escaped(uri, true));
+              return prefix.toString() + u':' + local.toString();
+          };
     do {
         switch (r.tokenType()) {
         case QXmlStreamReader::StartElement: {
@@ -159,7 +161,8 @@ QString runProperties(QXmlStreamReader &r)
                 out += QStringLiteral("/>");
             else
                 out += QStringLiteral("</")
-                    + (r.namespaceUri() == main ? r.name().toString() : r.qualifiedName().toString())
+                    + (r.namespaceUri() == main ? r.name().toString()
+                                                : r.qualifiedName().toString())
                     + u'>';
             open = false;
             break;
@@ -287,8 +290,9 @@ private:
                     if (a.qualifiedName() == u"fitToPage")
                         p.fitToPage = boolValue(a.value());
                     else
-                        p.fitOtherAttributes += QStringLiteral(" %1=\"%2\"").arg(
-                            a.qualifiedName(), a.value().toString().toHtmlEscaped());
+                        p.fitOtherAttributes
+                            += QStringLiteral(" %1=\"%2\"")
+                                   .arg(a.qualifiedName(), a.value().toString().toHtmlEscaped());
                 }
                 r.skipCurrentElement();
             } else {
@@ -629,8 +633,8 @@ SharedStrings readSharedStrings(const QByteArray &data, const QString &part)
 bool XlsxReader::isEncrypted(const QByteArray &data)
 {
     // An encrypted package is a compound file holding an "EncryptedPackage" stream.
-    static const QByteArray stream = QByteArray::fromRawData(
-        reinterpret_cast<const char *>(u"EncryptedPackage"), 16 * 2);
+    static const QByteArray stream
+        = QByteArray::fromRawData(reinterpret_cast<const char *>(u"EncryptedPackage"), 16 * 2);
     return data.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") && data.contains(stream);
 }
 
@@ -642,7 +646,8 @@ void XlsxReader::read(const QByteArray &data, Workbook &book, const ReadOptions 
         = ZipPackage::read(data, Workbook::MaxPartSize, Workbook::MaxPackageSize);
     const QString ctName = QStringLiteral("[Content_Types].xml");
     if (!parts.contains(ctName))
-        throw Error(ErrorCode::Document, QStringLiteral("В файле нет описания частей: это не документ Excel."));
+        throw Error(ErrorCode::Document,
+                    QStringLiteral("В файле нет описания частей: это не документ Excel."));
     {
         QXmlStreamReader r(parts.value(ctName));
         while (!r.atEnd()) {
@@ -771,7 +776,8 @@ void XlsxReader::read(const QByteArray &data, Workbook &book, const ReadOptions 
     for (const SheetEntry &entry : std::as_const(sheets)) {
         const QString path = targetById.value(entry.relId);
         if (path.isEmpty() || !parts.contains(path))
-            throw Error(ErrorCode::Document, QStringLiteral("В книге нет листа «%1».").arg(entry.name));
+            throw Error(ErrorCode::Document,
+                        QStringLiteral("В книге нет листа «%1».").arg(entry.name));
         if (kindById.value(entry.relId) != u"worksheet") {
             // A chart or dialog sheet has no cells: it goes back as it came.
             book.otherSheets().append(
@@ -816,7 +822,8 @@ void XlsxReader::read(const QByteArray &data, Workbook &book, const ReadOptions 
         if (n.localSheet >= 0)
             n.localSheet = worksheetIndex(n.localSheet);
     }
-    for (const QString &p : {ctName, wbPath, actualName(parts, wbRelsPath), stylesPath, stringsPath})
+    for (const QString &p :
+         {ctName, wbPath, actualName(parts, wbRelsPath), stylesPath, stringsPath})
         parts.remove(p);
     book.parts() = std::move(parts);
 }

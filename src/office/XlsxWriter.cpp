@@ -1,7 +1,7 @@
 #include "office/XlsxWriter.h"
 
-#include "office/FormulaLexer.h"
 #include "office/Error.h"
+#include "office/FormulaLexer.h"
 #include "office/Workbook.h"
 #include "office/XmlBuffer.h"
 #include "office/ZipPackage.h"

@@ -43,8 +43,8 @@ namespace {
 
 QString declaration(const QString &prefix, const QString &uri)
 {
-    return (prefix.isEmpty() ? QStringLiteral(" xmlns=\"") : QStringLiteral(" xmlns:") + prefix
-                                   + QStringLiteral("=\""))
+    return (prefix.isEmpty() ? QStringLiteral(" xmlns=\"")
+                             : QStringLiteral(" xmlns:") + prefix + QStringLiteral("=\""))
         + escaped(uri, true) + u'"';
 }
 

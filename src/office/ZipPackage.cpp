@@ -29,9 +29,9 @@ QString zipMessage(zip_error_t *error)
 
 Error notAPackage(const QString &detail)
 {
-    return Error(ErrorCode::Document, 
-        QStringLiteral("Файл повреждён или не является документом Office Open XML (%1).")
-            .arg(detail));
+    return Error(ErrorCode::Document,
+                 QStringLiteral("Файл повреждён или не является документом Office Open XML (%1).")
+                     .arg(detail));
 }
 
 quint32 crc32(const QByteArray &data)
@@ -93,7 +93,8 @@ QMap<QString, QByteArray> ZipPackage::read(const QByteArray &data, qint64 maxPar
     QMap<QString, QByteArray> parts;
     qint64 total = 0;
     const auto tooBig = [] {
-        return Error(ErrorCode::Document, 
+        return Error(
+            ErrorCode::Document,
             QStringLiteral("Файл распаковывается в слишком большой объём и не будет открыт."));
     };
     for (zip_int64_t i = 0; i < count; ++i) {
@@ -142,7 +143,8 @@ QByteArray ZipPackage::write(const QList<QPair<QString, QByteArray>> &entries, i
     zip_error_init(&error);
     zip_source_t *buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
     if (!buffer)
-        throw Error(ErrorCode::Document, QStringLiteral("Не удалось создать архив: %1.").arg(zipMessage(&error)));
+        throw Error(ErrorCode::Document,
+                    QStringLiteral("Не удалось создать архив: %1.").arg(zipMessage(&error)));
     zip_t *archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
     if (!archive) {
         zip_source_free(buffer);
@@ -157,7 +159,8 @@ QByteArray ZipPackage::write(const QList<QPair<QString, QByteArray>> &entries, i
         const QString msg = QString::fromLocal8Bit(zip_strerror(archive));
         zip_discard(archive);
         zip_source_free(buffer);
-        return Error(ErrorCode::Document, QStringLiteral("Не удалось записать архив (%1): %2.").arg(what, msg));
+        return Error(ErrorCode::Document,
+                     QStringLiteral("Не удалось записать архив (%1): %2.").arg(what, msg));
     };
     for (const auto &[name, data] : entries) {
         zip_source_t *s

@@ -13,12 +13,8 @@ namespace {
 const QList<QStringList> &layers()
 {
     static const QList<QStringList> list {
-        {"common"},
-        {"data"},
-        {"catalogue", "coefficients", "parties"},
-        {"estimate"},
-        {"output"},
-        {"ledgers", "cash", "stock", "rooms", "online"},
+        {"common"},   {"data"},   {"catalogue", "coefficients", "parties"},
+        {"estimate"}, {"output"}, {"ledgers", "cash", "stock", "rooms", "online"},
         {"app"},
     };
     return list;

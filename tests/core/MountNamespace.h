@@ -28,9 +28,10 @@ inline QString mountNamespaceProblem()
             return QStringLiteral("unshare is not installed");
         QTemporaryDir dir;
         QProcess p;
-        p.start(unshare, {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
-                          QStringLiteral("mount -t tmpfs -o size=64k tmpfs \"$1\""),
-                          QStringLiteral("sh"), dir.path()});
+        p.start(unshare,
+                {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
+                 QStringLiteral("mount -t tmpfs -o size=64k tmpfs \"$1\""), QStringLiteral("sh"),
+                 dir.path()});
         if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit
             || p.exitCode() != 0)
             return QStringLiteral("no mount namespace here: ")

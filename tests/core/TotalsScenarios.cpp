@@ -3,8 +3,8 @@
 #include "core/common/NumberText.h"
 #include "core/output/ExportFixtures.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace ruvo::test {

@@ -18,8 +18,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <cmath>
-#include <memory>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace ruvo::office;
 using ruvo::Error;
@@ -29,7 +29,8 @@ namespace {
 
 QString corpusFolder()
 {
-    const QString set = QProcessEnvironment::systemEnvironment().value(QStringLiteral("RUVO_XLSX_CORPUS"));
+    const QString set
+        = QProcessEnvironment::systemEnvironment().value(QStringLiteral("RUVO_XLSX_CORPUS"));
     if (!set.isEmpty())
         return set;
     // ../shared beside the repository, or beside the folder of worktrees.
@@ -58,13 +59,12 @@ struct Mismatch
 };
 
 QMap<QString, QStringList> compare(Workbook &original, Workbook &copy, int *uncached, int *checked,
-                                    int *formatted, QList<Mismatch> *mismatches)
+                                   int *formatted, QList<Mismatch> *mismatches)
 {
     QMap<QString, QStringList> diff;
     if (original.sheetCount() != copy.sheetCount()) {
-        diff[QStringLiteral("sheets")] << QStringLiteral("%1 -> %2")
-                                              .arg(original.sheetCount())
-                                              .arg(copy.sheetCount());
+        diff[QStringLiteral("sheets")]
+            << QStringLiteral("%1 -> %2").arg(original.sheetCount()).arg(copy.sheetCount());
         return diff;
     }
     for (int i = 0; i < original.sheetCount(); ++i) {
@@ -90,9 +90,8 @@ QMap<QString, QStringList> compare(Workbook &original, Workbook &copy, int *unca
                     continue;
                 }
                 if (c.formula != d->formula || c.arrayRange != d->arrayRange) {
-                    diff[QStringLiteral("formula")]
-                        << where(row.number, c) + u' ' + c.formula + QStringLiteral(" -> ")
-                            + d->formula;
+                    diff[QStringLiteral("formula")] << where(row.number, c) + u' ' + c.formula
+                            + QStringLiteral(" -> ") + d->formula;
                     continue;
                 }
                 if (c.hasFormula() && !d->hasCachedValue) {
@@ -131,8 +130,9 @@ QMap<QString, QStringList> compare(Workbook &original, Workbook &copy, int *unca
 bool sameValue(const Cell &a, const Cell &b)
 {
     return a.type == b.type
-        && (a.type == Cell::Type::Text || a.type == Cell::Type::Error ? a.text == b.text
-                                                                      : sameNumber(a.number, b.number));
+        && (a.type == Cell::Type::Text || a.type == Cell::Type::Error
+                ? a.text == b.text
+                : sameNumber(a.number, b.number));
 }
 
 // Some writers cache a made-up 0 for every formula. Where our value differs
@@ -176,7 +176,8 @@ QStringList unconfirmed(const QList<Mismatch> &mismatches, const QString &folder
         if (!recalculated.contains(m.file)) {
             auto book = std::make_shared<Workbook>();
             try {
-                book->load(out.filePath(QFileInfo(m.file).completeBaseName() + QStringLiteral(".xlsx")));
+                book->load(
+                    out.filePath(QFileInfo(m.file).completeBaseName() + QStringLiteral(".xlsx")));
             } catch (const Error &) {
                 book.reset(); // not converted: nothing confirms the value
             }

@@ -3,9 +3,9 @@
 
 #include "office/DocumentConverter.h"
 #include "office/DocxDocument.h"
+#include "office/Error.h"
 #include "office/Mailer.h"
 #include "office/Range.h"
-#include "office/Error.h"
 #include "office/TemplateFiller.h"
 #include "office/Workbook.h"
 #include "office/XlsReader.h"
@@ -282,9 +282,8 @@ TEST(DocumentConverter, PdfNumbersAreRussianWhateverTheMachinesLocale)
         const char16_t *format; // local form; empty: general
         const char16_t *shown;
     };
-    const Case cases[] = {{118239, u"# ##0,00", u"118 239,00"},
-                          {1234.5, u"", u"1234,5"},
-                          {0.5, u"0,00", u"0,50"}};
+    const Case cases[]
+        = {{118239, u"# ##0,00", u"118 239,00"}, {1234.5, u"", u"1234,5"}, {0.5, u"0,00", u"0,50"}};
     QTemporaryDir dir;
     Workbook book;
     Worksheet &sheet = *book.sheet(0);
@@ -507,14 +506,17 @@ TEST(XlsReader, AFileNeitherReaderReadsSaysWhyForBoth)
         NoPrograms none;
         const QString m = message();
         EXPECT_TRUE(m.contains(u"это не книга Excel")) << s(m);
-        EXPECT_TRUE(m.contains(u"LibreOffice, который читает и такие книги, не установлен")) << s(m);
+        EXPECT_TRUE(m.contains(u"LibreOffice, который читает и такие книги, не установлен"))
+            << s(m);
     }
     // A stand-in LibreOffice that cannot load the file either.
     QTemporaryDir bin;
-    const QString fake = writeFile(bin.filePath(QStringLiteral("soffice")),
-                                   "#!/bin/sh\necho 'Error: source file could not be loaded'\nexit 1\n");
+    const QString fake
+        = writeFile(bin.filePath(QStringLiteral("soffice")),
+                    "#!/bin/sh\necho 'Error: source file could not be loaded'\nexit 1\n");
     ASSERT_FALSE(fake.isEmpty());
-    QFile::setPermissions(fake, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(fake,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QByteArray saved = qgetenv("PATH");
     qputenv("PATH", bin.path().toLocal8Bit());
     const QString m = message();

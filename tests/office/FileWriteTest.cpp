@@ -1,7 +1,7 @@
+#include "office/FileWrite.h"
 #include "FileFaults.h"
 #include "office/DocumentConverter.h"
 #include "office/Error.h"
-#include "office/FileWrite.h"
 #include "office/Workbook.h"
 
 #include <QDir>
@@ -14,15 +14,11 @@
 
 using namespace ruvo;
 using test::bytes;
+using test::FaultScope;
 using test::filesIn;
 using test::put;
-using test::FaultScope;
 
 namespace {
-
-
-
-
 
 struct Writer
 {
@@ -31,7 +27,10 @@ struct Writer
 };
 
 const Writer writers[] = {
-    {"write", [](const QString &t, const QByteArray &d) { writeFileAtomically(t, d); }},
+    {"write",
+     [](const QString &t, const QByteArray &d) {
+         writeFileAtomically(t, d);
+     }},
     {"copy",
      [](const QString &t, const QByteArray &d) {
          const QString source = t + QStringLiteral(".source");
@@ -64,7 +63,9 @@ TEST(FileWrite, AFailureAtAnyStepKeepsTheOldFile)
         {"temporary file refused", {WriteStep::Create, EACCES, 0}, "нет прав на запись"},
         {"disk full at once", {WriteStep::Write, ENOSPC, 0}, "на диске нет места"},
         {"disk full after a few bytes", {WriteStep::Write, ENOSPC, 7}, "на диске нет места"},
-        {"disk full after a chunk", {WriteStep::Write, ENOSPC, (1 << 20) + 5}, "на диске нет места"},
+        {"disk full after a chunk",
+         {WriteStep::Write, ENOSPC, (1 << 20) + 5},
+         "на диске нет места"},
         {"sync fails", {WriteStep::Sync, EIO, 0}, nullptr}, // the system's own text
         {"close reports a lost write", {WriteStep::Close, EDQUOT, 0}, "на диске нет места"},
         {"permissions refused", {WriteStep::Permissions, EPERM, 0}, "нет прав на запись"},
@@ -161,7 +162,8 @@ TEST(FileWrite, ConversionKeepsThePreviousOutput)
         r = office::DocumentConverter::convert(input, out, QStringLiteral("pdf"));
     }
     EXPECT_NE(r.status, office::ConversionResult::Status::Ok);
-    EXPECT_TRUE(r.errorText.endsWith(QStringLiteral("на диске нет места"))) << r.errorText.toStdString();
+    EXPECT_TRUE(r.errorText.endsWith(QStringLiteral("на диске нет места")))
+        << r.errorText.toStdString();
     EXPECT_EQ(bytes(pdf), QByteArray("%PDF-1.4 the previous one"));
     EXPECT_EQ(filesIn(out), QStringList({QStringLiteral("смета.pdf")}));
 }

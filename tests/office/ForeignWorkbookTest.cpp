@@ -24,7 +24,8 @@ std::string s(const QString &q)
 const QByteArray mainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 const QByteArray relNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
-QByteArray plainWorkbook(const QByteArray &sheets = "<sheet name=\"Лист1\" sheetId=\"1\" r:id=\"rId1\"/>")
+QByteArray plainWorkbook(const QByteArray &sheets
+                         = "<sheet name=\"Лист1\" sheetId=\"1\" r:id=\"rId1\"/>")
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<workbook xmlns=\"" + mainNs
         + "\" xmlns:r=\"" + relNs + "\"><sheets>" + sheets + "</sheets></workbook>";
@@ -123,9 +124,9 @@ TEST(ForeignWorkbook, IndentedPartsKeepTheirUnknownElementsWellFormed)
                              {"xl/worksheets/sheet1.xml", sheet}}));
     EXPECT_TRUE(t.problems.isEmpty()) << s(t.problems.join(u'\n'));
     const QString written = t.part("xl/worksheets/sheet1.xml");
-    for (const char *kept : {"<tabColor rgb=\"FFFF0000\"/>", "<selection activeCell=\"B2\"",
-                             "<formula>3</formula>", "<formula1>\"да,нет\"</formula1>",
-                             "<evenHeader>&amp;CЧёт</evenHeader>"})
+    for (const char *kept :
+         {"<tabColor rgb=\"FFFF0000\"/>", "<selection activeCell=\"B2\"", "<formula>3</formula>",
+          "<formula1>\"да,нет\"</formula1>", "<evenHeader>&amp;CЧёт</evenHeader>"})
         EXPECT_TRUE(written.contains(QString::fromUtf8(kept))) << kept << "\n" << s(written);
     const QString styleCopy = t.part("xl/styles.xml");
     EXPECT_TRUE(styleCopy.contains(u"<cellStyle name=\"Normal\"")) << s(styleCopy);
@@ -144,15 +145,15 @@ TEST(ForeignWorkbook, NamespacePrefixesAreReadByNamespaceAndDeclaredOnTheCopysRo
     const QByteArray prefixedSheet = "<?xml version=\"1.0\"?><x:worksheet xmlns:x=\"" + mainNs
         + "\" xmlns:rel=\"" + relNs
         + "\"><x:sheetViews><x:sheetView workbookViewId=\"0\"/></x:sheetViews>"
-          "<x:sheetData><x:row r=\"1\"><x:c r=\"A1\" t=\"inlineStr\"><x:is><x:t>Цена</x:t></x:is></x:c>"
+          "<x:sheetData><x:row r=\"1\"><x:c r=\"A1\" "
+          "t=\"inlineStr\"><x:is><x:t>Цена</x:t></x:is></x:c>"
           "<x:c r=\"B1\"><x:v>7</x:v></x:c></x:row></x:sheetData>"
           "<x:mergeCells count=\"1\"><x:mergeCell ref=\"C1:D1\"/></x:mergeCells>"
           "<x:pageSetup paperSize=\"9\" rel:id=\"rId9\"/></x:worksheet>";
     const Case cases[] = {
         {"r declared on each sheet element",
-         "<?xml version=\"1.0\"?><workbook xmlns=\"" + mainNs
-             + "\"><sheets><sheet xmlns:r=\"" + relNs
-             + "\" name=\"Лист1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>",
+         "<?xml version=\"1.0\"?><workbook xmlns=\"" + mainNs + "\"><sheets><sheet xmlns:r=\""
+             + relNs + "\" name=\"Лист1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>",
          sheetWith("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Цена</t></is></c>"
                    "<c r=\"B1\"><v>7</v></c></row>",
                    "<mergeCells count=\"1\"><mergeCell ref=\"C1:D1\"/></mergeCells>")},
@@ -214,7 +215,8 @@ TEST(ForeignWorkbook, TextsComeBackAsTheyWere)
                     .arg(i)
                     .toUtf8();
     rows += "<row r=\"9\"><c r=\"A9\" t=\"str\"><f>B9&amp;\"\"</f><v></v></c>"
-            "<c r=\"C9\" t=\"d\"><v>12:30:00</v></c><c r=\"D9\" t=\"d\"><v>2024-03-01T06:00:00</v></c>"
+            "<c r=\"C9\" t=\"d\"><v>12:30:00</v></c><c r=\"D9\" "
+            "t=\"d\"><v>2024-03-01T06:00:00</v></c>"
             "<c r=\"E9\" t=\"d\"><v>2024-03-01</v></c></row>"
             "<row r=\"10\"><c r=\"A10\" t=\"s\"><v>8</v></c></row>";
     const QByteArray workbook = "<?xml version=\"1.0\"?><workbook xmlns=\"" + mainNs
@@ -244,8 +246,9 @@ TEST(ForeignWorkbook, TextsComeBackAsTheyWere)
     }
     // Blanks at either end survive any reader only when marked.
     const QString strings = t.part("xl/sharedStrings.xml");
-    for (const char *marked : {"<t xml:space=\"preserve\">  ведущие", "<t xml:space=\"preserve\">хвост  <",
-                               "<t xml:space=\"preserve\">\tтабуляция"})
+    for (const char *marked :
+         {"<t xml:space=\"preserve\">  ведущие", "<t xml:space=\"preserve\">хвост  <",
+          "<t xml:space=\"preserve\">\tтабуляция"})
         EXPECT_TRUE(strings.contains(QString::fromUtf8(marked))) << marked << "\n" << s(strings);
     EXPECT_TRUE(t.part("xl/workbook.xml").contains(u"name=\"_xlnm._FilterDatabase\""));
 }
@@ -256,10 +259,12 @@ TEST(ForeignWorkbook, ArrayFormulasKeepTheirKindAndArea)
         = "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v></c>"
           "<c r=\"C1\"><f t=\"array\" ref=\"C1\">SUM(A1:A3*B1:B3)</f><v>20</v></c>"
           "<c r=\"D1\" cm=\"1\"><f t=\"array\" ref=\"D1:D3\">A1:A3*2</f><v>2</v></c></row>"
-          "<row r=\"2\"><c r=\"A2\"><v>3</v></c><c r=\"B2\"><v>4</v></c><c r=\"D2\"><v>6</v></c></row>"
-          "<row r=\"3\"><c r=\"A3\"><v>1</v></c><c r=\"B3\"><v>6</v></c><c r=\"D3\"><v>2</v></c></row>";
-    RoundTrip t(makePackage({{"xl/workbook.xml", plainWorkbook()},
-                             {"xl/worksheets/sheet1.xml", sheetWith(rows)}}));
+          "<row r=\"2\"><c r=\"A2\"><v>3</v></c><c r=\"B2\"><v>4</v></c><c "
+          "r=\"D2\"><v>6</v></c></row>"
+          "<row r=\"3\"><c r=\"A3\"><v>1</v></c><c r=\"B3\"><v>6</v></c><c "
+          "r=\"D3\"><v>2</v></c></row>";
+    RoundTrip t(makePackage(
+        {{"xl/workbook.xml", plainWorkbook()}, {"xl/worksheets/sheet1.xml", sheetWith(rows)}}));
     EXPECT_TRUE(t.problems.isEmpty()) << s(t.problems.join(u'\n'));
     const QString written = t.part("xl/worksheets/sheet1.xml");
     EXPECT_TRUE(written.contains(u"<c r=\"C1\"><f t=\"array\" ref=\"C1\">SUM(A1:A3*B1:B3)</f>"))
@@ -274,7 +279,8 @@ TEST(ForeignWorkbook, ArrayFormulasKeepTheirKindAndArea)
     // is a plain cell.
     ws->insertRows(1, 2);
     ws->setNumber(3, 3, 5);
-    const QString moved = QString::fromUtf8(unpack(t.copy.toXlsx()).value("xl/worksheets/sheet1.xml"));
+    const QString moved
+        = QString::fromUtf8(unpack(t.copy.toXlsx()).value("xl/worksheets/sheet1.xml"));
     EXPECT_TRUE(moved.contains(u"<f t=\"array\" ref=\"D3:D5\">A3:A5*2</f>")) << s(moved);
     EXPECT_TRUE(moved.contains(u"<c r=\"C3\"><v>5</v></c>")) << s(moved);
 }
@@ -336,10 +342,11 @@ TEST(ForeignWorkbook, ReadersDoNotRefuseWhatTheyCanRead)
 {
     const QByteArray sheet = sheetWith("<row r=\"1\"><c r=\"A1\" t=\"s\"><v/></c>"
                                        "<c r=\"B1\" t=\"s\"><v>0</v></c></row>");
-    const QByteArray sst = "<?xml version=\"1.0\"?><sst xmlns=\"" + mainNs
-        + "\"><si><t>Смета</t></si></sst>";
+    const QByteArray sst
+        = "<?xml version=\"1.0\"?><sst xmlns=\"" + mainNs + "\"><si><t>Смета</t></si></sst>";
     QByteArray utf16 = "\xFF\xFE";
-    const QString wbText = QString::fromUtf8(plainWorkbook()).replace(QStringLiteral("UTF-8"), QStringLiteral("UTF-16"));
+    const QString wbText = QString::fromUtf8(plainWorkbook())
+                               .replace(QStringLiteral("UTF-8"), QStringLiteral("UTF-16"));
     utf16.append(reinterpret_cast<const char *>(wbText.utf16()), wbText.size() * 2);
     struct Case
     {
@@ -375,8 +382,8 @@ TEST(ForeignWorkbook, ReadersDoNotRefuseWhatTheyCanRead)
 TEST(ForeignWorkbook, ChartSheetsAreCarriedOverInTheirPlace)
 {
     const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-    const QByteArray workbook
-        = "<?xml version=\"1.0\"?><workbook xmlns=\"" + mainNs + "\" xmlns:r=\"" + relNs
+    const QByteArray workbook = "<?xml version=\"1.0\"?><workbook xmlns=\"" + mainNs
+        + "\" xmlns:r=\"" + relNs
         + "\"><bookViews><workbookView activeTab=\"2\"/></bookViews><sheets>"
           "<sheet name=\"Данные\" sheetId=\"1\" r:id=\"rId1\"/>"
           "<sheet name=\"Диаграмма\" sheetId=\"2\" r:id=\"rId2\"/>"
@@ -384,19 +391,21 @@ TEST(ForeignWorkbook, ChartSheetsAreCarriedOverInTheirPlace)
           "<definedNames><definedName name=\"_xlnm.Print_Area\" localSheetId=\"2\">Итог!$A$1:$B$2"
           "</definedName><definedName name=\"График\" localSheetId=\"1\">1</definedName>"
           "</definedNames></workbook>";
-    const QByteArray rels = "<?xml version=\"1.0\"?><Relationships "
-                            "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                            "<Relationship Id=\"rId1\" Type=\""
+    const QByteArray rels
+        = "<?xml version=\"1.0\"?><Relationships "
+          "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+          "<Relationship Id=\"rId1\" Type=\""
         + rel + "worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\""
         + rel + "chartsheet\" Target=\"chartsheets/sheet1.xml\"/><Relationship Id=\"rId3\" Type=\""
         + rel + "worksheet\" Target=\"worksheets/sheet2.xml\"/></Relationships>";
     const QByteArray chart = "<?xml version=\"1.0\"?><chartsheet xmlns=\"" + mainNs
         + "\"><sheetViews><sheetView workbookViewId=\"0\"/></sheetViews></chartsheet>";
-    RoundTrip t(makePackage({{"xl/workbook.xml", workbook},
-                             {"xl/_rels/workbook.xml.rels", rels},
-                             {"xl/chartsheets/sheet1.xml", chart},
-                             {"xl/worksheets/sheet1.xml", sheetWith("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")},
-                             {"xl/worksheets/sheet2.xml", sheetWith("<row r=\"1\"><c r=\"A1\"><v>2</v></c></row>")}}));
+    RoundTrip t(makePackage(
+        {{"xl/workbook.xml", workbook},
+         {"xl/_rels/workbook.xml.rels", rels},
+         {"xl/chartsheets/sheet1.xml", chart},
+         {"xl/worksheets/sheet1.xml", sheetWith("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")},
+         {"xl/worksheets/sheet2.xml", sheetWith("<row r=\"1\"><c r=\"A1\"><v>2</v></c></row>")}}));
     EXPECT_TRUE(t.problems.isEmpty()) << s(t.problems.join(u'\n'));
     for (Workbook *book : {&t.original, &t.copy}) {
         ASSERT_EQ(book->sheetCount(), 2);
@@ -415,7 +424,8 @@ TEST(ForeignWorkbook, ChartSheetsAreCarriedOverInTheirPlace)
     EXPECT_TRUE(wb.contains(u"localSheetId=\"2\"")) << s(wb);
     EXPECT_TRUE(wb.contains(u"activeTab=\"2\"")) << s(wb);
     EXPECT_EQ(t.parts.value("xl/chartsheets/sheet1.xml"), chart);
-    EXPECT_TRUE(t.part("xl/_rels/workbook.xml.rels").contains(u"Target=\"chartsheets/sheet1.xml\""));
+    EXPECT_TRUE(
+        t.part("xl/_rels/workbook.xml.rels").contains(u"Target=\"chartsheets/sheet1.xml\""));
 }
 
 TEST(ForeignWorkbook, APasswordProtectedFileSaysSo)
@@ -449,8 +459,8 @@ TEST(ForeignWorkbook, ACellAtTheBottomEdgeCostsOneRow)
 {
     const QByteArray rows = "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
                             "<row r=\"1048576\"><c r=\"B1048576\"><f>A1+1</f><v>2</v></c></row>";
-    RoundTrip t(makePackage({{"xl/workbook.xml", plainWorkbook()},
-                             {"xl/worksheets/sheet1.xml", sheetWith(rows)}}));
+    RoundTrip t(makePackage(
+        {{"xl/workbook.xml", plainWorkbook()}, {"xl/worksheets/sheet1.xml", sheetWith(rows)}}));
     EXPECT_TRUE(t.problems.isEmpty()) << s(t.problems.join(u'\n'));
     for (Workbook *book : {&t.original, &t.copy}) {
         Worksheet *ws = book->sheet(0);
@@ -486,8 +496,9 @@ TEST(ForeignWorkbook, SuperscriptGradientsAndEastAsianDateFormatsAreCarriedOver)
 <xf numFmtId="0" fontId="0" fillId="2" borderId="0" xfId="0" applyFill="1"/>
 <xf numFmtId="58" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1"/></cellXfs>
 </styleSheet>)";
-    const QByteArray rows = "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>2</v></c><c r=\"B1\" s=\"2\"><v>3</v></c>"
-                            "<c r=\"C1\" s=\"3\"><v>45352</v></c></row>";
+    const QByteArray rows
+        = "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>2</v></c><c r=\"B1\" s=\"2\"><v>3</v></c>"
+          "<c r=\"C1\" s=\"3\"><v>45352</v></c></row>";
     RoundTrip t(makePackage({{"xl/workbook.xml", plainWorkbook()},
                              {"xl/styles.xml", styles},
                              {"xl/worksheets/sheet1.xml", sheetWith(rows)}}));
@@ -495,7 +506,8 @@ TEST(ForeignWorkbook, SuperscriptGradientsAndEastAsianDateFormatsAreCarriedOver)
     for (Workbook *book : {&t.original, &t.copy}) {
         Worksheet *ws = book->sheet(0);
         EXPECT_EQ(s(ws->style(1, 1).font.vertAlign), "superscript");
-        EXPECT_TRUE(ws->style(1, 2).fill.gradient.contains(u"<stop position=\"1\"><color rgb=\"FF4F81BD\"/>"));
+        EXPECT_TRUE(ws->style(1, 2).fill.gradient.contains(
+            u"<stop position=\"1\"><color rgb=\"FF4F81BD\"/>"));
         EXPECT_NE(ws->style(1, 3).numberFormat, QStringLiteral("General"));
     }
     const QString written = t.part("xl/styles.xml");
@@ -516,8 +528,10 @@ TEST(ForeignWorkbook, WholeNumbersAreWrittenAsIntegers)
     const double values[] = {10000000, -2e14, 120, 0.5, 1e20};
     for (int i = 0; i < 5; ++i)
         book.sheet(0)->setNumber(i + 1, 1, values[i]);
-    const QString sheet = QString::fromUtf8(unpack(book.toXlsx()).value("xl/worksheets/sheet1.xml"));
-    for (const char *v : {"<v>10000000</v>", "<v>-200000000000000</v>", "<v>120</v>", "<v>0.5</v>", "<v>1e+20</v>"})
+    const QString sheet
+        = QString::fromUtf8(unpack(book.toXlsx()).value("xl/worksheets/sheet1.xml"));
+    for (const char *v :
+         {"<v>10000000</v>", "<v>-200000000000000</v>", "<v>120</v>", "<v>0.5</v>", "<v>1e+20</v>"})
         EXPECT_TRUE(sheet.contains(QString::fromLatin1(v))) << v << "\n" << s(sheet);
 }
 
@@ -526,7 +540,8 @@ TEST(ForeignWorkbook, WholeNumbersAreWrittenAsIntegers)
 // over such a cell replaces them.
 TEST(ForeignWorkbook, RichTextRunsAreKeptUntilATextIsSetOverThem)
 {
-    const QByteArray sst = "<?xml version=\"1.0\"?>\n<x:sst xmlns:x=\"" + mainNs + R"(" count="4" uniqueCount="3">
+    const QByteArray sst
+        = "<?xml version=\"1.0\"?>\n<x:sst xmlns:x=\"" + mainNs + R"(" count="4" uniqueCount="3">
   <x:si><x:t>простой</x:t></x:si>
   <x:si>
     <x:r><x:rPr><x:b/><x:sz val="11"/><x:color rgb="FFFF0000"/><x:rFont val="Calibri"/></x:rPr><x:t>Итого</x:t></x:r>
@@ -537,7 +552,9 @@ TEST(ForeignWorkbook, RichTextRunsAreKeptUntilATextIsSetOverThem)
     const QByteArray rows
         = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
           "<c r=\"C1\" t=\"s\"><v>2</v></c><c r=\"D1\" t=\"s\"><v>1</v></c>"
-          "<c r=\"E1\" t=\"inlineStr\"><is><r><rPr><i/></rPr><t>курсив</t></r><r><t>_x005F_x000a_</t></r></is></c></row>";
+          "<c r=\"E1\" "
+          "t=\"inlineStr\"><is><r><rPr><i/></rPr><t>курсив</t></r><r><t>_x005F_x000a_</t></r></"
+          "is></c></row>";
     RoundTrip t(makePackage({{"xl/workbook.xml", plainWorkbook()},
                              {"xl/sharedStrings.xml", sst},
                              {"xl/worksheets/sheet1.xml", sheetWith(rows)}}));
@@ -551,10 +568,18 @@ TEST(ForeignWorkbook, RichTextRunsAreKeptUntilATextIsSetOverThem)
     };
     const Expected cells[] = {
         {1, QStringLiteral("простой"), {}},
-        {2, QStringLiteral("Итого по смете"), {{QStringLiteral("Итого"), QStringLiteral("<b/>")}, {QStringLiteral(" по смете"), {}}}},
-        {3, QStringLiteral("м2"), {{QStringLiteral("м"), {}}, {QStringLiteral("2"), QStringLiteral("superscript")}}},
-        {4, QStringLiteral("Итого по смете"), {{QStringLiteral("Итого"), QStringLiteral("<b/>")}, {QStringLiteral(" по смете"), {}}}},
-        {5, QStringLiteral("курсив_x000a_"), {{QStringLiteral("курсив"), QStringLiteral("<i/>")}, {QStringLiteral("_x000a_"), {}}}},
+        {2,
+         QStringLiteral("Итого по смете"),
+         {{QStringLiteral("Итого"), QStringLiteral("<b/>")}, {QStringLiteral(" по смете"), {}}}},
+        {3,
+         QStringLiteral("м2"),
+         {{QStringLiteral("м"), {}}, {QStringLiteral("2"), QStringLiteral("superscript")}}},
+        {4,
+         QStringLiteral("Итого по смете"),
+         {{QStringLiteral("Итого"), QStringLiteral("<b/>")}, {QStringLiteral(" по смете"), {}}}},
+        {5,
+         QStringLiteral("курсив_x000a_"),
+         {{QStringLiteral("курсив"), QStringLiteral("<i/>")}, {QStringLiteral("_x000a_"), {}}}},
     };
     for (Workbook *book : {&t.original, &t.copy}) {
         SCOPED_TRACE(book == &t.copy ? "copy" : "original");
@@ -599,20 +624,35 @@ TEST(ForeignWorkbook, FitToPagesSettingsAreCarriedOver)
         int width, height;
         const char *written[3];
     } cases[] = {
-        {"", "<pageSetup paperSize=\"9\" fitToHeight=\"0\" orientation=\"portrait\"/>", false, 1, 0,
+        {"",
+         "<pageSetup paperSize=\"9\" fitToHeight=\"0\" orientation=\"portrait\"/>",
+         false,
+         1,
+         0,
          {"fitToHeight=\"0\"", "paperSize=\"9\"", ""}},
         {"<sheetPr><pageSetUpPr autoPageBreaks=\"0\" fitToPage=\"1\"/></sheetPr>",
-         "<pageSetup fitToWidth=\"1\" fitToHeight=\"0\"/>", true, 1, 0,
-         {"<pageSetUpPr autoPageBreaks=\"0\" fitToPage=\"1\"/>", "fitToWidth=\"1\"", "fitToHeight=\"0\""}},
-        {"<sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr>", "<pageSetup fitToWidth=\"2\"/>", true, 2, 1,
+         "<pageSetup fitToWidth=\"1\" fitToHeight=\"0\"/>",
+         true,
+         1,
+         0,
+         {"<pageSetUpPr autoPageBreaks=\"0\" fitToPage=\"1\"/>", "fitToWidth=\"1\"",
+          "fitToHeight=\"0\""}},
+        {"<sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr>",
+         "<pageSetup fitToWidth=\"2\"/>",
+         true,
+         2,
+         1,
          {"fitToWidth=\"2\"", "fitToHeight=\"1\"", ""}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.pageSetup);
         const QByteArray sheet = "<?xml version=\"1.0\"?><worksheet xmlns=\"" + mainNs + "\">"
-            + QByteArray(c.sheetPr) + "<sheetData/><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" "
-            "bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>" + QByteArray(c.pageSetup) + "</worksheet>";
-        RoundTrip t(makePackage({{"xl/workbook.xml", plainWorkbook()}, {"xl/worksheets/sheet1.xml", sheet}}));
+            + QByteArray(c.sheetPr)
+            + "<sheetData/><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" "
+              "bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"
+            + QByteArray(c.pageSetup) + "</worksheet>";
+        RoundTrip t(makePackage(
+            {{"xl/workbook.xml", plainWorkbook()}, {"xl/worksheets/sheet1.xml", sheet}}));
         EXPECT_TRUE(t.problems.isEmpty()) << s(t.problems.join(u'\n'));
         const PageSetup &page = t.copy.sheet(0)->pageSetup();
         EXPECT_EQ(page.fitToPage, c.fit);

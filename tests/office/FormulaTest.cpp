@@ -39,7 +39,8 @@ TEST(FormulaTranslator, LocalFormToFileAndBack)
         {u"=1,5E+3*ИСТИНА", u"1.5E+3*TRUE"},
         {u"=ЕСЛИОШИБКА(ВПР(A1;B:C;2;ЛОЖЬ);\"\")", u"IFERROR(VLOOKUP(A1,B:C,2,FALSE),\"\")"},
         {u"=СЦЕП(A1;\" \";B1)", u"_xlfn.CONCAT(A1,\" \",B1)"},
-        {u"=ПРОМЕЖУТОЧНЫЕ.ИТОГИ(109;D1:D4)+СЧЁТЕСЛИ(A:A;\">0\")", u"SUBTOTAL(109,D1:D4)+COUNTIF(A:A,\">0\")"},
+        {u"=ПРОМЕЖУТОЧНЫЕ.ИТОГИ(109;D1:D4)+СЧЁТЕСЛИ(A:A;\">0\")",
+         u"SUBTOTAL(109,D1:D4)+COUNTIF(A:A,\">0\")"},
         // Items of a table reference are separated as arguments are; names are not.
         {u"=СУММ(Т[[#This Row];[Q1]:[Q2]])", u"SUM(Т[[#This Row],[Q1]:[Q2]])"},
         {u"=СУММ(Т[[Цена, руб]])+[Кол'[во]", u"SUM(Т[[Цена, руб]])+[Кол'[во]"},
@@ -178,10 +179,10 @@ TEST_F(FormulaEvaluation, RefusesWhatItCannotCompute)
     // that may be a date in the Russian settings is not guessed at, nor a number
     // written as text matched against a number, where the programs differ.
     ws->setText(6, 1, QStringLiteral("7"));
-    for (const char16_t *f : {u"\"1.5\"*2", u"ACOS(1)", u"MOD(1E+20,3)", u"Итого+1", u"SUM(A1", u"A1:A3+1",
-                              u"RAND()", u"NOW()+1", u"TODAY()", u"RANDBETWEEN(1,9)",
-                              u"VLOOKUP(10,A1:A3,1)", u"TEXT(A1,\"0.0E+0\")",
-                              u"COUNTIF(A1:A6,7)"}) {
+    for (const char16_t *f :
+         {u"\"1.5\"*2", u"ACOS(1)", u"MOD(1E+20,3)", u"Итого+1", u"SUM(A1", u"A1:A3+1", u"RAND()",
+          u"NOW()+1", u"TODAY()", u"RANDBETWEEN(1,9)", u"VLOOKUP(10,A1:A3,1)",
+          u"TEXT(A1,\"0.0E+0\")", u"COUNTIF(A1:A6,7)"}) {
         Cell out;
         QString reason;
         EXPECT_FALSE(eval.evaluate(ws, QString::fromUtf16(f), out, &reason))
@@ -263,8 +264,7 @@ TEST_F(FormulaEvaluation, ComputesWhatTemplatesUse)
     ws->setNumber(4, 4, 5);
     ws->rowAt(4).hidden = true;
     book.definedNames().append({QStringLiteral("Ставка"), -1, QStringLiteral("0.2"), {}});
-    book.definedNames().append(
-        {QStringLiteral("Прайс"), -1, QStringLiteral("Цены!$A$2:$C$5"), {}});
+    book.definedNames().append({QStringLiteral("Прайс"), -1, QStringLiteral("Цены!$A$2:$C$5"), {}});
 
     const struct
     {
@@ -384,7 +384,8 @@ TEST_F(FormulaEvaluation, ComputesWhatTemplatesUse)
     }
 
     // Rows a filter hid cannot be told from rows hidden by hand: left to the program.
-    ws->rawElements().append({QStringLiteral("autoFilter"), QStringLiteral("<autoFilter ref=\"D1:D4\"/>")});
+    ws->rawElements().append(
+        {QStringLiteral("autoFilter"), QStringLiteral("<autoFilter ref=\"D1:D4\"/>")});
     Cell out;
     EXPECT_FALSE(eval.evaluate(ws, QStringLiteral("SUBTOTAL(9,D1:D4)"), out, nullptr));
     EXPECT_TRUE(eval.evaluate(ws, QStringLiteral("SUBTOTAL(109,D1:D4)"), out, nullptr));
@@ -407,8 +408,8 @@ TEST_F(FormulaEvaluation, RangeInPlaceOfValueTakesTheFormulasRow)
 namespace {
 
 // A sheet with a table "Смета" at B2:F6: a header row, three rows of work, a
-// totals row, a calculated column, and beside it a formula on its row 4. One column is called "Q1", which also names
-// a cell of the sheet that holds something else.
+// totals row, a calculated column, and beside it a formula on its row 4. One column is called "Q1",
+// which also names a cell of the sheet that holds something else.
 QByteArray tableWorkbook(const QByteArray &extraCells, const QByteArray &totalsRowCount = "1")
 {
     const QByteArray ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
@@ -424,34 +425,39 @@ QByteArray tableWorkbook(const QByteArray &extraCells, const QByteArray &totalsR
     };
     const char *perRow = "Смета[[#This Row],[Кол-во]]*Смета[[#This Row],[Цена]]";
     const QByteArray sheet = "<worksheet xmlns=\"" + ns + "\" xmlns:r=\"" + rel + "\"><sheetData>"
-        + "<row r=\"1\">" + number("Q1", 1000) + "</row>"
-        + "<row r=\"2\">" + text("B2", "Работа") + text("C2", "Кол-во") + text("D2", "Цена")
-        + text("E2", "Q1") + text("F2", "Сумма") + "</row>"
-        + "<row r=\"3\">" + text("B3", "Кладка") + number("C3", 2) + number("D3", 10)
-        + number("E3", 1) + formula("F3", perRow) + "</row>"
-        + "<row r=\"4\">" + text("B4", "Штукатурка") + number("C4", 3) + number("D4", 20)
-        + number("E4", 1) + formula("F4", perRow) + formula("G4", "Смета[@Цена]*2") + "</row>"
-        + "<row r=\"5\">" + text("B5", "Окраска") + number("C5", 4) + number("D5", 30)
-        + number("E5", 1) + formula("F5", perRow) + "</row>"
-        + "<row r=\"6\">" + text("B6", "Итого") + formula("C6", "SUBTOTAL(109,[Кол-во])")
-        + formula("D6", "SUBTOTAL(101,[Цена])") + formula("E6", "SUM([Q1])")
-        + formula("F6", "SUBTOTAL(109,[Сумма])") + "</row>" + extraCells
+        + "<row r=\"1\">" + number("Q1", 1000) + "</row>" + "<row r=\"2\">" + text("B2", "Работа")
+        + text("C2", "Кол-во") + text("D2", "Цена") + text("E2", "Q1") + text("F2", "Сумма")
+        + "</row>" + "<row r=\"3\">" + text("B3", "Кладка") + number("C3", 2) + number("D3", 10)
+        + number("E3", 1) + formula("F3", perRow) + "</row>" + "<row r=\"4\">"
+        + text("B4", "Штукатурка") + number("C4", 3) + number("D4", 20) + number("E4", 1)
+        + formula("F4", perRow) + formula("G4", "Смета[@Цена]*2") + "</row>" + "<row r=\"5\">"
+        + text("B5", "Окраска") + number("C5", 4) + number("D5", 30) + number("E5", 1)
+        + formula("F5", perRow) + "</row>" + "<row r=\"6\">" + text("B6", "Итого")
+        + formula("C6", "SUBTOTAL(109,[Кол-во])") + formula("D6", "SUBTOTAL(101,[Цена])")
+        + formula("E6", "SUM([Q1])") + formula("F6", "SUBTOTAL(109,[Сумма])") + "</row>"
+        + extraCells
         + "</sheetData><tableParts count=\"1\"><tablePart r:id=\"rId1\"/></tableParts></worksheet>";
-    const QByteArray table = "<table xmlns=\"" + ns + "\" id=\"1\" name=\"Table1\" "
-        "displayName=\"Смета\" ref=\"B2:F6\" totalsRowCount=\"" + totalsRowCount + "\">"
-        "<autoFilter ref=\"B2:F5\"/><tableColumns count=\"5\">"
-        "<tableColumn id=\"1\" name=\"Работа\"/><tableColumn id=\"2\" name=\"Кол-во\"/>"
-        "<tableColumn id=\"3\" name=\"Цена\"/><tableColumn id=\"4\" name=\"Q1\"/>"
-        "<tableColumn id=\"5\" name=\"Сумма\"/></tableColumns></table>";
+    const QByteArray table = "<table xmlns=\"" + ns
+        + "\" id=\"1\" name=\"Table1\" "
+          "displayName=\"Смета\" ref=\"B2:F6\" totalsRowCount=\""
+        + totalsRowCount
+        + "\">"
+          "<autoFilter ref=\"B2:F5\"/><tableColumns count=\"5\">"
+          "<tableColumn id=\"1\" name=\"Работа\"/><tableColumn id=\"2\" name=\"Кол-во\"/>"
+          "<tableColumn id=\"3\" name=\"Цена\"/><tableColumn id=\"4\" name=\"Q1\"/>"
+          "<tableColumn id=\"5\" name=\"Сумма\"/></tableColumns></table>";
     return test::makePackage(
-        {{"xl/workbook.xml", "<workbook xmlns=\"" + ns + "\" xmlns:r=\"" + rel
-                                 + "\"><sheets><sheet name=\"Лист1\" sheetId=\"1\" r:id=\"rId1\"/>"
-                                   "</sheets></workbook>"},
+        {{"xl/workbook.xml",
+          "<workbook xmlns=\"" + ns + "\" xmlns:r=\"" + rel
+              + "\"><sheets><sheet name=\"Лист1\" sheetId=\"1\" r:id=\"rId1\"/>"
+                "</sheets></workbook>"},
          {"xl/worksheets/sheet1.xml", sheet},
          {"xl/worksheets/_rels/sheet1.xml.rels",
           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-          "<Relationship Id=\"rId1\" Type=\"" + rel + "/table\" Target=\"../tables/table1.xml\"/>"
-          "</Relationships>"},
+          "<Relationship Id=\"rId1\" Type=\""
+              + rel
+              + "/table\" Target=\"../tables/table1.xml\"/>"
+                "</Relationships>"},
          {"xl/tables/table1.xml", table}});
 }
 
@@ -466,16 +472,17 @@ TEST(TableReferences, ComputeFromTheTablesArea)
     book.loadXlsx(tableWorkbook("<row r=\"8\"><c r=\"D8\"><f>Смета[@Цена]*2</f></c></row>"));
     Worksheet *ws = book.sheet(0);
     const QList<FormulaIssue> issues = book.recalculate();
-    EXPECT_TRUE(issues.isEmpty()) << s(issues.value(0).formula) << ": " << s(issues.value(0).reason);
+    EXPECT_TRUE(issues.isEmpty()) << s(issues.value(0).formula) << ": "
+                                  << s(issues.value(0).reason);
     const struct
     {
         const char *cell;
         const char *expected;
     } stored[] = {
-        {"F3", "20"}, {"F4", "60"}, {"F5", "120"},           // the calculated column
-        {"C6", "9"},  {"D6", "20"}, {"E6", "3"}, {"F6", "200"}, // the totals row
-        {"G4", "40"},                                        // the row of the formula
-        {"D8", "#VALUE!"},                                   // a row outside the table
+        {"F3", "20"},      {"F4", "60"}, {"F5", "120"}, // the calculated column
+        {"C6", "9"},       {"D6", "20"}, {"E6", "3"},   {"F6", "200"}, // the totals row
+        {"G4", "40"}, // the row of the formula
+        {"D8", "#VALUE!"}, // a row outside the table
     };
     for (const auto &c : stored) {
         const CellRef at = CellRef::fromName(QString::fromLatin1(c.cell));
@@ -543,8 +550,10 @@ TEST(TableReferences, RowsATableMayHaveFilteredAreNotGuessed)
     book.sheet(0)->rowAt(4).hidden = true;
     FormulaEvaluator eval(book);
     Cell out;
-    EXPECT_FALSE(eval.evaluate(book.sheet(0), QStringLiteral("SUBTOTAL(9,Смета[Кол-во])"), out, nullptr));
-    ASSERT_TRUE(eval.evaluate(book.sheet(0), QStringLiteral("SUBTOTAL(109,Смета[Кол-во])"), out, nullptr));
+    EXPECT_FALSE(
+        eval.evaluate(book.sheet(0), QStringLiteral("SUBTOTAL(9,Смета[Кол-во])"), out, nullptr));
+    ASSERT_TRUE(
+        eval.evaluate(book.sheet(0), QStringLiteral("SUBTOTAL(109,Смета[Кол-во])"), out, nullptr));
     EXPECT_EQ(rendered(out), "6");
 }
 

@@ -60,7 +60,8 @@ QString libreOfficeConvert(const QString &input, const QString &format, const QS
 QString pdfText(const QString &pdf)
 {
     QProcess p;
-    p.start(::ruvo::test::toolPath(::ruvo::test::Tool::Pdftotext), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.start(::ruvo::test::toolPath(::ruvo::test::Tool::Pdftotext),
+            {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     p.waitForFinished(60000);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
@@ -72,8 +73,8 @@ QString dataPath(const QString &name)
 
 QByteArray makePackage(QMap<QString, QByteArray> parts)
 {
-    const QString rel = QStringLiteral(
-        "http://schemas.openxmlformats.org/officeDocument/2006/relationships/");
+    const QString rel
+        = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/");
     if (!parts.contains(QStringLiteral("[Content_Types].xml")))
         parts.insert(QStringLiteral("[Content_Types].xml"),
                      "<?xml version=\"1.0\"?><Types "
@@ -144,8 +145,9 @@ QStringList xmlProblems(const QMap<QString, QByteArray> &parts)
             }
         }
         // .vml is not namespace-clean XML in any writer; only well-formedness counts.
-        if (r.hasError() && !(path.endsWith(u".vml") && r.error() == QXmlStreamReader::NotWellFormedError
-                              && r.errorString().contains(u"amespace")))
+        if (r.hasError()
+            && !(path.endsWith(u".vml") && r.error() == QXmlStreamReader::NotWellFormedError
+                 && r.errorString().contains(u"amespace")))
             problems << path + QStringLiteral(": ") + r.errorString()
                     + QStringLiteral(" at line %1").arg(r.lineNumber());
     }

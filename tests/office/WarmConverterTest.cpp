@@ -163,9 +163,13 @@ TEST(WarmConverter, TwoConversionsAtOnceRunOneAfterTheOther)
 
     const QStringList log = office.log();
     ASSERT_EQ(log.size(), 4) << log.join(u' ').toStdString();
-    EXPECT_TRUE(log[0].startsWith(u"begin") && log[1] == QString(log[0]).replace(QStringLiteral("begin"), QStringLiteral("end")))
+    EXPECT_TRUE(log[0].startsWith(u"begin")
+                && log[1]
+                    == QString(log[0]).replace(QStringLiteral("begin"), QStringLiteral("end")))
         << log.join(u" | ").toStdString();
-    EXPECT_TRUE(log[2].startsWith(u"begin") && log[3] == QString(log[2]).replace(QStringLiteral("begin"), QStringLiteral("end")))
+    EXPECT_TRUE(log[2].startsWith(u"begin")
+                && log[3]
+                    == QString(log[2]).replace(QStringLiteral("begin"), QStringLiteral("end")))
         << log.join(u" | ").toStdString();
 }
 
@@ -176,10 +180,12 @@ TEST(WarmConverter, SeveralFilesOfOneNameInOneCall)
     WarmConverter converter(office.program, office.profile);
     QDir().mkpath(office.file(QStringLiteral("a")));
     QDir().mkpath(office.file(QStringLiteral("b")));
-    const std::vector<ConversionJob> jobs {
-        {office.input(QStringLiteral("a/смета.xlsx"), "from a"), office.file(QStringLiteral("a.pdf"))},
-        {office.input(QStringLiteral("b/смета.xlsx"), "from b"), office.file(QStringLiteral("b.pdf"))}};
-    const std::vector<ConversionResult> r = converter.convertAll(jobs, QStringLiteral("pdf"), 20000);
+    const std::vector<ConversionJob> jobs {{office.input(QStringLiteral("a/смета.xlsx"), "from a"),
+                                            office.file(QStringLiteral("a.pdf"))},
+                                           {office.input(QStringLiteral("b/смета.xlsx"), "from b"),
+                                            office.file(QStringLiteral("b.pdf"))}};
+    const std::vector<ConversionResult> r
+        = converter.convertAll(jobs, QStringLiteral("pdf"), 20000);
     ASSERT_EQ(r.size(), 2U);
     for (const ConversionResult &one : r)
         ASSERT_EQ(one.status, Status::Ok) << one.errorText.toStdString();
@@ -197,7 +203,8 @@ TEST(WarmConverter, AHangingConversionTimesOutAndTheNextOneWorks)
     office.mark(QStringLiteral("hang"));
     QElapsedTimer t;
     t.start();
-    const ConversionResult stuck = converter.convert(input, office.dir.path(), QStringLiteral("pdf"), 700);
+    const ConversionResult stuck
+        = converter.convert(input, office.dir.path(), QStringLiteral("pdf"), 700);
     EXPECT_EQ(stuck.status, Status::TimedOut) << stuck.errorText.toStdString();
     EXPECT_LT(t.elapsed(), 10000);
     EXPECT_FALSE(QFile::exists(office.file(QStringLiteral("смета.pdf"))));
@@ -205,7 +212,8 @@ TEST(WarmConverter, AHangingConversionTimesOutAndTheNextOneWorks)
         << "a hung converter was left running";
 
     QFile::remove(office.file(QStringLiteral("hang")));
-    const ConversionResult next = converter.convert(input, office.dir.path(), QStringLiteral("pdf"), 20000);
+    const ConversionResult next
+        = converter.convert(input, office.dir.path(), QStringLiteral("pdf"), 20000);
     ASSERT_EQ(next.status, Status::Ok) << next.errorText.toStdString();
     EXPECT_EQ(bytes(next.outputPath), QByteArray("%PDF-1.4\nsheet"));
 }
@@ -221,7 +229,8 @@ TEST(WarmConverter, AHangIsRetriedOnceFromCold)
     const QString input = office.input(QStringLiteral("смета.xlsx"), "sheet");
 
     office.mark(QStringLiteral("hang-once"));
-    const ConversionResult r = converter.convert(input, office.dir.path(), QStringLiteral("pdf"), 700);
+    const ConversionResult r
+        = converter.convert(input, office.dir.path(), QStringLiteral("pdf"), 700);
     ASSERT_EQ(r.status, Status::Ok) << r.errorText.toStdString();
     EXPECT_EQ(bytes(r.outputPath), QByteArray("%PDF-1.4\nsheet"));
     EXPECT_FALSE(alive(instance)) << "the office that hung still runs";
@@ -237,7 +246,8 @@ TEST(WarmConverter, OutputThatIsNoPdfIsAFailure)
     } cases[] = {
         {"#!/bin/sh\n", "Преобразование не удалось."},
         // The office's own words go to the log; the user reads them in Russian.
-        {"#!/bin/sh\necho 'Warning: failed to launch javaldx'; echo 'Error: source file could not be loaded'\n",
+        {"#!/bin/sh\necho 'Warning: failed to launch javaldx'; echo 'Error: source file could not "
+         "be loaded'\n",
          "Преобразование не удалось. LibreOffice не смог прочитать файл."},
         {"#!/bin/sh\necho 'Warning: failed to launch javaldx - java may not function correctly'\n",
          "Преобразование не удалось."},
@@ -252,12 +262,14 @@ TEST(WarmConverter, OutputThatIsNoPdfIsAFailure)
             QFile f(office.program);
             f.open(QIODevice::WriteOnly | QIODevice::Truncate);
             // Asked to convert, it does what the case says; as the kept office it waits.
-            f.write(QByteArray("#!/bin/sh\ncase \" $* \" in *\" --convert-to \"*) ;; *) exec sleep 600;; esac\n")
+            f.write(QByteArray("#!/bin/sh\ncase \" $* \" in *\" --convert-to \"*) ;; *) exec sleep "
+                               "600;; esac\n")
                     + QByteArray(c.script).mid(10));
         }
         WarmConverter converter(office.program, office.profile);
         const QString input = office.input(QStringLiteral("смета.xlsx"), "sheet");
-        const ConversionResult r = converter.convert(input, office.dir.path(), QStringLiteral("pdf"), 20000);
+        const ConversionResult r
+            = converter.convert(input, office.dir.path(), QStringLiteral("pdf"), 20000);
         EXPECT_EQ(r.status, Status::Failed) << c.says;
         EXPECT_EQ(r.errorText, QString::fromUtf8(c.says));
         EXPECT_FALSE(QFile::exists(office.file(QStringLiteral("смета.pdf")))) << c.says;

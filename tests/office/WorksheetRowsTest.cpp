@@ -121,11 +121,18 @@ QString dump(const Worksheet &ws)
 {
     QStringList out;
     for (const Worksheet::Row &r : ws.rows()) {
-        QString line = QStringLiteral("%1 h%2%3 s%4:").arg(r.number).arg(r.height).arg(
-            r.customHeight ? u"!" : u"").arg(r.style);
+        QString line = QStringLiteral("%1 h%2%3 s%4:")
+                           .arg(r.number)
+                           .arg(r.height)
+                           .arg(r.customHeight ? u"!" : u"")
+                           .arg(r.style);
         for (const Cell &c : r.cells)
-            line += QStringLiteral(" %1[%2]%3%4=%5").arg(c.column).arg(c.style).arg(c.text).arg(
-                c.number).arg(c.formula);
+            line += QStringLiteral(" %1[%2]%3%4=%5")
+                        .arg(c.column)
+                        .arg(c.style)
+                        .arg(c.text)
+                        .arg(c.number)
+                        .arg(c.formula);
         out << line;
     }
     out << merges(&ws) << ws.printArea()->name();

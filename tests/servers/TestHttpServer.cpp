@@ -19,13 +19,13 @@
 // POST D/post_cashbase.php (multipart: key=K, file) stores the file as
 // D/K/<its name>; POST D/delete_file.php (key=K) deletes D/K.
 
+#include <QAbstractHttpServer>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QAbstractHttpServer>
 #include <QHttpServerRequest>
 #include <QPointer>
 #include <QSslCertificate>
@@ -152,8 +152,8 @@ QList<FormPart> multipartParts(const Request &r)
         const qsizetype split = part.indexOf("\r\n\r\n");
         if (split >= 0) {
             const QByteArray headers = part.left(split);
-            parts.append({dispositionParameter(headers, "name"), dispositionParameter(headers, "filename"),
-                          part.mid(split + 4)});
+            parts.append({dispositionParameter(headers, "name"),
+                          dispositionParameter(headers, "filename"), part.mid(split + 4)});
         }
         at = next + 2;
     }
@@ -174,11 +174,13 @@ std::optional<QByteArray> scriptAnswer(const Config &c, const Request &r, const 
 {
     if (name == QLatin1String("exists_cashbase.php") || name == QLatin1String("delete_file.php")) {
         const QUrlQuery form(QString::fromUtf8(r.body));
-        const auto place = keyedPath(c, r, form.queryItemValue(QStringLiteral("key"), QUrl::FullyDecoded).toUtf8());
+        const auto place = keyedPath(
+            c, r, form.queryItemValue(QStringLiteral("key"), QUrl::FullyDecoded).toUtf8());
         if (!place)
             return QByteArray("bad key");
         if (name == QLatin1String("exists_cashbase.php"))
-            return QByteArray(QFileInfo::exists(*place + QStringLiteral("/cashbase.db")) ? "ok" : "no");
+            return QByteArray(QFileInfo::exists(*place + QStringLiteral("/cashbase.db")) ? "ok"
+                                                                                         : "no");
         return QByteArray(QFile::remove(*place) ? "ok" : "no file");
     }
     if (name == QLatin1String("post_cashbase.php")) {
@@ -197,7 +199,8 @@ std::optional<QByteArray> scriptAnswer(const Config &c, const Request &r, const 
         const QString fileName = QFileInfo(QString::fromUtf8(file->fileName)).fileName();
         QDir().mkpath(*place);
         QFile out(*place + QLatin1Char('/') + fileName);
-        if (fileName.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(file->content) != file->content.size())
+        if (fileName.isEmpty() || !out.open(QIODevice::WriteOnly)
+            || out.write(file->content) != file->content.size())
             return QByteArray("Файл не записан");
         return QStringLiteral("База загружена на сервер").toUtf8();
     }
@@ -258,7 +261,8 @@ void answer(const Config &c, const Request &request, const QString &fault, QTcpS
     if (fault == QLatin1String("truncate"))
         writeAnswer(socket, 200, "OK", body, size, size / 2, true);
     else if (fault == QLatin1String("wrong-length"))
-        writeAnswer(socket, 200, "OK", body, qMax<qint64>(0, size - 7), qMax<qint64>(0, size - 7), false);
+        writeAnswer(socket, 200, "OK", body, qMax<qint64>(0, size - 7), qMax<qint64>(0, size - 7),
+                    false);
     else
         writeAnswer(socket, 200, "OK", body, size, size, false);
 }
@@ -277,7 +281,8 @@ protected:
         r.body = request.body();
         r.contentType = request.value("Content-Type");
         const QString name = QFileInfo(r.path).fileName();
-        const QString fault = m_config.faults.value(name, m_config.faults.value(QStringLiteral("*")));
+        const QString fault
+            = m_config.faults.value(name, m_config.faults.value(QStringLiteral("*")));
         if (fault != QLatin1String("slow")) {
             answer(m_config, r, fault, socket);
             return true;
@@ -308,15 +313,19 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     const QCommandLineOption rootOption(QStringLiteral("root"), QStringLiteral("Folder to serve."),
                                         QStringLiteral("dir"));
-    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port (0: any free one)."),
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("Port (0: any free one)."),
                                         QStringLiteral("n"), QStringLiteral("0"));
     const QCommandLineOption faultOption(QStringLiteral("fault"), QStringLiteral("NAME=KIND"),
                                          QStringLiteral("fault"));
-    const QCommandLineOption delayOption(QStringLiteral("delay-ms"), QStringLiteral("Delay of a slow answer."),
+    const QCommandLineOption delayOption(QStringLiteral("delay-ms"),
+                                         QStringLiteral("Delay of a slow answer."),
                                          QStringLiteral("ms"), QStringLiteral("5000"));
-    const QCommandLineOption certOption(QStringLiteral("tls-cert"), QStringLiteral("PEM certificate of the TLS port."),
+    const QCommandLineOption certOption(QStringLiteral("tls-cert"),
+                                        QStringLiteral("PEM certificate of the TLS port."),
                                         QStringLiteral("file"));
-    const QCommandLineOption keyOption(QStringLiteral("tls-key"), QStringLiteral("PEM key of the TLS port."),
+    const QCommandLineOption keyOption(QStringLiteral("tls-key"),
+                                       QStringLiteral("PEM key of the TLS port."),
                                        QStringLiteral("file"));
     parser.addOptions({rootOption, portOption, faultOption, delayOption, certOption, keyOption});
     parser.process(app);
@@ -338,9 +347,11 @@ int main(int argc, char *argv[])
     }
 
     FolderServer server(config);
-    const quint16 port = server.listen(QHostAddress::LocalHost, quint16(parser.value(portOption).toUInt()));
+    const quint16 port
+        = server.listen(QHostAddress::LocalHost, quint16(parser.value(portOption).toUInt()));
     if (port == 0) {
-        std::fprintf(stderr, "cannot listen on 127.0.0.1:%s\n", qPrintable(parser.value(portOption)));
+        std::fprintf(stderr, "cannot listen on 127.0.0.1:%s\n",
+                     qPrintable(parser.value(portOption)));
         return 1;
     }
     std::printf("PORT %u\n", unsigned(port));

@@ -144,8 +144,7 @@ void RecordingPrompts::warn(QWidget *, const QString &text, const QString &title
     m_prompts << Prompt {Kind::Warn, text, title};
 }
 
-void RecordingPrompts::error(QWidget *, const QString &text, const QString &title,
-                             const QString &)
+void RecordingPrompts::error(QWidget *, const QString &text, const QString &title, const QString &)
 {
     m_prompts << Prompt {Kind::Error, text, title};
 }
@@ -220,8 +219,8 @@ PreviewWatch::PreviewWatch(RecordingPrompts &prompts)
         auto *preview = qobject_cast<ui::PdfPreviewWindow *>(&d);
         if (!preview) {
             ADD_FAILURE() << "a dialog came instead of the preview: "
-                          << d.objectName().toStdString() << " \""
-                          << d.windowTitle().toStdString() << '"';
+                          << d.objectName().toStdString() << " \"" << d.windowTitle().toStdString()
+                          << '"';
             return int(QDialog::Rejected);
         }
         *pages = preview->document()->pageCount();
@@ -258,7 +257,8 @@ int PreviewWatch::waitForPages(int timeoutMs)
         const QList<RecordingPrompts::Prompt> &all = m_prompts.prompts();
         for (qsizetype i = m_promptsBefore; i < all.size(); ++i)
             said << kindName(all.at(i).kind) + QStringLiteral(": ") + all.at(i).text;
-        ADD_FAILURE() << "no preview came; instead: " << said.join(QStringLiteral(" | ")).toStdString();
+        ADD_FAILURE() << "no preview came; instead: "
+                      << said.join(QStringLiteral(" | ")).toStdString();
         return 0;
     }
     return *m_pages;

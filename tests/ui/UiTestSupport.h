@@ -201,5 +201,4 @@ struct MainWindowFixture
     MainWindowFixture &operator=(const MainWindowFixture &) = delete;
 };
 
-
 } // namespace ruvo::test

@@ -3,17 +3,17 @@
 #include "core/estimate/ResourceRecount.h"
 
 #include "core/app/AppSettings.h"
-#include "core/coefficients/DocumentCoefficients.h"
-#include "core/common/NumberText.h"
 #include "core/catalogue/CatalogueEditing.h"
 #include "core/catalogue/MaterialLists.h"
+#include "core/coefficients/CoefficientSet.h"
+#include "core/coefficients/DocumentCoefficients.h"
+#include "core/common/NumberText.h"
 #include "core/data/Databases.h"
 #include "core/data/IniFile.h"
-#include "core/coefficients/CoefficientSet.h"
 #include "core/estimate/MaterialLine.h"
 #include "core/estimate/UndoJournal.h"
-#include "core/output/Ks2SheetLayout.h"
 #include "core/output/ExportDocumentBuilder.h"
+#include "core/output/Ks2SheetLayout.h"
 #include "core/parties/DocumentNumbers.h"
 
 #include <QDebug>
@@ -177,8 +177,8 @@ Outcome EstimateSession::openDocument(const QString &path, const DocumentParams 
                                       bool rowsInFile)
 {
     if (!m_databases)
-        return Outcome::failed(QStringLiteral("Не удалось открыть файл %1: нет рабочей папки")
-                                   .arg(path));
+        return Outcome::failed(
+            QStringLiteral("Не удалось открыть файл %1: нет рабочей папки").arg(path));
     const Expected<OpenedFile> opened = EstimateFile::open(
         *m_databases, m_journal.get(), path, base,
         rowsInFile ? EstimateFile::RowReading::LeaveInFile : EstimateFile::RowReading::Read);
@@ -217,8 +217,8 @@ Outcome EstimateSession::saveAs(const QString &path)
 {
     requireRowsInGrid();
     if (!m_databases)
-        return Outcome::failed(QStringLiteral("Не удалось сохранить файл %1: нет рабочей папки")
-                                   .arg(path));
+        return Outcome::failed(
+            QStringLiteral("Не удалось сохранить файл %1: нет рабочей папки").arg(path));
     QString target = path;
     if (QFileInfo(target).suffix().isEmpty())
         target += QStringLiteral(".") + EstimateFile::extension();
@@ -254,9 +254,8 @@ QString EstimateSession::saveQuestion()
     return QStringLiteral("Сохранить изменения?");
 }
 
-bool EstimateSession::resolveUnsavedChanges(
-    const std::function<SaveAnswer(const QString &)> &ask,
-    const std::function<Outcome()> &saveDocument)
+bool EstimateSession::resolveUnsavedChanges(const std::function<SaveAnswer(const QString &)> &ask,
+                                            const std::function<Outcome()> &saveDocument)
 {
     if (!m_modified)
         return true;
@@ -533,17 +532,18 @@ Expected<ExportDocument> EstimateSession::exportDocument(const StartupSettings &
             d.brigade = true;
             const bool shown = m_brigadeShown && m_brigade.size() == d.rows.size();
             d.brigadeRows = BrigadeView::pricedRows(
-                d.rows, shown ? m_brigade
-                              : brigadeRowsFor(settings.brigadeByFactor ? BrigadeMode::Factor
-                                                                        : BrigadeMode::Catalogue,
-                                               settings.brigadeFactor));
+                d.rows,
+                shown ? m_brigade
+                      : brigadeRowsFor(settings.brigadeByFactor ? BrigadeMode::Factor
+                                                                : BrigadeMode::Catalogue,
+                                       settings.brigadeFactor));
         }
         // The local estimate lists the resources of each rate.
         if (d.templateIndex == 2) {
             std::shared_ptr<SqliteDatabase> rates = m_rateCatalogue;
             if (!rates)
                 rates = std::shared_ptr<SqliteDatabase>(&m_databases->catalogue().db(),
-                                                        [](SqliteDatabase *) { });
+                                                        [](SqliteDatabase *) {});
             d.resources = resourcesFrom(rates);
         }
         return d;

@@ -21,8 +21,7 @@ const QByteArray kReceived = QByteArrayLiteral("ok\n");
 
 InstanceChannel::InstanceChannel(const WorkPaths &paths, QObject *parent)
     : QObject(parent), m_name(serverName(paths))
-{
-}
+{ }
 
 InstanceChannel::~InstanceChannel() = default;
 
@@ -83,12 +82,13 @@ void InstanceChannel::accept()
     }
 }
 
-bool InstanceChannel::sendToRunning(const WorkPaths &paths, const QStringList &files,
-                                    int timeoutMs)
+bool InstanceChannel::sendToRunning(const WorkPaths &paths, const QStringList &files, int timeoutMs)
 {
     QElapsedTimer clock;
     clock.start();
-    const auto left = [&] { return std::max(1, timeoutMs - int(clock.elapsed())); };
+    const auto left = [&] {
+        return std::max(1, timeoutMs - int(clock.elapsed()));
+    };
     QLocalSocket socket;
     socket.connectToServer(serverName(paths));
     if (!socket.waitForConnected(left()))

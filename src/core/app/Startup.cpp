@@ -1,15 +1,15 @@
 #include "core/app/Startup.h"
 
+#include "core/cash/CashReport.h"
 #include "core/catalogue/MaterialLists.h"
 #include "core/catalogue/StarterCatalogue.h"
 #include "core/coefficients/CoefficientSet.h"
+#include "core/common/AmountInWords.h"
+#include "core/data/Databases.h"
 #include "core/data/IniFile.h"
 #include "core/data/SettingsKeys.h"
-#include "core/data/Databases.h"
 #include "core/output/DocumentTemplates.h"
-#include "core/cash/CashReport.h"
 #include "office/Error.h"
-#include "core/common/AmountInWords.h"
 
 #include <QDebug>
 #include <algorithm>

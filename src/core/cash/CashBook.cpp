@@ -11,8 +11,8 @@ namespace ruvo {
 namespace {
 
 const QString kSelect = QStringLiteral(
-        "SELECT _id, date, incoming, my_salary, material, transport, salary_workers, other, "
-        "note, customer, object, cheki FROM cash");
+    "SELECT _id, date, incoming, my_salary, material, transport, salary_workers, other, "
+    "note, customer, object, cheki FROM cash");
 
 // The party part of a statement, with its values bound.
 QString partyCondition(const QString &customer, const QString &object, QVariantList &params)
@@ -60,8 +60,8 @@ CashBook::CashBook(SqliteDatabase &db) : m_db(db) { }
 
 void CashBook::upgrade()
 {
-    if (m_db.columnNames(QStringLiteral("cash")).contains(QStringLiteral("cheki"),
-                                                          Qt::CaseInsensitive))
+    if (m_db.columnNames(QStringLiteral("cash"))
+            .contains(QStringLiteral("cheki"), Qt::CaseInsensitive))
         return;
     m_db.exec(QStringLiteral("ALTER TABLE cash ADD COLUMN cheki TEXT;"));
     m_db.exec(QStringLiteral("VACUUM;"));
@@ -101,7 +101,7 @@ QList<CashEntry> CashBook::entries(const CashFilter &filter)
 {
     QVariantList params;
     const QString sql = kSelect + QStringLiteral(" WHERE ") + filterCondition(filter, params)
-            + QStringLiteral(" ORDER BY date_compare");
+        + QStringLiteral(" ORDER BY date_compare");
     const auto category = amountOfCategory(filter.category);
     QList<CashEntry> out;
     m_db.queryEach(sql, params, [&](const QStringList &row) {
@@ -141,7 +141,7 @@ double CashBook::salesTotal(const CashFilter &filter)
 {
     QVariantList params;
     const QString sql = QStringLiteral("SELECT kolvo, price, summa FROM storage WHERE ")
-            + filterCondition(filter, params);
+        + filterCondition(filter, params);
     double total = 0;
     m_db.queryEach(sql, params, [&total](const QStringList &row) {
         if (!row.value(0).isEmpty() && !row.value(1).isEmpty())
@@ -227,8 +227,8 @@ void CashBook::remove(const CashEntry &entry)
     t.commit();
 }
 
-CashEntry CashBook::addPurchase(const QString &customer, const QString &object,
-                                const QDate &date, double percent, double materials)
+CashEntry CashBook::addPurchase(const QString &customer, const QString &object, const QDate &date,
+                                double percent, double materials)
 {
     CashEntry e;
     e.date = shortDate(date);
@@ -255,10 +255,10 @@ QString CashBook::newReceiptKey(const QDateTime &now)
     QDateTime at = now;
     for (;;) {
         const QString key = receiptKeyText(at);
-        const QString used = m_db.scalar(
-                QStringLiteral("SELECT (SELECT count(*) FROM cash WHERE cheki=?) + "
-                               "(SELECT count(*) FROM checks WHERE val=?)"),
-                {key, key});
+        const QString used
+            = m_db.scalar(QStringLiteral("SELECT (SELECT count(*) FROM cash WHERE cheki=?) + "
+                                         "(SELECT count(*) FROM checks WHERE val=?)"),
+                          {key, key});
         if (used.toInt() == 0)
             return key;
         at = at.addMSecs(1);
@@ -283,9 +283,8 @@ QList<ReceiptLine> CashBook::receiptLines(const QString &key)
     m_db.queryEach(QStringLiteral("SELECT id, date, name, edizm, kolvo, price, sum, val FROM "
                                   "checks WHERE val=? ORDER BY id"),
                    {key}, [&out](const QStringList &row) {
-                       out << ReceiptLine {row.value(0), row.value(1), row.value(2),
-                                           row.value(3), row.value(4), row.value(5),
-                                           row.value(6), row.value(7)};
+                       out << ReceiptLine {row.value(0), row.value(1), row.value(2), row.value(3),
+                                           row.value(4), row.value(5), row.value(6), row.value(7)};
                    });
     return out;
 }
@@ -313,8 +312,8 @@ bool CashBook::storeLine(ReceiptLine &line)
             = formatGeneral(Money::round(parseNumber(line.quantity) * parseNumber(line.price)));
     if (!line.isComplete())
         return false;
-    const QVariantList params {line.name, line.unit, line.date, line.quantity,
-                               line.price, line.sum, line.key};
+    const QVariantList params {line.name,  line.unit, line.date, line.quantity,
+                               line.price, line.sum,  line.key};
     if (line.id.isEmpty()) {
         m_db.exec(QStringLiteral("INSERT INTO checks (name, edizm, date, kolvo, price, sum, "
                                  "val) values(?,?,?,?,?,?,?)"),
@@ -332,10 +331,10 @@ void CashBook::removeLine(const ReceiptLine &line, CashEntry &entry)
 {
     Transaction t(m_db);
     m_db.exec(QStringLiteral("DELETE FROM checks WHERE id=?"), {line.id});
-    const bool last = m_db.scalar(QStringLiteral("SELECT count(*) FROM checks WHERE val=?"),
-                                  {entry.receiptKey})
-                              .toInt()
-            == 0;
+    const bool last
+        = m_db.scalar(QStringLiteral("SELECT count(*) FROM checks WHERE val=?"), {entry.receiptKey})
+              .toInt()
+        == 0;
     if (last)
         m_db.exec(QStringLiteral("UPDATE cash SET cheki='' WHERE _id=?"), {entry.id});
     t.commit();

@@ -25,7 +25,7 @@ Outcome validate(const QString &path, const QString &password)
         db.open(path, LockingMode::DriverDefault, encrypted ? password : QString(), true);
         if (!db.tableExists(QStringLiteral("cash")))
             return Outcome::refused(
-                    QStringLiteral("Файл %1 не является кассовой книгой").arg(shown));
+                QStringLiteral("Файл %1 не является кассовой книгой").arg(shown));
     } catch (const Error &e) {
         return Outcome::refused(e.message(), e.details());
     }

@@ -11,16 +11,16 @@ namespace ruvo {
 
 QString cashAmountColumn(CashAmount amount)
 {
-    static const char *const columns[] = {"incoming",  "my_salary",      "material",
-                                          "transport", "salary_workers", "other"};
+    static const char *const columns[]
+        = {"incoming", "my_salary", "material", "transport", "salary_workers", "other"};
     return QString::fromLatin1(columns[int(amount)]);
 }
 
 QString cashAmountCaption(CashAmount amount)
 {
-    static const QStringList captions = {
-        QStringLiteral("Приход"),    QStringLiteral("Моя з/п"),     QStringLiteral("Материал"),
-        QStringLiteral("Транспорт"), QStringLiteral("З/п рабочим"), QStringLiteral("Прочее")};
+    static const QStringList captions
+        = {QStringLiteral("Приход"),    QStringLiteral("Моя з/п"),     QStringLiteral("Материал"),
+           QStringLiteral("Транспорт"), QStringLiteral("З/п рабочим"), QStringLiteral("Прочее")};
     return captions.at(int(amount));
 }
 

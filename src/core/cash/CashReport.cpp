@@ -75,28 +75,24 @@ void buildTemplate(office::Workbook &book)
     s.setText(5, 1, QStringLiteral("Наименование работ:"));
     s.range(5, 1, 5, 1).setBold();
     s.setText(7, 1, QStringLiteral("Движение средств"));
-    s.range(7, 1, 7, 8)
-            .merge()
-            .setBold()
-            .setFontSize(14)
-            .setHorizontalAlignment(HAlign::Center);
+    s.range(7, 1, 7, 8).merge().setBold().setFontSize(14).setHorizontalAlignment(HAlign::Center);
     s.range(8, 1, 8, 8).merge().setHorizontalAlignment(HAlign::Center).setItalic();
     s.range(9, 8, 9, 8).setBold().setHorizontalAlignment(HAlign::Right);
-    const QStringList heads = {QStringLiteral("Дата"),      QStringLiteral("Приход"),
-                               QStringLiteral("Моя з/п"),   QStringLiteral("Материал"),
-                               QStringLiteral("Транспорт"), QStringLiteral("З/п рабочим"),
-                               QStringLiteral("Прочее"),    QStringLiteral("Примечание")};
+    const QStringList heads
+        = {QStringLiteral("Дата"),     QStringLiteral("Приход"),    QStringLiteral("Моя з/п"),
+           QStringLiteral("Материал"), QStringLiteral("Транспорт"), QStringLiteral("З/п рабочим"),
+           QStringLiteral("Прочее"),   QStringLiteral("Примечание")};
     for (int c = 1; c <= heads.size(); ++c) {
         s.setText(10, c, heads.at(c - 1));
         s.range(10, c, 11, c).merge();
     }
     s.range(10, 1, 11, 8)
-            .setBold()
-            .setWrapText()
-            .setHorizontalAlignment(HAlign::Center)
-            .setVerticalAlignment(VAlign::Center)
-            .setInteriorColor(kHeadFill)
-            .setBorders(Range::Continuous, Range::Thin);
+        .setBold()
+        .setWrapText()
+        .setHorizontalAlignment(HAlign::Center)
+        .setVerticalAlignment(VAlign::Center)
+        .setInteriorColor(kHeadFill)
+        .setBorders(Range::Continuous, Range::Thin);
     SheetCells::a4PageSetup(s);
 }
 
@@ -143,8 +139,8 @@ CashReportData gather(CashBook &book, const CashFilter &filter)
 
 Outcome check(const CashReportData &data)
 {
-    if (data.entries.isEmpty() || data.entries.first().date.isEmpty()
-        || data.customer.isEmpty() || data.object.isEmpty())
+    if (data.entries.isEmpty() || data.entries.first().date.isEmpty() || data.customer.isEmpty()
+        || data.object.isEmpty())
         return Outcome::refused(QStringLiteral("Пустая затея"));
     return Outcome::ok();
 }
@@ -170,7 +166,7 @@ QString periodLine(const CashReportData &data)
     const QDate last = parseShortDate(lastText);
     if (first.isValid() && last.isValid() && first.year() == last.year())
         return QStringLiteral("За  ") + data.monthText + QStringLiteral("  ")
-                + QString::number(first.year()) + QStringLiteral("г.");
+            + QString::number(first.year()) + QStringLiteral("г.");
     if (!first.isValid())
         return firstText + dash + lastText;
     const QDate begin(first.year(), first.month(), 1);
@@ -202,7 +198,7 @@ void fill(office::Workbook &book, const CashReportData &data)
     }
     if (n > 0) {
         s.range(kFirstEntryRow, 1, kFirstEntryRow + n - 1, 8)
-                .setBorders(Range::Continuous, Range::Thin);
+            .setBorders(Range::Continuous, Range::Thin);
         s.range(kFirstEntryRow, 2, kFirstEntryRow + n - 1, 7).setNumberFormat(u"# ##0,00");
     }
 
@@ -236,9 +232,9 @@ void fill(office::Workbook &book, const CashReportData &data)
     }
     if (data.balanceShown()) {
         s.range(n + 18, 1, n + 18, 3)
-                .setBold()
-                .setInteriorColor(kHeadFill)
-                .setBorder(Range::EdgeTop, Range::Continuous, Range::Medium);
+            .setBold()
+            .setInteriorColor(kHeadFill)
+            .setBorder(Range::EdgeTop, Range::Continuous, Range::Medium);
     }
 
     if (!data.withReceipts)
@@ -255,21 +251,19 @@ void fill(office::Workbook &book, const CashReportData &data)
         int first;
         int last;
     };
-    const Column columns[] = {{QStringLiteral("Дата"), 1, 1},
-                              {QStringLiteral("Наименование"), 2, 4},
-                              {QStringLiteral("Ед. изм."), 5, 5},
-                              {QStringLiteral("Кол-во"), 6, 6},
-                              {QStringLiteral("Цена"), 7, 7},
-                              {QStringLiteral("Сумма"), 8, 8}};
+    const Column columns[]
+        = {{QStringLiteral("Дата"), 1, 1},     {QStringLiteral("Наименование"), 2, 4},
+           {QStringLiteral("Ед. изм."), 5, 5}, {QStringLiteral("Кол-во"), 6, 6},
+           {QStringLiteral("Цена"), 7, 7},     {QStringLiteral("Сумма"), 8, 8}};
     for (const Column &c : columns) {
         s.setText(row, c.first, c.head);
         if (c.last > c.first)
             s.range(row, c.first, row, c.last).merge();
     }
     s.range(row, 1, row, 8)
-            .setBold()
-            .setHorizontalAlignment(HAlign::Center)
-            .setInteriorColor(kHeadFill);
+        .setBold()
+        .setHorizontalAlignment(HAlign::Center)
+        .setInteriorColor(kHeadFill);
     const int firstLine = row;
     double sum = 0;
     for (const ReceiptLine &l : data.receipts) {
@@ -305,9 +299,8 @@ Outcome write(const QString &shFolder, const CashReportData &data, const QString
     const QString cause = writeTemplateIfMissing(shFolder);
     const QString templatePath = QDir(shFolder).filePath(templateName());
     if (!QFileInfo::exists(templatePath))
-        return Outcome::failed(QStringLiteral("Отсутствует файл ")
-                                       + QDir::toNativeSeparators(templatePath),
-                               cause);
+        return Outcome::failed(
+            QStringLiteral("Отсутствует файл ") + QDir::toNativeSeparators(templatePath), cause);
     try {
         office::Workbook book;
         book.load(templatePath);
@@ -339,7 +332,9 @@ void writeCompanionData(LocalConnection &estimate, const CashReportData &data)
                                "workzp, prochee, note) values (?,?,?,?,?,?,?,?)"),
                 params);
     }
-    const auto flag = [](bool on) { return on ? QStringLiteral("-1") : QStringLiteral("0"); };
+    const auto flag = [](bool on) {
+        return on ? QStringLiteral("-1") : QStringLiteral("0");
+    };
     QList<QPair<QString, QString>> account = {
         {QStringLiteral("LabelZakaz"), data.customer},
         {QStringLiteral("LabelObject"), data.object},

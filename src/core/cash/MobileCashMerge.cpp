@@ -211,9 +211,10 @@ public:
         for (QString &s : sets)
             s += QStringLiteral("=?");
         params << id;
-        m_db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
-                      .arg(identifier(m_table), sets.join(QStringLiteral(", ")), identifier(keyColumn)),
-                  params);
+        m_db.exec(
+            QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
+                .arg(identifier(m_table), sets.join(QStringLiteral(", ")), identifier(keyColumn)),
+            params);
     }
 
     QString insert(const QStringList &row, const QHash<QString, QString> &fixed = {})
@@ -512,7 +513,8 @@ void upgradeCashForMobileMerge(SqliteDatabase &cash)
                          QStringLiteral("function"), QStringLiteral("numroom")});
     added |= addMissing(cash, QStringLiteral("Object"),
                         {QStringLiteral("namebuild"), QStringLiteral("addressbuild")});
-    added |= addMissing(cash, QStringLiteral("Requisite"), {QStringLiteral("fax"), QStringLiteral("okpo")});
+    added |= addMissing(cash, QStringLiteral("Requisite"),
+                        {QStringLiteral("fax"), QStringLiteral("okpo")});
     added |= addMissing(cash, QStringLiteral("cash"), {QStringLiteral("cheki")});
     if (added)
         cash.exec(QStringLiteral("VACUUM;"));
@@ -571,23 +573,27 @@ Outcome mergeMobileCash(Databases &databases)
             throw;
         }
 
-        cash.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (sha256 TEXT, merged TEXT)").arg(kMergedTable));
+        cash.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (sha256 TEXT, merged TEXT)")
+                      .arg(kMergedTable));
         if (fingerprint.isEmpty()
-            || cash.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE sha256=?").arg(kMergedTable),
-                           {fingerprint})
-                       .toInt()
+            || cash.scalar(
+                       QStringLiteral("SELECT count(*) FROM %1 WHERE sha256=?").arg(kMergedTable),
+                       {fingerprint})
+                    .toInt()
                 == 0) {
             {
                 Transaction t(people);
-                mergeParties(people, QStringLiteral("Customer"), QStringLiteral("Object"), customers,
-                             objects);
+                mergeParties(people, QStringLiteral("Customer"), QStringLiteral("Object"),
+                             customers, objects);
                 t.commit();
             }
             Transaction t(cash);
-            mergeParties(cash, QStringLiteral("customer"), QStringLiteral("Object"), customers, objects);
+            mergeParties(cash, QStringLiteral("customer"), QStringLiteral("Object"), customers,
+                         objects);
             mergeLedger(cash, entries, lines, storage);
             if (!fingerprint.isEmpty())
-                cash.exec(QStringLiteral("INSERT INTO %1 (sha256, merged) VALUES (?, ?)").arg(kMergedTable),
+                cash.exec(QStringLiteral("INSERT INTO %1 (sha256, merged) VALUES (?, ?)")
+                              .arg(kMergedTable),
                           {fingerprint, QDateTime::currentDateTime().toString(Qt::ISODate)});
             t.commit();
             if (!refused.isEmpty()) {

@@ -131,10 +131,12 @@ int copyLocal(SqliteDatabase &db, Catalogue from, Catalogue to)
 QList<CatalogueRow> rowsForServer(SqliteDatabase &db, Catalogue from, const QString &priceColumn)
 {
     if (currencyIndex(priceColumn) < 0)
-        throw Error(ErrorCode::Programming, QStringLiteral("Недопустимая валюта: %1").arg(priceColumn));
+        throw Error(ErrorCode::Programming,
+                    QStringLiteral("Недопустимая валюта: %1").arg(priceColumn));
     QList<CatalogueRow> rows;
     db.queryEach(QStringLiteral("SELECT edras, nameras, edizm, ") + priceColumn
-                     + QStringLiteral(" FROM ") + table(local(from)) + QStringLiteral(" ORDER BY id"),
+                     + QStringLiteral(" FROM ") + table(local(from))
+                     + QStringLiteral(" ORDER BY id"),
                  {}, [&](const QStringList &c) {
                      CatalogueRow row;
                      row.edras = trimLow(c.at(0));
@@ -150,7 +152,8 @@ void replaceLocalByRows(SqliteDatabase &db, Catalogue to, const QString &priceCo
                         const QList<CatalogueRow> &rows)
 {
     if (currencyIndex(priceColumn) < 0)
-        throw Error(ErrorCode::Programming, QStringLiteral("Недопустимая валюта: %1").arg(priceColumn));
+        throw Error(ErrorCode::Programming,
+                    QStringLiteral("Недопустимая валюта: %1").arg(priceColumn));
     const QString target = table(local(to));
     const QString insert = QStringLiteral("INSERT INTO ") + target
         + QStringLiteral(" (nameras, edizm, ") + priceColumn
@@ -161,8 +164,9 @@ void replaceLocalByRows(SqliteDatabase &db, Catalogue to, const QString &priceCo
     db.exec(copyStatement(db, resursTable(Catalogue::Server), resursTable(to)));
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const CatalogueRow &row = rows.at(i);
-        db.exec(insert, {trimLow(row.nameras), trimLow(row.edizm), trimLow(row.price),
-                         trimLow(row.edras), QString::number(i + 1)});
+        db.exec(insert,
+                {trimLow(row.nameras), trimLow(row.edizm), trimLow(row.price), trimLow(row.edras),
+                 QString::number(i + 1)});
     }
     t.commit();
 }

@@ -80,10 +80,11 @@ QString brigadeKoef(const QString &clientPrice, const QString &brigadePrice)
 }
 
 void writeRates(SqliteDatabase &db, const QString &table, const QString &priceColumn,
-                   const QList<CatalogueRow> &rows, bool linkShown)
+                const QList<CatalogueRow> &rows, bool linkShown)
 {
     if (!isAllowedIdentifier(table, {QStringLiteral("price1"), QStringLiteral("price2")}))
-        throw Error(ErrorCode::Storage, QStringLiteral("Недопустимая таблица расценок: %1").arg(table));
+        throw Error(ErrorCode::Storage,
+                    QStringLiteral("Недопустимая таблица расценок: %1").arg(table));
     if (currencyIndex(priceColumn) < 0)
         throw Error(ErrorCode::Storage, QStringLiteral("Недопустимая валюта: %1").arg(priceColumn));
     const bool isPrice1 = table == QLatin1String("price1");
@@ -169,7 +170,8 @@ void clearCatalogue(SqliteDatabase &db, const QString &table, const QString &res
     if (!isAllowedIdentifier(table, {QStringLiteral("price1"), QStringLiteral("price2")})
         || !isAllowedIdentifier(resursTable,
                                 {QStringLiteral("resurs1"), QStringLiteral("resurs2")}))
-        throw Error(ErrorCode::Storage, QStringLiteral("Недопустимая таблица расценок: %1").arg(table));
+        throw Error(ErrorCode::Storage,
+                    QStringLiteral("Недопустимая таблица расценок: %1").arg(table));
     runBatch(db,
              {QStringLiteral("DELETE FROM ") + table, QStringLiteral("DELETE FROM ") + resursTable},
              true);

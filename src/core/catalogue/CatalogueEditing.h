@@ -50,7 +50,7 @@ QString brigadeKoef(const QString &clientPrice, const QString &brigadePrice);
 // the rows only when the grid showed it (`linkShown`), and kept otherwise.
 // Rows whose name, unit and price are all empty are not written.
 void writeRates(SqliteDatabase &db, const QString &table, const QString &priceColumn,
-                   const QList<CatalogueRow> &rows, bool linkShown = false);
+                const QList<CatalogueRow> &rows, bool linkShown = false);
 
 // Removes one rate of a local catalogue ("price1" or "price2") by its id; the
 // other rows keep their numbers until the catalogue is written again.

@@ -17,9 +17,10 @@ namespace {
 
 QString checkedTable(const QString &table)
 {
-    if (!isAllowedIdentifier(table, {QStringLiteral("list1"), QStringLiteral("list2"),
-                                     QStringLiteral("list3")}))
-        throw Error(ErrorCode::Storage, QStringLiteral("Недопустимый список материалов: %1").arg(table));
+    if (!isAllowedIdentifier(
+            table, {QStringLiteral("list1"), QStringLiteral("list2"), QStringLiteral("list3")}))
+        throw Error(ErrorCode::Storage,
+                    QStringLiteral("Недопустимый список материалов: %1").arg(table));
     return table;
 }
 
@@ -79,9 +80,10 @@ void write(SqliteDatabase &db, const QString &table, QList<MaterialListRow> rows
     db.exec(QStringLiteral("DELETE FROM ") + table);
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const MaterialListRow &r = rows.at(i);
-        db.exec(QStringLiteral("INSERT INTO ") + table
-                    + QStringLiteral(" (namemat, edizm, price, nummat, numpos) values (?, ?, ?, ?, ?)"),
-                {r.name, r.unit, trimLow(r.price), r.number, QString::number(i + 1)});
+        db.exec(
+            QStringLiteral("INSERT INTO ") + table
+                + QStringLiteral(" (namemat, edizm, price, nummat, numpos) values (?, ?, ?, ?, ?)"),
+            {r.name, r.unit, trimLow(r.price), r.number, QString::number(i + 1)});
     }
     t.commit();
 }
@@ -153,8 +155,9 @@ AddResult addToEstimate(SqliteDatabase &smeta, const MaterialListRow &row, bool 
              .isEmpty())
         return AddResult::AlreadyListed;
     const QString price = customers ? QStringLiteral("0") : normalisedPrice(row.price);
-    smeta.exec(QStringLiteral("INSERT INTO materials (namemat, edizm, price, note) values(?, ?, ?, ?)"),
-               {row.name, row.unit, price, customers ? QStringLiteral("z") : QString()});
+    smeta.exec(
+        QStringLiteral("INSERT INTO materials (namemat, edizm, price, note) values(?, ?, ?, ?)"),
+        {row.name, row.unit, price, customers ? QStringLiteral("z") : QString()});
     if (newId)
         *newId = QString::number(smeta.lastInsertId());
     return AddResult::Added;

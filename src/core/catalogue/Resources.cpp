@@ -13,7 +13,8 @@ namespace {
 const QString &checked(const QString &table)
 {
     if (!isResourceTable(table))
-        throw Error(ErrorCode::Storage, QStringLiteral("Недопустимая таблица ресурсов: %1").arg(table));
+        throw Error(ErrorCode::Storage,
+                    QStringLiteral("Недопустимая таблица ресурсов: %1").arg(table));
     return table;
 }
 
@@ -43,8 +44,7 @@ QList<ResourceRow> read(SqliteDatabase &price, const QString &table, const QStri
                         + checked(table) + QStringLiteral(" WHERE ras=? ORDER BY id"),
                     {rateKey}, [&rows](const QStringList &r) {
                         rows.append({r.value(0), r.value(1), trimLowRight(r.value(2)),
-                                     trimLowRight(r.value(3)), r.value(4), r.value(5),
-                                     r.value(6)});
+                                     trimLowRight(r.value(3)), r.value(4), r.value(5), r.value(6)});
                     });
     return rows;
 }
@@ -115,9 +115,10 @@ QString ensureRateKey(SqliteDatabase &price, const QString &catalogueTable, cons
     if (!isAllowedIdentifier(catalogueTable, {QStringLiteral("price1"), QStringLiteral("price2")}))
         throw Error(ErrorCode::Storage,
                     QStringLiteral("Недопустимая таблица расценок: %1").arg(catalogueTable));
-    const QString key = price.scalar(QStringLiteral("SELECT rec FROM ") + catalogueTable
-                                         + QStringLiteral(" WHERE id=?"),
-                                     {rowId})
+    const QString key = price
+                            .scalar(QStringLiteral("SELECT rec FROM ") + catalogueTable
+                                        + QStringLiteral(" WHERE id=?"),
+                                    {rowId})
                             .trimmed();
     if (!key.isEmpty())
         return key;

@@ -85,8 +85,7 @@ int loadOnce(SqliteDatabase &price, IniFile &ini)
             list[i].rec = QString::number(i + 1);
             keyOfNumber.insert(list.at(i).edras, list.at(i).rec);
         }
-        CatalogueEditing::writeRates(price, QStringLiteral("price1"), QStringLiteral("rub"),
-                                        list);
+        CatalogueEditing::writeRates(price, QStringLiteral("price1"), QStringLiteral("rub"), list);
         Transaction t(price);
         if (price.scalar(QStringLiteral("SELECT count(*) FROM resurs1")) == QLatin1String("0")) {
             for (const StarterResource &r : resources()) {

@@ -40,18 +40,12 @@ struct Coefficient
 
     bool isPercent() const { return form == Form::Percent; }
     // Switched on and acting on `t` in direction `d`.
-    bool applies(Target t, Direction d) const
-    {
-        return checked && target == t && direction == d;
-    }
+    bool applies(Target t, Direction d) const { return checked && target == t && direction == d; }
     // The row the VAT mode switch acts on.
     bool isVatRow() const { return editComment == vatEditComment(); }
     // The totals know VAT and overheads by their titles.
     bool isVat() const { return namesVat(title); }
-    bool isOverheads() const
-    {
-        return title.contains(u"накладные расходы", Qt::CaseInsensitive);
-    }
+    bool isOverheads() const { return title.contains(u"накладные расходы", Qt::CaseInsensitive); }
     int serial() const; // N, from the check box name; 0 when it has none
 
     static QString vatEditComment() { return QStringLiteral("RadioButton"); }

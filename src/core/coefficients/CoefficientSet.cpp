@@ -16,8 +16,9 @@ QString insertStatement(const Coefficient &e)
     QStringList values;
     for (const QString &v : e.storedTexts())
         values << quoted(v);
-    return QStringLiteral("INSERT INTO Koef (") + Coefficient::columnNames().join(QStringLiteral(", "))
-        + QStringLiteral(") values(") + values.join(QLatin1Char(',')) + QStringLiteral(");");
+    return QStringLiteral("INSERT INTO Koef (")
+        + Coefficient::columnNames().join(QStringLiteral(", ")) + QStringLiteral(") values(")
+        + values.join(QLatin1Char(',')) + QStringLiteral(");");
 }
 
 Coefficient named(Coefficient e, int position, int serial)

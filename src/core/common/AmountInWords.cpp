@@ -104,7 +104,8 @@ constexpr CurrencyWords CurrencyTable[AmountInWords::CurrencyCount] = {
 
 } // namespace
 
-AmountInWords::AmountInWords(QObject *owner) : QObject(owner), m_wordList(defaultWordList(Ruble)) { }
+AmountInWords::AmountInWords(QObject *owner)
+    : QObject(owner), m_wordList(defaultWordList(Ruble)) { }
 
 void AmountInWords::setValue(double value)
 {
@@ -155,7 +156,8 @@ QString AmountInWords::useCurrencyFile(Currency currency, const QString &folder)
             // The message ends with the component's name, which says nothing
             // to the user.
             note = QStringLiteral("Файл %1 не прочитан (%2): сумма прописью по встроенному списку")
-                       .arg(QDir::toNativeSeparators(path), e.message().section(QLatin1Char('\n'), 0, 0));
+                       .arg(QDir::toNativeSeparators(path),
+                            e.message().section(QLatin1Char('\n'), 0, 0));
         }
     }
     if (!note.isEmpty())

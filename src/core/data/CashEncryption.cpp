@@ -43,8 +43,12 @@ QString native(const QString &path)
 // Both name one existing file (through links, or as two names of one file).
 bool sameFile(const QString &a, const QString &b)
 {
-    struct stat sa {};
-    struct stat sb {};
+    struct stat sa
+    {
+    };
+    struct stat sb
+    {
+    };
     return ::stat(QFile::encodeName(a).constData(), &sa) == 0
         && ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev
         && sa.st_ino == sb.st_ino;
@@ -96,8 +100,9 @@ void exportDatabase(const QString &source, const QString &sourceKey, const QStri
     for (int i = 0; complete && i < names.size(); ++i)
         complete = rowCount(check, names.at(i)) == counts.at(i);
     if (!complete)
-        throw Error(ErrorCode::Storage,
-                    QStringLiteral("Копия базы данных %1 неполна").arg(QFileInfo(source).fileName()));
+        throw Error(
+            ErrorCode::Storage,
+            QStringLiteral("Копия базы данных %1 неполна").arg(QFileInfo(source).fileName()));
 }
 
 } // namespace
@@ -126,9 +131,10 @@ QString CashEncryption::check() const
             reasons << e.message();
         }
     }
-    throw Error(ErrorCode::Storage,
-                QStringLiteral("Файл %1 повреждён или зашифрован другим паролем").arg(native(m_file)),
-                reasons.join(QStringLiteral("; ")));
+    throw Error(
+        ErrorCode::Storage,
+        QStringLiteral("Файл %1 повреждён или зашифрован другим паролем").arg(native(m_file)),
+        reasons.join(QStringLiteral("; ")));
 }
 
 void CashEncryption::removePassword()

@@ -121,8 +121,8 @@ QStringList estimate()
 
 QStringList catalogue()
 {
-    return {priceTable(QStringLiteral("price1")),   priceTable(QStringLiteral("price2")),
-            priceTable(QStringLiteral("brigade")),  resursTable(QStringLiteral("resurs1")),
+    return {priceTable(QStringLiteral("price1")), priceTable(QStringLiteral("price2")),
+            priceTable(QStringLiteral("brigade")), resursTable(QStringLiteral("resurs1")),
             resursTable(QStringLiteral("resurs2")), resursTable(QStringLiteral("resurs_s")),
             // The recount after a quantity edit and the brigade lookups go by
             // key; the indexes come back with their tables after any rebuild.

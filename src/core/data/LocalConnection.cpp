@@ -26,7 +26,8 @@ void LocalConnection::open()
     if (m_db.isOpen())
         return;
     if (m_file.isEmpty())
-        throw Error(ErrorCode::Storage, QStringLiteral("%1: не задан файл базы данных").arg(m_name));
+        throw Error(ErrorCode::Storage,
+                    QStringLiteral("%1: не задан файл базы данных").arg(m_name));
     if (beforeOpen)
         beforeOpen(m_file);
     m_db.open(m_file, m_mode);

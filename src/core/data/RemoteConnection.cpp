@@ -211,7 +211,8 @@ void RemoteConnection::open()
     if (isOpen())
         return;
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QMYSQL")))
-        throw Error(ErrorCode::Storage, QStringLiteral("%1: драйвер MySQL не установлен").arg(m_name));
+        throw Error(ErrorCode::Storage,
+                    QStringLiteral("%1: драйвер MySQL не установлен").arg(m_name));
     checkNotStopped();
     const Greeting greeting = Greeter(m_config).run();
     if (!greeting.tlsOffered && remoteTlsRequired(m_config))
@@ -238,8 +239,9 @@ void RemoteConnection::open()
         options += QStringLiteral(";SSL_CA=") + authorityFile(m_config.trustedCertificate);
     db.setConnectOptions(options);
     if (!db.open())
-        throw Error(ErrorCode::Storage, QStringLiteral("Нет соединения с сервером %1 (%2)")
-                          .arg(m_config.host, db.lastError().text()));
+        throw Error(ErrorCode::Storage,
+                    QStringLiteral("Нет соединения с сервером %1 (%2)")
+                        .arg(m_config.host, db.lastError().text()));
     m_tls = false;
     QSqlQuery status(db);
     if (status.exec(QStringLiteral("SHOW SESSION STATUS LIKE 'Ssl_cipher'")) && status.next())

@@ -131,7 +131,8 @@ void SqliteDatabase::fail(const QString &what) const
         m_failure.writeError = ENOSPC;
     else if (m_db && (sqlite3_errcode(m_db) & 0xFF) == SQLITE_IOERR)
         m_failure.writeError = sqlite3_system_errno(m_db);
-    throw Error(ErrorCode::Storage, 
+    throw Error(
+        ErrorCode::Storage,
         QStringLiteral("%1: %2%3")
             .arg(QFileInfo(m_path).fileName(), what,
                  driver.isEmpty() ? QString() : QStringLiteral(" (") + driver + QLatin1Char(')')));
@@ -303,15 +304,17 @@ void SqliteDatabase::run(const QString &sql, const QVariantList &params, QString
                          const std::function<void(const QStringList &row)> &onRow)
 {
     if (!m_db)
-        throw Error(ErrorCode::Storage, QStringLiteral("%1: соединение закрыто").arg(QFileInfo(m_path).fileName()));
+        throw Error(ErrorCode::Storage,
+                    QStringLiteral("%1: соединение закрыто").arg(QFileInfo(m_path).fileName()));
     const QByteArray utf8 = sql.toUtf8();
     Statement st;
     const char *tail = nullptr;
     if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &st.stmt, &tail) != SQLITE_OK)
         fail(QStringLiteral("ошибка в запросе «%1»").arg(sql));
     if (tail && !onlyBlanks(tail))
-        throw Error(ErrorCode::Storage, QStringLiteral("%1: в запросе больше одного оператора: «%2»")
-                          .arg(QFileInfo(m_path).fileName(), sql));
+        throw Error(ErrorCode::Storage,
+                    QStringLiteral("%1: в запросе больше одного оператора: «%2»")
+                        .arg(QFileInfo(m_path).fileName(), sql));
     if (!st.stmt) // blank text
         return;
     for (int i = 0; i < params.size(); ++i) {
@@ -405,7 +408,8 @@ QStringList SqliteDatabase::columnNames(const QString &table)
 void SqliteDatabase::backupTo(const QString &destPath) const
 {
     if (!m_db)
-        throw Error(ErrorCode::Storage, QStringLiteral("%1: соединение закрыто").arg(QFileInfo(m_path).fileName()));
+        throw Error(ErrorCode::Storage,
+                    QStringLiteral("%1: соединение закрыто").arg(QFileInfo(m_path).fileName()));
     sqlite3 *dest = nullptr;
     if (sqlite3_open_v2(destPath.toUtf8().constData(), &dest,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
@@ -413,7 +417,8 @@ void SqliteDatabase::backupTo(const QString &destPath) const
         const QString driver = dest ? QString::fromUtf8(sqlite3_errmsg(dest)) : QString();
         sqlite3_close_v2(dest);
         m_failure = {SqliteFailure::Kind::Other, driver};
-        throw Error(ErrorCode::Storage, QStringLiteral("Не удалось создать файл %1 (%2)").arg(destPath, driver));
+        throw Error(ErrorCode::Storage,
+                    QStringLiteral("Не удалось создать файл %1 (%2)").arg(destPath, driver));
     }
     sqlite3_backup *b = sqlite3_backup_init(dest, "main", m_db, "main");
     int rc = SQLITE_ERROR;
@@ -425,7 +430,8 @@ void SqliteDatabase::backupTo(const QString &destPath) const
     sqlite3_close_v2(dest);
     if (rc != SQLITE_DONE) {
         m_failure = {SqliteFailure::Kind::Other, driver};
-        throw Error(ErrorCode::Storage, 
+        throw Error(
+            ErrorCode::Storage,
             QStringLiteral("Не удалось скопировать базу данных в %1 (%2)").arg(destPath, driver));
     }
 }

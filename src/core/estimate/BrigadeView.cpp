@@ -40,9 +40,9 @@ bool BrigadeRow::isPriced() const
 
 QString BrigadeRow::header(int column)
 {
-    static const char16_t *const headers[BrigadeColumnCount]
-        = {u"№",     u"№ рас.", u"Наименование работ", u"Ед. изм.", u"Кол-во", u"Цена",
-           u"Сумма", u"idRas",  u"k",                  u"Цена (клиент)", u"Сумма (клиент)"};
+    static const char16_t *const headers[BrigadeColumnCount] = {
+        u"№",     u"№ рас.", u"Наименование работ", u"Ед. изм.",      u"Кол-во", u"Цена", u"Сумма",
+        u"idRas", u"k",      u"Цена (клиент)",      u"Сумма (клиент)"};
     if (column < 0 || column >= BrigadeColumnCount)
         return {};
     return QString::fromUtf16(headers[column]);
@@ -104,7 +104,8 @@ QList<BrigadeRow> build(QList<EstimateRow> &estimate, BrigadeMode mode,
                         const QString &defaultFactor, const BrigadeCatalogue *catalogue)
 {
     QList<qsizetype> changed;
-    QList<BrigadeRow> out = build(std::as_const(estimate), mode, defaultFactor, catalogue, &changed);
+    QList<BrigadeRow> out
+        = build(std::as_const(estimate), mode, defaultFactor, catalogue, &changed);
     for (qsizetype i : std::as_const(changed))
         estimate[i].brigadeFactor = out.at(i).factor();
     return out;
@@ -127,8 +128,8 @@ QList<BrigadeRow> build(const QList<EstimateRow> &estimate, BrigadeMode mode,
         b.cell(colPriceBrigClient) = e.price();
         b.cell(colSumBrigClient) = e.sum();
         double k = 0;
-        const bool validK = !e.brigadeFactor.isEmpty() && tryParseNumber(e.brigadeFactor, &k)
-            && std::isfinite(k);
+        const bool validK
+            = !e.brigadeFactor.isEmpty() && tryParseNumber(e.brigadeFactor, &k) && std::isfinite(k);
         if (validK)
             b.cell(colKoefBrig) = e.brigadeFactor;
         const bool priced = b.isPriced() && b.isPosition();
@@ -158,8 +159,7 @@ QList<BrigadeRow> build(const QList<EstimateRow> &estimate, BrigadeMode mode,
     return out;
 }
 
-BrigadeTotals computeTotals(QList<BrigadeRow> &rows, const TotalsInput &input,
-                            double estimateWorks)
+BrigadeTotals computeTotals(QList<BrigadeRow> &rows, const TotalsInput &input, double estimateWorks)
 {
     // One row stands for each brigade row in turn: the totals read only the
     // name and the sum.
@@ -278,8 +278,8 @@ int fillCatalogueBrigadePrices(SqliteDatabase &price1, const QString &priceColum
                              if (dash >= 0)
                                  t = t.left(dash);
                              // Halves away from zero, as every other sum.
-                             c.link = formatGeneral(
-                                 roundHalfAway(parseNumber(t) * parseNumber(k), 0));
+                             c.link
+                                 = formatGeneral(roundHalfAway(parseNumber(t) * parseNumber(k), 0));
                          }
                          if (!c.koef.isEmpty() || !c.link.isEmpty())
                              changes.append(c);

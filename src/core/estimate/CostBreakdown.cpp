@@ -21,8 +21,8 @@ double change(const Coefficient &k, double sum)
 } // namespace
 
 QList<CostBreakdownLine> costBreakdown(double worksSum, const QList<Coefficient> &koef,
-                                 const DocumentAmounts &amounts, DocumentKind kind,
-                                 const QList<MaterialLine> &materials)
+                                       const DocumentAmounts &amounts, DocumentKind kind,
+                                       const QList<MaterialLine> &materials)
 {
     QList<CostBreakdownLine> out;
     const auto line = [&out](const QString &title, double value, double sum) {

@@ -22,7 +22,7 @@ struct CostBreakdownLine
 // The detail panel: how the works sum becomes the total, step by step, by
 // the same steps as the totals.
 QList<CostBreakdownLine> costBreakdown(double worksSum, const QList<Coefficient> &koef,
-                                 const DocumentAmounts &amounts, DocumentKind kind,
-                                 const QList<MaterialLine> &materials);
+                                       const DocumentAmounts &amounts, DocumentKind kind,
+                                       const QList<MaterialLine> &materials);
 
 } // namespace ruvo

@@ -83,9 +83,7 @@ Field text(const char16_t *key, QString DocumentParams::*member)
 Field amount(const char16_t *key, double DocumentParams::*member, int decimals = 2)
 {
     return {key,
-            [member, decimals](const DocumentParams &p) {
-                return amountText(p.*member, decimals);
-            },
+            [member, decimals](const DocumentParams &p) { return amountText(p.*member, decimals); },
             [member](DocumentParams &p, const QString &v) {
                 return readAmount(v, &(p.*member));
             }};
@@ -184,8 +182,7 @@ const QList<Field> &fields()
         check(u"Form2.CheckBoxKomVse", &P::generalCommentOn),
         exportOnly(u"EditSmetaName", [](const P &p) { return p.documentTitle; }),
         exportOnly(u"EditSmeta", [](const P &p) { return p.documentSubtitle; }),
-        exportOnly(u"Label5",
-                   [](const P &p) { return EstimateTotals::totalLabel(p.kind); }),
+        exportOnly(u"Label5", [](const P &p) { return EstimateTotals::totalLabel(p.kind); }),
         exportOnly(u"ZakazAndObject.CheckBoxUridDan",
                    [](const P &p) { return flag(p.customerLegalData); }),
         exportOnly(u"PodryadList.CheckBoxUridDan",

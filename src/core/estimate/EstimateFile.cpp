@@ -2,8 +2,8 @@
 
 #include "core/coefficients/CoefficientSet.h"
 #include "core/common/DateText.h"
-#include "core/common/ScratchFolder.h"
 #include "core/common/SafePath.h"
+#include "core/common/ScratchFolder.h"
 #include "core/common/SqlText.h"
 #include "core/common/TextUtil.h"
 #include "core/data/DatabaseSchema.h"
@@ -15,8 +15,8 @@
 #include "core/parties/PartyNames.h"
 #include "office/FileWrite.h"
 
-#include <QDir>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -105,7 +105,8 @@ private:
             return QStringLiteral("Не удалось открыть файл %1: нет временной папки (%2)")
                 .arg(m_path, m_scratch->errorString());
         const QString copy = m_scratch->filePath(QStringLiteral("file.sim"));
-        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-journal")}) {
+        for (const QString &suffix :
+             {QString(), QStringLiteral("-wal"), QStringLiteral("-journal")}) {
             QFile part(m_path + suffix);
             if (!suffix.isEmpty() && !part.exists())
                 continue;
@@ -494,8 +495,8 @@ int readParams(SqliteDatabase &smeta, DocumentParams &params, QString *warning)
 
 void eachRow(SqliteDatabase &smeta, const std::function<void(const EstimateRow &)> &visit)
 {
-    static const char *const fields[] = {"edras", "nameras", "edizm", "kolvo", "price",
-                                         "summa", "idRas", "_id", "NamePrice"};
+    static const char *const fields[]
+        = {"edras", "nameras", "edizm", "kolvo", "price", "summa", "idRas", "_id", "NamePrice"};
     // Columns a file lacks read as empty, as they always did.
     const QStringList present = smeta.columnNames(QStringLiteral("smeta"));
     QStringList selected;
@@ -504,7 +505,7 @@ void eachRow(SqliteDatabase &smeta, const std::function<void(const EstimateRow &
         selected << (present.contains(name) ? name : QStringLiteral("NULL"));
     }
     selected << (present.contains(QStringLiteral("KoefBrig")) ? QStringLiteral("KoefBrig")
-                     : QStringLiteral("NULL"));
+                                                              : QStringLiteral("NULL"));
     // One row is filled in place: nothing of the file is held beyond it.
     EstimateRow e;
     smeta.queryEach(QStringLiteral("SELECT ") + selected.join(QLatin1Char(','))
@@ -540,7 +541,8 @@ void resetSchemes(LocalConnection &shema)
 {
     shema.close();
     if (!shema.file().isEmpty() && QFileInfo::exists(shema.file()) && !QFile::remove(shema.file()))
-        throw Error(ErrorCode::Storage, QStringLiteral("Не удалось удалить файл %1").arg(shema.file()));
+        throw Error(ErrorCode::Storage,
+                    QStringLiteral("Не удалось удалить файл %1").arg(shema.file()));
 }
 
 int readRoomSchemes(SqliteDatabase &smeta, LocalConnection &shema)
@@ -572,7 +574,8 @@ void copyAtomically(SqliteDatabase &source, const QString &target, const FileRen
     const QFileInfo info(writeTargetOf(target));
     const QString folder = info.absolutePath();
     const auto fail = [&target](const QString &why) {
-        return Error(ErrorCode::Storage, QStringLiteral("Не удалось сохранить файл %1: %2").arg(target, why));
+        return Error(ErrorCode::Storage,
+                     QStringLiteral("Не удалось сохранить файл %1: %2").arg(target, why));
     };
     // The engine's texts do not say which of them it was.
     const auto cause = [&folder](const QString &otherwise) {
@@ -603,8 +606,7 @@ void copyAtomically(SqliteDatabase &source, const QString &target, const FileRen
     throw fail(error);
 }
 
-Outcome save(Databases &m, EstimateDocument &doc, const QString &target,
-             const FileRenamer &rename)
+Outcome save(Databases &m, EstimateDocument &doc, const QString &target, const FileRenamer &rename)
 {
     QStringList warnings;
     EstimateDocument next = doc;
@@ -617,9 +619,8 @@ Outcome save(Databases &m, EstimateDocument &doc, const QString &target,
     }
     doc.filePath = target;
     try {
-        DocumentNumbers::recordNumber(m.parties().db(), doc.params.customer,
-                                      doc.params.object, doc.params.kind,
-                                      doc.params.number);
+        DocumentNumbers::recordNumber(m.parties().db(), doc.params.customer, doc.params.object,
+                                      doc.params.kind, doc.params.number);
     } catch (const Error &e) {
         warnings << QStringLiteral("Номер документа не записан: %1").arg(e.message());
     }

@@ -77,15 +77,13 @@ const QStringList &resourceTables();
 // the coefficient library copied in as the document's set, the undo journal
 // and room schemes reset, the parameters cleared and the document written.
 // The caller then shows `doc` (one empty grid row numbered 1).
-void createNew(Databases &module, UndoJournal *journal, EstimateDocument &doc,
-                  const QDate &today);
+void createNew(Databases &module, UndoJournal *journal, EstimateDocument &doc, const QDate &today);
 
 // Writes the whole document into the working copy, in one transaction
 // (VACUUM after the commit): nothing is half-written when a step fails.
 // "materials" and "Koef" keep their rows. Customer, object, contractor and
 // requisites that cannot be read are left out and named in `warnings`.
-void writeDocument(Databases &module, const EstimateDocument &doc,
-                    QStringList *warnings = nullptr);
+void writeDocument(Databases &module, const EstimateDocument &doc, QStringList *warnings = nullptr);
 
 // Reads the parameter rows into `params` (see DocumentParams::readRows).
 int readParams(SqliteDatabase &smeta, DocumentParams &params, QString *warning = nullptr);

@@ -81,7 +81,7 @@ auto koefPlace(const Coefficient &k)
 } // namespace
 
 MaterialsTotals EstimateTotals::computeMaterialsTotals(const QList<MaterialLine> &materials,
-                                            const QList<Coefficient> &koef)
+                                                       const QList<Coefficient> &koef)
 {
     MaterialsTotals out;
     TotalsCursor::BadValues bad;
@@ -161,8 +161,8 @@ const SectionSum *TotalsCursor::addRow(const EstimateRow &row)
             m_subsection = 0;
         return nullptr;
     }
-    const double s = NumberReader(m_bad).read(row.sum(),
-                                              [i] { return QStringLiteral("строка %1").arg(i + 1); });
+    const double s = NumberReader(m_bad).read(
+        row.sum(), [i] { return QStringLiteral("строка %1").arg(i + 1); });
     m_works += s;
     m_subsection += s;
     m_section += s;
@@ -328,7 +328,7 @@ void EstimateTotals::writeMaterialSums(SqliteDatabase &db, const MaterialsTotals
 QString EstimateTotals::totalLabel(DocumentKind kind)
 {
     return kind == DocumentKind::Estimate ? QStringLiteral("Сметная стоимость")
-                                       : QStringLiteral("Основная зарплата");
+                                          : QStringLiteral("Основная зарплата");
 }
 
 QString EstimateTotals::checkedByCaption(DocumentKind kind)

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/coefficients/Coefficient.h"
-#include "core/estimate/EstimateRow.h"
-#include "core/estimate/MaterialLine.h"
 #include "core/common/AmountInWords.h"
 #include "core/common/DocumentKind.h"
+#include "core/estimate/EstimateRow.h"
+#include "core/estimate/MaterialLine.h"
 
 #include <QList>
 #include <QString>
@@ -154,7 +154,7 @@ class EstimateTotals
 public:
     // The materials cost from the estimate's materials and the set.
     static MaterialsTotals computeMaterialsTotals(const QList<MaterialLine> &materials,
-                                       const QList<Coefficient> &koef);
+                                                  const QList<Coefficient> &koef);
     // The section sums, works, total, VAT and amount in words.
     static TotalsResult computeTotals(const QList<EstimateRow> &rows, const TotalsInput &input);
 

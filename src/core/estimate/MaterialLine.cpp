@@ -43,7 +43,8 @@ QList<EstimateMaterial> read(SqliteDatabase &db)
 bool update(SqliteDatabase &db, EstimateMaterial &row, QString *why)
 {
     double quantity = 0, price = 0;
-    for (auto [text, value] : {std::pair {&row.quantity, &quantity}, std::pair {&row.price, &price}}) {
+    for (auto [text, value] :
+         {std::pair {&row.quantity, &quantity}, std::pair {&row.price, &price}}) {
         text->replace(QLatin1Char('.'), QLatin1Char(','));
         if (!text->trimmed().isEmpty() && !tryParseNumber(*text, value)) {
             if (why)

@@ -219,8 +219,9 @@ void UndoJournal::rowsInserted(int index, int count)
                                                  "FROM ReturnAction ORDER BY _id DESC"));
     QStringList updates;
     const auto moveTo = [&](qsizetype i, const char *column, int row) {
-        updates.append(QStringLiteral("UPDATE ReturnAction SET %1=%2 WHERE _id=%3")
-                           .arg(QLatin1String(column), q(row), q(r.value(i, QStringLiteral("_id")))));
+        updates.append(
+            QStringLiteral("UPDATE ReturnAction SET %1=%2 WHERE _id=%3")
+                .arg(QLatin1String(column), q(row), q(r.value(i, QStringLiteral("_id")))));
     };
     // Entries are undone newest first, each on the grid the newer ones leave
     // behind: `at` follows the inserted block through those grids. A row

@@ -49,8 +49,9 @@ Expected<QByteArray> judge(QNetworkReply *reply, int timeoutMs, QFile *sink)
             where);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() == QNetworkReply::SslHandshakeFailedError)
-        return Outcome::failed(QStringLiteral("Сертификат сервера %1 не прошёл проверку").arg(reply->url().host()),
-                               details);
+        return Outcome::failed(
+            QStringLiteral("Сертификат сервера %1 не прошёл проверку").arg(reply->url().host()),
+            details);
     switch (reply->error()) {
     case QNetworkReply::NoError:
         break;
@@ -65,7 +66,8 @@ Expected<QByteArray> judge(QNetworkReply *reply, int timeoutMs, QFile *sink)
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
     case QNetworkReply::UnknownNetworkError:
-        return Outcome::failed(QStringLiteral("Нет связи с сервером %1").arg(reply->url().host()), details);
+        return Outcome::failed(QStringLiteral("Нет связи с сервером %1").arg(reply->url().host()),
+                               details);
     default:
         if (status == 0)
             return Outcome::failed(QStringLiteral("Ответ сервера получен не полностью"), details);
@@ -73,8 +75,8 @@ Expected<QByteArray> judge(QNetworkReply *reply, int timeoutMs, QFile *sink)
     }
     if (reply->error() == QNetworkReply::TimeoutError
         || reply->error() == QNetworkReply::OperationCanceledError)
-        return Outcome::failed(QStringLiteral("Сервер не ответил за %1 с").arg((timeoutMs + 999) / 1000),
-                               details);
+        return Outcome::failed(
+            QStringLiteral("Сервер не ответил за %1 с").arg((timeoutMs + 999) / 1000), details);
     if (status != 200)
         return Outcome::failed(QStringLiteral("Сервер ответил кодом %1").arg(status), details);
     QByteArray body;
@@ -124,12 +126,12 @@ QByteArray multipartBody(const HttpRequest &request, QByteArray &boundary)
 
     QByteArray body;
     for (const auto &field : request.multipartFields) {
-        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=" + quotedForHeader(field.first)
-            + "\r\n\r\n" + field.second + "\r\n";
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name="
+            + quotedForHeader(field.first) + "\r\n\r\n" + field.second + "\r\n";
     }
     for (const HttpFilePart &file : request.multipartFiles) {
-        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=" + quotedForHeader(file.field)
-            + "; filename=" + quotedForHeader(file.fileName)
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name="
+            + quotedForHeader(file.field) + "; filename=" + quotedForHeader(file.fileName)
             + "\r\nContent-Type: application/octet-stream\r\n\r\n" + file.content + "\r\n";
     }
     body += "--" + boundary + "--\r\n";
@@ -138,12 +140,13 @@ QByteArray multipartBody(const HttpRequest &request, QByteArray &boundary)
 
 } // namespace
 
-QNetworkReply *startHttp(QNetworkAccessManager &network, const HttpRequest &request, QObject *context,
-                         HttpDone done, HttpProgress progress)
+QNetworkReply *startHttp(QNetworkAccessManager &network, const HttpRequest &request,
+                         QObject *context, HttpDone done, HttpProgress progress)
 {
     QNetworkRequest r(request.url);
     r.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Ruvo-Smeta 7"));
-    r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    r.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                   QNetworkRequest::NoLessSafeRedirectPolicy);
     r.setTransferTimeout(request.timeoutMs);
     if (!request.trustedCertificateFile.isEmpty()) {
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
@@ -161,7 +164,8 @@ QNetworkReply *startHttp(QNetworkAccessManager &network, const HttpRequest &requ
                     QByteArray("multipart/form-data; boundary=") + boundary);
         reply = network.post(r, body);
     } else if (request.form) {
-        r.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+        r.setHeader(QNetworkRequest::ContentTypeHeader,
+                    QStringLiteral("application/x-www-form-urlencoded"));
         reply = network.post(r, *request.form);
     } else {
         reply = network.get(r);

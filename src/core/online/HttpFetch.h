@@ -58,8 +58,8 @@ using HttpProgress = std::function<void(qint64 done, qint64 total)>;
 // a body cut short) is a failed outcome with a Russian message. done is not
 // called once context is gone. The reply may be aborted (a cancel); done then
 // gets a cancelled outcome.
-QNetworkReply *startHttp(QNetworkAccessManager &network, const HttpRequest &request, QObject *context,
-                         HttpDone done, HttpProgress progress = {});
+QNetworkReply *startHttp(QNetworkAccessManager &network, const HttpRequest &request,
+                         QObject *context, HttpDone done, HttpProgress progress = {});
 
 } // namespace ruvo
 

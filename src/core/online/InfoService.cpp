@@ -18,8 +18,7 @@ QDate shortDate(const QString &text)
 
 InfoService::InfoService(QNetworkAccessManager &network, OnlineServer server, QObject *parent)
     : QObject(parent), m_network(network), m_server(std::move(server))
-{
-}
+{ }
 
 std::optional<QDate> InfoService::dateFromAnswer(const QString &answer)
 {
@@ -33,7 +32,8 @@ std::optional<QDate> InfoService::dateFromAnswer(const QString &answer)
     return date;
 }
 
-void InfoService::check(const QString &iniPath, std::function<void(Expected<std::optional<InfoText>>)> done)
+void InfoService::check(const QString &iniPath,
+                        std::function<void(Expected<std::optional<InfoText>>)> done)
 {
     HttpRequest request = m_server.request(QStringLiteral("read_info.php"), QByteArray("info=ok"));
     request.maxBytes = 64 * 1024; // a date
@@ -56,25 +56,27 @@ void InfoService::check(const QString &iniPath, std::function<void(Expected<std:
             return;
         }
         const HttpRequest text = m_server.request(QStringLiteral("info.txt"));
-        startHttp(m_network, text, this, [this, iniPath, done, d = *date](Expected<QByteArray> body) {
-            if (!body) {
-                done(body.outcome());
-                return;
-            }
-            const Outcome saved = saveWhole(m_server.localFile(QStringLiteral("info.txt")), *body);
-            if (saved.isFailed()) {
-                done(saved);
-                return;
-            }
-            try {
-                IniFile ini(iniPath);
-                settings::lastInfoDate.write(ini, d.toString(QStringLiteral("dd.MM.yyyy")));
-            } catch (const Error &e) {
-                done(Outcome::fromError(e));
-                return;
-            }
-            done(std::optional<InfoText>(InfoText {d, QString::fromUtf8(*body)}));
-        });
+        startHttp(
+            m_network, text, this, [this, iniPath, done, d = *date](Expected<QByteArray> body) {
+                if (!body) {
+                    done(body.outcome());
+                    return;
+                }
+                const Outcome saved
+                    = saveWhole(m_server.localFile(QStringLiteral("info.txt")), *body);
+                if (saved.isFailed()) {
+                    done(saved);
+                    return;
+                }
+                try {
+                    IniFile ini(iniPath);
+                    settings::lastInfoDate.write(ini, d.toString(QStringLiteral("dd.MM.yyyy")));
+                } catch (const Error &e) {
+                    done(Outcome::fromError(e));
+                    return;
+                }
+                done(std::optional<InfoText>(InfoText {d, QString::fromUtf8(*body)}));
+            });
     });
 }
 

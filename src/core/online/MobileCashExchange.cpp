@@ -202,20 +202,21 @@ void MobileCashExchange::upload(std::function<void(Expected<QString>)> done, Htt
     HttpRequest r = request(QStringLiteral("post_cashbase.php"));
     r.deadlineMs = 10 * 60 * 1000; // the upload is within the deadline too
     r.multipartFields = {{QStringLiteral("key"), m_server.userId.toUtf8()}};
-    r.multipartFiles = {HttpFilePart {QStringLiteral("file"), QLatin1String(kMobileCashName), content}};
+    r.multipartFiles
+        = {HttpFilePart {QStringLiteral("file"), QLatin1String(kMobileCashName), content}};
     m_reply = startHttp(
         m_network, r, this,
         [done = std::move(done)](Expected<QByteArray> answer) {
-        if (!answer) {
-            done(under(kSendFailed, answer.outcome()));
-            return;
-        }
-        const QString text = QString::fromUtf8(answer.value()).trimmed();
-        if (!text.contains(kStoredText)) {
-            done(Outcome::failed(kNotStored, text.left(500)));
-            return;
-        }
-        done(kStoredText);
+            if (!answer) {
+                done(under(kSendFailed, answer.outcome()));
+                return;
+            }
+            const QString text = QString::fromUtf8(answer.value()).trimmed();
+            if (!text.contains(kStoredText)) {
+                done(Outcome::failed(kNotStored, text.left(500)));
+                return;
+            }
+            done(kStoredText);
         },
         std::move(progress));
 }

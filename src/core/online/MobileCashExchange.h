@@ -44,8 +44,8 @@ class MobileCashExchange : public QObject
     Q_OBJECT
 
 public:
-    MobileCashExchange(QNetworkAccessManager &network, Databases &databases, MobileCashServer server,
-                       QObject *parent = nullptr);
+    MobileCashExchange(QNetworkAccessManager &network, Databases &databases,
+                       MobileCashServer server, QObject *parent = nullptr);
 
     // Whether the server holds a cash database for the user ("ok" in its
     // answer). A failed request: "Ошибка запроса к серверу".

@@ -259,7 +259,8 @@ int RemoteCatalogue::count(const QString &bareName)
 
 bool RemoteCatalogue::isEmpty()
 {
-    QSqlQuery q = run(*m_connection, QStringLiteral("SELECT 1 FROM ") + m_table + QStringLiteral(" LIMIT 1"));
+    QSqlQuery q = run(*m_connection,
+                      QStringLiteral("SELECT 1 FROM ") + m_table + QStringLiteral(" LIMIT 1"));
     return !q.next();
 }
 
@@ -304,7 +305,9 @@ Outcome RemoteCatalogue::replaceAll(const QList<CatalogueRow> &rows, const Inser
     // The spare names stay within MySQL's 64 characters.
     const QString fresh = m_bare.left(60) + QStringLiteral("_new");
     const QString old = m_bare.left(60) + QStringLiteral("_old");
-    const auto quotedName = [](const QString &bare) { return QLatin1Char('`') + bare + QLatin1Char('`'); };
+    const auto quotedName = [](const QString &bare) {
+        return QLatin1Char('`') + bare + QLatin1Char('`');
+    };
 
     // USE before anything else: the old order dropped the table first and
     // lost it when the next statement failed. The user table is not made
@@ -329,7 +332,8 @@ Outcome RemoteCatalogue::replaceAll(const QList<CatalogueRow> &rows, const Inser
             QVariantList values;
             values.reserve(chunk.count * kColumns);
             for (int i = chunk.first; i < chunk.first + chunk.count; ++i) {
-                sql += i == chunk.first ? QStringLiteral("(?,?,?,?)") : QStringLiteral(",(?,?,?,?)");
+                sql += i == chunk.first ? QStringLiteral("(?,?,?,?)")
+                                        : QStringLiteral(",(?,?,?,?)");
                 bindRow(values, rows.at(i));
             }
             run(*m_connection, sql, values);
@@ -436,9 +440,10 @@ Outcome RemoteCatalogue::update(const CatalogueRow &old, const CatalogueRow &now
                           + kRowMatch + QStringLiteral(" LIMIT 1"),
                       values);
     if (q.numRowsAffected() < 1 && old != now)
-        return Outcome::failed(QStringLiteral("Расценка № %1 на сервере не найдена: её изменили или "
-                                              "удалили. Прочитайте расценки заново.")
-                                   .arg(old.edras));
+        return Outcome::failed(
+            QStringLiteral("Расценка № %1 на сервере не найдена: её изменили или "
+                           "удалили. Прочитайте расценки заново.")
+                .arg(old.edras));
     return Outcome::ok();
 }
 
@@ -447,8 +452,8 @@ bool RemoteCatalogue::remove(const CatalogueRow &row)
     QVariantList values;
     bindRow(values, row);
     QSqlQuery q = run(*m_connection,
-                      QStringLiteral("DELETE FROM ") + m_table + QStringLiteral(" WHERE ") + kRowMatch
-                          + QStringLiteral(" LIMIT 1"),
+                      QStringLiteral("DELETE FROM ") + m_table + QStringLiteral(" WHERE ")
+                          + kRowMatch + QStringLiteral(" LIMIT 1"),
                       values);
     return q.numRowsAffected() > 0;
 }

@@ -58,18 +58,21 @@ bool isInside(const QString &folder, const QString &path)
     return target.startsWith(base + QLatin1Char('/'));
 }
 
-Expected<QString> proposedPath(const QString &folder, const QString &address, const QString &serverName)
+Expected<QString> proposedPath(const QString &folder, const QString &address,
+                               const QString &serverName)
 {
     const QString name = safeFileName(serverName);
     if (name.isEmpty())
-        return Outcome::refused(QStringLiteral("Имя файла «%1» на сервере не годится для сохранения").arg(serverName));
+        return Outcome::refused(
+            QStringLiteral("Имя файла «%1» на сервере не годится для сохранения").arg(serverName));
     const QString level = safePathComponent(remoteKeyText(address));
     QString path = QDir(folder).absolutePath();
     if (!level.isEmpty())
         path += QLatin1Char('/') + level;
     path += QLatin1Char('/') + name;
     if (!isInside(folder, path))
-        return Outcome::refused(QStringLiteral("Имя файла «%1» на сервере не годится для сохранения").arg(serverName));
+        return Outcome::refused(
+            QStringLiteral("Имя файла «%1» на сервере не годится для сохранения").arg(serverName));
     return path;
 }
 
@@ -84,7 +87,8 @@ Outcome writeFile(const QString &path, const QByteArray &content)
 {
     const QString dir = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(dir))
-        return Outcome::failed(QStringLiteral("Ошибка"), QStringLiteral("cannot create %1").arg(dir));
+        return Outcome::failed(QStringLiteral("Ошибка"),
+                               QStringLiteral("cannot create %1").arg(dir));
     QString cause;
     if (!tryWriteFileAtomically(path, content, &cause))
         return Outcome::failed(QStringLiteral("Ошибка"), cause);
@@ -133,9 +137,10 @@ Outcome replaceDatabase(const QString &path, const QByteArray &content, Database
 
 void upgradePeopleDatabase(SqliteDatabase &people)
 {
-    const std::pair<const char *, const char *> columns[] = {
-        {"customer", "address"}, {"customer", "fax"},       {"customer", "okpo"},        {"customer", "function"},
-        {"customer", "numroom"}, {"Object", "namebuild"}, {"Object", "addressbuild"}};
+    const std::pair<const char *, const char *> columns[]
+        = {{"customer", "address"},   {"customer", "fax"},     {"customer", "okpo"},
+           {"customer", "function"},  {"customer", "numroom"}, {"Object", "namebuild"},
+           {"Object", "addressbuild"}};
     QStringList statements;
     for (const auto &[table, column] : columns) {
         const QString t = QString::fromLatin1(table);
@@ -145,7 +150,8 @@ void upgradePeopleDatabase(SqliteDatabase &people)
         for (const QString &c : people.columnNames(t))
             have << c.toLower();
         if (!have.contains(QString::fromLatin1(column).toLower()))
-            statements << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT;").arg(t, QString::fromLatin1(column));
+            statements << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT;")
+                              .arg(t, QString::fromLatin1(column));
     }
     if (!statements.isEmpty())
         runBatch(people, statements, true);

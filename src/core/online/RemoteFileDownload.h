@@ -22,7 +22,8 @@ QString safeFileName(const QString &serverName);
 // folder + "/" + S(address) + "/" + name, without the address level when it
 // is empty. Nothing is created. Refused when the name is unusable or the path
 // would leave the folder.
-Expected<QString> proposedPath(const QString &folder, const QString &address, const QString &serverName);
+Expected<QString> proposedPath(const QString &folder, const QString &address,
+                               const QString &serverName);
 // The folder a picture download starts in: folder/address/Picture, or the
 // folder itself without an address.
 QString pictureFolder(const QString &folder, const QString &address);

@@ -9,13 +9,20 @@ namespace ruvo {
 QString remoteFileKindCaption(RemoteFileKind kind)
 {
     switch (kind) {
-    case RemoteFileKind::All: return QStringLiteral("Все");
-    case RemoteFileKind::Estimates: return QStringLiteral("Сметы");
-    case RemoteFileKind::Excel: return QStringLiteral("Excel");
-    case RemoteFileKind::Text: return QStringLiteral("Текст");
-    case RemoteFileKind::Archives: return QStringLiteral("Архивы ZIP, RAR");
-    case RemoteFileKind::Databases: return QStringLiteral("Базы DB");
-    case RemoteFileKind::Pictures: return QStringLiteral("Изображения");
+    case RemoteFileKind::All:
+        return QStringLiteral("Все");
+    case RemoteFileKind::Estimates:
+        return QStringLiteral("Сметы");
+    case RemoteFileKind::Excel:
+        return QStringLiteral("Excel");
+    case RemoteFileKind::Text:
+        return QStringLiteral("Текст");
+    case RemoteFileKind::Archives:
+        return QStringLiteral("Архивы ZIP, RAR");
+    case RemoteFileKind::Databases:
+        return QStringLiteral("Базы DB");
+    case RemoteFileKind::Pictures:
+        return QStringLiteral("Изображения");
     }
     return {};
 }
@@ -23,17 +30,22 @@ QString remoteFileKindCaption(RemoteFileKind kind)
 QStringList remoteFileKindTypes(RemoteFileKind kind)
 {
     switch (kind) {
-    case RemoteFileKind::All: return {};
-    case RemoteFileKind::Estimates: return {QStringLiteral(".sim")};
-    case RemoteFileKind::Excel: return {QStringLiteral(".xls"), QStringLiteral(".xlsx")};
+    case RemoteFileKind::All:
+        return {};
+    case RemoteFileKind::Estimates:
+        return {QStringLiteral(".sim")};
+    case RemoteFileKind::Excel:
+        return {QStringLiteral(".xls"), QStringLiteral(".xlsx")};
     case RemoteFileKind::Text:
-        return {QStringLiteral(".doc"), QStringLiteral(".docx"), QStringLiteral(".rtf"), QStringLiteral(".txt"),
-                QStringLiteral(".pdf")};
-    case RemoteFileKind::Archives: return {QStringLiteral(".zip"), QStringLiteral(".rar")};
-    case RemoteFileKind::Databases: return {QStringLiteral(".db")};
+        return {QStringLiteral(".doc"), QStringLiteral(".docx"), QStringLiteral(".rtf"),
+                QStringLiteral(".txt"), QStringLiteral(".pdf")};
+    case RemoteFileKind::Archives:
+        return {QStringLiteral(".zip"), QStringLiteral(".rar")};
+    case RemoteFileKind::Databases:
+        return {QStringLiteral(".db")};
     case RemoteFileKind::Pictures:
-        return {QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".bmp"), QStringLiteral(".gif"),
-                QStringLiteral(".png")};
+        return {QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".bmp"),
+                QStringLiteral(".gif"), QStringLiteral(".png")};
     }
     return {};
 }

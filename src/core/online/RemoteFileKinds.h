@@ -11,9 +11,10 @@ class SqliteDatabase;
 // filter buttons.
 enum class RemoteFileKind { All, Estimates, Excel, Text, Archives, Databases, Pictures };
 
-inline constexpr RemoteFileKind kRemoteFileKinds[] = {
-    RemoteFileKind::All,      RemoteFileKind::Estimates, RemoteFileKind::Excel,   RemoteFileKind::Text,
-    RemoteFileKind::Archives, RemoteFileKind::Databases, RemoteFileKind::Pictures};
+inline constexpr RemoteFileKind kRemoteFileKinds[]
+    = {RemoteFileKind::All,     RemoteFileKind::Estimates, RemoteFileKind::Excel,
+       RemoteFileKind::Text,    RemoteFileKind::Archives,  RemoteFileKind::Databases,
+       RemoteFileKind::Pictures};
 
 // "Все", "Сметы", "Excel", "Текст", "Архивы ZIP, RAR", "Базы DB", "Изображения".
 QString remoteFileKindCaption(RemoteFileKind kind);
@@ -44,8 +45,8 @@ struct RemoteCustomerKeys
     bool customerFound = false;
 
     // Reads the customer's address from the people database.
-    static RemoteCustomerKeys read(SqliteDatabase &people, const QString &customer, const QString &object,
-                                   bool perCustomerFolders);
+    static RemoteCustomerKeys read(SqliteDatabase &people, const QString &customer,
+                                   const QString &object, bool perCustomerFolders);
 
     // K(c): the customer's address, else the object, else the name; the
     // name itself when the customer is not in the people database.

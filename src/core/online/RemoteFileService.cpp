@@ -13,14 +13,17 @@ namespace ruvo {
 class RemoteFileService::Worker : public QObject
 {
 public:
-    Worker(const RemoteServerConfig &server, const QString &userId) : m_server(server), m_userId(userId) { }
+    Worker(const RemoteServerConfig &server, const QString &userId)
+        : m_server(server), m_userId(userId)
+    { }
 
     // The store over an open connection, or why there is none.
     Expected<RemoteFileStore *> store()
     {
         try {
             if (!m_connection) {
-                m_connection = std::make_unique<RemoteConnection>(QStringLiteral("FDConnectionServerFile"));
+                m_connection
+                    = std::make_unique<RemoteConnection>(QStringLiteral("FDConnectionServerFile"));
                 m_connection->setConfig(m_server);
             }
             m_connection->open();
@@ -28,7 +31,8 @@ public:
             return Outcome::failed(e.message());
         }
         if (!m_store)
-            m_store = std::make_unique<RemoteFileStore>(m_connection->connectionName(), m_server.database, m_userId);
+            m_store = std::make_unique<RemoteFileStore>(m_connection->connectionName(),
+                                                        m_server.database, m_userId);
         return m_store.get();
     }
 
@@ -47,7 +51,7 @@ private:
 
 namespace {
 
-template <typename T>
+template<typename T>
 T failedAs(const Outcome &o)
 {
     if constexpr (std::is_same_v<T, Outcome>)
@@ -232,8 +236,8 @@ void RemoteFileService::prepare(std::function<void(Outcome)> done)
 void RemoteFileService::list(RemoteFileKind kind, const QString &filterKey,
                              std::function<void(Expected<QList<RemoteFileEntry>>)> done)
 {
-    post<Expected<QList<RemoteFileEntry>>>([kind, filterKey](RemoteFileStore &s) { return s.list(kind, filterKey); },
-                                           std::move(done));
+    post<Expected<QList<RemoteFileEntry>>>(
+        [kind, filterKey](RemoteFileStore &s) { return s.list(kind, filterKey); }, std::move(done));
 }
 
 void RemoteFileService::read(const QString &name, const QString &data,
@@ -258,9 +262,11 @@ void RemoteFileService::upload(const RemoteFileUpload &file, std::function<void(
                   transferMs(file.content.size()));
 }
 
-void RemoteFileService::remove(const QString &name, const QString &data, std::function<void(Outcome)> done)
+void RemoteFileService::remove(const QString &name, const QString &data,
+                               std::function<void(Outcome)> done)
 {
-    post<Outcome>([name, data](RemoteFileStore &s) { return s.remove(name, data); }, std::move(done));
+    post<Outcome>([name, data](RemoteFileStore &s) { return s.remove(name, data); },
+                  std::move(done));
 }
 
 void RemoteFileService::remove(const RemoteFileEntry &entry, std::function<void(Outcome)> done)
@@ -278,7 +284,8 @@ void RemoteFileService::removeAll(std::function<void(Outcome)> done)
 void RemoteFileService::close()
 {
     Worker *worker = m_lane->worker;
-    QMetaObject::invokeMethod(worker, [worker] { worker->close(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [worker] { worker->close(); }, Qt::QueuedConnection);
 }
 
 } // namespace ruvo

@@ -38,7 +38,8 @@ public:
     void prepare(std::function<void(Outcome)> done);
     void list(RemoteFileKind kind, const QString &filterKey,
               std::function<void(Expected<QList<RemoteFileEntry>>)> done);
-    void read(const QString &name, const QString &data, std::function<void(Expected<RemoteFileRecord>)> done);
+    void read(const QString &name, const QString &data,
+              std::function<void(Expected<RemoteFileRecord>)> done);
     // That very row, when the entry knows its key.
     void read(const RemoteFileEntry &entry, std::function<void(Expected<RemoteFileRecord>)> done);
     void upload(const RemoteFileUpload &file, std::function<void(Outcome)> done);

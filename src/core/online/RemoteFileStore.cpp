@@ -80,7 +80,8 @@ Outcome RemoteFileStore::use()
     for (const QChar c : db)
         safe = safe && (c.isLetterOrNumber() || c == u'_') && c.unicode() < 128;
     if (!safe)
-        return Outcome::refused(QStringLiteral("Имя базы данных «%1» на сервере не годится").arg(db));
+        return Outcome::refused(
+            QStringLiteral("Имя базы данных «%1» на сервере не годится").arg(db));
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     if (!q.exec(QStringLiteral("USE `%1`;").arg(db)))
         return Outcome::failed(q.lastError().text());
@@ -141,7 +142,8 @@ Outcome RemoteFileStore::prepare()
     return Outcome::ok();
 }
 
-Expected<QList<RemoteFileEntry>> RemoteFileStore::list(RemoteFileKind kind, const QString &filterKey)
+Expected<QList<RemoteFileEntry>> RemoteFileStore::list(RemoteFileKind kind,
+                                                       const QString &filterKey)
 {
     if (Outcome o = use(); !o.succeeded())
         return o;
@@ -164,7 +166,9 @@ Expected<QList<RemoteFileEntry>> RemoteFileStore::list(RemoteFileKind kind, cons
         conditions << QStringLiteral("address=?");
         values << key;
     }
-    sql += conditions.isEmpty() ? QStringLiteral(" WHERE 1") : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" and "));
+    sql += conditions.isEmpty()
+        ? QStringLiteral(" WHERE 1")
+        : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" and "));
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     q.setForwardOnly(true);
     if (!q.prepare(sql))
@@ -197,7 +201,8 @@ Expected<RemoteFileRecord> RemoteFileStore::read(const QString &name, const QStr
     if (!q.exec())
         return Outcome::failed(q.lastError().text(), sql);
     if (!q.next())
-        return Outcome::refused(QStringLiteral("Файл %1 (%2) на сервере не найден").arg(name, data));
+        return Outcome::refused(
+            QStringLiteral("Файл %1 (%2) на сервере не найден").arg(name, data));
     RemoteFileRecord r;
     r.entry = {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                q.value(3).toString(), q.value(7).toLongLong()};
@@ -217,9 +222,10 @@ Expected<qint64> RemoteFileStore::packetLimit()
 
 Outcome RemoteFileStore::upload(const RemoteFileUpload &file)
 {
-    const std::pair<QString, QString> texts[] = {
-        {file.name, QStringLiteral("Имя файла")}, {file.address, QStringLiteral("Заказчик")},
-        {file.type, QStringLiteral("Тип файла")}, {file.user, QStringLiteral("Пользователь")}};
+    const std::pair<QString, QString> texts[] = {{file.name, QStringLiteral("Имя файла")},
+                                                 {file.address, QStringLiteral("Заказчик")},
+                                                 {file.type, QStringLiteral("Тип файла")},
+                                                 {file.user, QStringLiteral("Пользователь")}};
     for (const auto &[text, caption] : texts) {
         if (Outcome o = checkTinytext(text, caption); !o.succeeded())
             return o;
@@ -235,8 +241,10 @@ Outcome RemoteFileStore::upload(const RemoteFileUpload &file)
             return packet.outcome();
         const qint64 limit = qMin(kColumnLimit, *packet - kStatementRoom);
         if (size > limit)
-            return Outcome::refused(QStringLiteral("Файл %1 слишком большой для сервера: %2 МБ, допустимо не более %3 МБ")
-                                        .arg(file.name, megabytes(size), megabytes(limit)));
+            return Outcome::refused(
+                QStringLiteral(
+                    "Файл %1 слишком большой для сервера: %2 МБ, допустимо не более %3 МБ")
+                    .arg(file.name, megabytes(size), megabytes(limit)));
     }
     const QString &table = *m_table;
     // A picture's row carries an empty blob: `file` has no default, and a
@@ -284,10 +292,12 @@ Outcome RemoteFileStore::upload(const RemoteFileUpload &file)
                 .arg(stored)
                 .arg(size),
             removed.message());
-    return Outcome::failed(QStringLiteral("Файл %1 сохранён на сервере не полностью (%2 байт из %3) и удалён с сервера")
-                               .arg(file.name)
-                               .arg(stored)
-                               .arg(size));
+    return Outcome::failed(
+        QStringLiteral(
+            "Файл %1 сохранён на сервере не полностью (%2 байт из %3) и удалён с сервера")
+            .arg(file.name)
+            .arg(stored)
+            .arg(size));
 }
 
 Outcome RemoteFileStore::remove(const QString &name, const QString &data, qint64 id)
@@ -302,7 +312,8 @@ Outcome RemoteFileStore::removeAll()
 {
     if (Outcome o = use(); !o.succeeded())
         return o;
-    if (Outcome o = exec(QStringLiteral("DROP TABLE ") + *m_table + QLatin1Char(';')); !o.succeeded())
+    if (Outcome o = exec(QStringLiteral("DROP TABLE ") + *m_table + QLatin1Char(';'));
+        !o.succeeded())
         return o;
     return prepare();
 }

@@ -57,7 +57,8 @@ public:
     // mediumblob holds 16 MiB less one byte.
     static constexpr qint64 kColumnLimit = 16 * 1024 * 1024 - 1;
 
-    RemoteFileStore(const QString &connectionName, const QString &databaseName, const QString &userId);
+    RemoteFileStore(const QString &connectionName, const QString &databaseName,
+                    const QString &userId);
 
     // Creates the table when missing and adds the columns of newer versions to
     // an old one.

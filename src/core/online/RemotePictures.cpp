@@ -52,10 +52,11 @@ Outcome RemotePictures::checkPlace(const QString &address, const QString &name)
     return Outcome::ok();
 }
 
-RemotePictures::RemotePictures(QNetworkAccessManager &network, const QString &baseUrl, const QString &userId,
-                               const QString &trustedCertificateFile, int timeoutMs)
-    : m_network(network), m_baseUrl(baseUrl), m_userId(userId), m_trustedCertificate(trustedCertificateFile),
-      m_timeoutMs(timeoutMs)
+RemotePictures::RemotePictures(QNetworkAccessManager &network, const QString &baseUrl,
+                               const QString &userId, const QString &trustedCertificateFile,
+                               int timeoutMs)
+    : m_network(network), m_baseUrl(baseUrl), m_userId(userId),
+      m_trustedCertificate(trustedCertificateFile), m_timeoutMs(timeoutMs)
 {
     while (m_baseUrl.endsWith(QLatin1Char('/')))
         m_baseUrl.chop(1);
@@ -93,8 +94,9 @@ HttpRequest RemotePictures::request(const QString &script) const
     return r;
 }
 
-QNetworkReply *RemotePictures::upload(const QString &address, const QString &name, const QByteArray &content,
-                                      QObject *context, std::function<void(Outcome)> done, HttpProgress progress)
+QNetworkReply *RemotePictures::upload(const QString &address, const QString &name,
+                                      const QByteArray &content, QObject *context,
+                                      std::function<void(Outcome)> done, HttpProgress progress)
 {
     if (const Outcome place = checkPlace(address, name); place.isFailed()) {
         answerLater<Outcome>(context, std::move(done), place);
@@ -104,16 +106,21 @@ QNetworkReply *RemotePictures::upload(const QString &address, const QString &nam
     r.multipartFields.append({QStringLiteral("key"), folderKey(address).toUtf8()});
     r.multipartFiles.append(HttpFilePart {QStringLiteral("file"), name, content});
     r.deadlineMs = 10 * 60 * 1000; // the upload is within the deadline too
-    return startHttp(m_network, r, context, [done = std::move(done)](Expected<QByteArray> answer) {
-        if (answer.outcome().isCancelled())
-            return done(Outcome::cancelled());
-        if (!answer)
-            return done(Outcome::failed(QStringLiteral("Ошибка отправки файла"), answer.outcome().message()));
-        if (!QString::fromUtf8(*answer).contains(QStringLiteral("База загружена на сервер")))
-            return done(Outcome::failed(QStringLiteral("Проблема с сервером. Изображение не загружено"),
-                                        QString::fromUtf8(answer->left(300))));
-        done(Outcome::ok());
-    }, std::move(progress));
+    return startHttp(
+        m_network, r, context,
+        [done = std::move(done)](Expected<QByteArray> answer) {
+            if (answer.outcome().isCancelled())
+                return done(Outcome::cancelled());
+            if (!answer)
+                return done(Outcome::failed(QStringLiteral("Ошибка отправки файла"),
+                                            answer.outcome().message()));
+            if (!QString::fromUtf8(*answer).contains(QStringLiteral("База загружена на сервер")))
+                return done(
+                    Outcome::failed(QStringLiteral("Проблема с сервером. Изображение не загружено"),
+                                    QString::fromUtf8(answer->left(300))));
+            done(Outcome::ok());
+        },
+        std::move(progress));
 }
 
 QNetworkReply *RemotePictures::remove(const QString &address, const QString &name, QObject *context,
@@ -130,8 +137,8 @@ QNetworkReply *RemotePictures::remove(const QString &address, const QString &nam
     });
 }
 
-QNetworkReply *RemotePictures::fetch(const QString &address, const QString &name, QObject *context, HttpDone done,
-                                     HttpProgress progress)
+QNetworkReply *RemotePictures::fetch(const QString &address, const QString &name, QObject *context,
+                                     HttpDone done, HttpProgress progress)
 {
     if (const Outcome place = checkPlace(address, name); place.isFailed()) {
         answerLater<Expected<QByteArray>>(context, std::move(done), place);

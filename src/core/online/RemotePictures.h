@@ -37,11 +37,12 @@ public:
     // sent, done gets the refusal from the event loop and nullptr is returned.
     // done gets ok only when the server says "База загружена на сервер".
     QNetworkReply *upload(const QString &address, const QString &name, const QByteArray &content,
-                          QObject *context, std::function<void(Outcome)> done, HttpProgress progress = {});
+                          QObject *context, std::function<void(Outcome)> done,
+                          HttpProgress progress = {});
     QNetworkReply *remove(const QString &address, const QString &name, QObject *context,
                           std::function<void(Outcome)> done);
-    QNetworkReply *fetch(const QString &address, const QString &name, QObject *context, HttpDone done,
-                         HttpProgress progress = {});
+    QNetworkReply *fetch(const QString &address, const QString &name, QObject *context,
+                         HttpDone done, HttpProgress progress = {});
 
 private:
     HttpRequest request(const QString &script) const;

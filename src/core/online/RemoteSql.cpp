@@ -19,8 +19,9 @@ Expected<QString> remoteUserTable(const QString &userId)
                 || c == u'_');
     if (!valid)
         return Outcome::refused(
-            QStringLiteral("Идентификатор пользователя «%1» не годится для имени таблицы на сервере: "
-                           "допустимы латинские буквы, цифры, «_» и «-», не более 64 знаков")
+            QStringLiteral(
+                "Идентификатор пользователя «%1» не годится для имени таблицы на сервере: "
+                "допустимы латинские буквы, цифры, «_» и «-», не более 64 знаков")
                 .arg(userId));
     return QLatin1Char('`') + name + QLatin1Char('`');
 }
@@ -30,11 +31,12 @@ Outcome checkTinytext(const QString &text, const QString &columnCaption)
     const qsizetype bytes = text.toUtf8().size();
     if (bytes <= kTinytextBytes)
         return Outcome::ok();
-    return Outcome::refused(QStringLiteral("Поле «%1» длиннее, чем хранит сервер (%2 байт из %3): «%4…»")
-                                .arg(columnCaption)
-                                .arg(bytes)
-                                .arg(kTinytextBytes)
-                                .arg(text.left(40)));
+    return Outcome::refused(
+        QStringLiteral("Поле «%1» длиннее, чем хранит сервер (%2 байт из %3): «%4…»")
+            .arg(columnCaption)
+            .arg(bytes)
+            .arg(kTinytextBytes)
+            .arg(text.left(40)));
 }
 
 Outcome checkRemoteCharset(const QSqlDatabase &db, const QString &bareTable)

@@ -39,15 +39,15 @@ Outcome saveWhole(const QString &path, const QByteArray &data)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        return Outcome::failed(QStringLiteral("Не удалось записать файл \"%1\"").arg(path), file.errorString());
+        return Outcome::failed(QStringLiteral("Не удалось записать файл \"%1\"").arg(path),
+                               file.errorString());
     return Outcome::ok();
 }
 
 UpdateService::UpdateService(QNetworkAccessManager &network, OnlineServer server, QObject *parent)
     : QObject(parent), m_network(network), m_server(std::move(server)),
       m_publicKey(InstallerSignature::releasePublicKey())
-{
-}
+{ }
 
 bool UpdateService::offers(const QString &published, const QString &running)
 {
@@ -80,17 +80,18 @@ void UpdateService::checkVersion(std::function<void(Expected<QString>)> done)
 void UpdateService::fetchVersionText(std::function<void(Expected<QString>)> done)
 {
     const QString path = m_server.localFile(versionTextName());
-    startHttp(m_network, get(m_server, versionTextName()), this, [done, path](Expected<QByteArray> answer) {
-        if (!answer) {
-            done(answer.outcome());
-            return;
-        }
-        const Outcome saved = saveWhole(path, *answer);
-        if (saved.isFailed())
-            done(saved);
-        else
-            done(QString::fromUtf8(*answer));
-    });
+    startHttp(m_network, get(m_server, versionTextName()), this,
+              [done, path](Expected<QByteArray> answer) {
+                  if (!answer) {
+                      done(answer.outcome());
+                      return;
+                  }
+                  const Outcome saved = saveWhole(path, *answer);
+                  if (saved.isFailed())
+                      done(saved);
+                  else
+                      done(QString::fromUtf8(*answer));
+              });
 }
 
 void UpdateService::downloadInstaller(const QString &version,

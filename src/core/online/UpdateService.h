@@ -29,7 +29,10 @@ public:
     // download may take.
     static constexpr qint64 kInstallerCeiling = 1024LL * 1024 * 1024;
     static constexpr int kInstallerDeadlineMs = 30 * 60 * 1000;
-    static QString versionTextName() { return QStringLiteral("version") + edition() + QStringLiteral(".txt"); }
+    static QString versionTextName()
+    {
+        return QStringLiteral("version") + edition() + QStringLiteral(".txt");
+    }
     // Any published version other than the running one is offered, an older
     // one too: the maker may withdraw a release.
     static bool offers(const QString &published, const QString &running);

@@ -22,9 +22,8 @@ void write(Databases &module, const CompanionJobRow &row, bool vacuum)
 
 void setAction(Databases &module, const QString &actionn)
 {
-    module.estimate().db().exec(QStringLiteral("UPDATE Afiles SET actionn=")
-                                       + quoted(actionn) + QStringLiteral(" WHERE id=")
-                                       + quoted(QStringLiteral("1")));
+    module.estimate().db().exec(QStringLiteral("UPDATE Afiles SET actionn=") + quoted(actionn)
+                                + QStringLiteral(" WHERE id=") + quoted(QStringLiteral("1")));
 }
 
 CompanionLauncher::Outcome submit(Databases &module, const CompanionJobRow &row,

@@ -1,9 +1,9 @@
 #include "core/output/DocumentTemplates.h"
 
 #include "core/catalogue/RateNote.h"
-#include "core/output/Ks2Template.h"
 #include "core/output/Contract.h"
 #include "core/output/InvoiceTemplate.h"
+#include "core/output/Ks2Template.h"
 #include "core/output/RateListTemplate.h"
 #include "core/output/SheetCells.h"
 
@@ -314,8 +314,7 @@ bool isReadable(const QString &path, EmptyFile empty)
 } // namespace
 
 QString writeIfMissing(const QString &shFolder, const QString &name,
-                       const std::function<QByteArray()> &content, bool *written,
-                       EmptyFile empty)
+                       const std::function<QByteArray()> &content, bool *written, EmptyFile empty)
 {
     if (written)
         *written = false;

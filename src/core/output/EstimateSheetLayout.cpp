@@ -120,7 +120,7 @@ void EstimateSheetFiller::positions(int tableRow)
                 // Subsection totals are compared by row number, not by text;
                 // those before `start` were taken by earlier sections.
                 for (; subsectionTaken < subsectionTotals.size()
-                       && subsectionTotals.at(subsectionTaken) <= start;
+                     && subsectionTotals.at(subsectionTaken) <= start;
                      ++subsectionTaken) { }
                 for (qsizetype t = subsectionTaken; t < subsectionTotals.size(); ++t)
                     f += QStringLiteral("-J") + QString::number(subsectionTotals.at(t));
@@ -293,7 +293,9 @@ void EstimateSheetFiller::materialsBlock()
             s.setText(r, A, QStringLiteral("Материалы заказчика:"));
             s.range(r, A, r, B).setBold().setItalic().setFontColor(green);
         },
-        [this](const ExportMaterial &m, double sum, bool customers) { materialRow(m, sum, customers); });
+        [this](const ExportMaterial &m, double sum, bool customers) {
+            materialRow(m, sum, customers);
+        });
     // The plain sum of the listed materials; the coefficient lines below
     // bring it to the materials cost.
     ++r;

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/coefficients/Coefficient.h"
+#include "core/common/AmountInWords.h"
 #include "core/estimate/EstimateRow.h"
 #include "core/estimate/EstimateTotals.h"
-#include "core/coefficients/Coefficient.h"
 #include "core/output/HeadingTexts.h"
 #include "core/output/Ks2ActData.h"
-#include "core/common/AmountInWords.h"
 
 #include <QDate>
 #include <QList>

@@ -4,15 +4,15 @@
 #include "core/estimate/SectionNumbering.h"
 #include "core/output/CrewSheetLayout.h"
 #include "core/output/DocumentTemplates.h"
+#include "core/output/EstimateSheetLayout.h"
 #include "core/output/Ks2SheetLayout.h"
 #include "core/output/LocalSheetLayout.h"
 #include "core/output/OfferSheetLayout.h"
 #include "core/output/SheetCells.h"
 #include "core/output/SheetMarkers.h"
-#include "core/output/EstimateSheetLayout.h"
 #include "office/DocumentConverter.h"
-#include "office/Mailer.h"
 #include "office/Error.h"
+#include "office/Mailer.h"
 #include "office/Workbook.h"
 
 #include <QDir>
@@ -179,8 +179,8 @@ void fill(office::Workbook &book, const ExportDocument &doc, const TotalsResult 
     } else {
         const MarkerScan scan = scanMarkers(*sheet, doc);
         if (scan.tableRow == 0)
-            throw Error(ErrorCode::Document, 
-                QStringLiteral("В шаблоне не найдена строка с номерами столбцов таблицы."));
+            throw Error(ErrorCode::Document,
+                        QStringLiteral("В шаблоне не найдена строка с номерами столбцов таблицы."));
         if (doc.templateIndex == 1)
             fillOfferSheet(*sheet, doc, scan, totals, materials);
         else

@@ -10,7 +10,7 @@
 namespace ruvo::office {
 class Workbook;
 struct ConversionResult;
-}
+} // namespace ruvo::office
 
 namespace ruvo {
 

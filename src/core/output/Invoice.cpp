@@ -14,8 +14,8 @@
 #include "office/Workbook.h"
 
 #include <QDir>
-#include <algorithm>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace ruvo {
 
@@ -206,9 +206,9 @@ void fill(office::Workbook &book, const InvoiceData &data)
     s.range(BikRow, ValueColumn, 9, LastColumn).setNumberFormat(u"@");
     s.range(InnRow, InnColumn, InnRow, LabelColumn - 1).setNumberFormat(u"@");
 
-    const std::pair<int, std::pair<QString, bool>> parties[] = {
-        {SellerRow, {sellerLine(data), data.sellerAddLegal}},
-        {BuyerRow, {buyerLine(data), data.buyerAddLegal}}};
+    const std::pair<int, std::pair<QString, bool>> parties[]
+        = {{SellerRow, {sellerLine(data), data.sellerAddLegal}},
+           {BuyerRow, {buyerLine(data), data.buyerAddLegal}}};
     for (const auto &[row, line] : parties) {
         office::Range r = s.range(row, PartyColumn, row, LastColumn);
         if (line.second && !line.first.isEmpty())
@@ -275,8 +275,12 @@ Outcome write(const QString &shFolder, const InvoiceData &data, const QString &t
 
 QList<QPair<QString, QString>> handOverRows(const InvoiceData &data)
 {
-    const auto flag = [](bool on) { return on ? QStringLiteral("-1") : QStringLiteral("0"); };
-    const auto amount = [](double v) { return formatFixed(v, 2); };
+    const auto flag = [](bool on) {
+        return on ? QStringLiteral("-1") : QStringLiteral("0");
+    };
+    const auto amount = [](double v) {
+        return formatFixed(v, 2);
+    };
     return {
         {QStringLiteral("edNumber"), data.number},
         {QStringLiteral("DateEdit"), shortDate(data.date)},

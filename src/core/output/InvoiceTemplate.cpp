@@ -43,8 +43,8 @@ void smallCaption(Worksheet &s, int row, int c1, int c2, const QString &text)
 // One row of the services table: number, name, quantity, unit, price, sum.
 void tableRow(Worksheet &s, int row)
 {
-    const int starts[] = {FirstColumn, NameColumn, QuantityColumn, UnitColumn, PriceColumn,
-                          SumColumn, LastColumn + 1};
+    const int starts[] = {FirstColumn, NameColumn, QuantityColumn, UnitColumn,
+                          PriceColumn, SumColumn,  LastColumn + 1};
     for (int i = 0; i + 1 < int(std::size(starts)); ++i) {
         s.range(row, starts[i], row, starts[i + 1] - 1).merge();
         box(s, row, starts[i], row, starts[i + 1] - 1);
@@ -54,7 +54,9 @@ void tableRow(Worksheet &s, int row)
     for (int c : {FirstColumn, QuantityColumn, UnitColumn})
         s.range(row, c, row, c).setHorizontalAlignment(HAlign::Center);
     for (int c : {PriceColumn, SumColumn})
-        s.range(row, c, row, c + 4).setNumberFormat(u"# ##0,00").setHorizontalAlignment(HAlign::Right);
+        s.range(row, c, row, c + 4)
+            .setNumberFormat(u"# ##0,00")
+            .setHorizontalAlignment(HAlign::Right);
 }
 
 void totalLine(Worksheet &s, int row, const QString &label)
@@ -140,9 +142,9 @@ void build(office::Workbook &book)
         .setBorder(Range::EdgeBottom, Range::Continuous, Range::Medium);
     s.setRowHeight(HeadingRow, 26);
 
-    const std::pair<int, QString> parties[] = {
-        {SellerRow, QStringLiteral("Поставщик (Исполнитель):")},
-        {BuyerRow, QStringLiteral("Покупатель (Заказчик):")}};
+    const std::pair<int, QString> parties[]
+        = {{SellerRow, QStringLiteral("Поставщик (Исполнитель):")},
+           {BuyerRow, QStringLiteral("Покупатель (Заказчик):")}};
     for (const auto &[row, label] : parties) {
         merged(s, row, FirstColumn, row, PartyColumn - 1, label)
             .setWrapText()
@@ -157,10 +159,13 @@ void build(office::Workbook &book)
     }
 
     tableRow(s, TableHeadRow);
-    const std::pair<int, QString> heads[] = {
-        {FirstColumn, QStringLiteral("№")},           {NameColumn, QStringLiteral("Товары (работы, услуги)")},
-        {QuantityColumn, QStringLiteral("Кол-во")},   {UnitColumn, QStringLiteral("Ед.")},
-        {PriceColumn, QStringLiteral("Цена")},        {SumColumn, QStringLiteral("Сумма")}};
+    const std::pair<int, QString> heads[]
+        = {{FirstColumn, QStringLiteral("№")},
+           {NameColumn, QStringLiteral("Товары (работы, услуги)")},
+           {QuantityColumn, QStringLiteral("Кол-во")},
+           {UnitColumn, QStringLiteral("Ед.")},
+           {PriceColumn, QStringLiteral("Цена")},
+           {SumColumn, QStringLiteral("Сумма")}};
     for (const auto &[c, text] : heads)
         s.setText(TableHeadRow, c, text);
     s.range(TableHeadRow, FirstColumn, TableHeadRow, LastColumn)

@@ -23,36 +23,36 @@ QString Ks2ActData::workTypeText(WorkType type)
 Ks2ActData::WorkType Ks2ActData::workTypeFrom(const QString &stored)
 {
     return stored == workTypeItems().at(1) || stored == u"1" ? WorkType::Ground
-                                                              : WorkType::Construction;
+                                                             : WorkType::Construction;
 }
 
 NameValueList Ks2ActData::toRows() const
 {
-    const QList<std::pair<const char *, QString>> values = {
-        {"ComboBoxZakaz", customer},
-        {"ZEditAddress", customerAddress},
-        {"ZEditPhone", customerPhone},
-        {"ZEditFax", customerFax},
-        {"ComboBoxPodryad", contractor},
-        {"PEditAddress", contractorAddress},
-        {"PEditPhone", contractorPhone},
-        {"PEditFax", contractorFax},
-        {"ComboBoxTypeWork", workTypeText(workType)},
-        {"EditNameWork", workName},
-        {"AddressWork", workAddress},
-        {"ComboBoxObject", object},
-        {"EditNumDoc", contractNumber},
-        {"DateEditContract", shortDate(contractDate)},
-        {"EditSumSmet", estimateValue},
-        {"EditSdal", handedBy},
-        {"EditDolSdal", handedByPosition},
-        {"EditPrinal", acceptedBy},
-        {"EditDolPrinal", acceptedByPosition},
-        {"EditNumKv", apartment},
-        {"DateEditPeriodS", shortDate(periodFrom)},
-        {"DateEditPeriodPo", shortDate(periodTo)},
-        {"RadioButton1", organisations ? QStringLiteral("-1") : QStringLiteral("0")},
-        {"SummaWord", amountInWords}};
+    const QList<std::pair<const char *, QString>> values
+        = {{"ComboBoxZakaz", customer},
+           {"ZEditAddress", customerAddress},
+           {"ZEditPhone", customerPhone},
+           {"ZEditFax", customerFax},
+           {"ComboBoxPodryad", contractor},
+           {"PEditAddress", contractorAddress},
+           {"PEditPhone", contractorPhone},
+           {"PEditFax", contractorFax},
+           {"ComboBoxTypeWork", workTypeText(workType)},
+           {"EditNameWork", workName},
+           {"AddressWork", workAddress},
+           {"ComboBoxObject", object},
+           {"EditNumDoc", contractNumber},
+           {"DateEditContract", shortDate(contractDate)},
+           {"EditSumSmet", estimateValue},
+           {"EditSdal", handedBy},
+           {"EditDolSdal", handedByPosition},
+           {"EditPrinal", acceptedBy},
+           {"EditDolPrinal", acceptedByPosition},
+           {"EditNumKv", apartment},
+           {"DateEditPeriodS", shortDate(periodFrom)},
+           {"DateEditPeriodPo", shortDate(periodTo)},
+           {"RadioButton1", organisations ? QStringLiteral("-1") : QStringLiteral("0")},
+           {"SummaWord", amountInWords}};
     NameValueList rows;
     for (const auto &[key, value] : values)
         rows.append({QString::fromLatin1(key), value});
@@ -64,7 +64,9 @@ Ks2ActData Ks2ActData::fromRows(const NameValueList &rows)
     QHash<QString, QString> v;
     for (const auto &[key, value] : rows)
         v.insert(key, value);
-    const auto at = [&v](const char *key) { return v.value(QString::fromLatin1(key)); };
+    const auto at = [&v](const char *key) {
+        return v.value(QString::fromLatin1(key));
+    };
     Ks2ActData d;
     d.customer = at("ComboBoxZakaz");
     d.customerAddress = at("ZEditAddress");
@@ -212,9 +214,8 @@ Ks2ActData ks2ActOfDocument(const NameValueList &rows, const Ks2ActOpening &docu
     return act;
 }
 
-QString ks2GroundText(const QString &prefix, const QString &number,
-                      const QString &contractNumber, const QString &invoiceNumber,
-                      const QDate &invoiceDate)
+QString ks2GroundText(const QString &prefix, const QString &number, const QString &contractNumber,
+                      const QString &invoiceNumber, const QDate &invoiceDate)
 {
     QString text = QStringLiteral("Смета № ");
     if (!prefix.isEmpty())

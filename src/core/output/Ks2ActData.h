@@ -120,9 +120,8 @@ void takeKs2Contractor(Ks2ActData &act, const Ks2Contractor &contractor, bool sa
 // The ground text of a "Основание" line: "Смета № ", the prefix and "-",
 // the number, ", договор № " the contract, ", счёт № " the invoice and
 // " от " its date in the long form.
-QString ks2GroundText(const QString &prefix, const QString &number,
-                      const QString &contractNumber, const QString &invoiceNumber,
-                      const QDate &invoiceDate);
+QString ks2GroundText(const QString &prefix, const QString &number, const QString &contractNumber,
+                      const QString &invoiceNumber, const QDate &invoiceDate);
 // Whether the name is already a ground text that must not be replaced.
 bool isKs2GroundText(const QString &name);
 

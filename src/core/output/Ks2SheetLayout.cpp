@@ -26,13 +26,13 @@ namespace ruvo {
 
 using namespace Ks2Template::Col;
 namespace Row = Ks2Template::Row;
-using SheetCells::moneyFormat;
-using SheetCells::putNumber;
-using SheetCells::ref;
 using office::HAlign;
 using office::Range;
 using office::VAlign;
 using office::Worksheet;
+using SheetCells::moneyFormat;
+using SheetCells::putNumber;
+using SheetCells::ref;
 
 namespace {
 
@@ -447,7 +447,8 @@ void Ks2SheetFiller::positions()
         for (const auto &[first, last] : tableGroups)
             s.range(r, first, r, last).merge();
         const QString name = trimLow(row.name());
-        const bool total = RowText::hasSectionTotalText(name) || RowText::hasSubsectionTotalText(name);
+        const bool total
+            = RowText::hasSectionTotalText(name) || RowText::hasSubsectionTotalText(name);
         s.setText(r, A, row.cell(colNumDoc));
         s.setText(r, F, name);
         // Rate numbers such as "01-02-003" stay texts, their zeros kept.
@@ -463,8 +464,9 @@ void Ks2SheetFiller::positions()
         s.range(r, A, r, AG).setVerticalAlignment(VAlign::Top);
         s.range(r, A, r, T).setHorizontalAlignment(HAlign::Center);
         // Headings and totals carry no price: their names stand out instead.
-        s.range(r, F, r, N).setWrapText().setHorizontalAlignment(total ? HAlign::Center
-                                                                       : HAlign::Left);
+        s.range(r, F, r, N)
+            .setWrapText()
+            .setHorizontalAlignment(total ? HAlign::Center : HAlign::Left);
         if (row.sum().isEmpty() || total)
             s.range(r, F, r, N).setBold();
         if (total)
@@ -491,7 +493,10 @@ void Ks2SheetFiller::incomeAndExpenses()
     const auto line = [this](const QString &title, double amount, const QString &note) {
         const int r = nextLine();
         s.range(r, F, r, K).merge().setHorizontalAlignment(HAlign::Left);
-        s.range(r, L, r, N).merge().setHorizontalAlignment(HAlign::Right).setNumberFormat(moneyFormat);
+        s.range(r, L, r, N)
+            .merge()
+            .setHorizontalAlignment(HAlign::Right)
+            .setNumberFormat(moneyFormat);
         s.range(r, O, r, W).merge().setItalic().setHorizontalAlignment(HAlign::Left);
         s.setText(r, F, title);
         s.setNumber(r, L, Money::round(amount));
@@ -530,7 +535,10 @@ void Ks2SheetFiller::incomeAndExpenses()
     s.range(r, F, r, N).setFontColor(SheetCells::red);
     if (a.deductBalance) {
         // The works chain goes on from here, as the program's works value does.
-        s.range(r, AD, r, AG).merge().setHorizontalAlignment(HAlign::Right).setNumberFormat(moneyFormat);
+        s.range(r, AD, r, AG)
+            .merge()
+            .setHorizontalAlignment(HAlign::Right)
+            .setNumberFormat(moneyFormat);
         s.setFormula(r, AD,
                      QStringLiteral("=ОКРУГЛ(") + chain.last() + QStringLiteral("-L")
                          + QString::number(r) + QStringLiteral(";2)"));
@@ -575,13 +583,18 @@ void Ks2SheetFiller::materialsBlock()
             s.setText(r, F, QStringLiteral("Материалы заказчика:"));
             s.range(r, F, r, N).setBold().setItalic().setFontColor(SheetCells::green);
         },
-        [this](const ExportMaterial &m, double sum, bool customers) { materialRow(m, sum, customers); });
+        [this](const ExportMaterial &m, double sum, bool customers) {
+            materialRow(m, sum, customers);
+        });
     // The plain sum of the listed materials; the coefficient lines below
     // bring it to the materials cost.
     r = nextLine();
     s.range(r, F, r, AC).merge().setHorizontalAlignment(HAlign::Right);
     s.setText(r, F, QStringLiteral("Итого материалы"));
-    s.range(r, AD, r, AG).merge().setNumberFormat(moneyFormat).setHorizontalAlignment(HAlign::Right);
+    s.range(r, AD, r, AG)
+        .merge()
+        .setNumberFormat(moneyFormat)
+        .setHorizontalAlignment(HAlign::Right);
     s.setNumber(r, AD, mat.base);
     s.range(r, F, r, AG).setBold();
     chain.startMaterials(ref(AD, r));
@@ -655,8 +668,10 @@ void Ks2SheetFiller::signatures()
             .setBorder(Range::EdgeBottom, Range::Continuous, Range::Thin);
         s.setText(p, first, value);
         if (!under.isEmpty()) {
-            s.range(p + 1, first, p + 1, last).merge().setFontSize(8).setHorizontalAlignment(
-                HAlign::Center);
+            s.range(p + 1, first, p + 1, last)
+                .merge()
+                .setFontSize(8)
+                .setHorizontalAlignment(HAlign::Center);
             s.setText(p + 1, first, under);
         }
     };

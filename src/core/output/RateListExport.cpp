@@ -41,8 +41,9 @@ void putResourceNumber(office::Worksheet &s, int row, int column, const QString 
         return;
     double v = 0;
     if (!tryParseNumber(text, &v))
-        throw Error(ErrorCode::Document, QStringLiteral("Расценка %1, ресурс «%2»: %3 «%4» не число")
-                                      .arg(rate.edras, res.name, QString::fromUtf16(what), text));
+        throw Error(ErrorCode::Document,
+                    QStringLiteral("Расценка %1, ресурс «%2»: %3 «%4» не число")
+                        .arg(rate.edras, res.name, QString::fromUtf16(what), text));
     s.setNumber(row, column, v);
 }
 

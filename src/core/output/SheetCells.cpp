@@ -125,9 +125,10 @@ int signatureLines(office::Worksheet &s, int row, const ExportDocument &doc)
     return row;
 }
 
-void forEachMaterialInListOrder(const QList<ExportMaterial> &materials, const MaterialsTotals &totals,
-                                const std::function<void()> &customersHeading,
-                                const std::function<void(const ExportMaterial &, double sum, bool customers)> &row)
+void forEachMaterialInListOrder(
+    const QList<ExportMaterial> &materials, const MaterialsTotals &totals,
+    const std::function<void()> &customersHeading,
+    const std::function<void(const ExportMaterial &, double sum, bool customers)> &row)
 {
     const auto sumOf = [&totals](qsizetype i) {
         return i < totals.sums.size() ? totals.sums.at(i).value : 0.0;

@@ -16,7 +16,7 @@ struct TotalsResult;
 struct MaterialsTotals;
 struct ExportMaterial;
 struct ExportDocument;
-}
+} // namespace ruvo
 
 namespace ruvo::SheetCells {
 
@@ -54,9 +54,10 @@ int signatureLines(office::Worksheet &sheet, int row, const ExportDocument &doc)
 
 // The materials in the order every document lists them: the contractor's own,
 // then the customer's after one heading. sum is the material's computed sum.
-void forEachMaterialInListOrder(const QList<ExportMaterial> &materials, const MaterialsTotals &totals,
-                                const std::function<void()> &customersHeading,
-                                const std::function<void(const ExportMaterial &, double sum, bool customers)> &row);
+void forEachMaterialInListOrder(
+    const QList<ExportMaterial> &materials, const MaterialsTotals &totals,
+    const std::function<void()> &customersHeading,
+    const std::function<void(const ExportMaterial &, double sum, bool customers)> &row);
 
 constexpr int A = 1, B = 2, C = 3, D = 4, E = 5, F = 6, G = 7, H = 8, I = 9, J = 10;
 

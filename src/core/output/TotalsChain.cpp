@@ -147,14 +147,14 @@ void TotalsChain::parameterLines()
 {
     const DocumentAmounts &a = m_doc.amounts;
     // amount, then the running total from the line's own amount cell
-    const auto amountLine = [this](const QString &title, double amount, QChar sign,
-                                   const QString &note) {
-        const QString P = last();
-        const int r = line(title, formatGeneral(Money::round(amount)), {}, note);
-        s.setFormula(r, m_c.totalFirst, kopecks(P + sign + ref(m_c.amountFirst, r)));
-        appendWorks(r, true);
-        return r;
-    };
+    const auto amountLine
+        = [this](const QString &title, double amount, QChar sign, const QString &note) {
+              const QString P = last();
+              const int r = line(title, formatGeneral(Money::round(amount)), {}, note);
+              s.setFormula(r, m_c.totalFirst, kopecks(P + sign + ref(m_c.amountFirst, r)));
+              appendWorks(r, true);
+              return r;
+          };
     if (a.advance > 0) {
         const int r = amountLine(QStringLiteral("Аванс"), a.advance, u'-', m_doc.advanceComment);
         s.range(r, m_c.titleFirst, r, m_c.totalLast).setFontColor(blue);

@@ -13,7 +13,9 @@ QString trimmedValue(const QString &value)
 {
     qsizetype begin = 0;
     qsizetype end = value.size();
-    const auto blank = [](QChar c) { return c.unicode() <= 0x20 || c.isSpace(); };
+    const auto blank = [](QChar c) {
+        return c.unicode() <= 0x20 || c.isSpace();
+    };
     while (begin < end && blank(value.at(begin)))
         ++begin;
     while (end > begin && blank(value.at(end - 1)))
@@ -23,11 +25,20 @@ QString trimmedValue(const QString &value)
 
 QList<std::pair<const char *, QString>> requisiteValues(const ContractorRecord &r)
 {
-    return {{"certificate", r.certificate}, {"pasport", r.passport}, {"adres", r.address},
-            {"inn", r.inn},                 {"kpp", r.kpp},          {"boss", r.boss},
-            {"glavbuh", r.chiefAccountant}, {"account", r.account},  {"bank", r.bank},
-            {"bik", r.bik},                 {"koraccount", r.corrAccount}, {"fax", r.fax},
-            {"okpo", r.ogrn},               {"note", r.legalLine}};
+    return {{"certificate", r.certificate},
+            {"pasport", r.passport},
+            {"adres", r.address},
+            {"inn", r.inn},
+            {"kpp", r.kpp},
+            {"boss", r.boss},
+            {"glavbuh", r.chiefAccountant},
+            {"account", r.account},
+            {"bank", r.bank},
+            {"bik", r.bik},
+            {"koraccount", r.corrAccount},
+            {"fax", r.fax},
+            {"okpo", r.ogrn},
+            {"note", r.legalLine}};
 }
 
 } // namespace
@@ -43,8 +54,7 @@ QString ContractorRecord::displayName() const
 
 ContractorRegistry::ContractorRegistry(SqliteDatabase &people, SqliteDatabase &cash)
     : m_people(people), m_cash(cash)
-{
-}
+{ }
 
 QList<int> ContractorRegistry::ids()
 {
@@ -74,7 +84,9 @@ ContractorRecord ContractorRegistry::load(int id)
         = m_cash.query(QStringLiteral("SELECT * FROM requisite WHERE id=") + quoted(r.id));
     if (q.isEmpty())
         return r;
-    const auto req = [&q](const char *column) { return q.value(0, QString::fromLatin1(column)); };
+    const auto req = [&q](const char *column) {
+        return q.value(0, QString::fromLatin1(column));
+    };
     r.certificate = req("certificate");
     r.passport = req("pasport");
     r.address = req("adres");
@@ -95,16 +107,14 @@ ContractorRecord ContractorRegistry::load(int id)
 int ContractorRegistry::nextId(int id)
 {
     return m_people
-        .scalar(QStringLiteral("SELECT MIN(id) FROM contractor WHERE id > ")
-                + QString::number(id))
+        .scalar(QStringLiteral("SELECT MIN(id) FROM contractor WHERE id > ") + QString::number(id))
         .toInt();
 }
 
 int ContractorRegistry::previousId(int id)
 {
     return m_people
-        .scalar(QStringLiteral("SELECT MAX(id) FROM contractor WHERE id < ")
-                + QString::number(id))
+        .scalar(QStringLiteral("SELECT MAX(id) FROM contractor WHERE id < ") + QString::number(id))
         .toInt();
 }
 

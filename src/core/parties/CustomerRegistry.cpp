@@ -44,7 +44,7 @@ QString anyOf(const QString &column, const QStringList &forms, QVariantList &par
 class BothDatabases
 {
 public:
-    BothDatabases(SqliteDatabase &people, SqliteDatabase &cash) : m_people(people), m_cash(cash) {}
+    BothDatabases(SqliteDatabase &people, SqliteDatabase &cash) : m_people(people), m_cash(cash) { }
     void commit()
     {
         m_cash.commit();
@@ -61,9 +61,15 @@ private:
 QList<std::pair<const char *, QString>> requisiteValues(const CustomerRecord &r, bool withCopies)
 {
     QList<std::pair<const char *, QString>> v {
-        {"certificate", r.certificate}, {"pasport", r.passport}, {"inn", r.inn},
-        {"kpp", r.kpp},                 {"boss", r.boss},       {"glavbuh", r.chiefAccountant},
-        {"account", r.account},         {"bank", r.bank},       {"bik", r.bik},
+        {"certificate", r.certificate},
+        {"pasport", r.passport},
+        {"inn", r.inn},
+        {"kpp", r.kpp},
+        {"boss", r.boss},
+        {"glavbuh", r.chiefAccountant},
+        {"account", r.account},
+        {"bank", r.bank},
+        {"bik", r.bik},
         {"koraccount", r.corrAccount},
     };
     if (withCopies) {
@@ -78,8 +84,7 @@ QList<std::pair<const char *, QString>> requisiteValues(const CustomerRecord &r,
 
 CustomerRegistry::CustomerRegistry(SqliteDatabase &people, SqliteDatabase &cash)
     : m_people(people), m_cash(cash)
-{
-}
+{ }
 
 void CustomerRegistry::upgradeTables()
 {
@@ -116,7 +121,9 @@ CustomerRecord CustomerRegistry::load(const QString &name)
     const QueryResult c = PartyNames::firstNamed(m_people, kCustomer, {{kFio, name}});
     if (c.isEmpty())
         return r;
-    const auto col = [&c](const char *column) { return c.value(0, QString::fromLatin1(column)); };
+    const auto col = [&c](const char *column) {
+        return c.value(0, QString::fromLatin1(column));
+    };
     r.id = col("_id");
     r.name = PartyNames::shown(col("fio"));
     r.address = col("address");
@@ -131,10 +138,12 @@ CustomerRecord CustomerRegistry::load(const QString &name)
     r.street = col("Street");
     r.house = col("House");
     r.apartment = col("numroom");
-    const QueryResult q = m_cash.query(QStringLiteral("SELECT * FROM requisitezak WHERE id=")
-                                       + quoted(r.id));
+    const QueryResult q
+        = m_cash.query(QStringLiteral("SELECT * FROM requisitezak WHERE id=") + quoted(r.id));
     if (!q.isEmpty()) {
-        const auto req = [&q](const char *column) { return q.value(0, QString::fromLatin1(column)); };
+        const auto req = [&q](const char *column) {
+            return q.value(0, QString::fromLatin1(column));
+        };
         r.certificate = req("certificate");
         r.passport = req("pasport");
         r.inn = req("inn");
@@ -174,16 +183,16 @@ Outcome CustomerRegistry::save(CustomerRecord &r, const QString &selectedName)
     const QString existingId = PartyNames::firstNamed(m_people, kCustomer, {{kFio, r.name}})
                                    .value(0, QStringLiteral("_id"));
     const auto customerValues = [&r]() {
-        return QStringList {quoted(r.address), quoted(r.email),  quoted(r.phone),
-                            quoted(r.fax),     quoted(r.ogrn),   quoted(r.region),
-                            quoted(r.city),    quoted(r.area),   quoted(r.street),
+        return QStringList {quoted(r.address), quoted(r.email),     quoted(r.phone),
+                            quoted(r.fax),     quoted(r.ogrn),      quoted(r.region),
+                            quoted(r.city),    quoted(r.area),      quoted(r.street),
                             quoted(r.house),   quoted(r.apartment), quoted(r.legalLine)};
     };
 
     if (existingId.isEmpty()) {
         const QString values = quoted(typed) + QLatin1Char(',') + customerValues().join(u',');
-        const QString columns = QStringLiteral(
-            " (fio,address,email,phone,fax,okpo,Region,City,Area,Street,House,numroom,note) values(");
+        const QString columns = QStringLiteral(" (fio,address,email,phone,fax,okpo,Region,City,"
+                                               "Area,Street,House,numroom,note) values(");
         BothDatabases both(m_people, m_cash);
         m_people.exec(QStringLiteral("INSERT INTO customer") + columns + values
                       + QStringLiteral(");"));
@@ -253,9 +262,9 @@ Outcome CustomerRegistry::save(CustomerRecord &r, const QString &selectedName)
 
 void CustomerRegistry::writeRequisites(const CustomerRecord &r, bool withCopies)
 {
-    const bool exists = !m_cash.query(QStringLiteral("SELECT ik FROM RequisiteZak WHERE id=")
-                                      + quoted(r.id))
-                             .isEmpty();
+    const bool exists
+        = !m_cash.query(QStringLiteral("SELECT ik FROM RequisiteZak WHERE id=") + quoted(r.id))
+               .isEmpty();
     if (!exists) {
         QStringList columns {QStringLiteral("id")};
         QStringList values {quoted(r.id)};
@@ -263,8 +272,9 @@ void CustomerRegistry::writeRequisites(const CustomerRecord &r, bool withCopies)
             columns << QString::fromLatin1(column);
             values << quoted(value);
         }
-        m_cash.exec(QStringLiteral("INSERT INTO RequisiteZak (") + columns.join(QStringLiteral(", "))
-                    + QStringLiteral(") values(") + values.join(u',') + QStringLiteral(");"));
+        m_cash.exec(QStringLiteral("INSERT INTO RequisiteZak (")
+                    + columns.join(QStringLiteral(", ")) + QStringLiteral(") values(")
+                    + values.join(u',') + QStringLiteral(");"));
         if (!withCopies)
             return;
     }

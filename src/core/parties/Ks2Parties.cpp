@@ -8,8 +8,7 @@ namespace ruvo {
 
 Ks2Parties::Ks2Parties(SqliteDatabase &people, SqliteDatabase &cash, Access access)
     : m_people(people), m_cash(cash), m_access(access)
-{
-}
+{ }
 
 namespace {
 

@@ -29,11 +29,12 @@ QList<MaterialSale> MaterialSales::sales(const SalesFilter &filter)
     }
     const QString sql = QStringLiteral("SELECT id, namemat, edizm, kolvo, price, summa, dataoffs, "
                                        "customer FROM storage WHERE ")
-            + (where.isEmpty() ? QStringLiteral("1") : where.join(QStringLiteral(" and ")));
+        + (where.isEmpty() ? QStringLiteral("1") : where.join(QStringLiteral(" and ")));
     QList<MaterialSale> out;
     m_db.queryEach(sql, params, [&out](const QStringList &r) {
-        out << MaterialSale {r.value(0), r.value(1), r.value(2),
-                             r.value(3), r.value(4), Stock::shownSum(r.value(3), r.value(4), r.value(5)),
+        out << MaterialSale {r.value(0), r.value(1),
+                             r.value(2), r.value(3),
+                             r.value(4), Stock::shownSum(r.value(3), r.value(4), r.value(5)),
                              r.value(6), shownName(r.value(7))};
     });
     return out;

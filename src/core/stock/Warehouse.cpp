@@ -18,7 +18,7 @@ namespace ruvo {
 namespace {
 
 const QString kSelect = QStringLiteral(
-        "SELECT id, data, namemat, edizm, kolvo, price, summa, minlimit, client FROM storage");
+    "SELECT id, data, namemat, edizm, kolvo, price, summa, minlimit, client FROM storage");
 
 StockLine readLine(const QStringList &row)
 {
@@ -29,12 +29,18 @@ StockLine readLine(const QStringList &row)
 QString columnName(StockColumn column)
 {
     switch (column) {
-    case StockColumn::Name: return QStringLiteral("namemat");
-    case StockColumn::Unit: return QStringLiteral("edizm");
-    case StockColumn::Quantity: return QStringLiteral("kolvo");
-    case StockColumn::Price: return QStringLiteral("price");
-    case StockColumn::Sum: return QStringLiteral("summa");
-    case StockColumn::Limit: return QStringLiteral("minlimit");
+    case StockColumn::Name:
+        return QStringLiteral("namemat");
+    case StockColumn::Unit:
+        return QStringLiteral("edizm");
+    case StockColumn::Quantity:
+        return QStringLiteral("kolvo");
+    case StockColumn::Price:
+        return QStringLiteral("price");
+    case StockColumn::Sum:
+        return QStringLiteral("summa");
+    case StockColumn::Limit:
+        return QStringLiteral("minlimit");
     }
     return {};
 }
@@ -180,10 +186,10 @@ Outcome Warehouse::storeCell(StockLine &line, StockColumn column)
     }
     const QString sql = QStringLiteral("UPDATE storage SET %1=? WHERE id=?");
     const QString value = column == StockColumn::Name ? line.name
-            : column == StockColumn::Unit             ? line.unit
-            : column == StockColumn::Quantity         ? line.quantity
-            : column == StockColumn::Price            ? line.price
-            : column == StockColumn::Sum              ? line.sum
+        : column == StockColumn::Unit                 ? line.unit
+        : column == StockColumn::Quantity             ? line.quantity
+        : column == StockColumn::Price                ? line.price
+        : column == StockColumn::Sum                  ? line.sum
                                                       : line.limit;
     Transaction t(m_db);
     m_db.exec(sql.arg(columnName(column)), {value, line.id});
@@ -254,16 +260,16 @@ QByteArray Warehouse::workbook(const QList<StockLine> &lines)
 {
     office::Workbook book;
     office::Worksheet &s = *book.sheet(0);
-    const QStringList heads = {QStringLiteral("Наименование"), QStringLiteral("Ед.изм."),
-                               QStringLiteral("Кол-во"),       QStringLiteral("Цена"),
-                               QStringLiteral("Сумма"),        QStringLiteral("Лимит"),
-                               QStringLiteral("Дата"),         QStringLiteral("Заказчик")};
+    const QStringList heads
+        = {QStringLiteral("Наименование"), QStringLiteral("Ед.изм."), QStringLiteral("Кол-во"),
+           QStringLiteral("Цена"),         QStringLiteral("Сумма"),   QStringLiteral("Лимит"),
+           QStringLiteral("Дата"),         QStringLiteral("Заказчик")};
     for (int c = 0; c < heads.size(); ++c)
         s.setText(1, c + 1, heads.at(c));
     int row = 2;
     for (const StockLine &l : lines) {
-        const QStringList cells = {l.name, l.unit, l.quantity, l.price,
-                                   l.sum,  l.limit, l.date,    l.client};
+        const QStringList cells
+            = {l.name, l.unit, l.quantity, l.price, l.sum, l.limit, l.date, l.client};
         for (int c = 0; c < cells.size(); ++c) {
             // Numbers go in as numbers, as a spreadsheet takes a typed "20".
             double number = 0;
@@ -300,8 +306,8 @@ Expected<IssueResult> Warehouse::issue(const QString &lineId, const QString &qua
     const QString quantity = formatGeneral(q);
 
     // The estimate's line takes the price as a list material does.
-    const QString estimatePrice = customersMaterial ? QStringLiteral("0")
-                                                    : MaterialLists::normalisedPrice(l.price);
+    const QString estimatePrice
+        = customersMaterial ? QStringLiteral("0") : MaterialLists::normalisedPrice(l.price);
     const QString date = shortDate(party.date);
 
     IssueResult result;

@@ -11,14 +11,12 @@
 #include "core/app/RecentDocuments.h"
 #include "core/app/Startup.h"
 #include "core/coefficients/DocumentCoefficients.h"
-#include "core/data/IniFile.h"
 #include "core/data/Databases.h"
+#include "core/data/IniFile.h"
 #include "core/data/SettingsKeys.h"
 #include "core/output/DocumentTemplates.h"
 #include "core/output/HeadingTexts.h"
 #include "ui/app/GlyphIcon.h"
-#include "ui/rooms/RoomPanel.h"
-#include "ui/rooms/RoomSchemeEditor.h"
 #include "ui/catalogue/CataloguePanel.h"
 #include "ui/catalogue/MaterialsListPanel.h"
 #include "ui/coefficients/CoefficientPanel.h"
@@ -27,13 +25,14 @@
 #include "ui/common/VerticalScrollArea.h"
 #include "ui/common/WindowFit.h"
 #include "ui/estimate/BrigadeTab.h"
-#include "ui/estimate/EstimateTab.h"
 #include "ui/estimate/DocumentParamsDialog.h"
+#include "ui/estimate/EstimateTab.h"
 #include "ui/office/BackgroundTask.h"
-#include "ui/output/HeadingTextsDialog.h"
 #include "ui/online/OnlineMenu.h"
+#include "ui/output/HeadingTextsDialog.h"
+#include "ui/rooms/RoomPanel.h"
+#include "ui/rooms/RoomSchemeEditor.h"
 
-#include <QDebug>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -43,6 +42,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QDebug>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
@@ -74,7 +74,6 @@
 namespace ruvo {
 
 namespace {
-
 
 QAction *makeAction(QObject *parent, const char *name, const QString &text,
                     const QString &hint = QString(),
@@ -215,40 +214,42 @@ MainWindow::~MainWindow()
 void MainWindow::buildActions()
 {
     m_createAction = makeAction(this, "spdCreate", QStringLiteral("Создать"),
-                           QStringLiteral("Создать документ"), QStyle::SP_FileIcon);
+                                QStringLiteral("Создать документ"), QStyle::SP_FileIcon);
     m_openAction = makeAction(this, "spdOpen", QStringLiteral("Открыть"),
-                         QStringLiteral("Открыть документ"), QStyle::SP_DialogOpenButton);
+                              QStringLiteral("Открыть документ"), QStyle::SP_DialogOpenButton);
     m_saveAction = makeAction(this, "spdSave", QStringLiteral("Сохранить"),
-                         QStringLiteral("Сохранить документ"), QStyle::SP_DialogSaveButton);
+                              QStringLiteral("Сохранить документ"), QStyle::SP_DialogSaveButton);
     m_saveAsAction = makeAction(this, "spdSaveKak", QStringLiteral("Сохранить как..."),
-                            QStringLiteral("Сохранить как..."));
+                                QStringLiteral("Сохранить как..."));
     m_serverSaveAction = makeAction(this, "spdServerSave", QStringLiteral("Файлы на сервере"),
-                               QStringLiteral("Файлы на сервере"), QStyle::SP_DriveNetIcon);
+                                    QStringLiteral("Файлы на сервере"), QStyle::SP_DriveNetIcon);
     m_previewAction
         = makeAction(this, "spdPreView", QStringLiteral("Предварительный просмотр"),
                      QStringLiteral("Предварительный просмотр"), QStyle::SP_FileDialogContentsView);
-    m_printAction = makeAction(this, "spdPrint", QStringLiteral("Печать"), QStringLiteral("Печать"));
+    m_printAction
+        = makeAction(this, "spdPrint", QStringLiteral("Печать"), QStringLiteral("Печать"));
     m_pdfAction = makeAction(this, "spdPDF", QStringLiteral("Экспорт в формат PDF"),
-                        QStringLiteral("Экспорт документа в формат PDF"));
+                             QStringLiteral("Экспорт документа в формат PDF"));
     m_excelAction = makeAction(this, "spdExcel", QStringLiteral("Экспорт в формат Excel"),
-                          QStringLiteral("Экспорт в формат Excel"));
+                               QStringLiteral("Экспорт в формат Excel"));
     m_mailAction
         = makeAction(this, "spdMail", QStringLiteral("Отправить по почте смету в формате Excel"),
                      QStringLiteral("Отправить по почте смету в формате Excel"));
     m_invoiceAction = makeAction(this, "spdAccount", QStringLiteral("Выписать счёт"),
-                            QStringLiteral("Выписать счёт"));
+                                 QStringLiteral("Выписать счёт"));
     m_contractAction
         = makeAction(this, "spdContract", QStringLiteral("Договор"), QStringLiteral("Договор"));
-    m_coefficientEditorAction = makeAction(this, "spdEditorKoef", QStringLiteral("Редактор коэффициентов"),
-                               QStringLiteral("Редактор коэффициентов"));
+    m_coefficientEditorAction
+        = makeAction(this, "spdEditorKoef", QStringLiteral("Редактор коэффициентов"),
+                     QStringLiteral("Редактор коэффициентов"));
     m_parametersAction = makeAction(this, "spdTParametry", QStringLiteral("Параметры документа"),
-                               QStringLiteral("Параметры документа"));
+                                    QStringLiteral("Параметры документа"));
     m_contractorAction = makeAction(this, "spdPodryad", QStringLiteral("Данные подрядчика"),
-                            QStringLiteral("Данные подрядчика"));
+                                    QStringLiteral("Данные подрядчика"));
     m_customersAction = makeAction(this, "spdZakazAndObject", QStringLiteral("Заказчики и объекты"),
                                    QStringLiteral("Заказчики и объекты"));
     m_roomSchemesAction = makeAction(this, "spdShema", QStringLiteral("Схемы помещений"),
-                          QStringLiteral("Схемы помещений"));
+                                     QStringLiteral("Схемы помещений"));
     m_cashBookAction
         = makeAction(this, "spdKassaBook", QStringLiteral("Касса"), QStringLiteral("Касса"));
     const QColor blue(0x2F, 0x5F, 0x8F), green(0x2E, 0x7D, 0x32), red(0xB7, 0x1C, 0x1C),
@@ -278,10 +279,10 @@ void MainWindow::buildActions()
     connect(m_contractorAction, &QAction::triggered, this, &MainWindow::openContractorsWindow);
     connect(m_customersAction, &QAction::triggered, this, &MainWindow::openCustomersWindow);
     // One command behind a toolbar button and its menu item.
-    const std::pair<QAction *, ExportAction> exports[] = {
-        {m_previewAction, ExportAction::Preview}, {m_printAction, ExportAction::Print},
-        {m_pdfAction, ExportAction::Pdf},         {m_excelAction, ExportAction::Excel},
-        {m_mailAction, ExportAction::Mail},       {m_mailMenuAction, ExportAction::Mail}};
+    const std::pair<QAction *, ExportAction> exports[]
+        = {{m_previewAction, ExportAction::Preview}, {m_printAction, ExportAction::Print},
+           {m_pdfAction, ExportAction::Pdf},         {m_excelAction, ExportAction::Excel},
+           {m_mailAction, ExportAction::Mail},       {m_mailMenuAction, ExportAction::Mail}};
     for (const auto &[action, what] : exports)
         connect(action, &QAction::triggered, this, [this, what] { exportDocument(what); });
     m_createAction->setShortcut(QKeySequence::New);
@@ -309,7 +310,8 @@ void MainWindow::buildMenus()
     m_documentsFolderAction = file->addAction(QStringLiteral("Папка по умолчанию для документов"));
     m_documentsFolderAction->setObjectName(QStringLiteral("MBossDir"));
     connect(m_documentsFolderAction, &QAction::triggered, this, &MainWindow::chooseDocumentsFolder);
-    m_folderPerCustomerAction = file->addAction(QStringLiteral("Создавать папки для каждого заказчика"));
+    m_folderPerCustomerAction
+        = file->addAction(QStringLiteral("Создавать папки для каждого заказчика"));
     m_folderPerCustomerAction->setObjectName(QStringLiteral("MCheckBossDir"));
     m_folderPerCustomerAction->setCheckable(true);
     m_folderPerCustomerAction->setChecked(true);
@@ -341,13 +343,14 @@ void MainWindow::buildMenus()
     quit->setObjectName(QStringLiteral("MExit"));
     connect(quit, &QAction::triggered, this, &QWidget::close);
     // The menu item follows the save button's state.
-    connect(file, &QMenu::aboutToShow, this, [this] { m_saveMenuAction->setEnabled(m_saveAction->isEnabled()); });
+    connect(file, &QMenu::aboutToShow, this,
+            [this] { m_saveMenuAction->setEnabled(m_saveAction->isEnabled()); });
 
     QMenu *doc = menuBar()->addMenu(QStringLiteral("Документ"));
     doc->addAction(m_mailMenuAction);
-    for (QAction *a : {m_invoiceAction, m_contractAction, m_coefficientEditorAction,
-                       m_parametersAction, m_contractorAction, m_customersAction,
-                       m_roomSchemesAction})
+    for (QAction *a :
+         {m_invoiceAction, m_contractAction, m_coefficientEditorAction, m_parametersAction,
+          m_contractorAction, m_customersAction, m_roomSchemesAction})
         doc->addAction(a);
 
     QMenu *update = menuBar()->addMenu(QStringLiteral("Обновление"));
@@ -389,14 +392,16 @@ void MainWindow::buildToolBar()
     bar->setMovable(false);
     bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     bar->setIconSize(QSize(24, 24));
-    for (QAction *a : {m_createAction, m_openAction, m_saveAction, m_saveAsAction, m_serverSaveAction})
+    for (QAction *a :
+         {m_createAction, m_openAction, m_saveAction, m_saveAsAction, m_serverSaveAction})
         bar->addAction(a);
     bar->addSeparator();
     for (QAction *a : {m_previewAction, m_printAction, m_pdfAction, m_excelAction, m_mailAction})
         bar->addAction(a);
     bar->addSeparator();
-    for (QAction *a : {m_invoiceAction, m_contractAction, m_coefficientEditorAction, m_parametersAction, m_contractorAction,
-                       m_customersAction, m_roomSchemesAction, m_cashBookAction})
+    for (QAction *a :
+         {m_invoiceAction, m_contractAction, m_coefficientEditorAction, m_parametersAction,
+          m_contractorAction, m_customersAction, m_roomSchemesAction, m_cashBookAction})
         bar->addAction(a);
     bar->addSeparator();
 
@@ -525,7 +530,7 @@ QWidget *MainWindow::buildDocumentArea()
     m_numberEdit->setPlaceholderText(QStringLiteral("Номер"));
     m_numberEdit->setToolTip(QStringLiteral("Номер документа"));
     m_datePrefixButton = toolButton(centre, "spdDateNumericSmetaWord", QStringLiteral("Дата"),
-                                         QStringLiteral("Использовать дату для номера документа"));
+                                    QStringLiteral("Использовать дату для номера документа"));
     m_datePrefixButton->setCheckable(true);
     m_dateEdit = new QDateEdit(QDate::currentDate(), centre);
     m_dateEdit->setObjectName(QStringLiteral("DateEdit"));
@@ -589,10 +594,12 @@ QWidget *MainWindow::buildDocumentArea()
         m_vatIncludedRadio->setChecked(included);
         m_vatOnTopRadio->setChecked(!included);
     });
-    m_costBreakdownButton = toolButton(m_estimate->totalsRow(), "spdViewKoef", QStringLiteral("Детализация"),
-                             QStringLiteral("Детализация расходов/коэффициентов"));
+    m_costBreakdownButton
+        = toolButton(m_estimate->totalsRow(), "spdViewKoef", QStringLiteral("Детализация"),
+                     QStringLiteral("Детализация расходов/коэффициентов"));
     connect(m_costBreakdownButton, &QToolButton::clicked, this, &MainWindow::toggleCostBreakdown);
-    static_cast<QHBoxLayout *>(m_estimate->totalsRow()->layout())->insertWidget(6, m_costBreakdownButton);
+    static_cast<QHBoxLayout *>(m_estimate->totalsRow()->layout())
+        ->insertWidget(6, m_costBreakdownButton);
     auto *tab1 = m_estimate;
     m_documentTabs->addTab(tab1, QStringLiteral("Новый документ"));
 
@@ -628,7 +635,7 @@ QWidget *MainWindow::buildDocumentArea()
     m_roomPanel = roomPanel;
     QToolButton *closeRoom = roomPanel->closeButton();
     m_roomLinkButton = toolButton(m_documentRightPanel, "spdLinkShem", QStringLiteral("Схемы"),
-                             QStringLiteral("Показать панель Схемы"));
+                                  QStringLiteral("Показать панель Схемы"));
     right->addWidget(m_roomPanel);
     right->addWidget(m_roomLinkButton);
     right->addStretch();
@@ -780,13 +787,14 @@ void MainWindow::startUp()
     } catch (const Error &e) {
         // The settings were not read: writing them back at close would
         // replace the user's with the defaults.
-        showOutcome(this,
-                    Outcome::failed(QStringLiteral("Запуск не завершён: %1\n\nНастройки программы при "
-                                                   "выходе не изменятся. Восстановите повреждённый "
-                                                   "файл из резервной копии и запустите программу "
-                                                   "снова.")
-                                        .arg(e.message()),
-                                    Outcome::fromError(e).details()));
+        showOutcome(
+            this,
+            Outcome::failed(QStringLiteral("Запуск не завершён: %1\n\nНастройки программы при "
+                                           "выходе не изменятся. Восстановите повреждённый "
+                                           "файл из резервной копии и запустите программу "
+                                           "снова.")
+                                .arg(e.message()),
+                            Outcome::fromError(e).details()));
         return;
     }
     applyStartupSettings();
@@ -872,8 +880,7 @@ void MainWindow::applyStartupSettings()
     m_newsAction->setChecked(s.showInfo);
     OnlineServer updateServer {m_online.webServer, m_paths.root()};
     updateServer.trustedCertificateFile = m_online.trustedCertificate;
-    m_onlineMenu->start(updateServer, m_paths.iniFile(),
-                        s.lastInfoDate);
+    m_onlineMenu->start(updateServer, m_paths.iniFile(), s.lastInfoDate);
 }
 
 void MainWindow::editHeadingTexts()
@@ -969,9 +976,10 @@ CloseSettings MainWindow::collectCloseSettings() const
     // The room panel's width is kept only while the panel is there to measure.
     c.roomPanelWidth = m_roomPanel->isVisible() ? doc.value(2) : s.roomPanelWidth;
     c.materialsListCollapsed = m_catalogue->listMatButton()->isVisible();
-    c.materialsListWidth = m_catalogue->listMatPanel()->isVisible() ? ras.value(2) : s.materialsListWidth;
-    c.catalogueRightPanelWidth = AppSettings::catalogueRightPanelWidthAtClose(c.materialsListCollapsed, c.resourcesViewOn,
-                                                        c.materialsListWidth, ras.value(2));
+    c.materialsListWidth
+        = m_catalogue->listMatPanel()->isVisible() ? ras.value(2) : s.materialsListWidth;
+    c.catalogueRightPanelWidth = AppSettings::catalogueRightPanelWidthAtClose(
+        c.materialsListCollapsed, c.resourcesViewOn, c.materialsListWidth, ras.value(2));
     c.lastInfoDate = s.lastInfoDate;
     c.roomPanelCollapsed = m_roomLinkButton->isVisible();
     c.contract = s.contract;
@@ -1099,9 +1107,8 @@ void MainWindow::mailSupport()
 
 void MainWindow::callSupport()
 {
-    const QString number = Prompts::instance().askText(this, QStringLiteral("Номер телефона"),
-                                                       QStringLiteral("Мой номер"),
-                                                       m_online.supportPhone);
+    const QString number = Prompts::instance().askText(
+        this, QStringLiteral("Номер телефона"), QStringLiteral("Мой номер"), m_online.supportPhone);
     if (number.trimmed().isEmpty())
         return;
     const QUrl url = ContactLinks::phoneUrl(number);

@@ -137,7 +137,6 @@ public:
     // when the caller may go on (saved clean, or changes discarded).
     bool askToSaveChanges();
 
-
     const StartupSettings &startupSettings() const { return m_settings; }
     const OnlineSettings &onlineSettings() const { return m_online; }
     LocalListener &listener() { return m_listener; }

@@ -14,7 +14,8 @@ CashBookWindow *MainWindow::cashBookWindow()
     if (!m_cashBookWindow && m_databases) {
         m_cashBookWindow = new CashBookWindow(*m_databases, this);
         connect(m_cashBookWindow, &CashBookWindow::salesRequested, this, &MainWindow::openSales);
-        connect(m_cashBookWindow, &CashBookWindow::partiesChanged, this, &MainWindow::registryChanged);
+        connect(m_cashBookWindow, &CashBookWindow::partiesChanged, this,
+                &MainWindow::registryChanged);
     }
     return m_cashBookWindow;
 }

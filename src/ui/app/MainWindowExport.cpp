@@ -17,8 +17,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <memory>
 
 namespace ruvo {
@@ -75,8 +75,8 @@ void MainWindow::exportDocument(ExportAction action)
 
     if (action == ExportAction::Excel || action == ExportAction::Mail) {
         const ExportResult r = m_session.exportAs(
-            m_settings, place, action == ExportAction::Excel ? ExportEnding::Show : ExportEnding::Mail,
-            brigade);
+            m_settings, place,
+            action == ExportAction::Excel ? ExportEnding::Show : ExportEnding::Mail, brigade);
         if (!r.ok()) {
             showOutcome(this, r.outcome());
             return;
@@ -104,8 +104,8 @@ void MainWindow::exportDocument(ExportAction action)
             return;
         }
         sheetPlace.documentFile = m_session.filePath();
-        sheetPlace.outputFile = scratch->filePath(
-            QFileInfo(ExportExcel::outputPath(*doc, sheetPlace)).fileName());
+        sheetPlace.outputFile
+            = scratch->filePath(QFileInfo(ExportExcel::outputPath(*doc, sheetPlace)).fileName());
     }
     // The sheet is quick; the converter and the printer are not, and run on
     // a thread of their own while the window stays usable.
@@ -119,15 +119,15 @@ void MainWindow::exportDocument(ExportAction action)
     const QString sheetPath = sheet.outputPath;
     const bool print = action == ExportAction::Print;
     const QString name = action == ExportAction::Pdf ? m_pdfAction->text()
-        : print                                       ? m_printAction->text()
-                                                      : m_previewAction->text();
+        : print                                      ? m_printAction->text()
+                                                     : m_previewAction->text();
     m_officeTask->start(
         name,
         [work, sheetPath, print](const std::atomic_bool &cancelled) {
             work->pdf = office::DocumentConverter::toPdf(sheetPath, 120000, &cancelled);
             if (print && work->pdf.status == office::ConversionResult::Status::Ok)
-                work->printed = ui::PdfPreviewWindow::printFile(work->pdf.outputPath,
-                                                                &work->printError);
+                work->printed
+                    = ui::PdfPreviewWindow::printFile(work->pdf.outputPath, &work->printError);
         },
         [this, action, work, sheet, scratch] {
             switch (action) {

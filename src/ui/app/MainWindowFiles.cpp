@@ -10,27 +10,27 @@
 #include "core/coefficients/CoefficientSet.h"
 #include "core/coefficients/DocumentCoefficients.h"
 #include "core/common/NumberText.h"
-#include "core/data/IniFile.h"
-#include "core/parties/CustomerRegistry.h"
 #include "core/data/Databases.h"
+#include "core/data/IniFile.h"
 #include "core/estimate/CostBreakdown.h"
 #include "core/estimate/MaterialLine.h"
 #include "core/output/DocumentHeadings.h"
 #include "core/output/HeadingTexts.h"
+#include "core/parties/CustomerRegistry.h"
 #include "core/parties/DocumentFolders.h"
 #include "core/parties/PartyRegistration.h"
 #include "ui/catalogue/CataloguePanel.h"
 #include "ui/coefficients/CoefficientEditorDialog.h"
 #include "ui/coefficients/CoefficientPanel.h"
 #include "ui/coefficients/CostBreakdownDrawer.h"
+#include "ui/estimate/DocumentParamsDialog.h"
 #include "ui/estimate/EstimateModel.h"
 #include "ui/estimate/EstimateTab.h"
-#include "ui/estimate/DocumentParamsDialog.h"
 
-#include <QDebug>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDebug>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -51,14 +51,16 @@ void MainWindow::buildDocumentServices()
     DocumentCoefficients &coefficients = *m_session.coefficients();
 
     // The coefficient panel of the left panel (type and comment collapsed).
-    m_coefficientPanel = new CoefficientPanel(coefficients, CoefficientPanel::Host::MainPanel, m_coefficientBox);
+    m_coefficientPanel
+        = new CoefficientPanel(coefficients, CoefficientPanel::Host::MainPanel, m_coefficientBox);
     m_coefficientBox->layout()->addWidget(m_coefficientPanel);
     connect(m_coefficientPanel, &CoefficientPanel::changed, this, [this](bool recalc) {
         if (recalc)
             computeTotals();
         markModified();
     });
-    connect(m_coefficientPanel, &CoefficientPanel::vatRowRemoved, this, [this] { m_vatModeGroup->hide(); });
+    connect(m_coefficientPanel, &CoefficientPanel::vatRowRemoved, this,
+            [this] { m_vatModeGroup->hide(); });
     connect(m_coefficientPanel, &CoefficientPanel::failed, this, &MainWindow::showError);
 
     // The detail drawer of the totals, over the estimate grid: the money
@@ -69,7 +71,8 @@ void MainWindow::buildDocumentServices()
 
     m_paramsDialog = new DocumentParamsDialog(*m_databases, coefficients, this);
     connect(m_paramsDialog, &DocumentParamsDialog::modified, this, &MainWindow::markModified);
-    connect(m_paramsDialog, &DocumentParamsDialog::recalcRequested, this, &MainWindow::computeTotals);
+    connect(m_paramsDialog, &DocumentParamsDialog::recalcRequested, this,
+            &MainWindow::computeTotals);
     connect(m_paramsDialog, &DocumentParamsDialog::customerChanged, this, [this](const QString &t) {
         EstimateSession::LoadingScope loading(m_session);
         m_customerBox->setEditText(t);
@@ -78,10 +81,11 @@ void MainWindow::buildDocumentServices()
         EstimateSession::LoadingScope loading(m_session);
         m_objectBox->setEditText(t);
     });
-    connect(m_paramsDialog, &DocumentParamsDialog::contractorChanged, this, [this](const QString &t) {
-        EstimateSession::LoadingScope loading(m_session);
-        m_contractorBox->setEditText(t);
-    });
+    connect(m_paramsDialog, &DocumentParamsDialog::contractorChanged, this,
+            [this](const QString &t) {
+                EstimateSession::LoadingScope loading(m_session);
+                m_contractorBox->setEditText(t);
+            });
     connect(m_paramsDialog, &DocumentParamsDialog::nameWorkChanged, this, [this](const QString &t) {
         EstimateSession::LoadingScope loading(m_session);
         m_nameOfWorksEdit->setText(t);
@@ -90,9 +94,11 @@ void MainWindow::buildDocumentServices()
         m_estimate->setCurrency(index);
         m_catalogue->setCurrency(index);
     });
-    connect(m_paramsDialog, &DocumentParamsDialog::partiesRegistered, this, [this] { refreshPickers(); });
+    connect(m_paramsDialog, &DocumentParamsDialog::partiesRegistered, this,
+            [this] { refreshPickers(); });
     connect(m_paramsDialog, &DocumentParamsDialog::numberWanted, this, &MainWindow::proposeNumber);
-    connect(m_paramsDialog, &DocumentParamsDialog::editorRequested, this, &MainWindow::editCoefficients);
+    connect(m_paramsDialog, &DocumentParamsDialog::editorRequested, this,
+            &MainWindow::editCoefficients);
     connect(m_paramsDialog, &DocumentParamsDialog::coefficientsChanged, this, [this](bool recalc) {
         m_coefficientPanel->refresh();
         if (recalc)
@@ -242,9 +248,9 @@ void MainWindow::showCostBreakdown()
     try {
         SqliteDatabase &db = m_databases->estimate().db();
         const DocumentParams p = collectParams();
-        m_costBreakdown->setLines(costBreakdown(m_estimate->totals().worksSum, CoefficientSet::readAll(db),
-                                          p.amounts(), p.kind,
-                                          MaterialLine::readAll(db)));
+        m_costBreakdown->setLines(costBreakdown(m_estimate->totals().worksSum,
+                                                CoefficientSet::readAll(db), p.amounts(), p.kind,
+                                                MaterialLine::readAll(db)));
     } catch (const Error &e) {
         showStatus(e.message());
     }
@@ -292,8 +298,8 @@ void MainWindow::showParams(const DocumentParams &p)
 
 DocumentParams MainWindow::collectParams() const
 {
-    DocumentParams p = m_paramsDialog ? m_paramsDialog->params(m_session.params())
-                                      : m_session.params();
+    DocumentParams p
+        = m_paramsDialog ? m_paramsDialog->params(m_session.params()) : m_session.params();
     p.kind = DocumentKind(m_kindBox->currentIndex());
     p.templateIndex = std::max(0, m_templateBox->currentIndex());
     p.date = m_dateEdit->date();
@@ -327,7 +333,8 @@ FolderOptions MainWindow::folderOptions() const
 
 QString MainWindow::documentFolder() const
 {
-    const QString base = m_settings.documentsFolder.isEmpty() ? m_paths.sm() : m_settings.documentsFolder;
+    const QString base
+        = m_settings.documentsFolder.isEmpty() ? m_paths.sm() : m_settings.documentsFolder;
     if (!m_databases)
         return base;
     const FolderOptions o = folderOptions();

@@ -85,9 +85,8 @@ void MainWindow::showKs2Act()
             }
         });
         connect(w, &QDialog::finished, this, [this, w] { storeKs2(m_session, *w); });
-        connect(&m_session, &EstimateSession::totalsChanged, w, [this, w] {
-            w->setEstimateValue(m_session.totals().totalText);
-        });
+        connect(&m_session, &EstimateSession::totalsChanged, w,
+                [this, w] { w->setEstimateValue(m_session.totals().totalText); });
         // A document opened or begun while the window is up: the window shows
         // that document's act, and the act of the one before never reaches it.
         connect(&m_session, &EstimateSession::documentReplaced, w, [this, w] {

@@ -217,8 +217,7 @@ void MainWindow::objectPicked()
 
 void MainWindow::contractorCommitted()
 {
-    if (m_session.isLoading() || !m_databases
-        || m_contractorBox->currentText().trimmed().isEmpty())
+    if (m_session.isLoading() || !m_databases || m_contractorBox->currentText().trimmed().isEmpty())
         return;
     QString error;
     if (registerTyped(*m_databases, {}, {}, m_contractorBox->currentText(), &error)) {
@@ -267,7 +266,7 @@ void MainWindow::chooseDocumentsFolder()
 {
     DocumentsFolderDialog dialog(this);
     dialog.setFolder(m_settings.documentsFolder.isEmpty() ? m_paths.sm()
-                                                           : m_settings.documentsFolder);
+                                                          : m_settings.documentsFolder);
     dialog.setPerCustomer(m_folderPerCustomerAction->isChecked());
     dialog.setProgramFolder(m_paths.root());
     if (Prompts::instance().runDialog(dialog) != QDialog::Accepted)
@@ -305,7 +304,8 @@ void MainWindow::openPictures()
         Prompts::instance().warn(this, QStringLiteral("Выберите заказчика"));
         return;
     }
-    QString folder = m_settings.documentsFolder.isEmpty() ? m_paths.sm() : m_settings.documentsFolder;
+    QString folder
+        = m_settings.documentsFolder.isEmpty() ? m_paths.sm() : m_settings.documentsFolder;
     if (m_folderPerCustomerAction->isChecked()) {
         folder = DocumentFolders::pictureFolder(documentFolder());
         QString error;

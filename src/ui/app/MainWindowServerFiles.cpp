@@ -24,7 +24,8 @@ void MainWindow::openServerFiles()
     c.userId = m_online.userId;
     c.webServer = m_online.webServer;
     c.trustedCertificate = m_online.trustedCertificate;
-    c.documentsFolder = m_settings.documentsFolder.isEmpty() ? m_paths.sm() : m_settings.documentsFolder;
+    c.documentsFolder
+        = m_settings.documentsFolder.isEmpty() ? m_paths.sm() : m_settings.documentsFolder;
     c.perCustomerFolders = m_folderPerCustomerAction->isChecked();
     for (int i = 0; i < m_customerBox->count(); ++i)
         c.customers << m_customerBox->itemText(i);

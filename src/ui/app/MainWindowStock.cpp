@@ -92,9 +92,9 @@ void MainWindow::issueFromStock(const QString &id)
         }
         // Asked before anything is written: a refused or cancelled issue
         // leaves the estimate as it was.
-        const QString typed = Prompts::instance().askText(
-                this, QStringLiteral("Склад материалов"), QStringLiteral("Введите количество"),
-                line->quantity);
+        const QString typed
+            = Prompts::instance().askText(this, QStringLiteral("Склад материалов"),
+                                          QStringLiteral("Введите количество"), line->quantity);
         if (typed.trimmed().isEmpty())
             return;
         material = line->name;
@@ -121,7 +121,7 @@ void MainWindow::issueFromStock(const QString &id)
     for (int r = 0; r < materials->rowCount(); ++r)
         if (materials->row(r).id == issued->estimateMaterialId)
             m_catalogue->materialsGrid()->setCurrentIndex(
-                    materials->index(r, EstimateMaterialsModel::QuantityColumn));
+                materials->index(r, EstimateMaterialsModel::QuantityColumn));
     m_estimate->computeTotals();
     m_session.setModified();
     panel->reload();

@@ -51,9 +51,9 @@ const QString kBookFilter = QStringLiteral("Кассовая книга Руво
 
 QStringList monthNames()
 {
-    return {QStringLiteral("Месяц"),   QStringLiteral("Январь"),  QStringLiteral("Февраль"),
-            QStringLiteral("Март"),    QStringLiteral("Апрель"),  QStringLiteral("Май"),
-            QStringLiteral("Июнь"),    QStringLiteral("Июль"),    QStringLiteral("Август"),
+    return {QStringLiteral("Месяц"),    QStringLiteral("Январь"),  QStringLiteral("Февраль"),
+            QStringLiteral("Март"),     QStringLiteral("Апрель"),  QStringLiteral("Май"),
+            QStringLiteral("Июнь"),     QStringLiteral("Июль"),    QStringLiteral("Август"),
             QStringLiteral("Сентябрь"), QStringLiteral("Октябрь"), QStringLiteral("Ноябрь"),
             QStringLiteral("Декабрь")};
 }
@@ -216,10 +216,10 @@ void CashBookWindow::buildUi()
     auto *filters = new QHBoxLayout;
     auto *categories = new QGroupBox(QStringLiteral("Фильтрация по категориям"), this);
     auto *cl = new QGridLayout(categories);
-    const QStringList names = {QStringLiteral("Все"),       QStringLiteral("Приход"),
-                               QStringLiteral("Моя з/п"),   QStringLiteral("Материал"),
-                               QStringLiteral("Транспорт"), QStringLiteral("З/п рабочим"),
-                               QStringLiteral("Прочее")};
+    const QStringList names
+        = {QStringLiteral("Все"),      QStringLiteral("Приход"),    QStringLiteral("Моя з/п"),
+           QStringLiteral("Материал"), QStringLiteral("Транспорт"), QStringLiteral("З/п рабочим"),
+           QStringLiteral("Прочее")};
     for (int i = 0; i < names.size(); ++i) {
         auto *r = new QRadioButton(names.at(i), categories);
         r->setObjectName(QStringLiteral("RadioButton%1").arg(i + 1));
@@ -271,8 +271,8 @@ void CashBookWindow::buildUi()
     const auto checkTo = [this] {
         if (m_to->date() < m_from->date()) {
             m_to->setDate(m_from->date());
-            Prompts::instance().warn(this,
-                                     QStringLiteral("Начало периода не должно превышать окончание"));
+            Prompts::instance().warn(
+                this, QStringLiteral("Начало периода не должно превышать окончание"));
         }
     };
     connect(m_to, &QDateEdit::editingFinished, this, checkTo);
@@ -280,8 +280,10 @@ void CashBookWindow::buildUi()
     connect(m_to->calendarWidget(), &QCalendarWidget::clicked, this,
             [checkTo, this] { QTimer::singleShot(0, this, checkTo); });
     // Keeping the day where the target month has it, else its last day.
-    connect(prev, &QPushButton::clicked, this, [this] { m_from->setDate(m_from->date().addMonths(-1)); });
-    connect(next, &QPushButton::clicked, this, [this] { m_from->setDate(m_from->date().addMonths(1)); });
+    connect(prev, &QPushButton::clicked, this,
+            [this] { m_from->setDate(m_from->date().addMonths(-1)); });
+    connect(next, &QPushButton::clicked, this,
+            [this] { m_from->setDate(m_from->date().addMonths(1)); });
     connect(firstDay, &QPushButton::clicked, this, [this] {
         const QDate t = QDate::currentDate();
         m_from->setDate(QDate(t.year(), t.month(), 1));
@@ -310,7 +312,9 @@ void CashBookWindow::buildUi()
     ml->addWidget(mNext, 1, 1);
     ml->addWidget(mNow, 2, 0, 1, 2);
     ml->addWidget(byMonth, 3, 0, 1, 2);
-    const auto applyMonth = [this] { filterByMonth(m_monthBox->currentIndex(), m_yearBox->currentText().toInt()); };
+    const auto applyMonth = [this] {
+        filterByMonth(m_monthBox->currentIndex(), m_yearBox->currentText().toInt());
+    };
     connect(mPrev, &QPushButton::clicked, this, [this] {
         const int m = m_monthBox->currentIndex();
         m_monthBox->setCurrentIndex(m <= 1 ? 12 : m - 1);
@@ -355,8 +359,8 @@ void CashBookWindow::buildUi()
         // The date of an earlier entry, picked in its date cell, starts the period.
         if (m_filling || column != DateColumn || row < 0 || row >= m_grid->rowCount() - 1)
             return;
-        const QDate date = QDate::fromString(cellText(m_grid, row, DateColumn),
-                                             QStringLiteral("dd.MM.yyyy"));
+        const QDate date
+            = QDate::fromString(cellText(m_grid, row, DateColumn), QStringLiteral("dd.MM.yyyy"));
         if (date.isValid())
             m_from->setDate(date);
     });
@@ -385,7 +389,8 @@ void CashBookWindow::buildUi()
     m_purchaseAmount->setObjectName(QStringLiteral("EditZakupka"));
     m_purchaseAmount->setReadOnly(true);
     lower->addWidget(m_purchaseAmount, 0, 2);
-    auto *purchase = button(entriesPage, "spdAddZakupka", QStringLiteral("Добавить в отчёт закупку"));
+    auto *purchase
+        = button(entriesPage, "spdAddZakupka", QStringLiteral("Добавить в отчёт закупку"));
     lower->addWidget(purchase, 0, 3);
     connect(purchase, &QPushButton::clicked, this, &CashBookWindow::addPurchase);
     connect(m_purchasePercent, &QDoubleSpinBox::valueChanged, this, [this] {
@@ -395,11 +400,14 @@ void CashBookWindow::buildUi()
                         2));
     });
 
-    auto *putDate = button(entriesPage, "spdPutDate", QStringLiteral("Занести дату в выделенную строку"));
+    auto *putDate
+        = button(entriesPage, "spdPutDate", QStringLiteral("Занести дату в выделенную строку"));
     auto *add = button(entriesPage, "spdAddRecord", QStringLiteral("Добавить запись"));
     auto *del = button(entriesPage, "spdDelRecord", QStringLiteral("Удалить запись"));
-    m_attachButton = button(entriesPage, "spdAddCheki", QStringLiteral("Добавить расшифровку чеков к записи"));
-    m_removeReceiptsButton = button(entriesPage, "spdDelCheki", QStringLiteral("Удалить чеки из записи"));
+    m_attachButton
+        = button(entriesPage, "spdAddCheki", QStringLiteral("Добавить расшифровку чеков к записи"));
+    m_removeReceiptsButton
+        = button(entriesPage, "spdDelCheki", QStringLiteral("Удалить чеки из записи"));
     m_removeReceiptsButton->setEnabled(false);
     lower->addWidget(putDate, 1, 0);
     lower->addWidget(add, 1, 1);
@@ -411,7 +419,8 @@ void CashBookWindow::buildUi()
     connect(del, &QPushButton::clicked, this, &CashBookWindow::deleteEntry);
     connect(m_attachButton, &QPushButton::clicked, this, &CashBookWindow::attachReceipts);
     connect(m_removeReceiptsButton, &QPushButton::clicked, this, &CashBookWindow::removeReceipts);
-    m_withReceipts = new QCheckBox(QStringLiteral("Включить в отчёт расшифровку чеков"), entriesPage);
+    m_withReceipts
+        = new QCheckBox(QStringLiteral("Включить в отчёт расшифровку чеков"), entriesPage);
     m_withReceipts->setObjectName(QStringLiteral("CheckBoxCheki"));
     lower->addWidget(m_withReceipts, 2, 0, 1, 2);
     m_balanceLabel = new QLabel(entriesPage);
@@ -469,13 +478,14 @@ void CashBookWindow::buildUi()
     });
     main->addWidget(m_tabs, 1);
 
-    m_lockedWithReceipts = {categories, period, monthGroup, clear, m_customers, m_objects,
-                            putDate, add, del, purchase};
+    m_lockedWithReceipts = {categories, period,  monthGroup, clear, m_customers,
+                            m_objects,  putDate, add,        del,   purchase};
 }
 
 void CashBookWindow::setCaption()
 {
-    setWindowTitle(QStringLiteral("Касса  ") + QDir::toNativeSeparators(m_databases.cashBook().file()));
+    setWindowTitle(QStringLiteral("Касса  ")
+                   + QDir::toNativeSeparators(m_databases.cashBook().file()));
 }
 
 bool CashBookWindow::showFailure(const Error &e)
@@ -738,9 +748,16 @@ void CashBookWindow::calc()
 {
     const CashTotals t = shownTotals();
     const QStringList cells = t.cells();
-    static const QColor colors[] = {QColor(0xAD, 0xD8, 0xE6), QColor(0x90, 0xEE, 0x90), {}, {},
-                                    QColor(0xFF, 0xE4, 0xB5), {}, QColor(0xFF, 0xB6, 0xC1), {},
-                                    QColor(0x90, 0xEE, 0x90), {}};
+    static const QColor colors[] = {QColor(0xAD, 0xD8, 0xE6),
+                                    QColor(0x90, 0xEE, 0x90),
+                                    {},
+                                    {},
+                                    QColor(0xFF, 0xE4, 0xB5),
+                                    {},
+                                    QColor(0xFF, 0xB6, 0xC1),
+                                    {},
+                                    QColor(0x90, 0xEE, 0x90),
+                                    {}};
     for (int c = 0; c < cells.size(); ++c) {
         setCell(m_totals, 0, c, cells.at(c), false);
         if (colors[c].isValid())
@@ -834,7 +851,7 @@ void CashBookWindow::entryEdited(int row, int column)
     shown.note = full.note;
     if (column >= FirstAmountColumn && column < NoteColumn)
         shown.amounts[size_t(column - FirstAmountColumn)]
-                = full.amounts[size_t(column - FirstAmountColumn)];
+            = full.amounts[size_t(column - FirstAmountColumn)];
     m_entries[row] = shown;
     m_filling = true;
     writeRow(row);
@@ -885,8 +902,8 @@ void CashBookWindow::deleteEntry()
     if (row < 0 || row >= m_entries.size())
         return;
     const CashEntry e = m_entries.at(row);
-    if (!Prompts::instance().confirm(this, QStringLiteral("Удалить запись от ") + e.date
-                                                   + QStringLiteral("?")))
+    if (!Prompts::instance().confirm(
+            this, QStringLiteral("Удалить запись от ") + e.date + QStringLiteral("?")))
         return;
     if (!e.id.isEmpty()) {
         try {
@@ -1016,8 +1033,9 @@ void CashBookWindow::removeReceipts()
     CashEntry *e = selectedEntry();
     if (!e || e->receiptKey.isEmpty())
         return;
-    if (!Prompts::instance().confirm(this, QStringLiteral("Удалить расшифровку по чекам от ")
-                                                   + e->date + QStringLiteral("?")))
+    if (!Prompts::instance().confirm(this,
+                                     QStringLiteral("Удалить расшифровку по чекам от ") + e->date
+                                         + QStringLiteral("?")))
         return;
     try {
         book().removeReceipts(*e);
@@ -1062,11 +1080,20 @@ void CashBookWindow::receiptEdited(int row, int column)
     ReceiptLine &l = m_lines[row];
     const QString text = cellText(m_receipts, row, column);
     switch (column) {
-    case ReceiptNameColumn: l.name = text; break;
-    case ReceiptUnitColumn: l.unit = text; break;
-    case ReceiptQuantityColumn: l.quantity = text; break;
-    case ReceiptPriceColumn: l.price = text; break;
-    default: return;
+    case ReceiptNameColumn:
+        l.name = text;
+        break;
+    case ReceiptUnitColumn:
+        l.unit = text;
+        break;
+    case ReceiptQuantityColumn:
+        l.quantity = text;
+        break;
+    case ReceiptPriceColumn:
+        l.price = text;
+        break;
+    default:
+        return;
     }
     try {
         book().storeLine(l);
@@ -1139,7 +1166,7 @@ void CashBookWindow::openBook()
 {
     const QString folder = QFileInfo(m_databases.cashBook().file()).absolutePath();
     const QString path = Prompts::instance().openFileName(
-            this, QStringLiteral("Открыть кассу и сделать её основной"), folder, kBookFilter);
+        this, QStringLiteral("Открыть кассу и сделать её основной"), folder, kBookFilter);
     if (path.isEmpty())
         return;
     // A copy made before a reinstall carries the key of that installation.
@@ -1217,8 +1244,8 @@ void CashBookWindow::makeReport()
         return;
     }
     const QString sh = m_databases.paths().sh();
-    const QString folder = m_context.saveFolder.isEmpty() ? m_databases.paths().root()
-                                                          : m_context.saveFolder;
+    const QString folder
+        = m_context.saveFolder.isEmpty() ? m_databases.paths().root() : m_context.saveFolder;
     QDir().mkpath(folder);
     const QString target = CashReport::reportPath(folder, data);
     if (m_context.companion) {
@@ -1235,9 +1262,9 @@ void CashBookWindow::makeReport()
         return;
     }
     if (QFileInfo::exists(target)
-        && !Prompts::instance().confirm(this, QStringLiteral("Файл ")
-                                                      + QDir::toNativeSeparators(target)
-                                                      + QStringLiteral(" уже существует. Заменить?")))
+        && !Prompts::instance().confirm(this,
+                                        QStringLiteral("Файл ") + QDir::toNativeSeparators(target)
+                                            + QStringLiteral(" уже существует. Заменить?")))
         return;
     const Outcome o = CashReport::write(sh, data, target);
     if (!o.succeeded()) {

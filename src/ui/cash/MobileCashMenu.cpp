@@ -31,9 +31,8 @@ void showFailure(QWidget *parent, const Outcome &o)
 } // namespace
 
 MobileCashMenu::MobileCashMenu(Databases &databases, QWidget *window)
-    : QObject(window), m_databases(databases), m_window(window),
-      m_menu(new QMenu(window)), m_network(new QNetworkAccessManager(this)),
-      m_reachable(&internetReachable)
+    : QObject(window), m_databases(databases), m_window(window), m_menu(new QMenu(window)),
+      m_network(new QNetworkAccessManager(this)), m_reachable(&internetReachable)
 {
     m_menu->setObjectName(QStringLiteral("PopupMenuMobile"));
     QAction *load = m_menu->addAction(QStringLiteral("Загрузить мобильную кассу"), this,

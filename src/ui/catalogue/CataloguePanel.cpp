@@ -1,32 +1,32 @@
 #include "ui/catalogue/CataloguePanel.h"
 
+#include "core/app/EstimateSession.h"
 #include "core/catalogue/CatalogueEditing.h"
 #include "core/catalogue/CatalogueFilter.h"
 #include "core/catalogue/FilterHistory.h"
+#include "core/catalogue/MaterialLists.h"
+#include "core/common/NumberText.h"
 #include "core/common/TextUtil.h"
 #include "core/data/Databases.h"
 #include "core/data/IniFile.h"
 #include "core/data/SettingsKeys.h"
-#include "core/estimate/MaterialLine.h"
 #include "core/estimate/BrigadeView.h"
+#include "core/estimate/MaterialLine.h"
 #include "core/output/CompanionJob.h"
 #include "core/output/RateListExport.h"
 #include "core/output/RateListTemplate.h"
 #include "office/DocumentConverter.h"
 #include "ui/app/GlyphIcon.h"
 #include "ui/catalogue/CatalogueModel.h"
-#include "ui/catalogue/EstimateMaterialsModel.h"
-#include "ui/catalogue/MaterialsListPanel.h"
-#include "ui/catalogue/ResourcesPanel.h"
-#include "core/app/EstimateSession.h"
-#include "core/catalogue/MaterialLists.h"
-#include "core/common/NumberText.h"
-#include "ui/catalogue/GridSearchDialog.h"
 #include "ui/catalogue/CopyRatesDialog.h"
+#include "ui/catalogue/EstimateMaterialsModel.h"
+#include "ui/catalogue/GridSearchDialog.h"
+#include "ui/catalogue/ImportRunner.h"
+#include "ui/catalogue/MaterialsListPanel.h"
 #include "ui/catalogue/RateNoteDialog.h"
 #include "ui/catalogue/RecalculateRatesDialog.h"
-#include "ui/catalogue/ImportRunner.h"
 #include "ui/catalogue/RemoteRatesTab.h"
+#include "ui/catalogue/ResourcesPanel.h"
 #include "ui/common/GridFont.h"
 #include "ui/common/Prompts.h"
 #include "ui/office/BackgroundTask.h"
@@ -44,7 +44,6 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -56,6 +55,7 @@
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -980,10 +980,18 @@ void CataloguePanel::openSearch()
     if (!m_search) {
         GridSearchTarget target;
         target.grid = m_grid;
-        target.rowCount = [this] { return m_model->rowCount(); };
-        target.text = [this](int row) { return m_model->row(row).nameras; };
-        target.currentRow = [this] { return currentRow(); };
-        target.selectRow = [this](int row) { selectRow(row, CatalogueModel::NameColumn); };
+        target.rowCount = [this] {
+            return m_model->rowCount();
+        };
+        target.text = [this](int row) {
+            return m_model->row(row).nameras;
+        };
+        target.currentRow = [this] {
+            return currentRow();
+        };
+        target.selectRow = [this](int row) {
+            selectRow(row, CatalogueModel::NameColumn);
+        };
         target.endQuestion = QStringLiteral("Просмотр сборника закончен. Продолжать поиск?");
         m_search = new GridSearchDialog(std::move(target), QStringLiteral("FindRas"), this);
     }
@@ -1001,8 +1009,8 @@ void CataloguePanel::transferCurrentRate()
     // Work kinds are never carried into the estimate.
     if (catalogueRowKind(row) == CatalogueRowKind::WorkKind)
         return;
-    emit transferRequested(row, m_remote->isShown() ? QStringLiteral("resurs_s")
-                                                    : m_catalogue.resursTable());
+    emit transferRequested(
+        row, m_remote->isShown() ? QStringLiteral("resurs_s") : m_catalogue.resursTable());
 }
 
 void CataloguePanel::handToCompanion(RateListOutput output)
@@ -1287,10 +1295,9 @@ void CataloguePanel::buildMaterialsView(QLayout *gridLayout)
     m_materialsGrid->verticalHeader()->setDefaultSectionSize(22);
     m_materialsGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_materialsGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_materialsGrid->setEditTriggers(QAbstractItemView::DoubleClicked
-                                     | QAbstractItemView::EditKeyPressed
-                                     | QAbstractItemView::AnyKeyPressed
-                                     | QAbstractItemView::SelectedClicked);
+    m_materialsGrid->setEditTriggers(
+        QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+        | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     m_materialsGrid->setStyleSheet(QStringLiteral(
         "QTableView { selection-background-color: #FFE4C4; selection-color: black; }"));
     for (int c : {int(EstimateMaterialsModel::IdColumn), int(EstimateMaterialsModel::NoteColumn),
@@ -1309,12 +1316,10 @@ void CataloguePanel::buildMaterialsView(QLayout *gridLayout)
 
     connect(m_materialsModel, &EstimateMaterialsModel::edited, this,
             &CataloguePanel::estimateMaterialsChanged);
-    connect(m_materialsModel, &EstimateMaterialsModel::refused, this, [this](const QString &why) {
-        Prompts::instance().warn(this, why);
-    });
-    connect(m_materialsModel, &EstimateMaterialsModel::failed, this, [this](const QString &message) {
-        showOutcome(this, Outcome::failed(message));
-    });
+    connect(m_materialsModel, &EstimateMaterialsModel::refused, this,
+            [this](const QString &why) { Prompts::instance().warn(this, why); });
+    connect(m_materialsModel, &EstimateMaterialsModel::failed, this,
+            [this](const QString &message) { showOutcome(this, Outcome::failed(message)); });
 }
 
 void CataloguePanel::buildRightPanel()
@@ -1445,8 +1450,8 @@ void CataloguePanel::deleteMaterial()
     if (!cur.isValid())
         return;
     const int row = cur.row();
-    if (!confirmRemoval(this, QStringLiteral("Удалить ") + m_materialsModel->row(row).name
-                                  + QLatin1Char('?')))
+    if (!confirmRemoval(
+            this, QStringLiteral("Удалить ") + m_materialsModel->row(row).name + QLatin1Char('?')))
         return;
     m_materialsModel->removeRow(row);
     if (m_materialsModel->rowCount() > 0)
@@ -1461,8 +1466,12 @@ void CataloguePanel::openMaterialsSearch()
     if (!m_materialsSearch) {
         GridSearchTarget target;
         target.grid = m_materialsGrid;
-        target.rowCount = [this] { return m_materialsModel->rowCount(); };
-        target.text = [this](int row) { return m_materialsModel->row(row).name; };
+        target.rowCount = [this] {
+            return m_materialsModel->rowCount();
+        };
+        target.text = [this](int row) {
+            return m_materialsModel->row(row).name;
+        };
         target.currentRow = [this] {
             return std::max(0, m_materialsGrid->currentIndex().row());
         };
@@ -1470,7 +1479,8 @@ void CataloguePanel::openMaterialsSearch()
             m_materialsGrid->setCurrentIndex(m_materialsModel->index(row, 0));
         };
         target.endQuestion = QStringLiteral("Просмотр сборника закончен. Продолжать поиск?");
-        m_materialsSearch = new GridSearchDialog(std::move(target), QStringLiteral("FindMat"), this);
+        m_materialsSearch
+            = new GridSearchDialog(std::move(target), QStringLiteral("FindMat"), this);
     }
     m_materialsSearch->showFrom(m_materialsGrid->currentIndex().row());
 }
@@ -1512,7 +1522,8 @@ void CataloguePanel::addMaterialFromList(const MaterialListRow &row)
             filled.name = row.name.trimmed();
             filled.unit = row.unit.trimmed();
             filled.quantity.clear();
-            filled.price = customers ? QStringLiteral("0") : MaterialLists::normalisedPrice(row.price);
+            filled.price
+                = customers ? QStringLiteral("0") : MaterialLists::normalisedPrice(row.price);
             filled.note = customers ? QStringLiteral("z") : QString();
             m_materialsModel->replaceRow(cur.row(), filled);
             m_materialsGrid->setCurrentIndex(

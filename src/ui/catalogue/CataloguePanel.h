@@ -6,8 +6,8 @@
 #include "office/DocumentConverter.h"
 
 #include <QPointer>
-#include <memory>
 #include <QWidget>
+#include <memory>
 
 class QAction;
 class QButtonGroup;

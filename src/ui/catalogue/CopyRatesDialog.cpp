@@ -2,8 +2,8 @@
 
 #include "core/data/LocalConnection.h"
 #include "core/online/RemoteCatalogue.h"
-#include "ui/online/RemoteWait.h"
 #include "ui/common/Prompts.h"
+#include "ui/online/RemoteWait.h"
 
 #include <QDialogButtonBox>
 #include <QGroupBox>

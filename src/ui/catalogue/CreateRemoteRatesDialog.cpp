@@ -17,8 +17,8 @@ using CatalogueCopy::Catalogue;
 
 CreateRemoteRatesDialog::CreateRemoteRatesDialog(LocalConnection &catalogue,
                                                  const RemoteServerConfig &server,
-                                                 const QString &userId,
-                                                 const QString &priceColumn, QWidget *parent)
+                                                 const QString &userId, const QString &priceColumn,
+                                                 QWidget *parent)
     : QDialog(parent), m_catalogue(catalogue), m_server(server), m_userId(userId),
       m_priceColumn(priceColumn)
 {
@@ -27,7 +27,8 @@ CreateRemoteRatesDialog::CreateRemoteRatesDialog(LocalConnection &catalogue,
     auto *layout = new QVBoxLayout(this);
     auto *group = new QGroupBox(QStringLiteral("Выбор расценок для копирования"), this);
     auto *groupLayout = new QVBoxLayout(group);
-    m_myPrices = new QRadioButton(QStringLiteral("Копировать Мои расценки из базы программы"), group);
+    m_myPrices
+        = new QRadioButton(QStringLiteral("Копировать Мои расценки из базы программы"), group);
     m_myPrices->setObjectName(QStringLiteral("RadioButton1"));
     m_prices2 = new QRadioButton(QStringLiteral("Копировать расценки №2 из базы программы"), group);
     m_prices2->setObjectName(QStringLiteral("RadioButton2"));
@@ -40,7 +41,8 @@ CreateRemoteRatesDialog::CreateRemoteRatesDialog(LocalConnection &catalogue,
     QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("CornerButton1"));
     ok->setDefault(true);
-    QPushButton *cancel = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    QPushButton *cancel
+        = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("CornerButton2"));
     layout->addWidget(buttons);
     connect(ok, &QPushButton::clicked, this, &CreateRemoteRatesDialog::copy);
@@ -56,7 +58,8 @@ Catalogue CreateRemoteRatesDialog::source() const
 void CreateRemoteRatesDialog::copy()
 {
     const Catalogue from = source();
-    if (!Prompts::instance().confirm(this, QStringLiteral("Копировать ") + CatalogueCopy::caption(from))) {
+    if (!Prompts::instance().confirm(
+            this, QStringLiteral("Копировать ") + CatalogueCopy::caption(from))) {
         reject();
         return;
     }
@@ -68,8 +71,9 @@ void CreateRemoteRatesDialog::copy()
         return;
     }
     if (rows.isEmpty()) {
-        Prompts::instance().warn(this, QStringLiteral("Нет расценок для копирования: «%1» пусты")
-                                           .arg(CatalogueCopy::caption(from)));
+        Prompts::instance().warn(this,
+                                 QStringLiteral("Нет расценок для копирования: «%1» пусты")
+                                     .arg(CatalogueCopy::caption(from)));
         return;
     }
     const Expected<int> written = replaceRemoteCatalogue(

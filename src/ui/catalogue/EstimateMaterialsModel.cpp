@@ -109,13 +109,20 @@ QVariant EstimateMaterialsModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole:
         switch (col) {
-        case NameColumn: return r.name;
-        case UnitColumn: return r.unit;
-        case QuantityColumn: return r.quantity;
-        case PriceColumn: return r.price;
-        case IdColumn: return r.id;
-        case SumColumn: return r.sum;
-        case NoteColumn: return r.note;
+        case NameColumn:
+            return r.name;
+        case UnitColumn:
+            return r.unit;
+        case QuantityColumn:
+            return r.quantity;
+        case PriceColumn:
+            return r.price;
+        case IdColumn:
+            return r.id;
+        case SumColumn:
+            return r.sum;
+        case NoteColumn:
+            return r.note;
         }
         return {};
     case Qt::ToolTipRole:
@@ -135,7 +142,8 @@ QVariant EstimateMaterialsModel::data(const QModelIndex &index, int role) const
         if (col == PriceColumn || col == SumColumn)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -145,11 +153,16 @@ QVariant EstimateMaterialsModel::headerData(int section, Qt::Orientation orienta
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     switch (section) {
-    case NameColumn: return QStringLiteral("Наименование материала");
-    case UnitColumn: return QStringLiteral("Ед. изм.");
-    case QuantityColumn: return QStringLiteral("Кол-во");
-    case PriceColumn: return QStringLiteral("Цена");
-    case SumColumn: return QStringLiteral("Сумма");
+    case NameColumn:
+        return QStringLiteral("Наименование материала");
+    case UnitColumn:
+        return QStringLiteral("Ед. изм.");
+    case QuantityColumn:
+        return QStringLiteral("Кол-во");
+    case PriceColumn:
+        return QStringLiteral("Цена");
+    case SumColumn:
+        return QStringLiteral("Сумма");
     }
     return {};
 }
@@ -169,11 +182,20 @@ bool EstimateMaterialsModel::setData(const QModelIndex &index, const QVariant &v
     EstimateMaterial row = m_rows.at(index.row());
     const QString text = value.toString();
     switch (index.column()) {
-    case NameColumn: row.name = text; break;
-    case UnitColumn: row.unit = text; break;
-    case QuantityColumn: row.quantity = text; break;
-    case PriceColumn: row.price = text; break;
-    default: return false;
+    case NameColumn:
+        row.name = text;
+        break;
+    case UnitColumn:
+        row.unit = text;
+        break;
+    case QuantityColumn:
+        row.quantity = text;
+        break;
+    case PriceColumn:
+        row.price = text;
+        break;
+    default:
+        return false;
     }
     return replaceRow(index.row(), row);
 }

@@ -106,9 +106,8 @@ void GridSearchDialog::search()
 
 void GridSearchDialog::askToContinue()
 {
-    if (!Prompts::instance().question(
-            this, QStringLiteral("Поиск"),
-            m_target.endQuestion, Prompts::Answer::Yes))
+    if (!Prompts::instance().question(this, QStringLiteral("Поиск"), m_target.endQuestion,
+                                      Prompts::Answer::Yes))
         close();
 }
 

@@ -129,12 +129,16 @@ QVariant MaterialListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole:
         switch (index.column()) {
-        case NameColumn: return r.name;
-        case UnitColumn: return kind == MaterialRowKind::Group && !m_editable ? QString() : r.unit;
+        case NameColumn:
+            return r.name;
+        case UnitColumn:
+            return kind == MaterialRowKind::Group && !m_editable ? QString() : r.unit;
         case PriceColumn:
             return kind != MaterialRowKind::Material && !m_editable ? QString() : r.price;
-        case NumberColumn: return r.inserted && r.number.isEmpty() ? QStringLiteral("new") : r.number;
-        case IdColumn: return r.id;
+        case NumberColumn:
+            return r.inserted && r.number.isEmpty() ? QStringLiteral("new") : r.number;
+        case IdColumn:
+            return r.id;
         }
         return {};
     case Qt::FontRole: {
@@ -165,7 +169,8 @@ QVariant MaterialListModel::data(const QModelIndex &index, int role) const
         if (index.column() == PriceColumn || index.column() == NumberColumn)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -174,11 +179,16 @@ QVariant MaterialListModel::headerData(int section, Qt::Orientation orientation,
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     switch (section) {
-    case NameColumn: return QStringLiteral("Наименование материала");
-    case UnitColumn: return QStringLiteral("Ед. изм.");
-    case PriceColumn: return QStringLiteral("Цена");
-    case NumberColumn: return QStringLiteral("Кол-во");
-    case IdColumn: return QStringLiteral("ID");
+    case NameColumn:
+        return QStringLiteral("Наименование материала");
+    case UnitColumn:
+        return QStringLiteral("Ед. изм.");
+    case PriceColumn:
+        return QStringLiteral("Цена");
+    case NumberColumn:
+        return QStringLiteral("Кол-во");
+    case IdColumn:
+        return QStringLiteral("ID");
     }
     return {};
 }
@@ -338,8 +348,9 @@ MaterialsListPanel::MaterialsListPanel(const WorkPaths &paths, QWidget *parent)
     filterBar->setIconSize(QSize(16, 16));
     auto *ok = toolAction(filterBar, "SpdOKFilter", QStringLiteral("Применить фильтр"),
                           QStyle::SP_DialogApplyButton);
-    auto *history = toolAction(filterBar, "SpdEditFilter", QStringLiteral("Открыть список фильтров"),
-                               QStyle::SP_FileDialogDetailedView);
+    auto *history
+        = toolAction(filterBar, "SpdEditFilter", QStringLiteral("Открыть список фильтров"),
+                     QStyle::SP_FileDialogDetailedView);
     auto *clear = toolAction(filterBar, "SpdClearFilter", QStringLiteral("Сбросить фильтр"),
                              QStyle::SP_DialogResetButton);
     filterRow->addWidget(filterBar);
@@ -358,13 +369,14 @@ MaterialsListPanel::MaterialsListPanel(const WorkPaths &paths, QWidget *parent)
                                         QStringLiteral("Редактировать список"));
     m_editAction->setObjectName(QStringLiteral("ToolEdit"));
     m_editAction->setCheckable(true);
-    m_importAction = m_toolBar->addAction(glyphIcon(QStringLiteral("XLS"), QColor(0x2E, 0x7D, 0x32)),
-                                          QStringLiteral("Импорт из файлов Excel"));
+    m_importAction
+        = m_toolBar->addAction(glyphIcon(QStringLiteral("XLS"), QColor(0x2E, 0x7D, 0x32)),
+                               QStringLiteral("Импорт из файлов Excel"));
     m_importAction->setObjectName(QStringLiteral("ToolImport"));
     auto *last = toolAction(m_toolBar, "toolLast", QStringLiteral("Последняя запись"),
                             QStyle::SP_ArrowDown);
-    auto *first = toolAction(m_toolBar, "toolFirst", QStringLiteral("Первая запись"),
-                             QStyle::SP_ArrowUp);
+    auto *first
+        = toolAction(m_toolBar, "toolFirst", QStringLiteral("Первая запись"), QStyle::SP_ArrowUp);
     auto *find = toolAction(m_toolBar, "ToolFind", QStringLiteral("Поиск по совпадению слов"),
                             QStyle::SP_FileDialogContentsView);
     for (const auto &[name, hint] : {std::pair {"ToolPeople", "Материалы у ответственных лиц"},
@@ -382,10 +394,11 @@ MaterialsListPanel::MaterialsListPanel(const WorkPaths &paths, QWidget *parent)
     m_editBar = new QToolBar(this);
     m_editBar->setObjectName(QStringLiteral("ToolBar2"));
     m_editBar->setIconSize(QSize(18, 18));
-    auto *clearList = toolAction(m_editBar, "ToolClearMat", QStringLiteral("Удалить список материалов"),
-                                 QStyle::SP_DialogDiscardButton);
-    auto *deleteRow = toolAction(m_editBar, "ToolDelRow", QStringLiteral("Удалить выделенные строки"),
-                                 QStyle::SP_TrashIcon);
+    auto *clearList
+        = toolAction(m_editBar, "ToolClearMat", QStringLiteral("Удалить список материалов"),
+                     QStyle::SP_DialogDiscardButton);
+    auto *deleteRow = toolAction(m_editBar, "ToolDelRow",
+                                 QStringLiteral("Удалить выделенные строки"), QStyle::SP_TrashIcon);
     auto *insertRow = toolAction(m_editBar, "ToolInsert", QStringLiteral("Вставить строку"),
                                  QStyle::SP_ArrowRight);
     auto *addRow = toolAction(m_editBar, "ToolAddRow", QStringLiteral("Добавить строку"),
@@ -573,7 +586,8 @@ void MaterialsListPanel::buildTree()
                 group->addChild(sub);
             }
             break;
-        case MaterialRowKind::Material: break;
+        case MaterialRowKind::Material:
+            break;
         }
     }
     if (m_moveWindow) {
@@ -792,10 +806,18 @@ void MaterialsListPanel::openSearch()
     if (!m_search) {
         GridSearchTarget target;
         target.grid = m_grid;
-        target.rowCount = [this] { return m_model->rowCount(); };
-        target.text = [this](int row) { return m_model->row(row).name; };
-        target.currentRow = [this] { return std::max(0, currentRow()); };
-        target.selectRow = [this](int row) { selectRow(row); };
+        target.rowCount = [this] {
+            return m_model->rowCount();
+        };
+        target.text = [this](int row) {
+            return m_model->row(row).name;
+        };
+        target.currentRow = [this] {
+            return std::max(0, currentRow());
+        };
+        target.selectRow = [this](int row) {
+            selectRow(row);
+        };
         target.endQuestion = QStringLiteral("Просмотр списка закончен. Продолжать поиск?");
         m_search = new GridSearchDialog(std::move(target), QStringLiteral("TFindMat"), this);
     }
@@ -824,19 +846,18 @@ void MaterialsListPanel::beginMove()
         connect(m_moveWindow->moveButton(), &QPushButton::clicked, this,
                 &MaterialsListPanel::moveMarkedToCurrent);
         connect(m_moveWindow, &MaterialMoveWindow::closed, this, &MaterialsListPanel::endMove);
-        connect(m_moveWindow->groups(), &QTreeWidget::itemClicked, this,
-                [this](QTreeWidgetItem *item) {
-                    const QString number = item->data(0, kNumberRole).toString();
-                    for (int r = 0; r < m_model->rowCount(); ++r)
-                        if (number.isEmpty() || m_model->row(r).number == number) {
-                            selectRow(r);
-                            m_grid->scrollTo(m_model->index(r, 0),
-                                             QAbstractItemView::PositionAtTop);
-                            m_moveGroup = number;
-                            m_moveGroupRow = r;
-                            return;
-                        }
-                });
+        connect(
+            m_moveWindow->groups(), &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
+                const QString number = item->data(0, kNumberRole).toString();
+                for (int r = 0; r < m_model->rowCount(); ++r)
+                    if (number.isEmpty() || m_model->row(r).number == number) {
+                        selectRow(r);
+                        m_grid->scrollTo(m_model->index(r, 0), QAbstractItemView::PositionAtTop);
+                        m_moveGroup = number;
+                        m_moveGroupRow = r;
+                        return;
+                    }
+            });
         buildTree();
         // Right-aligned with the panel, below its title.
         const QPoint topRight = mapToGlobal(QPoint(width(), 0));

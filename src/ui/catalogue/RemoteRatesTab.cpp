@@ -63,7 +63,8 @@ void RemoteRatesTab::showConnectedLook(bool on)
 void RemoteRatesTab::enableBrowsing(bool on)
 {
     CataloguePanel &p = *m_panel;
-    for (QWidget *w : std::initializer_list<QWidget *> {p.m_kindBox, p.m_numberEdit, p.m_filterBox, p.m_tree})
+    for (QWidget *w :
+         std::initializer_list<QWidget *> {p.m_kindBox, p.m_numberEdit, p.m_filterBox, p.m_tree})
         w->setEnabled(on);
     p.m_clearAction->setEnabled(on);
     if (QAction *copy = p.findChild<QAction *>(QStringLiteral("ToolCopyRas")))
@@ -99,7 +100,8 @@ void RemoteRatesTab::show()
 void RemoteRatesTab::leave()
 {
     CataloguePanel &p = *m_panel;
-    for (QWidget *w : std::initializer_list<QWidget *> {p.m_kindBox, p.m_numberEdit, p.m_filterBox, p.m_tree})
+    for (QWidget *w :
+         std::initializer_list<QWidget *> {p.m_kindBox, p.m_numberEdit, p.m_filterBox, p.m_tree})
         w->setEnabled(true);
     for (QAction *a : {p.m_editAction, p.m_resourcesAction, p.m_clearAction})
         a->setEnabled(true);
@@ -142,7 +144,8 @@ void RemoteRatesTab::setConnected(bool pressed)
         return;
     }
     if (*empty) {
-        Prompts::instance().inform(m_panel, QStringLiteral("База с расценками не создана или пустая"));
+        Prompts::instance().inform(m_panel,
+                                   QStringLiteral("База с расценками не создана или пустая"));
         CreateRemoteRatesDialog dialog(m_panel->m_databases->catalogue(), m_server, m_userId,
                                        m_panel->m_catalogue.priceColumn(), m_panel);
         if (Prompts::instance().runDialog(dialog) != QDialog::Accepted) {
@@ -180,16 +183,17 @@ void RemoteRatesTab::read()
         const QString userId = m_userId;
         const RemoteFilter filter = m_filter;
         const bool rebuild = m_rebuild;
-        const Outcome done = runRemoteWork(
-            m_panel, QStringLiteral("Чтение расценок с сервера…"), m_server,
-            [read, userId, filter, rebuild](RemoteConnection &connection) {
-                Expected<RemoteCatalogue> remote = RemoteCatalogue::on(connection, userId);
-                if (!remote)
-                    return remote.outcome();
-                remote->prepare();
-                *read = remote->read(filter, rebuild);
-                return Outcome::ok();
-            });
+        const Outcome done
+            = runRemoteWork(m_panel, QStringLiteral("Чтение расценок с сервера…"), m_server,
+                            [read, userId, filter, rebuild](RemoteConnection &connection) {
+                                Expected<RemoteCatalogue> remote
+                                    = RemoteCatalogue::on(connection, userId);
+                                if (!remote)
+                                    return remote.outcome();
+                                remote->prepare();
+                                *read = remote->read(filter, rebuild);
+                                return Outcome::ok();
+                            });
         if (!done.succeeded()) {
             showOutcome(m_panel, done);
             return;
@@ -216,15 +220,15 @@ void RemoteRatesTab::clear()
     if (p.m_model->rowCount() == 0 || !m_connected)
         return;
     const QString userId = m_userId;
-    const Outcome dropped = runRemoteWork(
-        m_panel, QStringLiteral("Удаление расценок на сервере…"), m_server,
-        [userId](RemoteConnection &connection) {
-            Expected<RemoteCatalogue> remote = RemoteCatalogue::on(connection, userId);
-            if (!remote)
-                return remote.outcome();
-            remote->drop();
-            return Outcome::ok();
-        });
+    const Outcome dropped = runRemoteWork(m_panel, QStringLiteral("Удаление расценок на сервере…"),
+                                          m_server, [userId](RemoteConnection &connection) {
+                                              Expected<RemoteCatalogue> remote
+                                                  = RemoteCatalogue::on(connection, userId);
+                                              if (!remote)
+                                                  return remote.outcome();
+                                              remote->drop();
+                                              return Outcome::ok();
+                                          });
     if (!dropped.succeeded()) {
         showOutcome(m_panel, dropped);
         return;

@@ -66,10 +66,10 @@ ResourcesPanel::ResourcesPanel(QWidget *parent) : QWidget(parent)
     outer->addWidget(m_label);
 
     m_model = new QStandardItemModel(0, 7, this);
-    m_model->setHorizontalHeaderLabels({QStringLiteral("IdRas"), QStringLiteral("Наименование материала"),
-                                        QStringLiteral("Ед. изм."), QStringLiteral("Кол-во"),
-                                        QStringLiteral("Цена"), QStringLiteral("ID"),
-                                        QStringLiteral("IdMat")});
+    m_model->setHorizontalHeaderLabels(
+        {QStringLiteral("IdRas"), QStringLiteral("Наименование материала"),
+         QStringLiteral("Ед. изм."), QStringLiteral("Кол-во"), QStringLiteral("Цена"),
+         QStringLiteral("ID"), QStringLiteral("IdMat")});
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("StringGridListMat"));
     m_grid->setModel(m_model);
@@ -96,8 +96,8 @@ ResourcesPanel::ResourcesPanel(QWidget *parent) : QWidget(parent)
                     return;
                 const QModelIndex cur = m_grid->currentIndex();
                 if (cur.column() == NormColumn || cur.column() == PriceColumn) {
-                    const QModelIndex next
-                        = cur.siblingAtColumn(cur.column() == NormColumn ? PriceColumn : NormColumn);
+                    const QModelIndex next = cur.siblingAtColumn(
+                        cur.column() == NormColumn ? PriceColumn : NormColumn);
                     m_grid->setCurrentIndex(next);
                     m_grid->edit(next);
                 }
@@ -120,10 +120,11 @@ void ResourcesPanel::reload()
 {
     m_filling = true;
     m_model->removeRows(0, m_model->rowCount());
-    if (m_databases && m_rate.refusal.isEmpty() && Resources::isResourceTable(m_rate.resourceTable)) {
+    if (m_databases && m_rate.refusal.isEmpty()
+        && Resources::isResourceTable(m_rate.resourceTable)) {
         try {
-            for (const ResourceRow &r : Resources::read(m_databases->catalogue().db(),
-                                                        m_rate.resourceTable, m_rate.key))
+            for (const ResourceRow &r :
+                 Resources::read(m_databases->catalogue().db(), m_rate.resourceTable, m_rate.key))
                 appendRow(r);
         } catch (const Error &e) {
             showOutcome(this, Outcome::fromError(e));
@@ -157,8 +158,9 @@ bool ResourcesPanel::ensureKey()
     if (!m_rate.key.trimmed().isEmpty())
         return true;
     if (m_rate.catalogueTable.isEmpty() || m_rate.rowId.isEmpty()) {
-        Prompts::instance().warn(this, QStringLiteral("У расценки нет ключа: сохраните расценки и "
-                                                      "выберите её снова"));
+        Prompts::instance().warn(this,
+                                 QStringLiteral("У расценки нет ключа: сохраните расценки и "
+                                                "выберите её снова"));
         return false;
     }
     try {
@@ -238,8 +240,10 @@ void ResourcesPanel::writeRow(int row)
 {
     if (!m_databases || row < 0 || row >= m_model->rowCount())
         return;
-    auto text = [&](int c) { return m_model->item(row, c)->text(); };
-    ResourceRow r {text(IdColumn), text(KeyColumn), text(NameColumn), text(UnitColumn),
+    auto text = [&](int c) {
+        return m_model->item(row, c)->text();
+    };
+    ResourceRow r {text(IdColumn),   text(KeyColumn),   text(NameColumn),  text(UnitColumn),
                    text(NormColumn), text(PriceColumn), text(ListIdColumn)};
     // A norm and price are read with either separator; blanks go.
     for (QString *n : {&r.norm, &r.price}) {
@@ -264,8 +268,9 @@ void ResourcesPanel::deleteCurrent()
     if (!cur.isValid() || !m_databases)
         return;
     const int row = cur.row();
-    if (!confirmRemoval(this, QStringLiteral("Удалить материал ")
-                              + m_model->item(row, NameColumn)->text() + QLatin1Char('?')))
+    if (!confirmRemoval(this,
+                        QStringLiteral("Удалить материал ") + m_model->item(row, NameColumn)->text()
+                            + QLatin1Char('?')))
         return;
     try {
         Resources::remove(m_databases->catalogue().db(), m_rate.resourceTable,
@@ -283,7 +288,8 @@ void ResourcesPanel::clearAll()
 {
     if (!m_databases || !Resources::isResourceTable(m_rate.resourceTable))
         return;
-    if (!confirmRemoval(this, QStringLiteral("Удалить ресурсы для ") + m_caption + QLatin1Char('?')))
+    if (!confirmRemoval(this,
+                        QStringLiteral("Удалить ресурсы для ") + m_caption + QLatin1Char('?')))
         return;
     try {
         Resources::clear(m_databases->catalogue().db(), m_rate.resourceTable);

@@ -33,7 +33,15 @@ class ResourcesPanel : public QWidget
 {
     Q_OBJECT
 public:
-    enum Column { KeyColumn, NameColumn, UnitColumn, NormColumn, PriceColumn, IdColumn, ListIdColumn };
+    enum Column {
+        KeyColumn,
+        NameColumn,
+        UnitColumn,
+        NormColumn,
+        PriceColumn,
+        IdColumn,
+        ListIdColumn
+    };
 
     explicit ResourcesPanel(QWidget *parent = nullptr);
 

@@ -108,19 +108,26 @@ CoefficientPanel::Row CoefficientPanel::makeRow(int index)
     // reused for another coefficient writes to the right one. Only user
     // actions reach these signals (or the spin box while not loading).
     connect(r.check, &QCheckBox::clicked, this, [this, c = r.check](bool on) {
-        apply([&](SqliteDatabase &db) { CoefficientSet::setChecked(db, c->objectName(), on); }, true);
-    });
-    connect(r.spin, &QDoubleSpinBox::valueChanged, this, [this, s = r.spin](double v) {
-        apply([&](SqliteDatabase &db) { CoefficientSet::setValue(db, s->objectName(), formatGeneral(v)); },
+        apply([&](SqliteDatabase &db) { CoefficientSet::setChecked(db, c->objectName(), on); },
               true);
     });
+    connect(r.spin, &QDoubleSpinBox::valueChanged, this, [this, s = r.spin](double v) {
+        apply(
+            [&](SqliteDatabase &db) {
+                CoefficientSet::setValue(db, s->objectName(), formatGeneral(v));
+            },
+            true);
+    });
     connect(r.combo, &QComboBox::activated, this, [this, c = r.combo](int i) {
-        apply([&](SqliteDatabase &db) {
-            CoefficientSet::setTarget(db, c->objectName(), Coefficient::Target(i));
-        }, true);
+        apply(
+            [&](SqliteDatabase &db) {
+                CoefficientSet::setTarget(db, c->objectName(), Coefficient::Target(i));
+            },
+            true);
     });
     connect(r.comment, &QLineEdit::textEdited, this, [this, e = r.comment](const QString &text) {
-        apply([&](SqliteDatabase &db) { CoefficientSet::setComment(db, e->objectName(), text); }, false);
+        apply([&](SqliteDatabase &db) { CoefficientSet::setComment(db, e->objectName(), text); },
+              false);
     });
     for (const auto &[radio, mode] : {std::pair {r.radio1, Coefficient::VatMode::AddedOnTop},
                                       std::pair {r.radio2, Coefficient::VatMode::Included}}) {

@@ -20,7 +20,8 @@ void ColumnsWidget::addColumn(QLayout *column, int stretch)
 int ColumnsWidget::sideBySideWidth() const
 {
     const QMargins m = m_layout->contentsMargins();
-    int w = m.left() + m.right() + m_layout->spacing() * int(std::max<qsizetype>(0, m_columns.size() - 1));
+    int w = m.left() + m.right()
+        + m_layout->spacing() * int(std::max<qsizetype>(0, m_columns.size() - 1));
     for (const QLayout *c : m_columns)
         w += c->minimumSize().width();
     return w;
@@ -65,7 +66,8 @@ QSize ColumnsWidget::minimumSizeHint() const
 QSize ColumnsWidget::sizeHint() const
 {
     const QMargins m = m_layout->contentsMargins();
-    int w = m.left() + m.right() + m_layout->spacing() * int(std::max<qsizetype>(0, m_columns.size() - 1));
+    int w = m.left() + m.right()
+        + m_layout->spacing() * int(std::max<qsizetype>(0, m_columns.size() - 1));
     int h = 0;
     for (const QLayout *c : m_columns) {
         const QSize s = c->sizeHint().expandedTo(c->minimumSize());

@@ -16,7 +16,8 @@ BrigadeRowKind kindOf(const BrigadeRow &row)
     if (row.isPosition())
         return BrigadeRowKind::Position;
     const QString &name = row.name();
-    if (name.contains(QStringLiteral("РАЗДЕЛ ")) || name.contains(QStringLiteral("Итого по разделу ")))
+    if (name.contains(QStringLiteral("РАЗДЕЛ "))
+        || name.contains(QStringLiteral("Итого по разделу ")))
         return BrigadeRowKind::Section;
     return BrigadeRowKind::Subsection;
 }
@@ -28,8 +29,7 @@ const QColor kSection(0x46, 0x82, 0xB4);
 
 BrigadeModel::BrigadeModel(EstimateSession &session, QObject *parent)
     : QAbstractTableModel(parent), m_session(session)
-{
-}
+{ }
 
 int BrigadeModel::rowCount(const QModelIndex &parent) const
 {
@@ -85,8 +85,9 @@ QVariant BrigadeModel::data(const QModelIndex &index, int role) const
         return {};
     case Qt::ToolTipRole:
         if (row.isEditable(col))
-            return col == colKoefBrig ? QStringLiteral("Коэффициент: цена для бригады = цена для клиента × k")
-                                      : QStringLiteral("Цена для бригады");
+            return col == colKoefBrig
+                ? QStringLiteral("Коэффициент: цена для бригады = цена для клиента × k")
+                : QStringLiteral("Цена для бригады");
         return {};
     default:
         return {};
@@ -104,7 +105,8 @@ Qt::ItemFlags BrigadeModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     const QList<BrigadeRow> &rows = m_session.brigadeRows();
-    if (index.isValid() && index.row() < rows.size() && rows.at(index.row()).isEditable(index.column()))
+    if (index.isValid() && index.row() < rows.size()
+        && rows.at(index.row()).isEditable(index.column()))
         f |= Qt::ItemIsEditable;
     return f;
 }

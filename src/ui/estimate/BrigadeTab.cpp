@@ -194,7 +194,8 @@ void BrigadeTab::applyFactorToAll()
     factor.replace(QLatin1Char('.'), QLatin1Char(','));
     double value = 0;
     if (!tryParseNumber(factor, &value) || value < 0) {
-        Prompts::instance().warn(this, QStringLiteral("«%1» не является числом").arg(m_factorEdit->text()));
+        Prompts::instance().warn(
+            this, QStringLiteral("«%1» не является числом").arg(m_factorEdit->text()));
         m_factorEdit->setFocus();
         return;
     }

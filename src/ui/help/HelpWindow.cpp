@@ -38,8 +38,7 @@ QStringList wordsOf(const QString &text)
 
 } // namespace
 
-HelpWindow::HelpWindow(QWidget *parent)
-    : QWidget(parent, Qt::Window)
+HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("HelpWindow"));
     setWindowTitle(QStringLiteral("Справка"));
@@ -85,9 +84,8 @@ HelpWindow::HelpWindow(QWidget *parent)
     m_browser->setHtml(html);
     buildContents(html);
 
-    connect(m_contents, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
-        showChapter(item->data(0, Qt::UserRole).toString());
-    });
+    connect(m_contents, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem *item) { showChapter(item->data(0, Qt::UserRole).toString()); });
     auto search = [this](bool backward) {
         const QString text = m_search->text().trimmed();
         if (text.isEmpty()) {

@@ -20,8 +20,8 @@ bool BackgroundTask::start(const QString &name, Work work, std::function<void()>
     m_name = name;
     m_done = std::move(done);
     m_cancelled = std::make_shared<std::atomic_bool>(false);
-    m_thread = QThread::create(
-        [work = std::move(work), cancelled = m_cancelled] { work(*cancelled); });
+    m_thread
+        = QThread::create([work = std::move(work), cancelled = m_cancelled] { work(*cancelled); });
     // Queued: finished() comes from the worker thread.
     connect(m_thread, &QThread::finished, this, &BackgroundTask::finished, Qt::QueuedConnection);
     setBusy(true);

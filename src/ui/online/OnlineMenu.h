@@ -22,7 +22,8 @@ class OnlineMenu : public QObject
     Q_OBJECT
 
 public:
-    OnlineMenu(QWidget *window, QAction *updateCheck, QAction *restore, QAction *news, QAction *viewInfo);
+    OnlineMenu(QWidget *window, QAction *updateCheck, QAction *restore, QAction *news,
+               QAction *viewInfo);
 
     // Once the settings are read: arms the timers the check marks allow.
     void start(const OnlineServer &server, const QString &iniPath, const QString &lastInfo);

@@ -46,8 +46,10 @@ QIcon kindIcon(const QString &type)
 {
     const QString t = type.toLower();
     switch (remoteFileKindOf(t)) {
-    case RemoteFileKind::Estimates: return glyphIcon(QStringLiteral("С"), QColor(0x2e, 0x6d, 0xb4));
-    case RemoteFileKind::Excel: return glyphIcon(QStringLiteral("X"), QColor(0x1e, 0x7b, 0x45));
+    case RemoteFileKind::Estimates:
+        return glyphIcon(QStringLiteral("С"), QColor(0x2e, 0x6d, 0xb4));
+    case RemoteFileKind::Excel:
+        return glyphIcon(QStringLiteral("X"), QColor(0x1e, 0x7b, 0x45));
     case RemoteFileKind::Text:
         if (t == QLatin1String(".txt"))
             return glyphIcon(QStringLiteral("T"), QColor(0x6b, 0x6b, 0x6b));
@@ -55,10 +57,14 @@ QIcon kindIcon(const QString &type)
             return glyphIcon(QStringLiteral("P"), QColor(0xc0, 0x30, 0x30));
         return glyphIcon(QStringLiteral("W"), QColor(0x2b, 0x57, 0x9a));
     case RemoteFileKind::Archives:
-        return glyphIcon(t == QLatin1String(".rar") ? QStringLiteral("R") : QStringLiteral("Z"), QColor(0x8a, 0x5a, 0x1e));
-    case RemoteFileKind::Databases: return glyphIcon(QStringLiteral("D"), QColor(0x6a, 0x3d, 0x9a));
-    case RemoteFileKind::Pictures: return glyphIcon(QStringLiteral("▣"), QColor(0x1b, 0x8a, 0x8a));
-    case RemoteFileKind::All: break;
+        return glyphIcon(t == QLatin1String(".rar") ? QStringLiteral("R") : QStringLiteral("Z"),
+                         QColor(0x8a, 0x5a, 0x1e));
+    case RemoteFileKind::Databases:
+        return glyphIcon(QStringLiteral("D"), QColor(0x6a, 0x3d, 0x9a));
+    case RemoteFileKind::Pictures:
+        return glyphIcon(QStringLiteral("▣"), QColor(0x1b, 0x8a, 0x8a));
+    case RemoteFileKind::All:
+        break;
     }
     if (t == QLatin1String(".exe"))
         return glyphIcon(QStringLiteral("▶"), QColor(0x40, 0x40, 0x40));
@@ -77,7 +83,8 @@ QByteArray readWhole(const QString &path, QString *error)
 
 } // namespace
 
-ServerFilesWindow::ServerFilesWindow(Databases &databases, QWidget *parent) : QDialog(parent), m_databases(databases)
+ServerFilesWindow::ServerFilesWindow(Databases &databases, QWidget *parent)
+    : QDialog(parent), m_databases(databases)
 {
     setObjectName(QStringLiteral("TServerSmeta"));
     setWindowTitle(QStringLiteral("Файлы на сервере Руво"));
@@ -135,13 +142,17 @@ ServerFilesWindow::ServerFilesWindow(Databases &databases, QWidget *parent) : QD
         QString caption;
         void (ServerFilesWindow::*slot)();
     } toolButtons[] = {
-        {"spdDropTable", QStringLiteral("Удалить все файлы с сервера"), &ServerFilesWindow::deleteAll},
+        {"spdDropTable", QStringLiteral("Удалить все файлы с сервера"),
+         &ServerFilesWindow::deleteAll},
         {"spdFirst", QStringLiteral("Первая запись"), nullptr},
         {"spdLast", QStringLiteral("Последняя запись"), nullptr},
-        {"spdDeleteFile", QStringLiteral("Удалить файл на сервере"), &ServerFilesWindow::deleteFile},
-        {"spdSaveFileServer", QStringLiteral("Сохранить файл на сервере"), &ServerFilesWindow::uploadFile},
+        {"spdDeleteFile", QStringLiteral("Удалить файл на сервере"),
+         &ServerFilesWindow::deleteFile},
+        {"spdSaveFileServer", QStringLiteral("Сохранить файл на сервере"),
+         &ServerFilesWindow::uploadFile},
         {"spdLoadServer", QStringLiteral("Загрузить файл с сервера"), &ServerFilesWindow::download},
-        {"spdSaveSmetaServer", QStringLiteral("Сохранить смету на сервере"), &ServerFilesWindow::uploadEstimate},
+        {"spdSaveSmetaServer", QStringLiteral("Сохранить смету на сервере"),
+         &ServerFilesWindow::uploadEstimate},
     };
     for (const auto &t : toolButtons) {
         auto *b = new QPushButton(t.caption, this);
@@ -376,7 +387,8 @@ void ServerFilesWindow::showList(const QList<RemoteFileEntry> &rows)
 {
     m_list->clear();
     for (const RemoteFileEntry &e : rows) {
-        auto *item = new QListWidgetItem(kindIcon(e.type), e.name + QLatin1Char('\n') + e.data, m_list);
+        auto *item
+            = new QListWidgetItem(kindIcon(e.type), e.name + QLatin1Char('\n') + e.data, m_list);
         item->setData(kNameRole, e.name);
         item->setData(kDataRole, e.data);
         item->setData(kTypeRole, e.type);
@@ -413,14 +425,16 @@ void ServerFilesWindow::preview()
         return;
     if (m_context.online && !m_context.online())
         return;
-    m_previewReply = m_pictures->fetch(s.address, s.name, this, [this, s](Expected<QByteArray> body) {
-        const Selected now = selected();
-        if (!body || now.name != s.name || now.data != s.data)
-            return;
-        QPixmap picture;
-        if (picture.loadFromData(*body))
-            m_preview->setPixmap(picture.scaledToWidth(kPreviewWidth, Qt::SmoothTransformation));
-    });
+    m_previewReply
+        = m_pictures->fetch(s.address, s.name, this, [this, s](Expected<QByteArray> body) {
+              const Selected now = selected();
+              if (!body || now.name != s.name || now.data != s.data)
+                  return;
+              QPixmap picture;
+              if (picture.loadFromData(*body))
+                  m_preview->setPixmap(
+                      picture.scaledToWidth(kPreviewWidth, Qt::SmoothTransformation));
+          });
 }
 
 void ServerFilesWindow::setTransfer(QNetworkReply *reply, const QString &what)
@@ -471,14 +485,16 @@ void ServerFilesWindow::uploadFile()
 {
     if (!m_service || isBusy() || !checkOnline())
         return;
-    const QString path = Prompts::instance().openFileName(this, QStringLiteral("Сохранить файл на сервере"),
-                                                          m_context.documentsFolder, QStringLiteral("*"));
+    const QString path
+        = Prompts::instance().openFileName(this, QStringLiteral("Сохранить файл на сервере"),
+                                           m_context.documentsFolder, QStringLiteral("*"));
     if (path.isEmpty())
         return;
     const QFileInfo info(path);
     // The program's own databases are read closed, so that nothing pending
     // stays behind in their journal.
-    const bool ownDatabase = info.absoluteFilePath() == QFileInfo(m_databases.parties().file()).absoluteFilePath()
+    const bool ownDatabase
+        = info.absoluteFilePath() == QFileInfo(m_databases.parties().file()).absoluteFilePath()
         || info.absoluteFilePath() == QFileInfo(m_databases.cashBook().file()).absoluteFilePath();
     if (ownDatabase) {
         m_databases.parties().close();
@@ -505,7 +521,8 @@ void ServerFilesWindow::uploadFile()
     upload.withContent = false;
     if (!checkOnline())
         return;
-    QNetworkReply *reply = m_pictures->upload(upload.address, upload.name, content, this,
+    QNetworkReply *reply = m_pictures->upload(
+        upload.address, upload.name, content, this,
         [this, upload, kind](Outcome o) {
             endTransfer();
             if (!o.succeeded())
@@ -569,8 +586,8 @@ void ServerFilesWindow::download()
 
 void ServerFilesWindow::saveDownloaded(const RemoteFileRecord &record)
 {
-    const Expected<QString> proposed
-        = RemoteFileDownload::proposedPath(m_context.documentsFolder, record.entry.address, record.entry.name);
+    const Expected<QString> proposed = RemoteFileDownload::proposedPath(
+        m_context.documentsFolder, record.entry.address, record.entry.name);
     if (!proposed)
         return fail(proposed.outcome());
     const QString path
@@ -588,14 +605,17 @@ void ServerFilesWindow::downloadPicture(const RemoteFileEntry &entry)
 {
     const QString name = RemoteFileDownload::safeFileName(entry.name);
     if (name.isEmpty())
-        return fail(Outcome::refused(QStringLiteral("Имя файла «%1» на сервере не годится для сохранения").arg(entry.name)));
-    const QString folder = RemoteFileDownload::pictureFolder(m_context.documentsFolder, entry.address);
+        return fail(Outcome::refused(
+            QStringLiteral("Имя файла «%1» на сервере не годится для сохранения").arg(entry.name)));
+    const QString folder
+        = RemoteFileDownload::pictureFolder(m_context.documentsFolder, entry.address);
     const QString path = askOutputFileName(
         this, QStringLiteral("Загрузить файл с сервера"), folder + QLatin1Char('/') + name,
         QStringLiteral("*") + entry.type, outputCheckFor(m_databases));
     if (path.isEmpty())
         return;
-    QNetworkReply *reply = m_pictures->fetch(entry.address, entry.name, this,
+    QNetworkReply *reply = m_pictures->fetch(
+        entry.address, entry.name, this,
         [this, path](Expected<QByteArray> body) {
             endTransfer();
             if (body.outcome().isCancelled())
@@ -603,7 +623,8 @@ void ServerFilesWindow::downloadPicture(const RemoteFileEntry &entry)
             if (body && RemoteFileDownload::writeFile(path, *body).succeeded())
                 Prompts::instance().inform(this, kDone);
             else
-                Prompts::instance().error(this, kFailed, QString(), body ? QString() : body.outcome().message());
+                Prompts::instance().error(this, kFailed, QString(),
+                                          body ? QString() : body.outcome().message());
         },
         [this](qint64 done, qint64 total) { transferProgress(done, total); });
     setTransfer(reply, name);
@@ -612,8 +633,8 @@ void ServerFilesWindow::downloadPicture(const RemoteFileEntry &entry)
 void ServerFilesWindow::downloadPeople(const RemoteFileRecord &record)
 {
     const QString proposed = QFileInfo(m_databases.parties().file()).absoluteFilePath();
-    const QString path = Prompts::instance().saveFileName(this, QStringLiteral("Загрузить файл с сервера"), proposed,
-                                                          QStringLiteral("*.db"));
+    const QString path = Prompts::instance().saveFileName(
+        this, QStringLiteral("Загрузить файл с сервера"), proposed, QStringLiteral("*.db"));
     if (path.isEmpty())
         return;
     m_databases.parties().close();
@@ -637,14 +658,17 @@ void ServerFilesWindow::downloadCash(const RemoteFileRecord &record)
     const QString cashFile = QFileInfo(m_databases.cashBook().file()).absoluteFilePath();
     m_databases.cashBook().close();
     bool replace = true;
-    const QDateTime stored = QDateTime::fromString(record.dateFile, QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    const QDateTime stored
+        = QDateTime::fromString(record.dateFile, QStringLiteral("dd.MM.yyyy HH:mm:ss"));
     const QFileInfo local(cashFile);
     if (stored.isValid() && local.exists() && local.lastModified() > stored)
         replace = Prompts::instance().confirm(
-            this, QStringLiteral("Файл ") + cashFile + QStringLiteral(" имеет более позднюю версию. Заменить его на старый файл?"));
+            this,
+            QStringLiteral("Файл ") + cashFile
+                + QStringLiteral(" имеет более позднюю версию. Заменить его на старый файл?"));
     if (replace) {
-        const QString path = Prompts::instance().saveFileName(this, QStringLiteral("Загрузить файл с сервера"), cashFile,
-                                                              QStringLiteral("*.db"));
+        const QString path = Prompts::instance().saveFileName(
+            this, QStringLiteral("Загрузить файл с сервера"), cashFile, QStringLiteral("*.db"));
         if (!path.isEmpty()) {
             m_databases.parties().close();
             const Outcome replaced = RemoteFileDownload::replaceDatabase(
@@ -678,7 +702,8 @@ void ServerFilesWindow::deleteFile()
     const Selected s = selected();
     if (!s.valid)
         return;
-    if (!Prompts::instance().confirm(this, QStringLiteral("Удалить файл ") + s.name + QStringLiteral("?")))
+    if (!Prompts::instance().confirm(
+            this, QStringLiteral("Удалить файл ") + s.name + QStringLiteral("?")))
         return;
     auto removeRow = [this, s] {
         const RemoteFileEntry entry {s.data, s.name, s.type, s.address, s.id};
@@ -690,15 +715,16 @@ void ServerFilesWindow::deleteFile()
     };
     if (!isRemotePicture(s.type))
         return removeRow();
-    QNetworkReply *reply = m_pictures->remove(s.address, s.name, this, [this, removeRow](Outcome o) {
-        endTransfer();
-        // The row goes even when the web server did not answer.
-        if (o.succeeded())
-            Prompts::instance().inform(this, kDone);
-        else
-            Prompts::instance().error(this, kFailed, QString(), o.message());
-        removeRow();
-    });
+    QNetworkReply *reply
+        = m_pictures->remove(s.address, s.name, this, [this, removeRow](Outcome o) {
+              endTransfer();
+              // The row goes even when the web server did not answer.
+              if (o.succeeded())
+                  Prompts::instance().inform(this, kDone);
+              else
+                  Prompts::instance().error(this, kFailed, QString(), o.message());
+              removeRow();
+          });
     setTransfer(reply, s.name);
 }
 

@@ -120,11 +120,11 @@ void InvoiceWindow::buildUi()
     QToolButton *preview = tool("ToolPreview", QStringLiteral("Просмотр"),
                                 QStringLiteral("Предварительный просмотр"));
     QToolButton *print = tool("ToolPrint", QStringLiteral("Печать"), QStringLiteral("Печать"));
-    QToolButton *excel = tool("spdExcel", QStringLiteral("Excel"),
-                              QStringLiteral("Экспорт в Excel"));
+    QToolButton *excel
+        = tool("spdExcel", QStringLiteral("Excel"), QStringLiteral("Экспорт в Excel"));
     QToolButton *pdf = tool("spdPDF", QStringLiteral("PDF"), QStringLiteral("Экспорт в PDF"));
-    m_mailButton = tool("spdMail", QStringLiteral("Почта"),
-                        QStringLiteral("Отправить счёт по почте"));
+    m_mailButton
+        = tool("spdMail", QStringLiteral("Почта"), QStringLiteral("Отправить счёт по почте"));
     layout->addWidget(bar);
 
     // Number, date, amount and currency.
@@ -173,13 +173,13 @@ void InvoiceWindow::buildUi()
     auto *nameButton = named(new QToolButton(parties), "spdNamePodr");
     nameButton->setText(QStringLiteral("Имя"));
     nameButton->setToolTip(QStringLiteral("Имя подрядчика (для сметы/счёта)"));
-    m_sellerLegal = named(new QCheckBox(QStringLiteral("Добавлять к имени юридические данные подрядчика"),
-                                        parties),
-                          "PCheckBoxUridDan");
+    m_sellerLegal = named(
+        new QCheckBox(QStringLiteral("Добавлять к имени юридические данные подрядчика"), parties),
+        "PCheckBoxUridDan");
     m_buyerBox = editableCombo(parties, "ComboBoxZakaz");
-    m_buyerLegal = named(new QCheckBox(QStringLiteral("Добавлять к имени юридические данные заказчика"),
-                                       parties),
-                         "ZCheckBoxUridDan");
+    m_buyerLegal = named(
+        new QCheckBox(QStringLiteral("Добавлять к имени юридические данные заказчика"), parties),
+        "ZCheckBoxUridDan");
     pl->addWidget(new QLabel(QStringLiteral("Продавец (Подрядчик)"), parties), 0, 0);
     pl->addWidget(m_sellerBox, 0, 1);
     pl->addWidget(nameButton, 0, 2);
@@ -200,7 +200,8 @@ void InvoiceWindow::buildUi()
     QWidget *names[] = {m_service1, m_service2, m_service3};
     for (int i = 0; i < 3; ++i) {
         m_serviceAmounts[i] = amountBox(services, amountNames[i]);
-        sl->addWidget(new QLabel(QStringLiteral("Наименование услуги %1").arg(i + 1), services), i, 0);
+        sl->addWidget(new QLabel(QStringLiteral("Наименование услуги %1").arg(i + 1), services), i,
+                      0);
         sl->addWidget(names[i], i, 1);
         sl->addWidget(m_serviceAmounts[i], i, 2);
     }
@@ -226,15 +227,15 @@ void InvoiceWindow::buildUi()
     // The seller's requisites, filled from the registry.
     auto *req = new QGroupBox(QStringLiteral("Реквизиты продавца"), this);
     auto *rl = new QGridLayout(req);
-    const std::tuple<QLineEdit **, const char *, QString> fields[] = {
-        {&m_inn, "Edit8", QStringLiteral("ИНН")},
-        {&m_kpp, "Edit9", QStringLiteral("КПП")},
-        {&m_boss, "Edit10", QStringLiteral("Руководитель")},
-        {&m_accountant, "Edit11", QStringLiteral("Главный бухгалтер")},
-        {&m_account, "Edit12", QStringLiteral("Расчетный счет")},
-        {&m_bank, "Edit13", QStringLiteral("Наименование банка")},
-        {&m_bik, "Edit14", QStringLiteral("БИК")},
-        {&m_corrAccount, "Edit15", QStringLiteral("Корр. счет")}};
+    const std::tuple<QLineEdit **, const char *, QString> fields[]
+        = {{&m_inn, "Edit8", QStringLiteral("ИНН")},
+           {&m_kpp, "Edit9", QStringLiteral("КПП")},
+           {&m_boss, "Edit10", QStringLiteral("Руководитель")},
+           {&m_accountant, "Edit11", QStringLiteral("Главный бухгалтер")},
+           {&m_account, "Edit12", QStringLiteral("Расчетный счет")},
+           {&m_bank, "Edit13", QStringLiteral("Наименование банка")},
+           {&m_bik, "Edit14", QStringLiteral("БИК")},
+           {&m_corrAccount, "Edit15", QStringLiteral("Корр. счет")}};
     int i = 0;
     for (const auto &[edit, name, caption] : fields) {
         *edit = lineEdit(req, name);
@@ -415,7 +416,7 @@ void InvoiceWindow::toggleSellerName()
     if (!m_seller)
         return;
     const QString text = m_sellerBox->currentText() == m_seller->shortName ? m_seller->longName
-                                                                            : m_seller->shortName;
+                                                                           : m_seller->shortName;
     m_sellerBox->setEditText(text);
 }
 
@@ -502,8 +503,9 @@ void InvoiceWindow::produce(Output output)
 
     if (m_context.companion && output != Output::Mail) {
         if (!QFileInfo::exists(templatePath())) {
-            Prompts::instance().error(this, QStringLiteral("Отсутствует файл ")
-                                                + QDir::toNativeSeparators(templatePath()));
+            Prompts::instance().error(this,
+                                      QStringLiteral("Отсутствует файл ")
+                                          + QDir::toNativeSeparators(templatePath()));
             return;
         }
         try {
@@ -515,8 +517,9 @@ void InvoiceWindow::produce(Output output)
         const char *action = output == Output::Print ? CompanionJob::kPrintAccount
             : output == Output::Pdf                  ? CompanionJob::kPdfAccount
                                                      : CompanionJob::kPreviewAccount;
-        handToCompanion(this, m_databases,
-                        {target, QString(), QString::fromLatin1(action), templatePath(), QString()});
+        handToCompanion(
+            this, m_databases,
+            {target, QString(), QString::fromLatin1(action), templatePath(), QString()});
         return;
     }
 
@@ -525,8 +528,9 @@ void InvoiceWindow::produce(Output output)
             return;
         if (output == Output::Excel) {
             if (openFile && !openFile(target))
-                Prompts::instance().warn(this, QStringLiteral("Не удалось открыть файл ")
-                                                   + QDir::toNativeSeparators(target));
+                Prompts::instance().warn(this,
+                                         QStringLiteral("Не удалось открыть файл ")
+                                             + QDir::toNativeSeparators(target));
             return;
         }
         const office::MailMessage message {d.buyerEmail, Invoice::heading(d), Invoice::heading(d),
@@ -544,8 +548,9 @@ void InvoiceWindow::produce(Output output)
     if (output != Output::Pdf) {
         scratch = std::make_shared<QTemporaryDir>();
         if (!scratch->isValid()) {
-            Prompts::instance().error(this, QStringLiteral("Не удалось подготовить счёт к печати: %1")
-                                                .arg(scratch->errorString()));
+            Prompts::instance().error(this,
+                                      QStringLiteral("Не удалось подготовить счёт к печати: %1")
+                                          .arg(scratch->errorString()));
             return;
         }
         sheet = scratch->filePath(QFileInfo(target).fileName());
@@ -565,21 +570,22 @@ void InvoiceWindow::produce(Output output)
         [work, sheet, print](const std::atomic_bool &cancelled) {
             work->pdf = office::DocumentConverter::toPdf(sheet, 120000, &cancelled);
             if (print && work->pdf.status == office::ConversionResult::Status::Ok)
-                work->printed = ui::PdfPreviewWindow::printFile(work->pdf.outputPath,
-                                                                &work->printError);
+                work->printed
+                    = ui::PdfPreviewWindow::printFile(work->pdf.outputPath, &work->printError);
         },
         [this, output, work, scratch, sheet, existed] {
             const auto status = work->pdf.status;
             if (status == office::ConversionResult::Status::NotInstalled) {
-                Prompts::instance().warn(this, output == Output::Pdf
-                                             ? QStringLiteral("Программа LibreOffice не установлена. "
-                                                              "Счёт сохранён в формате xlsx, PDF не создан.")
-                                             : kNoConverter);
+                Prompts::instance().warn(this,
+                                         output == Output::Pdf ? QStringLiteral(
+                                             "Программа LibreOffice не установлена. "
+                                             "Счёт сохранён в формате xlsx, PDF не создан.")
+                                                               : kNoConverter);
                 return;
             }
             if (status != office::ConversionResult::Status::Ok) {
-                Prompts::instance().error(this, QStringLiteral("Не удалось создать PDF: %1")
-                                                    .arg(work->pdf.errorText));
+                Prompts::instance().error(
+                    this, QStringLiteral("Не удалось создать PDF: %1").arg(work->pdf.errorText));
                 return;
             }
             if (output == Output::Pdf) {
@@ -593,7 +599,8 @@ void InvoiceWindow::produce(Output output)
             }
             if (output == Output::Print) {
                 if (!work->printed)
-                    Prompts::instance().warn(this, ui::PdfPreviewWindow::notPrinted(work->printError));
+                    Prompts::instance().warn(this,
+                                             ui::PdfPreviewWindow::notPrinted(work->printError));
                 return;
             }
             ui::PdfPreviewWindow::previewAndRemove(this, work->pdf.outputPath);

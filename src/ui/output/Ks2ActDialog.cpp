@@ -228,7 +228,8 @@ void Ks2ActDialog::build()
     // The registers take an edit once it is committed, not on every key.
     for (QLineEdit *e : {m_customerAddress, m_customerPhone, m_customerFax, m_workName,
                          m_workAddress, m_acceptedByPosition, m_apartment})
-        connect(e, &QLineEdit::editingFinished, this, [this] { guarded([this] { saveCustomer(); }); });
+        connect(e, &QLineEdit::editingFinished, this,
+                [this] { guarded([this] { saveCustomer(); }); });
     for (QLineEdit *e : {m_contractorAddress, m_contractorPhone, m_contractorFax})
         connect(e, &QLineEdit::editingFinished, this,
                 [this] { guarded([this] { saveContractor(); }); });

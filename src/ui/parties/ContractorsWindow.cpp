@@ -97,9 +97,9 @@ void ContractorsWindow::buildWindow()
     auto *right = new QVBoxLayout;
     auto *reqBox = new QGroupBox(QStringLiteral("Реквизиты"));
     auto *grid = new QGridLayout(reqBox);
-    m_req.build(this, grid, 0,
-                {"Edit8", "Edit17", "Edit9", "Edit13", "Edit12", "Edit15", "Edit14", "Edit5",
-                 "Edit6"});
+    m_req.build(
+        this, grid, 0,
+        {"Edit8", "Edit17", "Edit9", "Edit13", "Edit12", "Edit15", "Edit14", "Edit5", "Edit6"});
     right->addWidget(reqBox);
     right->addWidget(new QLabel(QStringLiteral("Юридические данные")));
     m_legalLine = partyfields::memo(this, "Memo1", 3);

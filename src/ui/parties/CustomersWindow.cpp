@@ -33,7 +33,8 @@ namespace {
 class FocusOut : public QObject
 {
 public:
-    FocusOut(QObject *parent, std::function<void()> done) : QObject(parent), m_done(std::move(done)) {}
+    FocusOut(QObject *parent, std::function<void()> done) : QObject(parent), m_done(std::move(done))
+    { }
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::FocusOut)
@@ -415,7 +416,8 @@ void CustomersWindow::deleteCustomer()
     if (d.cashEntries > 0)
         goes << QStringLiteral("записей в кассовой книге: %1").arg(d.cashEntries);
     if (!goes.isEmpty())
-        text += QStringLiteral("\n\nВместе с заказчиком будут удалены %1.").arg(goes.join(QStringLiteral(", ")));
+        text += QStringLiteral("\n\nВместе с заказчиком будут удалены %1.")
+                    .arg(goes.join(QStringLiteral(", ")));
     if (!confirmRemoval(this, text))
         return;
     if (!run([&](CustomerRegistry &r) { r.remove(name); }))
@@ -432,17 +434,17 @@ void CustomersWindow::addObject()
         Prompts::instance().warn(this, QStringLiteral("Выберите заказчика"), windowTitle());
         return;
     }
-    const QString name = Prompts::instance().askText(this, QStringLiteral("Добавить объект"),
-                                                     QStringLiteral("Наименование объекта:"),
-                                                     QString());
+    const QString name
+        = Prompts::instance().askText(this, QStringLiteral("Добавить объект"),
+                                      QStringLiteral("Наименование объекта:"), QString());
     if (name.trimmed().isEmpty())
         return;
     bool added = false;
     if (!run([&](CustomerRegistry &r) { added = r.addObject(customer, name); }))
         return;
     if (!added) {
-        Prompts::instance().warn(this, QStringLiteral("У заказчика уже есть объект «%1».").arg(name),
-                                 windowTitle());
+        Prompts::instance().warn(
+            this, QStringLiteral("У заказчика уже есть объект «%1».").arg(name), windowTitle());
         return;
     }
     emit registryChanged();
@@ -478,9 +480,9 @@ void CustomersWindow::renameObject()
         Prompts::instance().warn(this, QStringLiteral("Выберите объект"), windowTitle());
         return;
     }
-    const QString name = Prompts::instance().askText(this, QStringLiteral("Редактировать объект"),
-                                                     QStringLiteral("Наименование объекта:"),
-                                                     object);
+    const QString name
+        = Prompts::instance().askText(this, QStringLiteral("Редактировать объект"),
+                                      QStringLiteral("Наименование объекта:"), object);
     if (name.trimmed().isEmpty() || name == object)
         return;
     storeObjectNote();

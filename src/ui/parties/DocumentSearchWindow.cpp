@@ -177,8 +177,8 @@ void DocumentSearchWindow::showDocumentsFolder()
         m_listed.clear();
         return;
     }
-    QTreeWidgetItem *node = addFolderNode(nullptr, QDir::toNativeSeparators(m_documentsFolder),
-                                          m_documentsFolder);
+    QTreeWidgetItem *node
+        = addFolderNode(nullptr, QDir::toNativeSeparators(m_documentsFolder), m_documentsFolder);
     fillChildren(node);
     node->setExpanded(true);
     m_tree->setCurrentItem(node);

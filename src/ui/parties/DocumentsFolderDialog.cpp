@@ -67,9 +67,9 @@ bool DocumentsFolderDialog::perCustomer() const
 
 void DocumentsFolderDialog::chooseFolder()
 {
-    const QString chosen = Prompts::instance().folderName(
-        this, QStringLiteral("Выбор папки"),
-        m_programFolder.isEmpty() ? m_folder : m_programFolder);
+    const QString chosen
+        = Prompts::instance().folderName(this, QStringLiteral("Выбор папки"),
+                                         m_programFolder.isEmpty() ? m_folder : m_programFolder);
     if (!chosen.isEmpty())
         setFolder(chosen);
 }

@@ -42,15 +42,16 @@ int addTickedFields(QWidget *owner, QGridLayout *grid, int row,
 int Requisites::build(QWidget *owner, QGridLayout *grid, int row,
                       const std::array<const char *, 9> &edits)
 {
-    row = addTickedFields(owner, grid, row,
-                          {{&inn, "CheckBoxINN", edits[0], u"ИНН"},
-                           {&ogrn, "CheckBoxOGRN", edits[1], u"ОГРН"},
-                           {&kpp, "CheckBoxKPP", edits[2], u"КПП"},
-                           {&bank, "CheckBoxBank", edits[3], u"Банк"},
-                           {&account, "CheckBoxAccount", edits[4], u"Расчетный счет"},
-                           {&corrAccount, "CheckBoxKorAccount", edits[5], u"Корр. счет"},
-                           {&bik, "CheckBoxBIK", edits[6], u"БИК"},
-                           {&certificate, "CheckBoxCertificate", edits[7], u"Номер свидетельства"}});
+    row = addTickedFields(
+        owner, grid, row,
+        {{&inn, "CheckBoxINN", edits[0], u"ИНН"},
+         {&ogrn, "CheckBoxOGRN", edits[1], u"ОГРН"},
+         {&kpp, "CheckBoxKPP", edits[2], u"КПП"},
+         {&bank, "CheckBoxBank", edits[3], u"Банк"},
+         {&account, "CheckBoxAccount", edits[4], u"Расчетный счет"},
+         {&corrAccount, "CheckBoxKorAccount", edits[5], u"Корр. счет"},
+         {&bik, "CheckBoxBIK", edits[6], u"БИК"},
+         {&certificate, "CheckBoxCertificate", edits[7], u"Номер свидетельства"}});
     passportBox = new QCheckBox(QStringLiteral("Паспортные данные"), owner);
     passportBox->setObjectName(QStringLiteral("CheckBoxPasport"));
     passport = memo(owner, edits[8], 2);
@@ -99,15 +100,16 @@ void bindToSettings(QWidget *owner, const QString &iniFile, const SettingBoxes &
         showOutcome(owner, Outcome::fromError(e));
     }
     for (const auto &[box, option] : boxes) {
-        QObject::connect(box, &QCheckBox::clicked, owner, [owner, iniFile, option, changed](bool on) {
-            try {
-                IniFile ini(iniFile);
-                option.write(ini, on);
-            } catch (const Error &e) {
-                showOutcome(owner, Outcome::fromError(e));
-            }
-            changed();
-        });
+        QObject::connect(box, &QCheckBox::clicked, owner,
+                         [owner, iniFile, option, changed](bool on) {
+                             try {
+                                 IniFile ini(iniFile);
+                                 option.write(ini, on);
+                             } catch (const Error &e) {
+                                 showOutcome(owner, Outcome::fromError(e));
+                             }
+                             changed();
+                         });
     }
 }
 

@@ -37,11 +37,11 @@ PictureViewer::PictureViewer(QWidget *parent) : QWidget(parent, Qt::Window)
         const char16_t *text;
         const char16_t *hint;
         void (PictureViewer::*slot)();
-    } buttons[] = {{"spdBack", u"◀", u"Предыдущее изображение", &PictureViewer::showPrevious},
-                   {"spdNext", u"▶", u"Следующее изображение", &PictureViewer::showNext},
-                   {"spdRotateLeft", u"↶", u"Повернуть влево на 90 гр.", &PictureViewer::turnLeft},
-                   {"spdRotateRight", u"↷", u"Повернуть вправо на 90 гр.",
-                    &PictureViewer::turnRight}};
+    } buttons[]
+        = {{"spdBack", u"◀", u"Предыдущее изображение", &PictureViewer::showPrevious},
+           {"spdNext", u"▶", u"Следующее изображение", &PictureViewer::showNext},
+           {"spdRotateLeft", u"↶", u"Повернуть влево на 90 гр.", &PictureViewer::turnLeft},
+           {"spdRotateRight", u"↷", u"Повернуть вправо на 90 гр.", &PictureViewer::turnRight}};
     for (const auto &b : buttons) {
         auto *button = new QToolButton(this);
         button->setObjectName(QString::fromLatin1(b.name));
@@ -77,8 +77,9 @@ QStringList PictureViewer::imagesIn(const QString &folder)
     // The file system lists in no set order; people expect the names' order.
     QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
     collator.setNumericMode(true);
-    std::sort(images.begin(), images.end(),
-              [&collator](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+    std::sort(images.begin(), images.end(), [&collator](const QString &a, const QString &b) {
+        return collator.compare(a, b) < 0;
+    });
     return images;
 }
 
@@ -156,8 +157,8 @@ void PictureViewer::fit()
     }
     // Turned and scaled from the original each time, so turns and resizes
     // never wear the picture down.
-    const QImage turned = m_turns == 0 ? m_original
-                                       : m_original.transformed(QTransform().rotate(90 * m_turns));
+    const QImage turned
+        = m_turns == 0 ? m_original : m_original.transformed(QTransform().rotate(90 * m_turns));
     const QSize room(std::max(1, m_view->width() - 10), std::max(1, m_view->height() - 10));
     m_shown = turned.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     if (m_shown.width() < 1 || m_shown.height() < 1)

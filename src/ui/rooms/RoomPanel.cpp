@@ -94,9 +94,8 @@ RoomPanel::RoomPanel(RoomSchemeEditor *editor, EstimateTab &estimate, QWidget *p
                 selectScheme();
         });
         connect(m_editor, &RoomSchemeEditor::resultsChanged, this, &RoomPanel::showValues);
-        connect(m_editor, &RoomSchemeEditor::currentChanged, this, [this](int index) {
-            m_list->setCurrentIndex(index + 1);
-        });
+        connect(m_editor, &RoomSchemeEditor::currentChanged, this,
+                [this](int index) { m_list->setCurrentIndex(index + 1); });
         connect(m_editor, &RoomSchemeEditor::closed, this, [this] {
             if (m_list->count() > 1)
                 m_list->setCurrentIndex(m_editor->currentScheme() + 1);

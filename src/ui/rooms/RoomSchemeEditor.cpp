@@ -136,7 +136,8 @@ void RoomSchemeEditor::rebuildTabs()
         delete w;
     }
     for (int i = 0; i < m_model->count(); ++i) {
-        auto *f = new SchemeFrame(i + 1, [this](int wall, const WallFrame::Edit &change) { editWall(wall, change); });
+        auto *f = new SchemeFrame(
+            i + 1, [this](int wall, const WallFrame::Edit &change) { editWall(wall, change); });
         connect(f, &SchemeFrame::wallCountChanged, this, [this](int walls) {
             apply([this, walls] { return m_model->setWallCount(currentScheme(), walls); });
         });
@@ -185,7 +186,8 @@ void RoomSchemeEditor::apply(const std::function<Outcome()> &change)
     }
 }
 
-void RoomSchemeEditor::editWall(int wall, const std::function<Outcome(RoomSchemes &, int, int)> &change)
+void RoomSchemeEditor::editWall(int wall,
+                                const std::function<Outcome(RoomSchemes &, int, int)> &change)
 {
     apply([this, wall, &change] { return change(*m_model, currentScheme(), wall); });
 }
@@ -212,7 +214,8 @@ void RoomSchemeEditor::deleteScheme()
     const int i = currentScheme();
     if (i < 0)
         return;
-    if (!Prompts::instance().confirm(this, QStringLiteral("Удалить схему ") + m_model->scheme(i).name + QStringLiteral("?")))
+    if (!Prompts::instance().confirm(
+            this, QStringLiteral("Удалить схему ") + m_model->scheme(i).name + QStringLiteral("?")))
         return;
     const Outcome o = m_model->remove(i);
     report(o);
@@ -227,8 +230,9 @@ void RoomSchemeEditor::renameScheme()
     const int i = currentScheme();
     if (i < 0)
         return;
-    const QString text = Prompts::instance().askText(this, QStringLiteral("Редактировать имя"),
-                                                     QStringLiteral("Имя схемы"), m_model->scheme(i).name);
+    const QString text
+        = Prompts::instance().askText(this, QStringLiteral("Редактировать имя"),
+                                      QStringLiteral("Имя схемы"), m_model->scheme(i).name);
     const Outcome o = m_model->rename(i, text);
     if (!o.succeeded()) {
         report(o);
@@ -253,11 +257,13 @@ void RoomSchemeEditor::saveSchemes()
 
 void RoomSchemeEditor::openSchemes()
 {
-    const QString path = Prompts::instance().openFileName(this, QStringLiteral("Открыть схему"), m_saveFolder, filter());
+    const QString path = Prompts::instance().openFileName(this, QStringLiteral("Открыть схему"),
+                                                          m_saveFolder, filter());
     if (path.isEmpty())
         return;
     if (m_save->isEnabled()
-        && !Prompts::instance().confirm(this, QStringLiteral("Данные всех схем будут заменены. Продолжить?")))
+        && !Prompts::instance().confirm(
+            this, QStringLiteral("Данные всех схем будут заменены. Продолжить?")))
         return;
     const Outcome o = m_model->openFrom(path);
     report(o);

@@ -22,9 +22,8 @@ struct QuantityRow
 };
 
 const QuantityRow kRows[SchemeQuantityCount] = {
-    {"S пола", "SPola"},     {"S стен", "SSten"}, {"P потолка", "PmPotolok"},
-    {"P пола", "PmPola"},    {"Откосы", "Otkos"}, {"S окон", "SOkon"},
-    {"S стен ГКЛ", "SGKL"},
+    {"S пола", "SPola"}, {"S стен", "SSten"}, {"P потолка", "PmPotolok"}, {"P пола", "PmPola"},
+    {"Откосы", "Otkos"}, {"S окон", "SOkon"}, {"S стен ГКЛ", "SGKL"},
 };
 
 QDoubleSpinBox *numberBox(QWidget *parent, const QString &name, double max)
@@ -82,7 +81,8 @@ SchemeFrame::SchemeFrame(int position, WallFrame::Editor editor, QWidget *parent
         sign->setText(QStringLiteral("+"));
         sign->setToolTip(QStringLiteral("Плюс/Минус"));
         sign->setFixedWidth(24);
-        QDoubleSpinBox *correction = numberBox(side, QStringLiteral("edPop") + key, SchemeText::maxCorrection);
+        QDoubleSpinBox *correction
+            = numberBox(side, QStringLiteral("edPop") + key, SchemeText::maxCorrection);
         g->addWidget(label, q + 1, 0);
         g->addWidget(result, q + 1, 1);
         g->addWidget(sign, q + 1, 2);
@@ -91,11 +91,13 @@ SchemeFrame::SchemeFrame(int position, WallFrame::Editor editor, QWidget *parent
         m_signs << sign;
         m_corrections << correction;
         const auto quantity = SchemeQuantity(q);
-        connect(sign, &QToolButton::clicked, this, [this, quantity] { emit signFlipped(quantity); });
+        connect(sign, &QToolButton::clicked, this,
+                [this, quantity] { emit signFlipped(quantity); });
         connect(correction, &QDoubleSpinBox::valueChanged, this,
                 [this, quantity](double x) { emit correctionChanged(quantity, x); });
         if (quantity == SchemeQuantity::PlasterboardArea) {
-            const QString hint = QStringLiteral("Площадь стен из ГКЛ пока не рассчитывается: всегда 0");
+            const QString hint
+                = QStringLiteral("Площадь стен из ГКЛ пока не рассчитывается: всегда 0");
             label->setToolTip(hint);
             result->setToolTip(hint);
         }

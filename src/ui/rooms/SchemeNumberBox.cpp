@@ -33,7 +33,7 @@ QValidator::State SchemeNumberBox::validate(QString &text, int &) const
     double v = 0;
     if (!tryParseNumber(text, &v))
         return text == QLatin1String(",") || text == QLatin1String(".") ? QValidator::Intermediate
-                                                                         : QValidator::Invalid;
+                                                                        : QValidator::Invalid;
     return v >= minimum() && v <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
 }
 

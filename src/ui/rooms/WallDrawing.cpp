@@ -48,8 +48,10 @@ void WallDrawing::showWall(const SchemeWall &wall, double wallOneHeight)
     m_wallOneHeight = wallOneHeight;
     const SchemeOpening &d = wall.doors.first();
     const SchemeOpening &w = wall.windows.first();
-    const std::pair<QDoubleSpinBox *, double> boxes[]
-        = {{m_doorWidth, d.width}, {m_doorHeight, d.height}, {m_windowWidth, w.width}, {m_windowHeight, w.height}};
+    const std::pair<QDoubleSpinBox *, double> boxes[] = {{m_doorWidth, d.width},
+                                                         {m_doorHeight, d.height},
+                                                         {m_windowWidth, w.width},
+                                                         {m_windowHeight, w.height}};
     for (const auto &[box, v] : boxes) {
         const QSignalBlocker block(box);
         box->setValue(v);
@@ -130,7 +132,8 @@ QRectF WallDrawing::sillRect() const
     if (window.isEmpty() || !m_wall.hasSill())
         return {};
     const double k = scale();
-    return {window.left() - 0.08 * k, window.bottom(), window.width() + 0.16 * k, std::max(3.0, 0.05 * k)};
+    return {window.left() - 0.08 * k, window.bottom(), window.width() + 0.16 * k,
+            std::max(3.0, 0.05 * k)};
 }
 
 void WallDrawing::placeBoxes()
@@ -166,7 +169,8 @@ void WallDrawing::paintEvent(QPaintEvent *)
     if (const QRectF window = windowRect(); !window.isEmpty()) {
         p.setBrush(QColor(0xB0, 0xD8, 0xF0));
         p.drawRect(window);
-        p.drawLine(QPointF(window.center().x(), window.top()), QPointF(window.center().x(), window.bottom()));
+        p.drawLine(QPointF(window.center().x(), window.top()),
+                   QPointF(window.center().x(), window.bottom()));
     }
     if (const QRectF sill = sillRect(); !sill.isEmpty()) {
         p.setBrush(QColor(0xF5, 0xF5, 0xF5));

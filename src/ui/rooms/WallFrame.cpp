@@ -6,8 +6,8 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -66,7 +66,8 @@ WallFrame::WallFrame(int wall, Editor editor, QWidget *parent)
     g->setContentsMargins(4, 4, 4, 4);
     m_length = sizeBox(QStringLiteral("LW"));
     m_height = sizeBox(QStringLiteral("LH"));
-    auto *heightLabel = new QLabel(wall == 1 ? QStringLiteral("*Высота") : QStringLiteral("Высота"), m_group);
+    auto *heightLabel
+        = new QLabel(wall == 1 ? QStringLiteral("*Высота") : QStringLiteral("Высота"), m_group);
     if (wall == 1) {
         QFont bold = heightLabel->font();
         bold.setBold(true);
@@ -116,8 +117,9 @@ WallFrame::WallFrame(int wall, Editor editor, QWidget *parent)
         v->addWidget(box);
         return grid;
     };
-    m_doorGrid = list(QStringLiteral("Двери"), {QStringLiteral("Имя"), QStringLiteral("Ширина"),
-                                               QStringLiteral("Высота"), QStringLiteral("Откос")});
+    m_doorGrid = list(QStringLiteral("Двери"),
+                      {QStringLiteral("Имя"), QStringLiteral("Ширина"), QStringLiteral("Высота"),
+                       QStringLiteral("Откос")});
     m_windowGrid = list(QStringLiteral("Окна"),
                         {QStringLiteral("Имя"), QStringLiteral("Ширина"), QStringLiteral("Высота"),
                          QStringLiteral("Откос"), QStringLiteral("Под.")});
@@ -132,11 +134,15 @@ WallFrame::WallFrame(int wall, Editor editor, QWidget *parent)
         run([x](RoomSchemes &m, int s, int k) { return m.setWallHeight(s, k, x); });
     });
     const std::tuple<QDoubleSpinBox *, K, D> mirrors[]
-        = {{m_drawing->doorWidth(), K::Door, D::Width}, {m_drawing->doorHeight(), K::Door, D::Height},
-           {m_drawing->windowWidth(), K::Window, D::Width}, {m_drawing->windowHeight(), K::Window, D::Height}};
+        = {{m_drawing->doorWidth(), K::Door, D::Width},
+           {m_drawing->doorHeight(), K::Door, D::Height},
+           {m_drawing->windowWidth(), K::Window, D::Width},
+           {m_drawing->windowHeight(), K::Window, D::Height}};
     for (const auto &[box, kind, dim] : mirrors) {
         connect(box, &QDoubleSpinBox::valueChanged, this, [this, kind, dim](double x) {
-            run([=](RoomSchemes &m, int s, int k) { return m.setOpeningSize(s, k, kind, 1, dim, x); });
+            run([=](RoomSchemes &m, int s, int k) {
+                return m.setOpeningSize(s, k, kind, 1, dim, x);
+            });
         });
     }
     connect(m_door, &QCheckBox::toggled, this, [this](bool on) {
@@ -210,10 +216,14 @@ WallFrame::Line WallFrame::makeLine(OpeningKind kind, int line)
         });
     }
     connect(l.width, &QDoubleSpinBox::valueChanged, this, [this, kind, line](double x) {
-        run([=](RoomSchemes &m, int s, int k) { return m.setOpeningSize(s, k, kind, line, Dimension::Width, x); });
+        run([=](RoomSchemes &m, int s, int k) {
+            return m.setOpeningSize(s, k, kind, line, Dimension::Width, x);
+        });
     });
     connect(l.height, &QDoubleSpinBox::valueChanged, this, [this, kind, line](double x) {
-        run([=](RoomSchemes &m, int s, int k) { return m.setOpeningSize(s, k, kind, line, Dimension::Height, x); });
+        run([=](RoomSchemes &m, int s, int k) {
+            return m.setOpeningSize(s, k, kind, line, Dimension::Height, x);
+        });
     });
     connect(l.slopes, &QCheckBox::toggled, this, [this, kind, line](bool on) {
         run([=](RoomSchemes &m, int s, int k) { return m.setLineSlopes(s, k, kind, line, on); });
@@ -253,7 +263,8 @@ void WallFrame::showWall(const SchemeWall &wall, double wallOneHeight)
     setChecked(m_sill, wall.hasSill());
     setChecked(m_balcony, wall.hasBalconyBlock());
     setChecked(m_balconySlopes, wall.hasBalconySlopes());
-    for (const auto &[box, n] : {std::pair {m_doorCount, wall.doorCount}, std::pair {m_windowCount, wall.windowCount}}) {
+    for (const auto &[box, n] :
+         {std::pair {m_doorCount, wall.doorCount}, std::pair {m_windowCount, wall.windowCount}}) {
         const QSignalBlocker block(box);
         box->setValue(n);
     }

@@ -54,10 +54,10 @@ void MaterialSalesWindow::buildUi()
         a->setToolTip(hint);
         return a;
     };
-    QAction *clear = tool("spdClearSklad", QStringLiteral("Очистить склад"),
-                          QStyle::SP_DialogDiscardButton);
-    QAction *remove = tool("spdDelRow", QStringLiteral("Удалить выделенные строки"),
-                           QStyle::SP_TrashIcon);
+    QAction *clear
+        = tool("spdClearSklad", QStringLiteral("Очистить склад"), QStyle::SP_DialogDiscardButton);
+    QAction *remove
+        = tool("spdDelRow", QStringLiteral("Удалить выделенные строки"), QStyle::SP_TrashIcon);
     QAction *first = tool("spdFirst", QStringLiteral("Первая запись"), QStyle::SP_ArrowUp);
     QAction *last = tool("spdLast", QStringLiteral("Последняя запись"), QStyle::SP_ArrowDown);
     QAction *find = tool("spdFind", QStringLiteral("Поиск по совпадению слов"),
@@ -82,9 +82,9 @@ void MaterialSalesWindow::buildUi()
     m_grid = new QTableWidget(0, ColumnCount, this);
     m_grid->setObjectName(QStringLiteral("GridSklad"));
     m_grid->setHorizontalHeaderLabels(
-            {QStringLiteral("Наименование материала"), QStringLiteral("Ед. изм."),
-             QStringLiteral("Кол-во"), QStringLiteral("Цена"), QStringLiteral("Сумма"),
-             QStringLiteral("Дата"), QStringLiteral("Заказчик"), QStringLiteral("id")});
+        {QStringLiteral("Наименование материала"), QStringLiteral("Ед. изм."),
+         QStringLiteral("Кол-во"), QStringLiteral("Цена"), QStringLiteral("Сумма"),
+         QStringLiteral("Дата"), QStringLiteral("Заказчик"), QStringLiteral("id")});
     m_grid->setColumnHidden(IdColumn, true);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -96,9 +96,9 @@ void MaterialSalesWindow::buildUi()
     QFont font = gridFont();
     font.setFamily(QStringLiteral("Tahoma"));
     m_grid->setFont(font);
-    m_grid->setStyleSheet(QStringLiteral(
-            "QTableView { background: white; selection-background-color: #FFE4C4; "
-            "selection-color: black; }"));
+    m_grid->setStyleSheet(
+        QStringLiteral("QTableView { background: white; selection-background-color: #FFE4C4; "
+                       "selection-color: black; }"));
     m_grid->horizontalHeader()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
     root->addWidget(m_grid, 1);
 
@@ -128,8 +128,8 @@ void MaterialSalesWindow::buildUi()
     connect(m_to, &QDateEdit::editingFinished, this, [this] {
         if (m_to->date() < m_from->date()) {
             m_to->setDate(m_from->date());
-            Prompts::instance().warn(this,
-                                     QStringLiteral("Начало периода не должно превышать окончание"));
+            Prompts::instance().warn(
+                this, QStringLiteral("Начало периода не должно превышать окончание"));
         }
     });
     auto *byPeriod = new QPushButton(QStringLiteral("Фильтровать по периоду"), this);
@@ -257,13 +257,21 @@ void MaterialSalesWindow::openSearch()
     if (!m_search) {
         GridSearchTarget target;
         target.grid = m_grid;
-        target.rowCount = [this] { return m_grid->rowCount(); };
-        target.text = [this](int row) { return m_sales.value(row).name; };
-        target.currentRow = [this] { return std::max(0, m_grid->currentRow()); };
-        target.selectRow = [this](int row) { m_grid->setCurrentCell(row, NameColumn); };
+        target.rowCount = [this] {
+            return m_grid->rowCount();
+        };
+        target.text = [this](int row) {
+            return m_sales.value(row).name;
+        };
+        target.currentRow = [this] {
+            return std::max(0, m_grid->currentRow());
+        };
+        target.selectRow = [this](int row) {
+            m_grid->setCurrentCell(row, NameColumn);
+        };
         target.endQuestion = QStringLiteral("Просмотр списка закончен. Продолжать поиск?");
-        m_search = new GridSearchDialog(std::move(target), QStringLiteral("TFindMatDohodMat"),
-                                        this);
+        m_search
+            = new GridSearchDialog(std::move(target), QStringLiteral("TFindMatDohodMat"), this);
     }
     m_search->showFrom(m_grid->currentRow());
 }

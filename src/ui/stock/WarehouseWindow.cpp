@@ -46,7 +46,7 @@ QTableWidget *grid(QWidget *parent, const char *name, const QStringList &heads)
     g->setWordWrap(false);
     g->setFont(gridFont());
     g->setStyleSheet(QStringLiteral(
-            "QTableView { selection-background-color: #FFE4C4; selection-color: black; }"));
+        "QTableView { selection-background-color: #FFE4C4; selection-color: black; }"));
     return g;
 }
 
@@ -89,7 +89,9 @@ WarehouseWindow::WarehouseWindow(Databases &databases, QWidget *parent)
     setObjectName(QStringLiteral("TSkladMat"));
     setWindowTitle(QStringLiteral("Склад материалов"));
     setModal(true);
-    m_openFile = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    m_openFile = [](const QString &path) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    };
     buildUi();
     resize(1300, 700);
 }
@@ -106,21 +108,20 @@ void WarehouseWindow::buildUi()
     auto *estimateBox = new QGroupBox(QStringLiteral("Материалы в смете"), split);
     auto *el = new QVBoxLayout(estimateBox);
     auto *estimateBar = new QToolBar(estimateBox);
-    QAction *estFirst = tool(estimateBar, "spdFirstSmeta", QStringLiteral("Первая запись"),
-                             QStyle::SP_ArrowUp);
+    QAction *estFirst
+        = tool(estimateBar, "spdFirstSmeta", QStringLiteral("Первая запись"), QStyle::SP_ArrowUp);
     QAction *estLast = tool(estimateBar, "spdLastSmeta", QStringLiteral("Последняя запись"),
                             QStyle::SP_ArrowDown);
     QAction *estFind = tool(estimateBar, "spdFindSmeta", QStringLiteral("Поиск по совпадению слов"),
                             QStyle::SP_FileDialogContentsView);
     el->addWidget(estimateBar);
-    m_estimateGrid = grid(estimateBox, "GridSmeta",
-                          {QStringLiteral("Наименование материала"), QStringLiteral("Ед. изм."),
-                           QStringLiteral("Кол-во"), QStringLiteral("Цена"),
-                           QStringLiteral("Сумма")});
+    m_estimateGrid
+        = grid(estimateBox, "GridSmeta",
+               {QStringLiteral("Наименование материала"), QStringLiteral("Ед. изм."),
+                QStringLiteral("Кол-во"), QStringLiteral("Цена"), QStringLiteral("Сумма")});
     m_estimateGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_estimateGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_estimateGrid->setToolTip(
-            QStringLiteral("Двойной щелчок по материалу помещает его на склад"));
+    m_estimateGrid->setToolTip(QStringLiteral("Двойной щелчок по материалу помещает его на склад"));
     el->addWidget(m_estimateGrid, 1);
     fitColumns(m_estimateGrid);
     connect(m_estimateGrid, &QTableWidget::cellDoubleClicked, this,
@@ -148,10 +149,10 @@ void WarehouseWindow::buildUi()
                           QStyle::SP_DialogDiscardButton);
     QAction *remove = tool(stockBar, "spdDelRow", QStringLiteral("Удалить выделенные строки"),
                            QStyle::SP_TrashIcon);
-    QAction *first = tool(stockBar, "spdFirstSklad", QStringLiteral("Первая запись"),
-                          QStyle::SP_ArrowUp);
-    QAction *last = tool(stockBar, "spdLastSklad", QStringLiteral("Последняя запись"),
-                         QStyle::SP_ArrowDown);
+    QAction *first
+        = tool(stockBar, "spdFirstSklad", QStringLiteral("Первая запись"), QStyle::SP_ArrowUp);
+    QAction *last
+        = tool(stockBar, "spdLastSklad", QStringLiteral("Последняя запись"), QStyle::SP_ArrowDown);
     QAction *find = tool(stockBar, "spdFindSklad", QStringLiteral("Поиск по совпадению слов"),
                          QStyle::SP_FileDialogContentsView);
     QAction *load = tool(stockBar, "spdLoadExcel", QStringLiteral("Загрузить склад из файла Excel"),
@@ -171,9 +172,8 @@ void WarehouseWindow::buildUi()
     sl->addWidget(m_stockGrid, 1);
     fitColumns(m_stockGrid);
     connect(m_stockGrid, &QTableWidget::cellChanged, this, &WarehouseWindow::stockEdited);
-    connect(m_stockGrid, &QTableWidget::currentCellChanged, this, [this](int row) {
-        m_status->setText(cellText(m_stockGrid, row, NameColumn));
-    });
+    connect(m_stockGrid, &QTableWidget::currentCellChanged, this,
+            [this](int row) { m_status->setText(cellText(m_stockGrid, row, NameColumn)); });
     // Enter goes on to the next column; past the limit it wraps back to
     // the quantity.
     connect(m_stockGrid->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
@@ -182,8 +182,8 @@ void WarehouseWindow::buildUi()
                     return;
                 const int row = m_stockGrid->currentRow();
                 const int column = m_stockGrid->currentColumn() >= LimitColumn
-                        ? int(QuantityColumn)
-                        : m_stockGrid->currentColumn() + 1;
+                    ? int(QuantityColumn)
+                    : m_stockGrid->currentColumn() + 1;
                 if (row >= 0)
                     m_stockGrid->setCurrentCell(row, column);
             });
@@ -310,9 +310,15 @@ void WarehouseWindow::paintLimit(int row)
     if (!cell)
         return;
     switch (Stock::limitMark(m_lines.at(row))) {
-    case LimitMark::AtLimit: cell->setBackground(kAtLimit); break;
-    case LimitMark::BelowLimit: cell->setBackground(kBelowLimit); break;
-    case LimitMark::None: cell->setBackground(QBrush()); break;
+    case LimitMark::AtLimit:
+        cell->setBackground(kAtLimit);
+        break;
+    case LimitMark::BelowLimit:
+        cell->setBackground(kBelowLimit);
+        break;
+    case LimitMark::None:
+        cell->setBackground(QBrush());
+        break;
     }
 }
 
@@ -330,12 +336,24 @@ void WarehouseWindow::stockEdited(int row, int column)
     const QString text = cellText(m_stockGrid, row, column);
     const StockColumn edited = StockColumn(column);
     switch (edited) {
-    case StockColumn::Name: l.name = text; break;
-    case StockColumn::Unit: l.unit = text; break;
-    case StockColumn::Quantity: l.quantity = text; break;
-    case StockColumn::Price: l.price = text; break;
-    case StockColumn::Sum: l.sum = text; break;
-    case StockColumn::Limit: l.limit = text; break;
+    case StockColumn::Name:
+        l.name = text;
+        break;
+    case StockColumn::Unit:
+        l.unit = text;
+        break;
+    case StockColumn::Quantity:
+        l.quantity = text;
+        break;
+    case StockColumn::Price:
+        l.price = text;
+        break;
+    case StockColumn::Sum:
+        l.sum = text;
+        break;
+    case StockColumn::Limit:
+        l.limit = text;
+        break;
     }
     const StockLine before = l;
     try {
@@ -372,9 +390,9 @@ void WarehouseWindow::receive(int estimateRow)
         Warehouse warehouse(m_databases.materialLists().db());
         QString id;
         if (const std::optional<StockLine> match = warehouse.matching(m.name, m.price)) {
-            const QString typed = Prompts::instance().askText(
-                    this, QStringLiteral("Найдено соответствие"),
-                    QStringLiteral("Введите количество"), m.quantity);
+            const QString typed
+                = Prompts::instance().askText(this, QStringLiteral("Найдено соответствие"),
+                                              QStringLiteral("Введите количество"), m.quantity);
             if (typed.trimmed().isEmpty())
                 return;
             const Expected<StockLine> added = warehouse.addTo(*match, typed);
@@ -441,11 +459,11 @@ void WarehouseWindow::importStock()
 {
     if (!m_lines.isEmpty()
         && !Prompts::instance().confirm(
-                this, QStringLiteral("На складе имеются материалы. Заменить их?")))
+            this, QStringLiteral("На складе имеются материалы. Заменить их?")))
         return;
     const QString path = Prompts::instance().openFileName(
-            this, QStringLiteral("Загрузить склад из файла Excel"), m_databases.paths().sp(),
-            SpreadsheetTable::fileFilter());
+        this, QStringLiteral("Загрузить склад из файла Excel"), m_databases.paths().sp(),
+        SpreadsheetTable::fileFilter());
     if (path.isEmpty())
         return;
     Expected<int> read = Outcome::failed(QString());
@@ -485,10 +503,18 @@ void WarehouseWindow::openSearch(QTableWidget *g, GridSearchDialog *&search, con
     if (!search) {
         GridSearchTarget target;
         target.grid = g;
-        target.rowCount = [g] { return g->rowCount(); };
-        target.text = [g](int row) { return cellText(g, row, 0); };
-        target.currentRow = [g] { return std::max(0, g->currentRow()); };
-        target.selectRow = [g](int row) { g->setCurrentCell(row, 0); };
+        target.rowCount = [g] {
+            return g->rowCount();
+        };
+        target.text = [g](int row) {
+            return cellText(g, row, 0);
+        };
+        target.currentRow = [g] {
+            return std::max(0, g->currentRow());
+        };
+        target.selectRow = [g](int row) {
+            g->setCurrentCell(row, 0);
+        };
         target.endQuestion = QStringLiteral("Просмотр списка закончен. Продолжать поиск?");
         search = new GridSearchDialog(std::move(target), QStringLiteral("TFindMat") + name, this);
     }

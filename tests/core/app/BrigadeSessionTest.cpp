@@ -49,13 +49,17 @@ struct BrigadeSession
     // "name k price" of every brigade row after a rebuild with k 0,7.
     QStringList view()
     {
-        EXPECT_TRUE(session->rebuildBrigade(BrigadeMode::Factor, QStringLiteral("0,7")).succeeded());
+        EXPECT_TRUE(
+            session->rebuildBrigade(BrigadeMode::Factor, QStringLiteral("0,7")).succeeded());
         QStringList out;
         for (const BrigadeRow &r : session->brigadeRows())
             out << r.name() + QLatin1Char(' ') + r.factor() + QLatin1Char(' ') + r.price();
         return out;
     }
-    QString file(const char *name) const { return paths.file(QStringLiteral("Sm/") + QString::fromUtf8(name)); }
+    QString file(const char *name) const
+    {
+        return paths.file(QStringLiteral("Sm/") + QString::fromUtf8(name));
+    }
 };
 
 TEST(BrigadeSession, FactorStaysWithItsRowThroughInsertMoveDeleteSaveAndOpen)
@@ -70,11 +74,11 @@ TEST(BrigadeSession, FactorStaysWithItsRowThroughInsertMoveDeleteSaveAndOpen)
 
     ASSERT_TRUE(g.selectCell(1, colNameRabDoc));
     g.InsertRow();
-    EXPECT_EQ(s.view(), QStringList({"Штукатурка 0,7 70", "  ", "Шпаклёвка 0,5 500",
-                                     "Покраска 0,7 210"}));
+    EXPECT_EQ(s.view(),
+              QStringList({"Штукатурка 0,7 70", "  ", "Шпаклёвка 0,5 500", "Покраска 0,7 210"}));
     g.MoveRowDoc(2, 0);
-    EXPECT_EQ(s.view(), QStringList({"Шпаклёвка 0,5 500", "Штукатурка 0,7 70", "  ",
-                                     "Покраска 0,7 210"}));
+    EXPECT_EQ(s.view(),
+              QStringList({"Шпаклёвка 0,5 500", "Штукатурка 0,7 70", "  ", "Покраска 0,7 210"}));
     ASSERT_TRUE(g.selectCell(1, colNameRabDoc));
     g.DeleteRowDoc();
     const QStringList before = s.view();
@@ -192,7 +196,8 @@ TEST(BrigadeSession, FileWithInvalidFactorsOpens)
     }
     ASSERT_TRUE(e.open(s.file("inf.sim"), DocumentParams()).succeeded());
     EXPECT_TRUE(e.grid().row(0).brigadeFactor.isEmpty());
-    EXPECT_EQ(s.view(), QStringList({"Штукатурка 0,7 70", "Шпаклёвка 0,7 700", "Покраска 0,5 150"}));
+    EXPECT_EQ(s.view(),
+              QStringList({"Штукатурка 0,7 70", "Шпаклёвка 0,7 700", "Покраска 0,5 150"}));
 }
 
 TEST(BrigadeSession, CommandLineTotalsFollowTheTab)
@@ -202,7 +207,8 @@ TEST(BrigadeSession, CommandLineTotalsFollowTheTab)
     s.view();
     ASSERT_TRUE(e.editBrigadeCell(1, colKoefBrig, QStringLiteral("0,5")).succeeded());
     ASSERT_TRUE(e.saveAs(s.file("cli.sim")).succeeded());
-    const test::CliRun r = test::runCli({"--workdir", s.dir.path(), "totals", s.file("cli.sim"), "--brigade"});
+    const test::CliRun r
+        = test::runCli({"--workdir", s.dir.path(), "totals", s.file("cli.sim"), "--brigade"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QJsonObject json = r.json();
     EXPECT_DOUBLE_EQ(json.value("works").toDouble(), e.brigadeTotals().totals.worksSum);

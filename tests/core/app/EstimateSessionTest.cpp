@@ -1,9 +1,9 @@
+#include "core/app/EstimateSession.h"
 #include "core/TestSupport.h"
 #include "core/app/AppSettings.h"
-#include "core/app/EstimateSession.h"
 #include "core/app/Startup.h"
-#include "core/data/Databases.h"
 #include "core/coefficients/CoefficientSet.h"
+#include "core/data/Databases.h"
 #include "core/data/SqliteDatabase.h"
 #include "core/estimate/EstimateTestRows.h"
 #include "core/parties/DocumentNumbers.h"
@@ -260,7 +260,8 @@ TEST(EstimateSession, RowsLeftInTheFileGiveTheGridsTotals)
     EstimateSession &e = *s.session;
     SqliteDatabase &db = s.databases.estimate().db();
     CoefficientSet::restoreDefault(db);
-    for (const auto &[box, value] : {std::pair {"1", "1,15"}, {"6", "3"}, {"7", "10"}, {"8", "20"}}) {
+    for (const auto &[box, value] :
+         {std::pair {"1", "1,15"}, {"6", "3"}, {"7", "10"}, {"8", "20"}}) {
         CoefficientSet::setChecked(db, QStringLiteral("CheckBox") + QLatin1String(box), true);
         CoefficientSet::setValue(db, QStringLiteral("SpinBox") + QLatin1String(box),
                                  QString::fromUtf8(value));
@@ -269,13 +270,13 @@ TEST(EstimateSession, RowsLeftInTheFileGiveTheGridsTotals)
     db.exec(QStringLiteral("INSERT INTO materials (namemat, edizm, kolvo, price) "
                            "VALUES ('Краска', 'шт', '4', '1250,5')"));
     using namespace test;
-    EstimateRow badSum = pricedPosition(QStringLiteral("2-3"), QStringLiteral("Грунт"),
-                                        QStringLiteral("м2"), QStringLiteral("1"),
-                                        QStringLiteral("1"));
+    EstimateRow badSum
+        = pricedPosition(QStringLiteral("2-3"), QStringLiteral("Грунт"), QStringLiteral("м2"),
+                         QStringLiteral("1"), QStringLiteral("1"));
     badSum.cell(colSumDoc) = QStringLiteral("12а"); // counts 0, and the warning says where
-    EstimateRow withFactor = pricedPosition(QStringLiteral("2-4"), QStringLiteral("Плинтус"),
-                                            QStringLiteral("м"), QStringLiteral("42"),
-                                            QStringLiteral("180"));
+    EstimateRow withFactor
+        = pricedPosition(QStringLiteral("2-4"), QStringLiteral("Плинтус"), QStringLiteral("м"),
+                         QStringLiteral("42"), QStringLiteral("180"));
     withFactor.brigadeFactor = QStringLiteral("0,7");
     const QList<EstimateRow> rows = {
         // Before any section: counted into the first section total.

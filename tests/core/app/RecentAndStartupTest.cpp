@@ -45,8 +45,7 @@ TEST(Startup, FirstStartCreatesEverythingAndSecondKeepsRows)
         Databases m(paths);
         const Startup::Result r = Startup::run(m);
         EXPECT_FALSE(r.listsUpgraded);
-        m.parties().db().exec(
-            QStringLiteral("INSERT INTO Contractor (shotname) VALUES ('ИП')"));
+        m.parties().db().exec(QStringLiteral("INSERT INTO Contractor (shotname) VALUES ('ИП')"));
         m.closeAll();
     }
     for (const char *f : {"Sh", "Sp", "Sm", "IniFile.db", "Sp/smeta.db", "Sp/price.db",
@@ -144,9 +143,9 @@ TEST(Startup, ReadyCoefficientsSeedTheLibraryOnce)
         EXPECT_EQ(m.parties().db().scalar(QStringLiteral("SELECT count(*) FROM Koef")),
                   QStringLiteral("8"));
         // All switched off: a new document's totals are untouched.
-        EXPECT_EQ(m.parties().db().scalar(
-                      QStringLiteral("SELECT count(*) FROM Koef WHERE checked='-1'")),
-                  QStringLiteral("0"));
+        EXPECT_EQ(
+            m.parties().db().scalar(QStringLiteral("SELECT count(*) FROM Koef WHERE checked='-1'")),
+            QStringLiteral("0"));
         m.parties().db().exec(QStringLiteral("DELETE FROM Koef"));
         m.closeAll();
     }
@@ -163,7 +162,7 @@ TEST(Startup, OnlyANewLibraryTakesTheVatInForce)
     const QString vatRow = QStringLiteral("SELECT value FROM Koef WHERE EditComment='RadioButton'");
     {
         test::TempFolder dir;
-        Databases m{WorkPaths(dir.path())};
+        Databases m {WorkPaths(dir.path())};
         Startup::run(m);
         EXPECT_EQ(m.parties().db().scalar(vatRow), QString::number(VatRate::defaultPercent()));
     }
@@ -174,7 +173,8 @@ TEST(Startup, OnlyANewLibraryTakesTheVatInForce)
         Databases m(paths);
         m.parties().open();
         CoefficientSet::restoreDefault(m.parties().db());
-        CoefficientSet::setValue(m.parties().db(), QStringLiteral("SpinBox8"), QStringLiteral("18"));
+        CoefficientSet::setValue(m.parties().db(), QStringLiteral("SpinBox8"),
+                                 QStringLiteral("18"));
         m.closeAll();
     }
     Databases m(paths);

@@ -155,8 +155,8 @@ TEST_F(CashBookFileFixture, TheCommandLineToolReadsTheSavedCopy)
     ASSERT_TRUE(CashBookFile::saveCopy(m_module, copy).succeeded());
     QString out, err;
     ASSERT_TRUE(test::runSqlcipher(
-            copy, QStringLiteral("PRAGMA key = '%1';\nSELECT incoming FROM cash;\n").arg(kPassword),
-            &out, &err));
+        copy, QStringLiteral("PRAGMA key = '%1';\nSELECT incoming FROM cash;\n").arg(kPassword),
+        &out, &err));
     EXPECT_TRUE(out.endsWith(QStringLiteral("321"))) << out.toStdString() << err.toStdString();
 }
 

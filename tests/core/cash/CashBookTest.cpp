@@ -170,15 +170,17 @@ TEST_F(CashBookFixture, EntriesAreListedInDateOrderWithTheirParty)
     QStringList dates;
     for (const CashEntry &e : m_book.entries(f))
         dates << e.date;
-    EXPECT_EQ(dates, (QStringList {QStringLiteral("01.01.2023"), QStringLiteral("03.02.2024"),
-                                   QStringLiteral("15.02.2024")}));
+    EXPECT_EQ(dates,
+              (QStringList {QStringLiteral("01.01.2023"), QStringLiteral("03.02.2024"),
+                            QStringLiteral("15.02.2024")}));
 
     f.customer = QStringLiteral("ООО \"Ромашка\"");
     const QList<CashEntry> one = m_book.entries(f);
     ASSERT_EQ(one.size(), 1);
     EXPECT_EQ(one.first().customer, QStringLiteral("ООО \"Ромашка\""));
-    EXPECT_EQ(m_db.scalar(QStringLiteral("SELECT customer FROM cash WHERE _id=?"), {one.first().id}),
-              QStringLiteral("ООО `Ромашка`"));
+    EXPECT_EQ(
+        m_db.scalar(QStringLiteral("SELECT customer FROM cash WHERE _id=?"), {one.first().id}),
+        QStringLiteral("ООО `Ромашка`"));
 
     CashFilter byObject;
     byObject.object = QStringLiteral("Дача");
@@ -210,10 +212,18 @@ TEST_F(CashBookFixture, FiltersByPeriodMonthAndYear)
         int month, year;
         QStringList incomes;
     } cases[] = {
-        {"period", QDate(2024, 1, 10), QDate(2024, 2, 20), 0, 0,
+        {"period",
+         QDate(2024, 1, 10),
+         QDate(2024, 2, 20),
+         0,
+         0,
          {QStringLiteral("2"), QStringLiteral("3")}},
-        {"equal dates list everything from then on", QDate(2024, 1, 10), QDate(2024, 1, 10), 0,
-         0, {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}},
+        {"equal dates list everything from then on",
+         QDate(2024, 1, 10),
+         QDate(2024, 1, 10),
+         0,
+         0,
+         {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}},
         {"month of every year", {}, {}, 1, 0, {QStringLiteral("1"), QStringLiteral("2")}},
         {"month and year", {}, {}, 1, 2024, {QStringLiteral("2")}},
         {"year", {}, {}, 0, 2024, {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}},
@@ -264,8 +274,7 @@ TEST_F(CashBookFixture, OverallBalanceIgnoresTheFilters)
     add(QStringLiteral("01.02.2024"), CashAmount::Income, QStringLiteral("99"),
         QStringLiteral("Петров"));
     EXPECT_DOUBLE_EQ(m_book.overallBalance(QStringLiteral("Иванов"), QString()), -500);
-    EXPECT_DOUBLE_EQ(m_book.overallBalance(QStringLiteral("Иванов"), QStringLiteral("Дача")),
-                     -500);
+    EXPECT_DOUBLE_EQ(m_book.overallBalance(QStringLiteral("Иванов"), QStringLiteral("Дача")), -500);
     EXPECT_DOUBLE_EQ(m_book.overallBalance(QString(), QString()), -401);
 }
 
@@ -303,10 +312,11 @@ TEST_F(CashBookFixture, StoringKeepsMonthYearAndDateKeyWithTheDate)
     e.date = QStringLiteral("09.11.2025");
     m_book.store(e);
     const QueryResult r = m_db.query(
-            QStringLiteral("SELECT month, year, date_compare, transport FROM cash WHERE _id=?"),
-            {e.id});
-    EXPECT_EQ(r.rows.value(0), (QStringList {QStringLiteral("11"), QStringLiteral("2025"),
-                                             QStringLiteral("20251109"), QStringLiteral("12,5")}));
+        QStringLiteral("SELECT month, year, date_compare, transport FROM cash WHERE _id=?"),
+        {e.id});
+    EXPECT_EQ(r.rows.value(0),
+              (QStringList {QStringLiteral("11"), QStringLiteral("2025"),
+                            QStringLiteral("20251109"), QStringLiteral("12,5")}));
     EXPECT_EQ(count(QStringLiteral("cash")), QStringLiteral("1"));
 }
 
@@ -336,11 +346,17 @@ TEST_F(CashBookFixture, DeletingAnEntryWithoutReceiptsKeepsEveryReceiptLine)
     m_db.exec(QStringLiteral("INSERT INTO checks (name, val) VALUES ('сирота', '')"));
     CashEntry keyed = add(QStringLiteral("01.02.2024"), CashAmount::Material, QStringLiteral("10"));
     m_book.attachReceipts(keyed, QDateTime(QDate(2024, 2, 1), QTime(10, 0)));
-    ReceiptLine line {QString(), keyed.date, QStringLiteral("Цемент"), QStringLiteral("мешок"),
-                      QStringLiteral("2"), QStringLiteral("5"), QString(), keyed.receiptKey};
+    ReceiptLine line {QString(),
+                      keyed.date,
+                      QStringLiteral("Цемент"),
+                      QStringLiteral("мешок"),
+                      QStringLiteral("2"),
+                      QStringLiteral("5"),
+                      QString(),
+                      keyed.receiptKey};
     ASSERT_TRUE(m_book.storeLine(line));
-    const CashEntry plain = add(QStringLiteral("02.02.2024"), CashAmount::Income,
-                                QStringLiteral("1"));
+    const CashEntry plain
+        = add(QStringLiteral("02.02.2024"), CashAmount::Income, QStringLiteral("1"));
 
     m_book.remove(plain);
     EXPECT_EQ(count(QStringLiteral("checks")), QStringLiteral("2"));
@@ -355,8 +371,14 @@ TEST_F(CashBookFixture, FailedDeleteKeepsTheReceiptLines)
 {
     CashEntry e = add(QStringLiteral("01.02.2024"), CashAmount::Material, QStringLiteral("10"));
     m_book.attachReceipts(e);
-    ReceiptLine line {QString(), e.date, QStringLiteral("Цемент"), QStringLiteral("мешок"),
-                      QStringLiteral("2"), QStringLiteral("5"), QString(), e.receiptKey};
+    ReceiptLine line {QString(),
+                      e.date,
+                      QStringLiteral("Цемент"),
+                      QStringLiteral("мешок"),
+                      QStringLiteral("2"),
+                      QStringLiteral("5"),
+                      QString(),
+                      e.receiptKey};
     ASSERT_TRUE(m_book.storeLine(line));
     m_db.exec(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON cash BEGIN "
                              "SELECT RAISE(ABORT, 'locked'); END"));
@@ -392,14 +414,26 @@ TEST_F(CashBookFixture, ReceiptLinesSumAndTheLastOneClearsTheKey)
     const QString key = m_book.attachReceipts(e);
     EXPECT_EQ(m_db.scalar(QStringLiteral("SELECT cheki FROM cash WHERE _id=?"), {e.id}), key);
 
-    ReceiptLine half {QString(), e.date, QStringLiteral("Гвозди"), QString(),
-                      QStringLiteral("3"), QStringLiteral("2.5"), QString(), key};
+    ReceiptLine half {QString(),
+                      e.date,
+                      QStringLiteral("Гвозди"),
+                      QString(),
+                      QStringLiteral("3"),
+                      QStringLiteral("2.5"),
+                      QString(),
+                      key};
     EXPECT_FALSE(m_book.storeLine(half)); // no unit yet
     EXPECT_EQ(half.sum, QStringLiteral("7,5"));
     half.unit = QStringLiteral("кг");
     ASSERT_TRUE(m_book.storeLine(half));
-    ReceiptLine other {QString(), e.date, QStringLiteral("Доска"), QStringLiteral("шт"),
-                       QStringLiteral("2"), QStringLiteral("10"), QString(), key};
+    ReceiptLine other {QString(),
+                       e.date,
+                       QStringLiteral("Доска"),
+                       QStringLiteral("шт"),
+                       QStringLiteral("2"),
+                       QStringLiteral("10"),
+                       QString(),
+                       key};
     ASSERT_TRUE(m_book.storeLine(other));
     EXPECT_DOUBLE_EQ(m_book.receiptsTotal(key), 27.5);
 
@@ -414,8 +448,14 @@ TEST_F(CashBookFixture, RemovingReceiptsKeepsTheEntry)
 {
     CashEntry e = add(QStringLiteral("01.02.2024"), CashAmount::Material, QStringLiteral("100"));
     const QString key = m_book.attachReceipts(e);
-    ReceiptLine line {QString(), e.date, QStringLiteral("Гвозди"), QStringLiteral("кг"),
-                      QStringLiteral("1"), QStringLiteral("1"), QString(), key};
+    ReceiptLine line {QString(),
+                      e.date,
+                      QStringLiteral("Гвозди"),
+                      QStringLiteral("кг"),
+                      QStringLiteral("1"),
+                      QStringLiteral("1"),
+                      QString(),
+                      key};
     ASSERT_TRUE(m_book.storeLine(line));
     m_book.removeReceipts(e);
     EXPECT_EQ(count(QStringLiteral("checks")), QStringLiteral("0"));

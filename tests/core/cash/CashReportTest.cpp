@@ -30,10 +30,11 @@ CashEntry entry(const QString &date, CashAmount amount, const QString &value,
 CashReportData sample(double balance)
 {
     CashReportData d;
-    d.entries = {entry(QStringLiteral("01.03.2024"), CashAmount::Income, QStringLiteral("10000"),
-                       QStringLiteral("Аванс")),
-                 entry(QStringLiteral("05.03.2024"), CashAmount::Material, QStringLiteral("2500.5")),
-                 entry(QStringLiteral("07.03.2024"), CashAmount::WorkersPay, QStringLiteral("3000"))};
+    d.entries
+        = {entry(QStringLiteral("01.03.2024"), CashAmount::Income, QStringLiteral("10000"),
+                 QStringLiteral("Аванс")),
+           entry(QStringLiteral("05.03.2024"), CashAmount::Material, QStringLiteral("2500.5")),
+           entry(QStringLiteral("07.03.2024"), CashAmount::WorkersPay, QStringLiteral("3000"))};
     d.totals = computeTotals(d.entries);
     d.balance = balance;
     d.customer = QStringLiteral("Иванов");
@@ -70,16 +71,17 @@ TEST_F(CashReportFixture, RowsAndTotalsWhereThePartPutsThem)
     const CashReportData d = sample(0);
     const office::Worksheet &s = filled(d);
     EXPECT_EQ(s.name(), QStringLiteral("Движение средств"));
-    EXPECT_EQ(column(s, 2, 1, 3), (QStringList {QStringLiteral("Иванов"), QStringLiteral("Дача"),
-                                                QStringLiteral("ИП Петров")}));
+    EXPECT_EQ(column(s, 2, 1, 3),
+              (QStringList {QStringLiteral("Иванов"), QStringLiteral("Дача"),
+                            QStringLiteral("ИП Петров")}));
     EXPECT_EQ(s.text(5, 3), QStringLiteral("Ремонт кухни"));
     EXPECT_EQ(s.text(8, 1), QStringLiteral("01.03.2024 – 07.03.2024"));
     EXPECT_EQ(s.text(9, 8), QStringLiteral("Общий остаток  0,00"));
     EXPECT_EQ(s.text(10, 3), QStringLiteral("Моя з/п"));
 
-    EXPECT_EQ(column(s, 1, 12, 14), (QStringList {QStringLiteral("01.03.2024"),
-                                                  QStringLiteral("05.03.2024"),
-                                                  QStringLiteral("07.03.2024")}));
+    EXPECT_EQ(column(s, 1, 12, 14),
+              (QStringList {QStringLiteral("01.03.2024"), QStringLiteral("05.03.2024"),
+                            QStringLiteral("07.03.2024")}));
     EXPECT_EQ(s.value(12, 2).toDouble(), 10000);
     EXPECT_EQ(s.value(13, 4).toDouble(), 2500.5); // typed with a point
     EXPECT_EQ(s.text(12, 3), QString()); // empty amounts stay empty
@@ -94,8 +96,9 @@ TEST_F(CashReportFixture, RowsAndTotalsWhereThePartPutsThem)
     EXPECT_EQ(s.value(15, 6).toDouble(), 3000);
     EXPECT_EQ(s.text(15, 7), QString());
 
-    EXPECT_EQ(column(s, 1, 17, 19), (QStringList {QStringLiteral("Приход"), QStringLiteral("Расход"),
-                                                  QStringLiteral("Текущий статок")}));
+    EXPECT_EQ(column(s, 1, 17, 19),
+              (QStringList {QStringLiteral("Приход"), QStringLiteral("Расход"),
+                            QStringLiteral("Текущий статок")}));
     // The report's totals are the window's.
     EXPECT_DOUBLE_EQ(s.value(17, 3).toDouble(), d.totals.amount(CashAmount::Income));
     EXPECT_DOUBLE_EQ(s.value(18, 3).toDouble(), d.totals.expenses());
@@ -161,7 +164,8 @@ TEST_F(CashReportFixture, ZeroRemainderIsLeftEmptyAndReceiptsFollow)
     EXPECT_EQ(s.text(18, 3), QString());
     EXPECT_EQ(s.text(20, 1), QStringLiteral("Материалы (тг.):"));
     EXPECT_EQ(s.text(21, 2), QStringLiteral("Наименование"));
-    EXPECT_EQ(column(s, 2, 22, 23), (QStringList {QStringLiteral("Цемент"), QStringLiteral("Песок")}));
+    EXPECT_EQ(column(s, 2, 22, 23),
+              (QStringList {QStringLiteral("Цемент"), QStringLiteral("Песок")}));
     EXPECT_EQ(s.text(24, 1), QStringLiteral("Итого"));
     // The name spans three columns; the sum stands in the last one.
     EXPECT_EQ(s.text(21, 8), QStringLiteral("Сумма"));
@@ -272,12 +276,17 @@ TEST(CashReport, CompanionDataHoldsRowsAccountAndReceipts)
                      names << row.value(0);
                      values << row.value(1);
                  });
-    const QStringList expected = {
-        QStringLiteral("LabelZakaz"), QStringLiteral("LabelObject"),
-        QStringLiteral("ComboBoxPodryad"), QStringLiteral("EditNameWork"),
-        QStringLiteral("DateBegin"), QStringLiteral("DateEnd"), QStringLiteral("ComboBoxMonth"),
-        QStringLiteral("ComboBoxYear"), QStringLiteral("EditLastBalance"),
-        QStringLiteral("EditLastBalance.Visible"), QStringLiteral("CheckBoxCheki.IsChecked")};
+    const QStringList expected = {QStringLiteral("LabelZakaz"),
+                                  QStringLiteral("LabelObject"),
+                                  QStringLiteral("ComboBoxPodryad"),
+                                  QStringLiteral("EditNameWork"),
+                                  QStringLiteral("DateBegin"),
+                                  QStringLiteral("DateEnd"),
+                                  QStringLiteral("ComboBoxMonth"),
+                                  QStringLiteral("ComboBoxYear"),
+                                  QStringLiteral("EditLastBalance"),
+                                  QStringLiteral("EditLastBalance.Visible"),
+                                  QStringLiteral("CheckBoxCheki.IsChecked")};
     ASSERT_EQ(names.size(), expected.size() + 8);
     EXPECT_EQ(names.mid(0, expected.size()), expected);
     EXPECT_EQ(names.mid(expected.size()), QStringList(8, QStringLiteral("StrGridItigo")));

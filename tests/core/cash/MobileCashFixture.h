@@ -70,7 +70,8 @@ protected:
         for (const QStringList &t : tables.rows) {
             out << QStringLiteral("[") + t.first() + QStringLiteral("]");
             for (const QStringList &row :
-                 db.query(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(t.first())).rows)
+                 db.query(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(t.first()))
+                     .rows)
                 out << row.join(QLatin1Char('|'));
         }
         return out;

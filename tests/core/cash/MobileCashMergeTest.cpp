@@ -20,13 +20,17 @@ const QString kEntry = QStringLiteral(
 TEST_F(MobileCashMerge, CustomersAndObjectsAreMatchedByNameNotByKey)
 {
     for (LocalConnection *c : {&m_module.cashBook(), &m_module.parties()})
-        run(*c, {QStringLiteral("INSERT INTO customer (_id, fio, phone, email) VALUES (1, 'Иванов', '111', 'iv@mail')"),
-                 QStringLiteral("INSERT INTO Object (_id, object, fio) VALUES (1, 'Дом', 'Иванов')")});
+        run(*c,
+            {QStringLiteral("INSERT INTO customer (_id, fio, phone, email) VALUES (1, 'Иванов', "
+                            "'111', 'iv@mail')"),
+             QStringLiteral("INSERT INTO Object (_id, object, fio) VALUES (1, 'Дом', 'Иванов')")});
     writePhoneBook({
         QStringLiteral("INSERT INTO customer (_id, fio, phone) VALUES (1, 'Петров', '222')"),
-        QStringLiteral("INSERT INTO customer (_id, fio, phone, email) VALUES (2, 'Иванов', '333', '')"),
+        QStringLiteral(
+            "INSERT INTO customer (_id, fio, phone, email) VALUES (2, 'Иванов', '333', '')"),
         QStringLiteral("INSERT INTO Object (_id, object, fio) VALUES (1, 'Дача', 'Петров')"),
-        QStringLiteral("INSERT INTO Object (_id, object, fio, note) VALUES (2, 'Дом', 'Иванов', 'крыша')"),
+        QStringLiteral(
+            "INSERT INTO Object (_id, object, fio, note) VALUES (2, 'Дом', 'Иванов', 'крыша')"),
         QStringLiteral("INSERT INTO Object (_id, object, fio) VALUES (3, 'Дом', 'Петров')"),
     });
 
@@ -36,8 +40,9 @@ TEST_F(MobileCashMerge, CustomersAndObjectsAreMatchedByNameNotByKey)
     for (LocalConnection *c : {&m_module.cashBook(), &m_module.parties()}) {
         SCOPED_TRACE(c->name().toStdString());
         // The phone's number wins; the e-mail it never filled stays.
-        EXPECT_EQ(column(*c, QStringLiteral("SELECT fio, phone, email FROM customer ORDER BY _id")),
-                  (QStringList {QStringLiteral("Иванов|333|iv@mail"), QStringLiteral("Петров|222|")}));
+        EXPECT_EQ(
+            column(*c, QStringLiteral("SELECT fio, phone, email FROM customer ORDER BY _id")),
+            (QStringList {QStringLiteral("Иванов|333|iv@mail"), QStringLiteral("Петров|222|")}));
         EXPECT_EQ(column(*c, QStringLiteral("SELECT object, fio, note FROM Object ORDER BY _id")),
                   (QStringList {QStringLiteral("Дом|Иванов|крыша"), QStringLiteral("Дача|Петров|"),
                                 QStringLiteral("Дом|Петров|")}));
@@ -46,48 +51,74 @@ TEST_F(MobileCashMerge, CustomersAndObjectsAreMatchedByNameNotByKey)
 
 TEST_F(MobileCashMerge, EntriesAreUpdatedOnlyWhenPartyDateAndAmountsAgree)
 {
-    run(m_module.cashBook(), {
-        kEntry + QStringLiteral("(1, '01.02.2024', '100', '', '', '', '', '', 'аванс', 'Иванов', 'Дом', '2', '2024', '20240201', '')"),
-        kEntry + QStringLiteral("(2, '05.02.2024', '', '', '50', '', '', '', 'только на компьютере', 'Иванов', 'Дом', '2', '2024', '20240205', '')"),
-    });
+    run(m_module.cashBook(),
+        {
+            kEntry
+                + QStringLiteral("(1, '01.02.2024', '100', '', '', '', '', '', 'аванс', 'Иванов', "
+                                 "'Дом', '2', '2024', '20240201', '')"),
+            kEntry
+                + QStringLiteral("(2, '05.02.2024', '', '', '50', '', '', '', 'только на "
+                                 "компьютере', 'Иванов', 'Дом', '2', '2024', '20240205', '')"),
+        });
     writePhoneBook({
         // The same entry, the amount written with a point, a note added.
-        kEntry + QStringLiteral("(7, '01.02.2024', '100.00', '', '', '', '', '', 'аванс наличными', 'Иванов', 'Дом', '2', '2024', '20240201', '')"),
+        kEntry
+            + QStringLiteral("(7, '01.02.2024', '100.00', '', '', '', '', '', 'аванс наличными', "
+                             "'Иванов', 'Дом', '2', '2024', '20240201', '')"),
         // Key 2 on the phone is another entry: it must not replace entry 2.
-        kEntry + QStringLiteral("(2, '03.02.2024', '', '', '', '30', '', '', 'такси', 'Иванов', 'Дом', '', '', '', '')"),
+        kEntry
+            + QStringLiteral("(2, '03.02.2024', '', '', '', '30', '', '', 'такси', 'Иванов', "
+                             "'Дом', '', '', '', '')"),
         // Same date and party, another amount: a second entry.
-        kEntry + QStringLiteral("(3, '01.02.2024', '200', '', '', '', '', '', '', 'Иванов', 'Дом', '2', '2024', '20240201', '')"),
+        kEntry
+            + QStringLiteral("(3, '01.02.2024', '200', '', '', '', '', '', '', 'Иванов', 'Дом', "
+                             "'2', '2024', '20240201', '')"),
     });
 
     ASSERT_TRUE(mergeMobileCash(m_module).succeeded());
 
-    EXPECT_EQ(column(m_module.cashBook(),
-                     QStringLiteral("SELECT date, incoming, material, transport, note, date_compare "
-                                    "FROM cash ORDER BY _id")),
-              (QStringList {QStringLiteral("01.02.2024|100|||аванс наличными|20240201"),
-                            QStringLiteral("05.02.2024||50||только на компьютере|20240205"),
-                            QStringLiteral("03.02.2024|||30|такси|20240203"),
-                            QStringLiteral("01.02.2024|200||||20240201")}));
+    EXPECT_EQ(
+        column(m_module.cashBook(),
+               QStringLiteral("SELECT date, incoming, material, transport, note, date_compare "
+                              "FROM cash ORDER BY _id")),
+        (QStringList {QStringLiteral("01.02.2024|100|||аванс наличными|20240201"),
+                      QStringLiteral("05.02.2024||50||только на компьютере|20240205"),
+                      QStringLiteral("03.02.2024|||30|такси|20240203"),
+                      QStringLiteral("01.02.2024|200||||20240201")}));
 }
 
 // Receipt lines hang on their entry's key; the desktop's keys and the
 // phone's come from two clocks and may meet.
 TEST_F(MobileCashMerge, ReceiptLinesFollowTheirEntryUnderTheDesktopsKey)
 {
-    run(m_module.cashBook(), {
-        kEntry + QStringLiteral("(1, '01.02.2024', '', '', '500', '', '', '', '', 'Иванов', 'Дом', '2', '2024', '20240201', 'D1')"),
-        kEntry + QStringLiteral("(2, '09.02.2024', '', '', '70', '', '', '', '', 'Сидоров', 'Гараж', '2', '2024', '20240209', 'K')"),
-        QStringLiteral("INSERT INTO checks (id, date, name, edizm, kolvo, price, sum, val) VALUES (1, '01.02.2024', 'Цемент', 'мешок', '2', '250', '500', 'D1')"),
-        QStringLiteral("INSERT INTO checks (id, date, name, edizm, kolvo, price, sum, val) VALUES (2, '09.02.2024', 'Гвозди', 'кг', '1', '70', '70', 'K')"),
-    });
+    run(m_module.cashBook(),
+        {
+            kEntry
+                + QStringLiteral("(1, '01.02.2024', '', '', '500', '', '', '', '', 'Иванов', "
+                                 "'Дом', '2', '2024', '20240201', 'D1')"),
+            kEntry
+                + QStringLiteral("(2, '09.02.2024', '', '', '70', '', '', '', '', 'Сидоров', "
+                                 "'Гараж', '2', '2024', '20240209', 'K')"),
+            QStringLiteral("INSERT INTO checks (id, date, name, edizm, kolvo, price, sum, val) "
+                           "VALUES (1, '01.02.2024', 'Цемент', 'мешок', '2', '250', '500', 'D1')"),
+            QStringLiteral("INSERT INTO checks (id, date, name, edizm, kolvo, price, sum, val) "
+                           "VALUES (2, '09.02.2024', 'Гвозди', 'кг', '1', '70', '70', 'K')"),
+        });
     writePhoneBook({
         // The entry the desktop has, under the phone's own key P.
-        kEntry + QStringLiteral("(1, '01.02.2024', '', '', '500', '', '', '', '', 'Иванов', 'Дом', '2', '2024', '20240201', 'P')"),
-        QStringLiteral("INSERT INTO checks (id, date, name, edizm, kolvo, price, sum, val) VALUES (1, '01.02.2024', 'Цемент', 'мешок', '2', '250', '500', 'P')"),
-        QStringLiteral("INSERT INTO checks (id, date, name, edizm, kolvo, price, sum, val) VALUES (2, '01.02.2024', 'Песок', 'мешок', '1', '0', '0', 'P')"),
+        kEntry
+            + QStringLiteral("(1, '01.02.2024', '', '', '500', '', '', '', '', 'Иванов', 'Дом', "
+                             "'2', '2024', '20240201', 'P')"),
+        QStringLiteral("INSERT INTO checks (id, date, name, edizm, kolvo, price, sum, val) VALUES "
+                       "(1, '01.02.2024', 'Цемент', 'мешок', '2', '250', '500', 'P')"),
+        QStringLiteral("INSERT INTO checks (id, date, name, edizm, kolvo, price, sum, val) VALUES "
+                       "(2, '01.02.2024', 'Песок', 'мешок', '1', '0', '0', 'P')"),
         // A new entry whose key K the desktop already gave Сидоров's entry.
-        kEntry + QStringLiteral("(2, '10.02.2024', '', '', '90', '', '', '', '', 'Иванов', 'Дом', '2', '2024', '20240210', 'K')"),
-        QStringLiteral("INSERT INTO checks (id, date, name, edizm, kolvo, price, sum, val) VALUES (3, '10.02.2024', 'Краска', 'л', '3', '30', '90', 'K')"),
+        kEntry
+            + QStringLiteral("(2, '10.02.2024', '', '', '90', '', '', '', '', 'Иванов', 'Дом', "
+                             "'2', '2024', '20240210', 'K')"),
+        QStringLiteral("INSERT INTO checks (id, date, name, edizm, kolvo, price, sum, val) VALUES "
+                       "(3, '10.02.2024', 'Краска', 'л', '3', '30', '90', 'K')"),
     });
 
     ASSERT_TRUE(mergeMobileCash(m_module).succeeded());
@@ -97,7 +128,8 @@ TEST_F(MobileCashMerge, ReceiptLinesFollowTheirEntryUnderTheDesktopsKey)
               (QStringList {QStringLiteral("Цемент"), QStringLiteral("Песок")}));
     EXPECT_EQ(column(cash, QStringLiteral("SELECT name FROM checks WHERE val='K' ORDER BY id")),
               QStringList {QStringLiteral("Гвозди")});
-    const QString fresh = cash.db().scalar(QStringLiteral("SELECT cheki FROM cash WHERE date='10.02.2024'"));
+    const QString fresh
+        = cash.db().scalar(QStringLiteral("SELECT cheki FROM cash WHERE date='10.02.2024'"));
     EXPECT_FALSE(fresh.isEmpty());
     EXPECT_NE(fresh, QStringLiteral("K"));
     EXPECT_EQ(column(cash, QStringLiteral("SELECT name FROM checks WHERE val='%1'").arg(fresh)),
@@ -108,16 +140,27 @@ TEST_F(MobileCashMerge, ReceiptLinesFollowTheirEntryUnderTheDesktopsKey)
 
 TEST_F(MobileCashMerge, WarehouseRowsAreUpdatedOnlyWhenTheyAgree)
 {
-    const QString row = QStringLiteral(
-        "INSERT INTO storage (id, data, namemat, edizm, kolvo, price, summa, note, customer, object) VALUES ");
-    run(m_module.cashBook(), {row + QStringLiteral("(1, '01.02.2024', 'Цемент', 'мешок', '2', '250', '500', '', 'Иванов', 'Дом')"),
-                              row + QStringLiteral("(2, '02.02.2024', 'Клей', 'шт', '1', '90', '90', 'склад', 'Иванов', 'Дом')")});
-    writePhoneBook({row + QStringLiteral("(2, '01.02.2024', 'Цемент', 'мешок', '2', '250', '500', 'выдано', 'Иванов', 'Дом')"),
-                    row + QStringLiteral("(1, '01.02.2024', 'Цемент', 'мешок', '3', '250', '750', '', 'Иванов', 'Дом')")});
+    const QString row = QStringLiteral("INSERT INTO storage (id, data, namemat, edizm, kolvo, "
+                                       "price, summa, note, customer, object) VALUES ");
+    run(m_module.cashBook(),
+        {row
+             + QStringLiteral(
+                 "(1, '01.02.2024', 'Цемент', 'мешок', '2', '250', '500', '', 'Иванов', 'Дом')"),
+         row
+             + QStringLiteral(
+                 "(2, '02.02.2024', 'Клей', 'шт', '1', '90', '90', 'склад', 'Иванов', 'Дом')")});
+    writePhoneBook(
+        {row
+             + QStringLiteral("(2, '01.02.2024', 'Цемент', 'мешок', '2', '250', '500', 'выдано', "
+                              "'Иванов', 'Дом')"),
+         row
+             + QStringLiteral(
+                 "(1, '01.02.2024', 'Цемент', 'мешок', '3', '250', '750', '', 'Иванов', 'Дом')")});
 
     ASSERT_TRUE(mergeMobileCash(m_module).succeeded());
 
-    EXPECT_EQ(column(m_module.cashBook(), QStringLiteral("SELECT namemat, kolvo, note FROM storage ORDER BY id")),
+    EXPECT_EQ(column(m_module.cashBook(),
+                     QStringLiteral("SELECT namemat, kolvo, note FROM storage ORDER BY id")),
               (QStringList {QStringLiteral("Цемент|2|выдано"), QStringLiteral("Клей|1|склад"),
                             QStringLiteral("Цемент|3|")}));
 }
@@ -127,15 +170,27 @@ class MobileCashMergeTwice : public MobileCashFixture
 protected:
     void SetUp() override
     {
-        run(m_module.cashBook(), {kEntry + QStringLiteral("(1, '01.02.2024', '100', '', '', '', '', '', '', 'Иванов', 'Дом', '2', '2024', '20240201', 'K')")});
-        writePhoneBook({
-            QStringLiteral("INSERT INTO customer (_id, fio) VALUES (1, 'Петров')"),
-            QStringLiteral("INSERT INTO Object (_id, object, fio) VALUES (1, 'Дача', 'Петров')"),
-            kEntry + QStringLiteral("(1, '03.02.2024', '', '', '40', '', '', '', '', 'Петров', 'Дача', '2', '2024', '20240203', 'K')"),
-            kEntry + QStringLiteral("(2, '03.02.2024', '', '', '40', '', '', '', '', 'Петров', 'Дача', '2', '2024', '20240203', '')"),
-            QStringLiteral("INSERT INTO checks (id, date, name, edizm, kolvo, price, sum, val) VALUES (1, '03.02.2024', 'Краска', 'л', '1', '40', '40', 'K')"),
-            QStringLiteral("INSERT INTO storage (id, data, namemat, kolvo, customer, object) VALUES (1, '03.02.2024', 'Цемент', '1', 'Петров', 'Дача')"),
-        }, true);
+        run(m_module.cashBook(),
+            {kEntry
+             + QStringLiteral("(1, '01.02.2024', '100', '', '', '', '', '', '', 'Иванов', 'Дом', "
+                              "'2', '2024', '20240201', 'K')")});
+        writePhoneBook(
+            {
+                QStringLiteral("INSERT INTO customer (_id, fio) VALUES (1, 'Петров')"),
+                QStringLiteral(
+                    "INSERT INTO Object (_id, object, fio) VALUES (1, 'Дача', 'Петров')"),
+                kEntry
+                    + QStringLiteral("(1, '03.02.2024', '', '', '40', '', '', '', '', 'Петров', "
+                                     "'Дача', '2', '2024', '20240203', 'K')"),
+                kEntry
+                    + QStringLiteral("(2, '03.02.2024', '', '', '40', '', '', '', '', 'Петров', "
+                                     "'Дача', '2', '2024', '20240203', '')"),
+                QStringLiteral("INSERT INTO checks (id, date, name, edizm, kolvo, price, sum, val) "
+                               "VALUES (1, '03.02.2024', 'Краска', 'л', '1', '40', '40', 'K')"),
+                QStringLiteral("INSERT INTO storage (id, data, namemat, kolvo, customer, object) "
+                               "VALUES (1, '03.02.2024', 'Цемент', '1', 'Петров', 'Дача')"),
+            },
+            true);
     }
     QStringList both()
     {
@@ -147,7 +202,8 @@ TEST_F(MobileCashMergeTwice, GivesWhatOnceGives)
 {
     ASSERT_TRUE(mergeMobileCash(m_module).succeeded());
     const QStringList once = both();
-    ASSERT_EQ(column(m_module.cashBook(), QStringLiteral("SELECT count(*) FROM cash")), QStringList {QStringLiteral("3")});
+    ASSERT_EQ(column(m_module.cashBook(), QStringLiteral("SELECT count(*) FROM cash")),
+              QStringList {QStringLiteral("3")});
 
     // The same file again is recognised and left alone.
     ASSERT_TRUE(mergeMobileCash(m_module).succeeded());
@@ -175,9 +231,13 @@ TEST_F(MobileCashMergeTwice, AFileMergedOnceIsNotMergedAgain)
 TEST_F(MobileCashMergeTwice, ANewFileFromThePhoneIsMergedAgain)
 {
     ASSERT_TRUE(mergeMobileCash(m_module).succeeded());
-    writePhoneBook({kEntry + QStringLiteral("(1, '04.02.2024', '5', '', '', '', '', '', '', 'Петров', 'Дача', '2', '2024', '20240204', '')")}, true);
+    writePhoneBook({kEntry
+                    + QStringLiteral("(1, '04.02.2024', '5', '', '', '', '', '', '', 'Петров', "
+                                     "'Дача', '2', '2024', '20240204', '')")},
+                   true);
     ASSERT_TRUE(mergeMobileCash(m_module).succeeded());
-    EXPECT_EQ(column(m_module.cashBook(), QStringLiteral("SELECT count(*) FROM cash")), QStringList {QStringLiteral("4")});
+    EXPECT_EQ(column(m_module.cashBook(), QStringLiteral("SELECT count(*) FROM cash")),
+              QStringList {QStringLiteral("4")});
 }
 
 // A step that fails half-way (here a trigger stands for a full disk) leaves
@@ -193,7 +253,9 @@ TEST_F(MobileCashMergeTwice, AFailureHalfWayChangesNothingInThatDatabase)
     for (const Case &c : {Case {"people", true}, Case {"cash", false}}) {
         SCOPED_TRACE(c.name);
         LocalConnection &failing = c.inPeople ? m_module.parties() : m_module.cashBook();
-        run(failing, {QStringLiteral("CREATE TRIGGER stop BEFORE INSERT ON Object BEGIN SELECT RAISE(ABORT, 'disk full'); END")});
+        run(failing,
+            {QStringLiteral("CREATE TRIGGER stop BEFORE INSERT ON Object BEGIN SELECT RAISE(ABORT, "
+                            "'disk full'); END")});
         const QStringList before = snapshot(failing.db());
         const QStringList cashBefore = snapshot(m_module.cashBook().db());
 
@@ -209,7 +271,8 @@ TEST_F(MobileCashMergeTwice, AFailureHalfWayChangesNothingInThatDatabase)
     }
     // Mended, the same file merges.
     ASSERT_TRUE(mergeMobileCash(m_module).succeeded());
-    EXPECT_EQ(column(m_module.cashBook(), QStringLiteral("SELECT count(*) FROM cash")), QStringList {QStringLiteral("3")});
+    EXPECT_EQ(column(m_module.cashBook(), QStringLiteral("SELECT count(*) FROM cash")),
+              QStringList {QStringLiteral("3")});
 }
 
 // The phone is another program: what it wrote passes the rules of a typed
@@ -293,7 +356,10 @@ TEST_F(MobileCashMerge, RowsWithNoMoneyOrNoDateAreRefusedAndNamed)
 
 TEST_F(MobileCashMerge, NoExchangeFileCreatesAnEmptyOneAndMergesNothing)
 {
-    run(m_module.cashBook(), {kEntry + QStringLiteral("(1, '01.02.2024', '100', '', '', '', '', '', '', 'Иванов', 'Дом', '2', '2024', '20240201', '')")});
+    run(m_module.cashBook(),
+        {kEntry
+         + QStringLiteral("(1, '01.02.2024', '100', '', '', '', '', '', '', 'Иванов', 'Дом', '2', "
+                          "'2024', '20240201', '')")});
     const QStringList before = snapshot(m_module.cashBook().db());
     ASSERT_FALSE(QFileInfo::exists(exchangeFile()));
 
@@ -320,11 +386,16 @@ TEST_F(MobileCashMerge, AnExchangeFileThatIsNoDatabaseChangesNothing)
 // even where some of a group is there already.
 TEST_F(MobileCashMerge, OldBooksGetTheColumnsTheyLack)
 {
-    run(m_module.cashBook(), {QStringLiteral("DROP TABLE customer"),
-                              QStringLiteral("CREATE TABLE customer (_id INTEGER PRIMARY KEY AUTOINCREMENT, fio TEXT, email TEXT, phone TEXT, object TEXT, note TEXT, fax TEXT)")});
-    run(m_module.parties(), {QStringLiteral("DROP TABLE Customer"),
-                             QStringLiteral("CREATE TABLE Customer (_id INTEGER PRIMARY KEY AUTOINCREMENT, fio TEXT, phone TEXT)")});
-    writePhoneBook({QStringLiteral("INSERT INTO customer (_id, fio, City, okpo) VALUES (1, 'Петров', 'Тула', '123')")});
+    run(m_module.cashBook(),
+        {QStringLiteral("DROP TABLE customer"),
+         QStringLiteral("CREATE TABLE customer (_id INTEGER PRIMARY KEY AUTOINCREMENT, fio TEXT, "
+                        "email TEXT, phone TEXT, object TEXT, note TEXT, fax TEXT)")});
+    run(m_module.parties(),
+        {QStringLiteral("DROP TABLE Customer"),
+         QStringLiteral("CREATE TABLE Customer (_id INTEGER PRIMARY KEY AUTOINCREMENT, fio TEXT, "
+                        "phone TEXT)")});
+    writePhoneBook({QStringLiteral(
+        "INSERT INTO customer (_id, fio, City, okpo) VALUES (1, 'Петров', 'Тула', '123')")});
 
     const Outcome o = mergeMobileCash(m_module);
     ASSERT_TRUE(o.succeeded()) << o.message().toStdString() << o.details().toStdString();

@@ -1,7 +1,7 @@
+#include "core/catalogue/MaterialLists.h"
 #include "core/CliSupport.h"
 #include "core/TestSupport.h"
 #include "core/catalogue/CatalogueEditing.h"
-#include "core/catalogue/MaterialLists.h"
 #include "core/data/Databases.h"
 #include "core/data/IniFile.h"
 
@@ -29,7 +29,7 @@ QStringList numbers(const QList<MaterialListRow> &rows)
 class MaterialListsTest : public ::testing::Test
 {
 protected:
-    MaterialListsTest() : paths(prepared(dir.path())), module(paths) {}
+    MaterialListsTest() : paths(prepared(dir.path())), module(paths) { }
     static WorkPaths prepared(const QString &folder)
     {
         WorkPaths p(folder);
@@ -46,9 +46,12 @@ protected:
 
 TEST(MaterialNumbering, ListsAndRatesAreNumberedAlike)
 {
-    QList<MaterialListRow> materials {item("Смеси"), item("Штукатурки", "пв"),
-                                      item("Гипсовая", "шт.", "520"), item("Цементная", "шт.", "380"),
-                                      item("Плитка"), item("Клей", "шт.", "420")};
+    QList<MaterialListRow> materials {item("Смеси"),
+                                      item("Штукатурки", "пв"),
+                                      item("Гипсовая", "шт.", "520"),
+                                      item("Цементная", "шт.", "380"),
+                                      item("Плитка"),
+                                      item("Клей", "шт.", "420")};
     MaterialLists::renumber(materials);
     EXPECT_EQ(numbers(materials), QStringList({"1", "1-1", "1-1-1", "1-1-2", "2", "2-1"}));
 
@@ -73,8 +76,9 @@ TEST(MaterialNumbering, ListsAndRatesAreNumberedAlike)
 
 TEST_F(MaterialListsTest, WritingKeepsOrderSkipsUnfilledRowsAndIsAllOrNothing)
 {
-    QList<MaterialListRow> rows {item("Смеси"), item("Гипсовая", "шт.", " 520 "), item(""),
-                                 item("Плитка"), item(""), item("Клей", "шт.", "420")};
+    QList<MaterialListRow> rows {item("Смеси"), item("Гипсовая", "шт.", " 520 "),
+                                 item(""),      item("Плитка"),
+                                 item(""),      item("Клей", "шт.", "420")};
     rows[4].inserted = true;
     MaterialLists::write(lists(), QStringLiteral("list1"), rows);
     const QList<MaterialListRow> back = MaterialLists::read(lists(), QStringLiteral("list1"));
@@ -140,8 +144,8 @@ TEST(MaterialPrice, ListPricesBecomePositionPrices)
     {
         const char *text;
         const char *expected;
-    } cases[] = {{"1 250.50 руб", "1250,50"}, {"380", "380"},    {" 12,5 ", "12,5"},
-                 {"руб 100", ""},             {"1\u00a0200", "1200"}, {"", ""}};
+    } cases[] = {{"1 250.50 руб", "1250,50"}, {"380", "380"}, {" 12,5 ", "12,5"}, {"руб 100", ""},
+                 {"1\u00a0200", "1200"},      {"", ""}};
     for (const auto &c : cases)
         EXPECT_EQ(MaterialLists::normalisedPrice(QString::fromUtf8(c.text)),
                   QString::fromUtf8(c.expected))
@@ -161,11 +165,14 @@ TEST_F(MaterialListsTest, MaterialsGoIntoTheEstimateOnceAndCustomersAtZero)
     MaterialListRow group = item("Плиточные материалы");
     group.number = QStringLiteral("2");
     QString id;
-    EXPECT_EQ(MaterialLists::addToEstimate(smeta(), glue, false, &id), MaterialLists::AddResult::Added);
+    EXPECT_EQ(MaterialLists::addToEstimate(smeta(), glue, false, &id),
+              MaterialLists::AddResult::Added);
     EXPECT_FALSE(id.isEmpty());
-    EXPECT_EQ(MaterialLists::addToEstimate(smeta(), glue, false), MaterialLists::AddResult::AlreadyListed);
+    EXPECT_EQ(MaterialLists::addToEstimate(smeta(), glue, false),
+              MaterialLists::AddResult::AlreadyListed);
     EXPECT_EQ(MaterialLists::addToEstimate(smeta(), tile, true), MaterialLists::AddResult::Added);
-    EXPECT_EQ(MaterialLists::addToEstimate(smeta(), group, false), MaterialLists::AddResult::NotAMaterial);
+    EXPECT_EQ(MaterialLists::addToEstimate(smeta(), group, false),
+              MaterialLists::AddResult::NotAMaterial);
     EXPECT_EQ(smeta().query("SELECT namemat, price, note FROM materials ORDER BY _id").rows,
               QList<QStringList>({{"Клей плиточный", "1250,50", ""}, {"Плитка", "0", "z"}}));
 }
@@ -176,8 +183,12 @@ TEST_F(MaterialListsTest, StarterMaterialsFillTheFirstListOnce)
     int groups = 0, subgroups = 0, materials = 0;
     for (const MaterialListRow &r : starter) {
         switch (MaterialLists::kindOf(r)) {
-        case MaterialRowKind::Group: ++groups; break;
-        case MaterialRowKind::SubGroup: ++subgroups; break;
+        case MaterialRowKind::Group:
+            ++groups;
+            break;
+        case MaterialRowKind::SubGroup:
+            ++subgroups;
+            break;
         case MaterialRowKind::Material:
             ++materials;
             EXPECT_FALSE(MaterialLists::normalisedPrice(r.price).isEmpty()) << r.name.toStdString();

@@ -5,8 +5,8 @@
 #include "core/catalogue/FilterHistory.h"
 #include "core/catalogue/MaterialLists.h"
 #include "core/catalogue/StarterCatalogue.h"
-#include "core/data/IniFile.h"
 #include "core/data/Databases.h"
+#include "core/data/IniFile.h"
 
 #include <QSet>
 
@@ -85,8 +85,8 @@ TEST(RateCatalogue, BatchesAndHeadingsAgreeWithOneRead)
 {
     PriceDb p;
     const char *extra[][3] = {
-        {"3", "Плитка", "м2"},     {"3-1", "Пол", "ПВ"},      {"3-1-1", "Укладка", " пВ\t"},
-        {"3-2", "Стены", "п в"},   {"3-3", "Фартук", "пвх"},  {"3-4", "Подвид", "Пв"},
+        {"3", "Плитка", "м2"},   {"3-1", "Пол", "ПВ"},     {"3-1-1", "Укладка", " пВ\t"},
+        {"3-2", "Стены", "п в"}, {"3-3", "Фартук", "пвх"}, {"3-4", "Подвид", "Пв"},
     };
     for (const auto &r : extra)
         p.db().exec(QStringLiteral("INSERT INTO price1 (edras, nameras, edizm, rub, koef, link) "
@@ -108,12 +108,14 @@ TEST(RateCatalogue, BatchesAndHeadingsAgreeWithOneRead)
         {RateCatalogue::Tab::MyPrice, false, 0, CatalogueFilter::all()},
         {RateCatalogue::Tab::MyPrice, false, 1, CatalogueFilter::kind(3)},
         {RateCatalogue::Tab::MyPrice, false, 0, CatalogueFilter::word(QStringLiteral("о"))},
-        {RateCatalogue::Tab::MyPrice, false, 0, CatalogueFilter::word(QStringLiteral("нет такого"))},
+        {RateCatalogue::Tab::MyPrice, false, 0,
+         CatalogueFilter::word(QStringLiteral("нет такого"))},
         {RateCatalogue::Tab::Price2, false, 1, CatalogueFilter::all()},
         {RateCatalogue::Tab::Price2, true, 0, CatalogueFilter::all()},
     };
     for (const State &s : states) {
-        SCOPED_TRACE(s.filter.toStdString() + (s.tab == RateCatalogue::Tab::Price2 ? " price2" : ""));
+        SCOPED_TRACE(s.filter.toStdString()
+                     + (s.tab == RateCatalogue::Tab::Price2 ? " price2" : ""));
         RateCatalogue cat;
         cat.tab = s.tab;
         cat.brigadeMode = s.brigade;
@@ -162,8 +164,9 @@ TEST(RateCatalogue, WordFilterIgnoresLetterCaseAndReadsYoAsYe)
     for (const char *name :
          {"Шпатлёвка стен", "Шпатлевка потолка", "Ёмкость для раствора", "Емкость под воду",
           "Шпатель", "ДЕМОНТАЖ плинтуса", "Демонтаж двери", "Покраска OSB-плиты"}) {
-        p.db().exec(QStringLiteral("INSERT INTO price1 (edras, nameras, edizm) VALUES (?, ?, 'шт.')"),
-                    {QStringLiteral("2-9"), QString::fromUtf8(name)});
+        p.db().exec(
+            QStringLiteral("INSERT INTO price1 (edras, nameras, edizm) VALUES (?, ?, 'шт.')"),
+            {QStringLiteral("2-9"), QString::fromUtf8(name)});
     }
     auto names = [&](const char *word) {
         RateCatalogue cat;
@@ -321,7 +324,7 @@ TEST(CatalogueEditing, WriteKeepsHiddenColumnsAndSkipsEmptyRows)
     rows = cat.read(p.db()).rows;
     rows[5].link = QStringLiteral("350");
     CatalogueEditing::writeRates(p.db(), QStringLiteral("price1"), QStringLiteral("rub"), rows,
-                                    true);
+                                 true);
     EXPECT_EQ(
         p.db().scalar(QStringLiteral("SELECT link FROM price1 WHERE nameras='Демонтаж двери'")),
         QStringLiteral("350"));
@@ -341,11 +344,11 @@ TEST(CatalogueEditing, FailedWriteLeavesTheOldCatalogue)
         QStringLiteral("CREATE TRIGGER boom BEFORE INSERT ON price1 WHEN NEW.nameras = 'Стены' "
                        "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
     EXPECT_THROW(CatalogueEditing::writeRates(p.db(), QStringLiteral("price1"),
-                                                 QStringLiteral("rub"), before),
+                                              QStringLiteral("rub"), before),
                  Error);
     EXPECT_EQ(cat.read(p.db()).rows, before);
     EXPECT_THROW(CatalogueEditing::writeRates(p.db(), QStringLiteral("price1; DROP TABLE x"),
-                                                 QStringLiteral("rub"), before),
+                                              QStringLiteral("rub"), before),
                  Error);
 }
 

@@ -1,6 +1,6 @@
+#include "core/catalogue/Resources.h"
 #include "core/TestSupport.h"
 #include "core/catalogue/MaterialLists.h"
-#include "core/catalogue/Resources.h"
 #include "core/coefficients/CoefficientSet.h"
 #include "core/data/Databases.h"
 #include "core/estimate/EstimateGrid.h"
@@ -17,7 +17,7 @@ namespace {
 class ResourcesTest : public ::testing::Test
 {
 protected:
-    ResourcesTest() : paths(prepared(dir.path())), module(paths) {}
+    ResourcesTest() : paths(prepared(dir.path())), module(paths) { }
     static WorkPaths prepared(const QString &folder)
     {
         WorkPaths p(folder);

@@ -71,9 +71,8 @@ TEST_F(CliCashTest, EntriesAndTotalsOfTheFilter)
     EXPECT_DOUBLE_EQ(totals.value("balance").toDouble(), 4499.5);
 
     // The balance ignores the period.
-    const QList<QJsonObject> march
-            = run({"--customer", "Иванов", "--object", "Дача", "--from", "01.03.2024", "--to",
-                   "31.03.2024"});
+    const QList<QJsonObject> march = run(
+        {"--customer", "Иванов", "--object", "Дача", "--from", "01.03.2024", "--to", "31.03.2024"});
     ASSERT_EQ(march.size(), 2);
     const QJsonObject t = march.last().value("totals").toObject();
     EXPECT_DOUBLE_EQ(t.value("remainder").toDouble(), -3000);
@@ -84,9 +83,8 @@ TEST_F(CliCashTest, EntriesAndTotalsOfTheFilter)
 
 TEST_F(CliCashTest, BadOptionsAreUsageErrors)
 {
-    for (const QStringList &args :
-         {QStringList {"--from", "2024-03-01"}, QStringList {"--bogus", "1"},
-          QStringList {"--customer"}}) {
+    for (const QStringList &args : {QStringList {"--from", "2024-03-01"},
+                                    QStringList {"--bogus", "1"}, QStringList {"--customer"}}) {
         const test::CliRun r = runCli(QStringList {"--workdir", dir.path(), "cash"} + args);
         EXPECT_EQ(r.code, 2) << args.join(u' ').toStdString();
     }

@@ -20,14 +20,12 @@
 
 using namespace ruvo;
 using test::bytes;
+using test::FaultScope;
 using test::filesIn;
 using test::put;
-using test::FaultScope;
 using namespace ruvo::test;
 
 namespace {
-
-
 
 // A working folder with a saved estimate of `rows` in Sm.
 QString saveEstimate(const TempFolder &dir, const QList<EstimateRow> &rows = sampleRows())
@@ -106,7 +104,7 @@ TEST(CliExport, RefusesAnOutputThatIsTheInputOrTheOtherOutput)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         QStringList args {QStringLiteral("--workdir"), dir.path(), QStringLiteral("export"), file,
-                          QStringLiteral("--out"), c.out};
+                          QStringLiteral("--out"),     c.out};
         if (!c.pdf.isEmpty())
             args << QStringLiteral("--pdf") << c.pdf;
         const CliRun r = runCli(args);
@@ -135,16 +133,16 @@ TEST(CliExport, FullDiskKeepsThePreviousOutputs)
     const QString oldPdf = dir.file(QStringLiteral("old.pdf"));
     put(oldPdf, "%PDF-1.4 the previous one");
 
-    const QString fill = QStringLiteral(
-        "mount -t tmpfs -o size=512k tmpfs \"$DISK\"\n"
-        "cp \"$OLD_XLSX\" \"$DISK/смета.xlsx\"\n"
-        "cp \"$OLD_PDF\" \"$DISK/смета.pdf\"\n"
-        "dd if=/dev/zero of=\"$DISK/filler\" bs=4096 >/dev/null 2>&1 || true\n");
-    const QString check = QStringLiteral(
-        "echo \"rc=$rc\"\n"
-        "cmp -s \"$OLD_XLSX\" \"$DISK/смета.xlsx\" && echo xlsx-kept\n"
-        "cmp -s \"$OLD_PDF\" \"$DISK/смета.pdf\" && echo pdf-kept\n"
-        "ls -A \"$DISK\" | tr '\\n' ' '\n");
+    const QString fill
+        = QStringLiteral("mount -t tmpfs -o size=512k tmpfs \"$DISK\"\n"
+                         "cp \"$OLD_XLSX\" \"$DISK/смета.xlsx\"\n"
+                         "cp \"$OLD_PDF\" \"$DISK/смета.pdf\"\n"
+                         "dd if=/dev/zero of=\"$DISK/filler\" bs=4096 >/dev/null 2>&1 || true\n");
+    const QString check
+        = QStringLiteral("echo \"rc=$rc\"\n"
+                         "cmp -s \"$OLD_XLSX\" \"$DISK/смета.xlsx\" && echo xlsx-kept\n"
+                         "cmp -s \"$OLD_PDF\" \"$DISK/смета.pdf\" && echo pdf-kept\n"
+                         "ls -A \"$DISK\" | tr '\\n' ' '\n");
     const QList<std::pair<QString, QString>> vars {{QStringLiteral("DISK"), disk},
                                                    {QStringLiteral("OLD_XLSX"), oldXlsx},
                                                    {QStringLiteral("OLD_PDF"), oldPdf},
@@ -180,16 +178,19 @@ TEST(CliTotals, ATotalBeyondNumbersIsAnError)
 {
     TempFolder dir;
     const QString file = saveEstimate(dir, hugeRows());
-    const CliRun t = runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("totals"), file});
+    const CliRun t
+        = runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("totals"), file});
     EXPECT_EQ(t.code, 1);
-    EXPECT_TRUE(t.err.contains(QStringLiteral("Сметная стоимость слишком велика"))) << t.err.toStdString();
+    EXPECT_TRUE(t.err.contains(QStringLiteral("Сметная стоимость слишком велика")))
+        << t.err.toStdString();
     EXPECT_TRUE(t.out.isEmpty()) << t.out.toStdString();
 
     const QString out = dir.file(QStringLiteral("смета.xlsx"));
     const CliRun e = runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("export"),
                              file, QStringLiteral("--out"), out});
     EXPECT_EQ(e.code, 1);
-    EXPECT_TRUE(e.err.contains(QStringLiteral("Сметная стоимость слишком велика"))) << e.err.toStdString();
+    EXPECT_TRUE(e.err.contains(QStringLiteral("Сметная стоимость слишком велика")))
+        << e.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(out));
 }
 
@@ -265,8 +266,9 @@ TEST(CliScratch, FoldersOfKilledRunsAreRemovedAtTheNextStart)
     env.insert(QStringLiteral("TMPDIR"), tmp.path());
     QProcess p;
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(RUVO_CLI_PATH),
-            {QStringLiteral("--workdir"), tmp.path(), QStringLiteral("words"), QStringLiteral("1")});
+    p.start(
+        QStringLiteral(RUVO_CLI_PATH),
+        {QStringLiteral("--workdir"), tmp.path(), QStringLiteral("words"), QStringLiteral("1")});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
 
@@ -305,19 +307,21 @@ TEST(CliLock, WritersTakeTheFolderAndReadersChangeNothing)
 
     const CliRun r = runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("rates")});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("\"kind\":\"rate\""))) << r.out.left(300).toStdString();
-    const CliRun t = runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("totals"), file});
+    EXPECT_TRUE(r.out.contains(QStringLiteral("\"kind\":\"rate\"")))
+        << r.out.left(300).toStdString();
+    const CliRun t
+        = runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("totals"), file});
     EXPECT_EQ(t.code, 0) << t.err.toStdString();
-    const CliRun w = runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("words"),
-                             QStringLiteral("12,5")});
+    const CliRun w = runCli(
+        {QStringLiteral("--workdir"), dir.path(), QStringLiteral("words"), QStringLiteral("12,5")});
     EXPECT_EQ(w.code, 0) << w.err.toStdString();
 
     EXPECT_EQ(snapshot(dir.path()), before);
     SqliteDatabase price;
     price.openReadOnly(paths.catalogueDb());
-    EXPECT_EQ(price.scalar(QStringLiteral(
-                  "SELECT count(*) FROM sqlite_master WHERE name='brigade'")),
-              QStringLiteral("0"));
+    EXPECT_EQ(
+        price.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name='brigade'")),
+        QStringLiteral("0"));
 }
 
 // A working folder on a read-only disk: the commands that only read it

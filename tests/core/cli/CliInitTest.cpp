@@ -168,7 +168,6 @@ TEST(CliRates, ListsTheStarterCatalogueFiltered)
               2);
 }
 
-
 // Each row as the window reads it, written as a JSON object was always
 // written: texts with quotes, control characters, damaged UTF-8 and numbers
 // stored as numbers, headings without price, kinds without unit.
@@ -182,13 +181,20 @@ TEST(CliRates, PrintsEveryRowAsTheCatalogueReadsIt)
         db.open(paths.catalogueDb(), LockingMode::Normal, QString(), true);
         db.exec(QStringLiteral("DELETE FROM price1"));
         for (const char *sql : {
-                 "INSERT INTO price1 (edras, nameras, edizm, rub, dol) VALUES ('7', 'Окна \"ПВХ\"', 'м2', '5', '1')",
-                 "INSERT INTO price1 (edras, nameras, edizm, rub, dol) VALUES ('7-1', 'Откосы', ' ПВ ', '9', '2')",
-                 "INSERT INTO price1 (edras, nameras, edizm, rub, dol) VALUES ('7-1-1', 'Монтаж\tокна\\1', 'шт.', 1500, 20.5)",
-                 "INSERT INTO price1 (edras, nameras, edizm, rub, dol) VALUES ('7-1-2', char(1, 10, 13) || 'строка', 'п в', NULL, '3')",
-                 "INSERT INTO price1 (edras, nameras, edizm, rub, dol) VALUES ('7-2', CAST(x'd0bfd0ff80' AS TEXT), 'пВ', '1', '1')",
-                 "INSERT INTO price1 (edras, nameras, edizm, rub, dol) VALUES (NULL, NULL, NULL, NULL, NULL)",
-                 "INSERT INTO price1 (edras, nameras, edizm, rub, dol) VALUES ('8-1', 'Уборка', 'пв-м', '7', '4')",
+                 "INSERT INTO price1 (edras, nameras, edizm, rub, dol) VALUES ('7', 'Окна "
+                 "\"ПВХ\"', 'м2', '5', '1')",
+                 "INSERT INTO price1 (edras, nameras, edizm, rub, dol) VALUES ('7-1', 'Откосы', ' "
+                 "ПВ ', '9', '2')",
+                 "INSERT INTO price1 (edras, nameras, edizm, rub, dol) VALUES ('7-1-1', "
+                 "'Монтаж\tокна\\1', 'шт.', 1500, 20.5)",
+                 "INSERT INTO price1 (edras, nameras, edizm, rub, dol) VALUES ('7-1-2', char(1, "
+                 "10, 13) || 'строка', 'п в', NULL, '3')",
+                 "INSERT INTO price1 (edras, nameras, edizm, rub, dol) VALUES ('7-2', "
+                 "CAST(x'd0bfd0ff80' AS TEXT), 'пВ', '1', '1')",
+                 "INSERT INTO price1 (edras, nameras, edizm, rub, dol) VALUES (NULL, NULL, NULL, "
+                 "NULL, NULL)",
+                 "INSERT INTO price1 (edras, nameras, edizm, rub, dol) VALUES ('8-1', 'Уборка', "
+                 "'пв-м', '7', '4')",
              })
             db.exec(QString::fromUtf8(sql));
     }
@@ -203,15 +209,15 @@ TEST(CliRates, PrintsEveryRowAsTheCatalogueReadsIt)
             db.openReadOnly(paths.catalogueDb());
             for (const CatalogueRow &row : cat.read(db).rows) {
                 const CatalogueRowKind kind = catalogueRowKind(row);
-                const QJsonObject o {
-                    {QStringLiteral("number"), row.edras},
-                    {QStringLiteral("name"), row.nameras},
-                    {QStringLiteral("unit"), row.edizm},
-                    {QStringLiteral("price"), row.price},
-                    {QStringLiteral("kind"), kind == CatalogueRowKind::WorkKind ? QStringLiteral("kind")
-                                             : kind == CatalogueRowKind::SubKind
-                                             ? QStringLiteral("subkind")
-                                             : QStringLiteral("rate")}};
+                const QJsonObject o {{QStringLiteral("number"), row.edras},
+                                     {QStringLiteral("name"), row.nameras},
+                                     {QStringLiteral("unit"), row.edizm},
+                                     {QStringLiteral("price"), row.price},
+                                     {QStringLiteral("kind"),
+                                      kind == CatalogueRowKind::WorkKind ? QStringLiteral("kind")
+                                          : kind == CatalogueRowKind::SubKind
+                                          ? QStringLiteral("subkind")
+                                          : QStringLiteral("rate")}};
                 expected += QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact))
                     + QLatin1Char('\n');
             }

@@ -36,11 +36,13 @@ TEST(CliSheetRecalc, RecalculatesWritesAndReportsWhatItLeft)
     EXPECT_EQ(o.value(QStringLiteral("formulas")).toInt(), 2);
     const QJsonArray sheets = o.value(QStringLiteral("sheets")).toArray();
     ASSERT_EQ(sheets.size(), 2);
-    EXPECT_EQ(sheets[1].toObject().value(QStringLiteral("name")).toString(), QStringLiteral("Второй"));
+    EXPECT_EQ(sheets[1].toObject().value(QStringLiteral("name")).toString(),
+              QStringLiteral("Второй"));
     EXPECT_EQ(sheets[0].toObject().value(QStringLiteral("formulas")).toInt(), 2);
     const QJsonArray uncached = o.value(QStringLiteral("uncached")).toArray();
     ASSERT_EQ(uncached.size(), 1);
-    EXPECT_EQ(uncached[0].toObject().value(QStringLiteral("cell")).toString(), QStringLiteral("A4"));
+    EXPECT_EQ(uncached[0].toObject().value(QStringLiteral("cell")).toString(),
+              QStringLiteral("A4"));
     EXPECT_TRUE(o.contains(QStringLiteral("ms")));
 
     office::Workbook copy;
@@ -135,10 +137,12 @@ TEST(CliSheetRecalc, HostileFormulasAreNamedNotFollowed)
     {
         office::Workbook book;
         office::Worksheet *ws = book.sheet(0);
-        ws->setStoredFormula(1, 1, QStringLiteral("(").repeated(10000) + QStringLiteral("1")
-                                       + QStringLiteral(")").repeated(10000));
-        ws->setStoredFormula(2, 1, QStringLiteral("ABS(").repeated(10000) + QStringLiteral("1")
-                                       + QStringLiteral(")").repeated(10000));
+        ws->setStoredFormula(1, 1,
+                             QStringLiteral("(").repeated(10000) + QStringLiteral("1")
+                                 + QStringLiteral(")").repeated(10000));
+        ws->setStoredFormula(2, 1,
+                             QStringLiteral("ABS(").repeated(10000) + QStringLiteral("1")
+                                 + QStringLiteral(")").repeated(10000));
         ws->setStoredFormula(3, 1, QStringLiteral("-").repeated(100000) + QStringLiteral("1"));
         ws->setText(1, 2, QStringLiteral("x"));
         for (int r = 2; r <= 44; ++r)
@@ -151,7 +155,8 @@ TEST(CliSheetRecalc, HostileFormulasAreNamedNotFollowed)
     QStringList named;
     for (const auto &u : r.json().value(QStringLiteral("uncached")).toArray())
         named << u.toObject().value(QStringLiteral("cell")).toString();
-    EXPECT_EQ(named, (QStringList {QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A3")}));
+    EXPECT_EQ(named,
+              (QStringList {QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("A3")}));
 
     office::Workbook copy;
     copy.load(out);

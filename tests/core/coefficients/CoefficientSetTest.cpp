@@ -103,7 +103,8 @@ TEST_F(KoefSetTest, AddingUserAndReadyCoefficients)
     k.name = QStringLiteral("НДС упрощённый");
     EXPECT_TRUE(CoefficientSet::addUser(db, k).isEmpty());
     EXPECT_EQ(CoefficientSet::addReady(db, QStringLiteral("Сроки")), QString());
-    EXPECT_EQ(CoefficientSet::addReady(db, QStringLiteral("Сроки")), CoefficientSet::duplicateWarning());
+    EXPECT_EQ(CoefficientSet::addReady(db, QStringLiteral("Сроки")),
+              CoefficientSet::duplicateWarning());
     EXPECT_EQ(CoefficientSet::addReady(db, QStringLiteral("НДС, %")), QString());
 
     const QList<Coefficient> set = CoefficientSet::readAll(db);
@@ -161,9 +162,10 @@ TEST_F(KoefSetTest, WriteThroughOfPanelControls)
     EXPECT_EQ(set[7].vatMode, AddedOnTop);
     EXPECT_FALSE(set[0].checked);
     // The stored texts stay those every earlier version wrote.
-    EXPECT_EQ(db.query("SELECT checked, type, radio FROM koef WHERE rows IN ('1', '7') ORDER BY rows")
-                  .rows,
-              QList<QStringList>({{"-1", "2", ""}, {"0", "1", "0"}}));
+    EXPECT_EQ(
+        db.query("SELECT checked, type, radio FROM koef WHERE rows IN ('1', '7') ORDER BY rows")
+            .rows,
+        QList<QStringList>({{"-1", "2", ""}, {"0", "1", "0"}}));
     CoefficientSet::deleteAll(db);
     EXPECT_FALSE(CoefficientSet::setVatMode(db, Included));
 }
@@ -213,10 +215,14 @@ TEST(Coefficient, VatIsNamedByTheWord)
         const char *title;
         bool vat;
     } cases[] = {
-        {"НДС, %", true},           {"ндс", true},
-        {"Ндс 20%", true},          {"Налог (НДС)", true},
-        {"НДС-20", true},           {"Голландская кладка, %", false},
-        {"Финляндская плитка", false},        {"ГЛАНДСКИЙ", false},
+        {"НДС, %", true},
+        {"ндс", true},
+        {"Ндс 20%", true},
+        {"Налог (НДС)", true},
+        {"НДС-20", true},
+        {"Голландская кладка, %", false},
+        {"Финляндская плитка", false},
+        {"ГЛАНДСКИЙ", false},
         {"Накладные расходы, %", false},
     };
     for (const auto &c : cases) {

@@ -1,5 +1,5 @@
-#include "office/Error.h"
 #include "core/common/AmountInWords.h"
+#include "office/Error.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-using ruvo::Error;
 using ruvo::AmountInWords;
+using ruvo::Error;
 
 namespace {
 
@@ -115,13 +115,14 @@ INSTANTIATE_TEST_SUITE_P(
 // Rounded to whole kopecks as the total is shown, halves away from zero.
 INSTANTIATE_TEST_SUITE_P(
     InWordRounding, InWordAmounts,
-    testing::Values(
-        AmountCase {0.004, "Ноль рублей, 00 копеек"}, AmountCase {0.005, "Ноль рублей, 01 копейка"},
-        AmountCase {1.005, "Один рубль, 01 копейка"}, AmountCase {2.675, "Два рубля, 68 копеек"},
-        // 2,675 × 3 is 8,0249999... in binary; the total shows 8,03.
-        AmountCase {2.675 * 3, "Восемь рублей, 03 копейки"},
-        AmountCase {0.995, "Один рубль, 00 копеек"},
-        AmountCase {999.999, "Одна тысяча рублей, 00 копеек"}));
+    testing::Values(AmountCase {0.004, "Ноль рублей, 00 копеек"},
+                    AmountCase {0.005, "Ноль рублей, 01 копейка"},
+                    AmountCase {1.005, "Один рубль, 01 копейка"},
+                    AmountCase {2.675, "Два рубля, 68 копеек"},
+                    // 2,675 × 3 is 8,0249999... in binary; the total shows 8,03.
+                    AmountCase {2.675 * 3, "Восемь рублей, 03 копейки"},
+                    AmountCase {0.995, "Один рубль, 00 копеек"},
+                    AmountCase {999.999, "Одна тысяча рублей, 00 копеек"}));
 
 // A negative total (a discount larger than the works) says so; an amount
 // that shows as zero is spelled as zero.
@@ -129,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
     InWordNegative, InWordAmounts,
     testing::Values(AmountCase {-5, "Минус пять рублей, 00 копеек"},
                     AmountCase {-0.01, "Минус ноль рублей, 01 копейка"},
-                    AmountCase {-1234.5, "Минус одна тысяча двести тридцать четыре рубля, 50 копеек"},
+                    AmountCase {-1234.5,
+                                "Минус одна тысяча двести тридцать четыре рубля, 50 копеек"},
                     AmountCase {-0.004, "Ноль рублей, 00 копеек"}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -215,7 +217,8 @@ TEST(InWordCurrencyNames, BoxPositionsCodesAndFiles)
     for (int i = 0; i < AmountInWords::CurrencyCount; ++i) {
         SCOPED_TRACE(rows[i].code);
         EXPECT_EQ(AmountInWords::currencyAt(i), rows[i].currency);
-        EXPECT_EQ(AmountInWords::currencyFromCode(QString::fromLatin1(rows[i].code)), rows[i].currency);
+        EXPECT_EQ(AmountInWords::currencyFromCode(QString::fromLatin1(rows[i].code)),
+                  rows[i].currency);
         EXPECT_EQ(AmountInWords::currencyFileName(rows[i].currency).toStdString(), rows[i].file);
     }
     // An empty currency box (position -1) still gives a usable list.
@@ -347,18 +350,16 @@ TEST_P(InWordGender, CurrencyMaleFlag)
                               : "Двадцать одна тысяча две рубля, 00 копеек");
 }
 
-INSTANTIATE_TEST_SUITE_P(InWordFlags, InWordGender,
-                         testing::Values(GenderCase {"1", true}, GenderCase {"Да", true},
-                                         GenderCase {"д", true}, GenderCase {"м", true},
-                                         GenderCase {"M", true}, GenderCase {" true ", true},
-                                         GenderCase {"yes", true}, GenderCase {"t", true},
-                                         GenderCase {"0", false}, GenderCase {"нет", false},
-                                         GenderCase {"", false}, GenderCase {"no", false},
-                                         GenderCase {"false", false},
-                                         // fragments of the yes words are no yes
-                                         GenderCase {"ES", false}, GenderCase {"RUE", false},
-                                         GenderCase {",", false}, GenderCase {"S,Y", false},
-                                         GenderCase {"YES,Y", false}));
+INSTANTIATE_TEST_SUITE_P(
+    InWordFlags, InWordGender,
+    testing::Values(GenderCase {"1", true}, GenderCase {"Да", true}, GenderCase {"д", true},
+                    GenderCase {"м", true}, GenderCase {"M", true}, GenderCase {" true ", true},
+                    GenderCase {"yes", true}, GenderCase {"t", true}, GenderCase {"0", false},
+                    GenderCase {"нет", false}, GenderCase {"", false}, GenderCase {"no", false},
+                    GenderCase {"false", false},
+                    // fragments of the yes words are no yes
+                    GenderCase {"ES", false}, GenderCase {"RUE", false}, GenderCase {",", false},
+                    GenderCase {"S,Y", false}, GenderCase {"YES,Y", false}));
 
 TEST(InWordState, MissingFractionAndCommaLines)
 {
@@ -488,7 +489,8 @@ class InWordFileEncoding : public InWordFile, public testing::WithParamInterface
 
 TEST_P(InWordFileEncoding, Loads)
 {
-    const QString text = AmountInWords::defaultWordList(AmountInWords::Dollar).join(QLatin1Char('\n'));
+    const QString text
+        = AmountInWords::defaultWordList(AmountInWords::Dollar).join(QLatin1Char('\n'));
     const QString path = write(QStringLiteral("Dollar.lng"), GetParam().bytes(text));
     words.loadFromFile(path);
     EXPECT_EQ(words.wordList(), AmountInWords::defaultWordList(AmountInWords::Dollar));
@@ -537,7 +539,8 @@ TEST_F(InWordFile, DamagedFilesBringBackTheBuiltInList)
 {
     QStringList eightUnits = AmountInWords::defaultWordList(AmountInWords::Dollar);
     eightUnits[0] = QStringLiteral("One=один;два;три;четыре;пять;шесть;семь;восемь");
-    QByteArray oversized = AmountInWords::defaultWordList(AmountInWords::Dollar).join('\n').toUtf8();
+    QByteArray oversized
+        = AmountInWords::defaultWordList(AmountInWords::Dollar).join('\n').toUtf8();
     oversized += '\n' + QByteArray(1024 * 1024, 'x');
     const struct
     {
@@ -633,8 +636,8 @@ TEST_F(InWordFile, MissingFilesAreWrittenEditedOnesKept)
     QFile file(dollar);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), edited);
-    for (const auto currency :
-         {AmountInWords::Ruble, AmountInWords::Hryvnia, AmountInWords::BelRuble, AmountInWords::Tenge}) {
+    for (const auto currency : {AmountInWords::Ruble, AmountInWords::Hryvnia,
+                                AmountInWords::BelRuble, AmountInWords::Tenge}) {
         AmountInWords loaded;
         loaded.loadFromFile(dir.filePath(AmountInWords::currencyFileName(currency)));
         EXPECT_EQ(loaded.wordList(), AmountInWords::defaultWordList(currency));
@@ -695,7 +698,8 @@ TEST_F(InWordFile, CurrencyFileIsFollowedAndFallsBackWithANote)
     EXPECT_EQ(words.text().toStdString(), "Одна гривна, 00 копеек");
 
     // Written by the program: in force, no note.
-    AmountInWords::writeWordListFile(AmountInWords::Hryvnia, dir.filePath(QStringLiteral("Ukraine.lng")));
+    AmountInWords::writeWordListFile(AmountInWords::Hryvnia,
+                                     dir.filePath(QStringLiteral("Ukraine.lng")));
     EXPECT_EQ(words.useCurrencyFile(AmountInWords::Hryvnia, dir.path()), QString());
     EXPECT_EQ(words.wordList(), AmountInWords::defaultWordList(AmountInWords::Hryvnia));
 }

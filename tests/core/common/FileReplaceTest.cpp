@@ -18,7 +18,9 @@ namespace {
 
 mode_t modeOf(const QString &path)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
     return st.st_mode & 07777;
 }
@@ -68,7 +70,8 @@ void writeWorkbook(const QString &path, const test::TempFolder &)
 {
     office::Workbook book;
     static int version = 0;
-    book.addSheet(QStringLiteral("Смета"))->setText(1, 1, QStringLiteral("Смета %1").arg(++version));
+    book.addSheet(QStringLiteral("Смета"))
+        ->setText(1, 1, QStringLiteral("Смета %1").arg(++version));
     book.save(path);
 }
 
@@ -123,9 +126,9 @@ TEST(FileReplace, EveryWriterKeepsPermissionsAndWritesThroughLinks)
         EXPECT_EQ(modeOf(fresh), mode_t(0644));
 
         // An existing file keeps its own bits, shared with the group here.
-        ASSERT_TRUE(QFile::setPermissions(fresh, QFile::ReadOwner | QFile::WriteOwner
-                                                     | QFile::ReadGroup | QFile::WriteGroup
-                                                     | QFile::ReadOther));
+        ASSERT_TRUE(QFile::setPermissions(fresh,
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                              | QFile::WriteGroup | QFile::ReadOther));
         ASSERT_EQ(modeOf(fresh), mode_t(0664));
         w.write(fresh, dir);
         EXPECT_EQ(modeOf(fresh), mode_t(0664));
@@ -148,8 +151,9 @@ TEST(FileReplace, EveryWriterKeepsPermissionsAndWritesThroughLinks)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_NE(f.readAll(), before) << "the file behind the link was not rewritten";
         const QStringList leftovers
-            = QDir(dir.path()).entryList({QStringLiteral("*.tmp"), QStringLiteral("*.XXXXXX*")},
-                                         QDir::Files | QDir::Hidden);
+            = QDir(dir.path())
+                  .entryList({QStringLiteral("*.tmp"), QStringLiteral("*.XXXXXX*")},
+                             QDir::Files | QDir::Hidden);
         EXPECT_TRUE(leftovers.isEmpty()) << leftovers.join(' ').toStdString();
     }
 }

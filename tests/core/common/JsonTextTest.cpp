@@ -11,7 +11,8 @@ namespace {
 // What QJsonDocument writes for the same text read from UTF-8.
 QByteArray qtWrites(const QByteArray &utf8)
 {
-    QByteArray line = QJsonDocument(QJsonArray {QString::fromUtf8(utf8)}).toJson(QJsonDocument::Compact);
+    QByteArray line
+        = QJsonDocument(QJsonArray {QString::fromUtf8(utf8)}).toJson(QJsonDocument::Compact);
     return line.mid(1, line.size() - 2);
 }
 
@@ -26,7 +27,8 @@ TEST(JsonText, WritesWhatQtJsonWrites)
         QByteArray("\x01\x08\x09\x0A\x0C\x0D\x1F\x7F end", 13),
         QByteArray("nul\0inside", 10),
         "/ slash and U+2028 \xE2\x80\xA8 and 😀",
-        "\xEF\xBB\xBF" "BOM first",
+        "\xEF\xBB\xBF"
+        "BOM first",
         "\xEF\xBF\xBE noncharacter",
         // Invalid UTF-8: a lone continuation, a cut sequence, an overlong
         // slash, a surrogate, past U+10FFFF, a byte never used.

@@ -27,12 +27,11 @@
 
 using namespace ruvo;
 using test::bytes;
+using test::FaultScope;
 using test::filesIn;
 using test::put;
-using test::FaultScope;
 
 namespace {
-
 
 // The parts of a workbook file without what records when it was written
 // (the core properties; the archive's entry times are not in the parts), so
@@ -44,16 +43,13 @@ QMap<QString, QByteArray> workbookParts(const QString &path)
     return parts;
 }
 
-
-
 QByteArray minimalDocx(const QString &text)
 {
     const QByteArray types = R"(<?xml version="1.0" encoding="UTF-8"?>
 <Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/></Types>)";
     const QByteArray rels = R"(<?xml version="1.0" encoding="UTF-8"?>
 <Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/></Relationships>)";
-    const QByteArray document
-        = R"(<?xml version="1.0" encoding="UTF-8"?>
+    const QByteArray document = R"(<?xml version="1.0" encoding="UTF-8"?>
 <w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body><w:p><w:r><w:t>)"
         + text.toUtf8() + "</w:t></w:r></w:p></w:body></w:document>";
     return office::ZipPackage::write({{QStringLiteral("[Content_Types].xml"), types},
@@ -109,17 +105,16 @@ const Writer writers[] = {
          return failureOf([&] {
              const QString source = dir.file(QStringLiteral("шаблон.txt"));
              put(source, QStringLiteral("Договор [номер]").toUtf8());
-             office::TemplateFiller::fill(source, path,
-                                          {{QStringLiteral("[номер]"), QString::number(++version)}});
+             office::TemplateFiller::fill(
+                 source, path, {{QStringLiteral("[номер]"), QString::number(++version)}});
              return QString();
          });
      }},
     {"word list",
      [](const QString &path, const test::TempFolder &) {
          return failureOf([&] {
-             AmountInWords::writeWordListFile(++version % 2 ? AmountInWords::Ruble
-                                                            : AmountInWords::Dollar,
-                                              path);
+             AmountInWords::writeWordListFile(
+                 ++version % 2 ? AmountInWords::Ruble : AmountInWords::Dollar, path);
              return QString();
          });
      }},
@@ -187,7 +182,8 @@ const Writer writers[] = {
              {
                  SqliteDatabase db;
                  db.open(live);
-                 db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS cash (_id INTEGER PRIMARY KEY, note TEXT)"));
+                 db.exec(QStringLiteral(
+                     "CREATE TABLE IF NOT EXISTS cash (_id INTEGER PRIMARY KEY, note TEXT)"));
                  db.exec(QStringLiteral("INSERT INTO cash (note) VALUES (?)"),
                          {QStringLiteral("Аванс %1").arg(++version)});
              }
@@ -285,7 +281,8 @@ TEST(WriteFaults, EmptyOrUnreadableTemplatesAndWordListsAreWrittenAnew)
     const QString sh = dir.file(QStringLiteral("Sh"));
     DocumentTemplates::writeMissingTemplates(sh);
     AmountInWords::writeMissingWordListFiles(sh);
-    const QString estimate = sh + u'/' + DocumentTemplates::fileName(DocumentTemplates::Kind::Estimate);
+    const QString estimate
+        = sh + u'/' + DocumentTemplates::fileName(DocumentTemplates::Kind::Estimate);
     const QString offer = sh + u'/' + DocumentTemplates::fileName(DocumentTemplates::Kind::Offer);
     const QString local = sh + u'/' + DocumentTemplates::fileName(DocumentTemplates::Kind::Local);
     const QString rates = sh + u'/' + RateListTemplate::fileName();
@@ -321,8 +318,9 @@ TEST(WriteFaults, EmptyOrUnreadableTemplatesAndWordListsAreWrittenAnew)
     QString error;
     const QStringList written = DocumentTemplates::writeMissingTemplates(sh, &error);
     EXPECT_EQ(error, QString());
-    EXPECT_EQ(written, QStringList({DocumentTemplates::fileName(DocumentTemplates::Kind::Estimate),
-                                    RateListTemplate::fileName()}));
+    EXPECT_EQ(written,
+              QStringList({DocumentTemplates::fileName(DocumentTemplates::Kind::Estimate),
+                           RateListTemplate::fileName()}));
     AmountInWords::writeMissingWordListFiles(sh);
 
     EXPECT_EQ(workbookParts(estimate), goodEstimate);

@@ -1,8 +1,8 @@
 #include "core/data/CashEncryption.h"
 #include "RequiredTools.h"
 #include "core/TestSupport.h"
-#include "core/data/SqliteDatabase.h"
 #include "core/data/Databases.h"
+#include "core/data/SqliteDatabase.h"
 #include "office/FileWrite.h"
 
 #include <QFile>
@@ -88,13 +88,15 @@ int rowsWithCipher(const QString &path, int pageSize, int kdfIterations)
 {
     sqlite3 *db = nullptr;
     int rows = -1;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        const QByteArray script = QStringLiteral("PRAGMA key = '%1'; PRAGMA cipher_page_size = %2; "
-                                                 "PRAGMA kdf_iter = %3; PRAGMA cipher_use_hmac = ON;")
-                                      .arg(kPassword)
-                                      .arg(pageSize)
-                                      .arg(kdfIterations)
-                                      .toUtf8();
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr)
+        == SQLITE_OK) {
+        const QByteArray script
+            = QStringLiteral("PRAGMA key = '%1'; PRAGMA cipher_page_size = %2; "
+                             "PRAGMA kdf_iter = %3; PRAGMA cipher_use_hmac = ON;")
+                  .arg(kPassword)
+                  .arg(pageSize)
+                  .arg(kdfIterations)
+                  .toUtf8();
         sqlite3_stmt *st = nullptr;
         if (sqlite3_exec(db, script.constData(), nullptr, nullptr, nullptr) == SQLITE_OK
             && sqlite3_prepare_v2(db, "SELECT count(*) FROM cash", -1, &st, nullptr) == SQLITE_OK
@@ -172,7 +174,8 @@ TEST(CashEncryption, EncryptedCopyLeavesTheCashBookAsItIs)
         other.writeEncryptedCopy(copy);
         EXPECT_EQ(count(copy, kPassword), QStringLiteral("4"));
         EXPECT_EQ(bytes(live), before);
-        EXPECT_EQ(crypt.check(), arrivedEncrypted ? CashEncryption::kAes256 : CashEncryption::kNotEncrypted);
+        EXPECT_EQ(crypt.check(),
+                  arrivedEncrypted ? CashEncryption::kAes256 : CashEncryption::kNotEncrypted);
         EXPECT_EQ(QDir(dir.file(QStringLiteral("копии"))).entryList(QDir::Files | QDir::Hidden),
                   QStringList {QStringLiteral("cashbase_05.03.2026.db")});
     }
@@ -192,8 +195,8 @@ TEST(CashEncryption, CopyOverTheCashBookItselfIsRefused)
     CashEncryption crypt(kPassword);
     crypt.setFile(live);
     for (const QString &target :
-         {live, dir.file(QStringLiteral("Sp/../Sp/./cashbase.db")), dir.file(QStringLiteral("link.db")),
-          dir.file(QStringLiteral("hard.db"))}) {
+         {live, dir.file(QStringLiteral("Sp/../Sp/./cashbase.db")),
+          dir.file(QStringLiteral("link.db")), dir.file(QStringLiteral("hard.db"))}) {
         SCOPED_TRACE(target.toStdString());
         try {
             crypt.writeEncryptedCopy(target);
@@ -242,11 +245,13 @@ TEST(CashEncryption, CopyOnAFailingDiskNamesTheCause)
             }
         }
         EXPECT_TRUE(message.contains(QString::fromUtf8(c.cause))) << message.toStdString();
-        EXPECT_TRUE(message.contains(QStringLiteral("cashbase_01.01.2026.db"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("cashbase_01.01.2026.db")))
+            << message.toStdString();
         EXPECT_EQ(bytes(copy), oldCopy);
         EXPECT_EQ(bytes(live), oldLive);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-                  (QStringList {QStringLiteral("cashbase.db"), QStringLiteral("cashbase_01.01.2026.db")}));
+                  (QStringList {QStringLiteral("cashbase.db"),
+                                QStringLiteral("cashbase_01.01.2026.db")}));
     }
 }
 

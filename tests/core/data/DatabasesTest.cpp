@@ -1,6 +1,6 @@
+#include "core/data/Databases.h"
 #include "core/TestSupport.h"
 #include "core/data/DatabaseSchema.h"
-#include "core/data/Databases.h"
 
 #include <QRegularExpression>
 
@@ -261,8 +261,7 @@ TEST(ModuleSQL, ReopeningKeepsRowsAndOlderColumns)
         old.exec(QStringLiteral("INSERT INTO list1 (namemat) VALUES ('Цемент')"));
     }
     Databases m(paths);
-    m.estimate().db().exec(
-        QStringLiteral("INSERT INTO smeta (nameras) VALUES ('Штукатурка')"));
+    m.estimate().db().exec(QStringLiteral("INSERT INTO smeta (nameras) VALUES ('Штукатурка')"));
     m.estimate().close();
     EXPECT_FALSE(m.estimate().isOpen());
     EXPECT_EQ(m.estimate().db().scalar(QStringLiteral("SELECT nameras FROM smeta")),
@@ -298,8 +297,7 @@ TEST(ModuleSQL, MobileFileLiesBesideTheCashBook)
     QDir(dir.path()).mkdir(QStringLiteral("elsewhere"));
     Databases m(paths);
     m.setCashbookFile(dir.file(QStringLiteral("elsewhere/cashbase_2024.db")));
-    EXPECT_EQ(m.mobileCashBook().file(),
-              dir.file(QStringLiteral("elsewhere/cashbasemobail.db")));
+    EXPECT_EQ(m.mobileCashBook().file(), dir.file(QStringLiteral("elsewhere/cashbasemobail.db")));
     m.mobileCashBook().open();
     EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("elsewhere/cashbasemobail.db"))));
     EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("Sp/cashbasemobail.db"))));

@@ -40,17 +40,14 @@ BrigadeRow priced(const char *qty, const char *clientPrice, const char *k)
 TEST(BrigadeView, ByFactorPricesPositionsAndGivesMissingFactorsToTheirRows)
 {
     QList<EstimateRow> rows {
-        row("РАЗДЕЛ 1. ПОЛЫ", "", ""),
-        row("Демонтаж", "10", "90"),
+        row("РАЗДЕЛ 1. ПОЛЫ", "", ""),    row("Демонтаж", "10", "90"),
         row("Грунтовка", "3", "41"), // default 0,7: 28,7 -> 29
-        row("Без цены", "2", ""),
-        row("        § 1.1. Стены", "1", "5"),
-        row("итого по стенам", "1", "5"),
-        row("Итого по разделу 1", "", "1"),
+        row("Без цены", "2", ""),         row("        § 1.1. Стены", "1", "5"),
+        row("итого по стенам", "1", "5"), row("Итого по разделу 1", "", "1"),
     };
     rows[1].brigadeFactor = QStringLiteral("0,5");
-    const QList<BrigadeRow> b = BrigadeView::build(rows, BrigadeMode::Factor,
-                                                   QStringLiteral("0,7"), nullptr);
+    const QList<BrigadeRow> b
+        = BrigadeView::build(rows, BrigadeMode::Factor, QStringLiteral("0,7"), nullptr);
     EXPECT_EQ(column(b, colPriceBrig), QStringList({"", "45", "29", "", "", "", ""}));
     EXPECT_EQ(column(b, colSumBrig), QStringList({"", "450", "87", "", "", "", ""}));
     EXPECT_EQ(column(b, colKoefBrig), QStringList({"", "0,5", "0,7", "", "", "", ""}));
@@ -70,8 +67,8 @@ TEST(BrigadeView, TotalsIncomeAndUnroundedSectionSums)
         row("Итого по разделу 1", "", ""),
     };
     rows[2].brigadeFactor = QStringLiteral("0,5");
-    QList<BrigadeRow> b = BrigadeView::build(rows, BrigadeMode::Factor, QStringLiteral("0,7"),
-                                             nullptr);
+    QList<BrigadeRow> b
+        = BrigadeView::build(rows, BrigadeMode::Factor, QStringLiteral("0,7"), nullptr);
     b[2].cell(colSumBrig) = QStringLiteral("7,5"); // a sum typed unrounded stays unrounded
     const BrigadeTotals t = BrigadeView::computeTotals(b, TotalsInput(), 3015);
     EXPECT_DOUBLE_EQ(t.totals.worksSum, 2107.5);
@@ -163,7 +160,8 @@ struct Catalogue
     {
         QStringList out;
         for (const QStringList &r :
-             db().query(QStringLiteral("SELECT %1 FROM price1 ORDER BY id").arg(QLatin1String(name)))
+             db().query(
+                     QStringLiteral("SELECT %1 FROM price1 ORDER BY id").arg(QLatin1String(name)))
                  .rows)
             out << r.value(0);
         return out;

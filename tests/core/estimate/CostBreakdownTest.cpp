@@ -1,7 +1,7 @@
 #include "core/estimate/CostBreakdown.h"
 #include "core/TestSupport.h"
-#include "core/estimate/EstimateTestRows.h"
 #include "core/TotalsScenarios.h"
+#include "core/estimate/EstimateTestRows.h"
 
 namespace ruvo {
 // Failures name the lines rather than their bytes.
@@ -35,7 +35,8 @@ TEST(CostBreakdown, StepsFromWorksToTheTotal)
     const QList<Coefficient> set {percent(Works, Increase, "Удорожание", "10"),
                                   percent(Works, Increase, "Срочность", "10"), overheads("14"),
                                   vat("18", AddedOnTop)};
-    const QList<CostBreakdownLine> lines = plain(costBreakdown(1000, set, {}, DocumentKind::Act, {}));
+    const QList<CostBreakdownLine> lines
+        = plain(costBreakdown(1000, set, {}, DocumentKind::Act, {}));
     const QList<CostBreakdownLine> expected {
         {"Сумма работ", "", "1 000,00"},     {"Удорожание", "100,00", "1 100,00"},
         {"Срочность", "110,00", "1 210,00"}, {"Накладные расходы, %", "169,40", "1 379,40"},
@@ -51,7 +52,8 @@ TEST(CostBreakdown, StepsFromWorksToTheTotal)
     const QList<Coefficient> included {vat("18", Included),
                                        percent(Materials, Discount, "Скидка на материалы", "10")};
     const QList<MaterialLine> mat {{"1", "Клей", "2", "100"}, {"2", "Пусто", "", "5"}};
-    const QList<CostBreakdownLine> l2 = plain(costBreakdown(1000, included, a, DocumentKind::Estimate, mat));
+    const QList<CostBreakdownLine> l2
+        = plain(costBreakdown(1000, included, a, DocumentKind::Estimate, mat));
     const QList<CostBreakdownLine> expected2 {
         {"Сумма работ", "", "1 000,00"},
         {"Аванс", "100,00", "900,00"},

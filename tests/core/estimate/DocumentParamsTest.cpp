@@ -145,7 +145,8 @@ TEST(DocumentNameWorks, ListOfAnOlderInstallationInCp1251IsRead)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     // "Ремонт кухни", "Отделка ёмкостей" in CP1251, CRLF line ends.
-    f.write(QByteArray::fromHex("d0e5eceeedf220eaf3f5ede80d0a" "cef2e4e5ebeae020b8eceaeef1f2e5e90d0a"));
+    f.write(QByteArray::fromHex("d0e5eceeedf220eaf3f5ede80d0a"
+                                "cef2e4e5ebeae020b8eceaeef1f2e5e90d0a"));
     f.close();
     EXPECT_EQ(DocumentNameWorks::load(path),
               QStringList({QStringLiteral("Ремонт кухни"), QStringLiteral("Отделка ёмкостей")}));

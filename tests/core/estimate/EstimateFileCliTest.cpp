@@ -1,8 +1,8 @@
 #include "core/CliSupport.h"
 #include "core/TestSupport.h"
+#include "core/app/EstimateSession.h"
 #include "core/coefficients/CoefficientSet.h"
 #include "core/data/Databases.h"
-#include "core/app/EstimateSession.h"
 #include "core/estimate/EstimateFile.h"
 
 #include <QFile>
@@ -123,7 +123,8 @@ TEST(TotalsCommand, RowsOfABigFileAreTheGridsInOneDocument)
         EstimateDocument doc;
         EstimateFile::createNew(module, nullptr, doc, QDate(2024, 1, 15));
         for (int section = 1; section <= 100; ++section) {
-            doc.rows.append(row("", QStringLiteral("РАЗДЕЛ %1. ПОЛЫ").arg(section).toUtf8().constData(),
+            doc.rows.append(row("",
+                                QStringLiteral("РАЗДЕЛ %1. ПОЛЫ").arg(section).toUtf8().constData(),
                                 "", "", ""));
             for (int p = 1; p <= 45; ++p) {
                 const QByteArray name = p == 7 ? "Стяжка \"М150\" \\ слой\tвторой\nряд"
@@ -131,9 +132,9 @@ TEST(TotalsCommand, RowsOfABigFileAreTheGridsInOneDocument)
                 doc.rows.append(row("1-1", name.constData(), "2", QByteArray::number(p).constData(),
                                     QByteArray::number(2 * p).constData()));
             }
-            doc.rows.append(row("",
-                                QStringLiteral("Итого по разделу %1").arg(section).toUtf8().constData(),
-                                "", "", ""));
+            doc.rows.append(
+                row("", QStringLiteral("Итого по разделу %1").arg(section).toUtf8().constData(), "",
+                    "", ""));
         }
         // Every character a cell can hold, in the unit, where it changes nothing else.
         QString every;
@@ -157,9 +158,12 @@ TEST(TotalsCommand, RowsOfABigFileAreTheGridsInOneDocument)
         ASSERT_TRUE(session.open(file, DocumentParams()).succeeded());
         QJsonArray rows;
         for (const EstimateRow &r : session.grid().rows())
-            rows.append(QJsonObject {{"num", r.cell(colNumDoc)}, {"number", r.rateNumber()},
-                                     {"name", r.name()}, {"unit", r.unit()},
-                                     {"qty", r.quantity()}, {"price", r.price()},
+            rows.append(QJsonObject {{"num", r.cell(colNumDoc)},
+                                     {"number", r.rateNumber()},
+                                     {"name", r.name()},
+                                     {"unit", r.unit()},
+                                     {"qty", r.quantity()},
+                                     {"price", r.price()},
                                      {"sum", r.sum()}});
         ASSERT_GT(rows.size(), 4096); // more than one batch
         const TotalsResult &t = session.totals();
@@ -174,8 +178,8 @@ TEST(TotalsCommand, RowsOfABigFileAreTheGridsInOneDocument)
     }
     const CliRun r = runCli({"--workdir", dir.path(), "totals", file});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, QString::fromUtf8(QJsonDocument(expected).toJson(QJsonDocument::Compact))
-                  + u'\n');
+    EXPECT_EQ(r.out,
+              QString::fromUtf8(QJsonDocument(expected).toJson(QJsonDocument::Compact)) + u'\n');
     EXPECT_EQ(r.json().value("rows").toArray().at(46).toObject().value("sum").toString(),
               QStringLiteral("2070"));
 }

@@ -1,7 +1,7 @@
 #include "core/estimate/EstimateFile.h"
 #include "core/TestSupport.h"
-#include "core/coefficients/DocumentCoefficients.h"
 #include "core/coefficients/CoefficientSet.h"
+#include "core/coefficients/DocumentCoefficients.h"
 #include "core/data/DatabaseSchema.h"
 #include "core/data/Databases.h"
 #include "core/estimate/EstimateGrid.h"
@@ -113,10 +113,7 @@ protected:
     SqliteDatabase &smeta() { return module->estimate().db(); }
     SqliteDatabase &people() { return module->parties().db(); }
 
-    void newDocument()
-    {
-        EstimateFile::createNew(*module, journal.get(), doc, QDate(2018, 3, 5));
-    }
+    void newDocument() { EstimateFile::createNew(*module, journal.get(), doc, QDate(2018, 3, 5)); }
 
     // A document as a user leaves it: rows, parameters, coefficients, materials.
     void fillDocument(const QString &vatRadio)
@@ -145,7 +142,8 @@ protected:
         in.koef = CoefficientSet::readAll(smeta());
         in.amounts = p.amounts();
         in.kind = p.kind;
-        in.materials = EstimateTotals::computeMaterialsTotals(MaterialLine::readAll(smeta()), in.koef).total;
+        in.materials
+            = EstimateTotals::computeMaterialsTotals(MaterialLine::readAll(smeta()), in.koef).total;
         return EstimateTotals::computeTotals(rows, in);
     }
 
@@ -431,7 +429,8 @@ TEST_F(EstimateFileTest, UnusableFileIsRefusedAndTheDocumentStays)
         SCOPED_TRACE(c.what);
         auto r = EstimateFile::open(*module, journal.get(), c.path, doc.params);
         EXPECT_FALSE(r.hasValue());
-        EXPECT_TRUE(r.outcome().message().contains(QString::fromUtf8(c.message))) << r.outcome().message().toStdString();
+        EXPECT_TRUE(r.outcome().message().contains(QString::fromUtf8(c.message)))
+            << r.outcome().message().toStdString();
         EXPECT_EQ(smeta().scalar("SELECT group_concat(value, '|') FROM parametrs"), params);
         EXPECT_EQ(journal->entryCount(), 1);
         EXPECT_TRUE(QFileInfo::exists(paths.schemaDb()));
@@ -481,9 +480,8 @@ TEST_F(EstimateFileTest, ParameterRowsMissingOrBadAreSkippedAndTheRestRead)
         r = EstimateFile::open(*module, journal.get(), target(), base);
         ASSERT_TRUE(r.hasValue());
         EXPECT_EQ(r->paramRows, DocumentParams::readRowCount - 1);
-        EXPECT_TRUE(r->readWarning.contains(QStringLiteral("строках %1 («%2»)")
-                                                .arg(b.row)
-                                                .arg(QString::fromUtf8(b.value))))
+        EXPECT_TRUE(r->readWarning.contains(
+            QStringLiteral("строках %1 («%2»)").arg(b.row).arg(QString::fromUtf8(b.value))))
             << r->readWarning.toStdString();
         EXPECT_EQ(r->params.kind, b.row == 2 ? base.kind : saved.kind);
         EXPECT_EQ(r->params.date, b.row == 1 ? base.date : saved.date);
@@ -604,8 +602,10 @@ TEST_F(EstimateFileTest, SaveRecordsTheNumberAndTheNextDocumentIsOfferedTheNext)
     ASSERT_TRUE(EstimateFile::save(*module, doc, target()).succeeded());
     ASSERT_TRUE(EstimateFile::save(*module, doc, target()).succeeded()); // the same number once
     EXPECT_EQ(people().scalar("SELECT count(*) FROM NumDoc"), QStringLiteral("1"));
-    EXPECT_EQ(
-        DocumentNumbers::lastDocumentNumber(people(), "Иванов  И.И.", "Дача", DocumentKind::Estimate) + 1, 13);
+    EXPECT_EQ(DocumentNumbers::lastDocumentNumber(people(), "Иванов  И.И.", "Дача",
+                                                  DocumentKind::Estimate)
+                  + 1,
+              13);
 }
 
 TEST(EstimateFileNames, ProposedNameAndTitle)
@@ -653,7 +653,8 @@ TEST_F(EstimateFileTest, FileWithALogOrAHotJournalOpensAndNothingAppearsBesideIt
         {"write-ahead log", "-wal",
          [](SqliteDatabase &db) {
              db.query(QStringLiteral("PRAGMA journal_mode=WAL"));
-             db.exec(QStringLiteral("UPDATE smeta SET nameras='из журнала' WHERE _id=(SELECT _id FROM smeta ORDER BY _id LIMIT 1 OFFSET 1)"));
+             db.exec(QStringLiteral("UPDATE smeta SET nameras='из журнала' WHERE _id=(SELECT _id "
+                                    "FROM smeta ORDER BY _id LIMIT 1 OFFSET 1)"));
          },
          QStringLiteral("из журнала")},
         {"hot journal", "-journal",

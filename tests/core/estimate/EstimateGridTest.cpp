@@ -3,8 +3,8 @@
 #include "core/data/LocalConnection.h"
 #include "core/estimate/EstimateCellStyle.h"
 #include "core/estimate/EstimateGridObserver.h"
-#include "core/estimate/EstimateTotals.h"
 #include "core/estimate/EstimateTestRows.h"
+#include "core/estimate/EstimateTotals.h"
 #include "core/estimate/UndoJournal.h"
 
 using namespace ruvo;
@@ -245,7 +245,8 @@ TEST(EstimateGrid, QuantityAndPriceEditing)
         const char *wantPrice;
         const char *wantSum;
     } cases[] = {
-        {"2.5", "100", "2,5", "100", "250"}, {"1,5", "0,5", "1,5", "0,5", "1"}, // 0.75 rounds up
+        {"2.5", "100", "2,5", "100", "250"},
+        {"1,5", "0,5", "1,5", "0,5", "1"}, // 0.75 rounds up
         {"2,5", "0,1", "2,5", "0,1", "0"}, // 0.25 rounds down
         {"1.15", "10", "1,15", "10", "12"}, // 11.5, not 11.4999...
         {"-1,5", "1", "-1,5", "1", "-2"}, // halves away from zero
@@ -300,7 +301,8 @@ TEST(EstimateGrid, TypedTextThatIsNoNumberIsRefused)
             const EstimateChange change = grid.editCell(0, column, QString::fromUtf8(typed));
             EXPECT_TRUE(change.refused);
             EXPECT_FALSE(change.done || change.modified || change.recalc);
-            EXPECT_TRUE(change.message.contains(QString::fromUtf8(typed))) << change.message.toStdString();
+            EXPECT_TRUE(change.message.contains(QString::fromUtf8(typed)))
+                << change.message.toStdString();
             EXPECT_EQ(grid.row(0).quantity(), "4");
             EXPECT_EQ(grid.row(0).price(), "10");
             EXPECT_EQ(grid.row(0).sum(), "40");

@@ -132,7 +132,8 @@ inline Coefficient factor(Coefficient::Target target, Coefficient::Direction dir
 }
 
 // The totals know these two by their titles.
-inline Coefficient overheads(const QString &value, const QString &title = QStringLiteral("Накладные расходы, %"))
+inline Coefficient overheads(const QString &value,
+                             const QString &title = QStringLiteral("Накладные расходы, %"))
 {
     return percent(Coefficient::Target::Total, Coefficient::Direction::Increase, title, value);
 }
@@ -140,7 +141,8 @@ inline Coefficient overheads(const QString &value, const QString &title = QStrin
 inline Coefficient vat(const QString &value, Coefficient::VatMode mode,
                        const QString &title = QStringLiteral("НДС, %"))
 {
-    Coefficient k = percent(Coefficient::Target::Total, Coefficient::Direction::Increase, title, value);
+    Coefficient k
+        = percent(Coefficient::Target::Total, Coefficient::Direction::Increase, title, value);
     k.vatMode = mode;
     return k;
 }

@@ -1,10 +1,10 @@
 #include "core/estimate/EstimateTotals.h"
 #include "core/TestSupport.h"
+#include "core/TotalsScenarios.h"
 #include "core/coefficients/CoefficientSet.h"
 #include "core/common/NumberText.h"
 #include "core/data/Databases.h"
 #include "core/estimate/EstimateTestRows.h"
-#include "core/TotalsScenarios.h"
 
 #include <cmath>
 
@@ -31,11 +31,11 @@ QList<EstimateRow> worksOf(double works)
 TEST(Totals, SectionAndSubsectionSums)
 {
     const QList<EstimateRow> rows = {
-        named("РАЗДЕЛ 1. А"),   position("p1", "100"),       position("p2", "200"),
-        named(k8 + "§ 1.1. Б"), position("p3", "50"),        named(k8 + "Итого по § 1.1"),
-        position("p4", "7"),    named("Итого по разделу 1"), position("outside", "1000"),
-        named("РАЗДЕЛ 2. В"),   position("p5", "3"),         named(k8 + "§ 2.1. Г"),
-        position("p6", "20"),   position("p7", "9"),         named(k8 + "Итого по § 2.1"),
+        named("РАЗДЕЛ 1. А"),        position("p1", "100"),       position("p2", "200"),
+        named(k8 + "§ 1.1. Б"),      position("p3", "50"),        named(k8 + "Итого по § 1.1"),
+        position("p4", "7"),         named("Итого по разделу 1"), position("outside", "1000"),
+        named("РАЗДЕЛ 2. В"),        position("p5", "3"),         named(k8 + "§ 2.1. Г"),
+        position("p6", "20"),        position("p7", "9"),         named(k8 + "Итого по § 2.1"),
         named("Итого по разделу 2"),
     };
     const TotalsResult r = EstimateTotals::computeTotals(rows, {});
@@ -177,11 +177,12 @@ TEST(Totals, MaterialsLabelAndSums)
     };
     for (const auto &c : labels) {
         SCOPED_TRACE(c.label);
-        EXPECT_EQ(EstimateTotals::computeMaterialsTotals({{"1", "Цемент", "5", "100"}}, c.koef).label,
-                  c.label);
+        EXPECT_EQ(
+            EstimateTotals::computeMaterialsTotals({{"1", "Цемент", "5", "100"}}, c.koef).label,
+            c.label);
     }
-    const MaterialsTotals m = EstimateTotals::computeMaterialsTotals({{"1", "Цемент", "5", "100"}},
-                                                          {factor(Materials, Discount, "b", "1,1")});
+    const MaterialsTotals m = EstimateTotals::computeMaterialsTotals(
+        {{"1", "Цемент", "5", "100"}}, {factor(Materials, Discount, "b", "1,1")});
     ASSERT_EQ(m.sums.size(), 1);
     EXPECT_EQ(m.sums.at(0).text, "500");
     EXPECT_EQ(EstimateTotals::computeMaterialsTotals(lines, {}).sums.at(3).text, "0,75");
@@ -207,7 +208,8 @@ TEST(Totals, BadValuesCountAsZeroWithOneMessage)
     EXPECT_TRUE(r.warning.contains("ещё"));
     EXPECT_FALSE(r.totalText.isEmpty());
 
-    const MaterialsTotals m = EstimateTotals::computeMaterialsTotals({{"1", "Цемент", "пять", "100"}}, {});
+    const MaterialsTotals m
+        = EstimateTotals::computeMaterialsTotals({{"1", "Цемент", "пять", "100"}}, {});
     EXPECT_EQ(m.total, 0);
     EXPECT_TRUE(m.warning.contains("пять"));
 }
@@ -250,7 +252,8 @@ TEST(Totals, ReadsTheWorkingCopyAndWritesMaterialSums)
     EXPECT_TRUE(set.at(0).isOverheads());
     EXPECT_TRUE(set.at(1).isVat() && set.at(1).checked && set.at(1).isPercent());
 
-    const MaterialsTotals m = EstimateTotals::computeMaterialsTotals(MaterialLine::readAll(db), set);
+    const MaterialsTotals m
+        = EstimateTotals::computeMaterialsTotals(MaterialLine::readAll(db), set);
     EstimateTotals::writeMaterialSums(db, m);
     EXPECT_EQ(db.query("SELECT summa FROM materials ORDER BY _id").rows,
               QList<QStringList>({{"500"}, {"0,75"}}));

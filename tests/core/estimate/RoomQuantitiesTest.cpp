@@ -62,7 +62,8 @@ TEST(RoomQuantities, HeadingKeepsTheSchemeName)
     closed.setRows(namedRows({"РАЗДЕЛ 1. КУХНЯ", "Итого по разделу 1"}));
     closed.selectCell(1, colNameRabDoc);
     closed.addNamedHeading(QStringLiteral("Все"));
-    EXPECT_EQ(namesOf(closed), (QStringList {"РАЗДЕЛ 1. КУХНЯ", "Итого по разделу 1", "РАЗДЕЛ 2. ВСЕ"}));
+    EXPECT_EQ(namesOf(closed),
+              (QStringList {"РАЗДЕЛ 1. КУХНЯ", "Итого по разделу 1", "РАЗДЕЛ 2. ВСЕ"}));
 }
 
 } // namespace

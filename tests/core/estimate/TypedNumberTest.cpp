@@ -60,8 +60,8 @@ TEST(TypedNumber, DeepBracketsAreRefusedNotOverflowed)
     const QString deep = QString(100000, QLatin1Char('(')) + QStringLiteral("1")
         + QString(100000, QLatin1Char(')'));
     EXPECT_FALSE(TypedNumber::cellText(deep).has_value());
-    const QString fair = QString(20, QLatin1Char('(')) + QStringLiteral("1")
-        + QString(20, QLatin1Char(')'));
+    const QString fair
+        = QString(20, QLatin1Char('(')) + QStringLiteral("1") + QString(20, QLatin1Char(')'));
     EXPECT_EQ(TypedNumber::cellText(fair), QStringLiteral("1"));
 }
 

@@ -364,9 +364,8 @@ TEST_F(UndoJournalTest, ABadEntryIsRemovedAndTheJournalGoesOn)
         const char *up;
     } bad[] = {
         {"delete", "x", ""},  {"delete", "-1", ""}, {"insert", "", ""}, {"insert", "9", ""},
-        {"move", "1", "abc"}, {"move", "7", "1"},   {"cut", "two", ""},
-        {"edit", "x", ""},    {"edit", "9", ""},    {"add", "x", ""},
-        {"add", "9", ""},
+        {"move", "1", "abc"}, {"move", "7", "1"},   {"cut", "two", ""}, {"edit", "x", ""},
+        {"edit", "9", ""},    {"add", "x", ""},     {"add", "9", ""},
     };
     for (const auto &b : bad) {
         SCOPED_TRACE(testing::Message() << b.action << " " << b.down << " " << b.up);

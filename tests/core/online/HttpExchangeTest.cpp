@@ -31,7 +31,8 @@ protected:
         form.addQueryItem(QStringLiteral("key"), key);
         return send(HttpRequest {script(name), form.toString(QUrl::FullyEncoded).toUtf8()});
     }
-    std::optional<Answer> upload(const QString &key, const QString &fileName, const QByteArray &content)
+    std::optional<Answer> upload(const QString &key, const QString &fileName,
+                                 const QByteArray &content)
     {
         HttpRequest request {script(QStringLiteral("post_cashbase.php"))};
         request.multipartFields = {{QStringLiteral("key"), key.toUtf8()}};
@@ -52,7 +53,8 @@ protected:
 QByteArray text(const std::optional<Answer> &answer)
 {
     if (!answer || !answer->hasValue())
-        return "failed: " + (answer ? answer->outcome().message().toUtf8() : QByteArray("no answer"));
+        return "failed: "
+            + (answer ? answer->outcome().message().toUtf8() : QByteArray("no answer"));
     return answer->value();
 }
 
@@ -61,14 +63,17 @@ TEST_F(HttpExchange, AMultipartUploadArrivesByteForByteUnderItsKey)
     RUVO_START_WEB_SERVER(m_web, m_site.root());
     // Content that looks like the form's own framing must not end a part early.
     QByteArray picture("\x89PNG\r\n\x1a\n", 8);
-    picture += "\r\n--boundary\r\n\r\n" + QByteArray(200000, '\xff') + QByteArray(1, '\0') + "\"quoted\"";
-    EXPECT_EQ(text(upload(QStringLiteral("u1/Picture/Иванов"), QStringLiteral("фото 1.png"), picture)),
-              QStringLiteral("База загружена на сервер").toUtf8());
+    picture += "\r\n--boundary\r\n\r\n" + QByteArray(200000, '\xff') + QByteArray(1, '\0')
+        + "\"quoted\"";
+    EXPECT_EQ(
+        text(upload(QStringLiteral("u1/Picture/Иванов"), QStringLiteral("фото 1.png"), picture)),
+        QStringLiteral("База загружена на сервер").toUtf8());
     QFile arrived(stored(QStringLiteral("u1/Picture/Иванов/фото 1.png")));
     ASSERT_TRUE(arrived.open(QIODevice::ReadOnly));
     EXPECT_EQ(arrived.readAll(), picture);
 
-    EXPECT_EQ(text(post(QStringLiteral("delete_file.php"), QStringLiteral("u1/Picture/Иванов/фото 1.png"))),
+    EXPECT_EQ(text(post(QStringLiteral("delete_file.php"),
+                        QStringLiteral("u1/Picture/Иванов/фото 1.png"))),
               "ok");
     EXPECT_FALSE(QFileInfo::exists(arrived.fileName()));
 }
@@ -89,7 +94,8 @@ TEST_F(HttpExchange, UploadProgressIsReported)
     RUVO_START_WEB_SERVER(m_web, m_site.root());
     HttpRequest request {script(QStringLiteral("post_cashbase.php"))};
     request.multipartFields = {{QStringLiteral("key"), "u3"}};
-    request.multipartFiles = {{QStringLiteral("file"), QStringLiteral("big.zip"), QByteArray(3 << 20, 'z')}};
+    request.multipartFiles
+        = {{QStringLiteral("file"), QStringLiteral("big.zip"), QByteArray(3 << 20, 'z')}};
     qint64 lastDone = 0, lastTotal = 0;
     const auto answer = waitFor<Answer>([&](auto done) {
         startHttp(m_network, request, &m_context, done, [&](qint64 d, qint64 t) {
@@ -112,7 +118,8 @@ TEST_F(HttpExchange, TlsIsVerifiedAndTheTestAuthorityTrustedOnlyThroughTheSettin
     OnlineServer server {m_web.tlsBaseUrl(), work.path()};
 
     UpdateService untrusting(m_network, server);
-    const auto refused = waitFor<Expected<QString>>([&](auto done) { untrusting.checkVersion(done); });
+    const auto refused
+        = waitFor<Expected<QString>>([&](auto done) { untrusting.checkVersion(done); });
     ASSERT_TRUE(refused);
     ASSERT_FALSE(refused->hasValue());
     EXPECT_TRUE(refused->outcome().message().contains(QStringLiteral("Сертификат")))
@@ -121,7 +128,8 @@ TEST_F(HttpExchange, TlsIsVerifiedAndTheTestAuthorityTrustedOnlyThroughTheSettin
     m_network.clearAccessCache();
     server.trustedCertificateFile = TestWebServer::caFile();
     UpdateService trusting(m_network, server);
-    const auto accepted = waitFor<Expected<QString>>([&](auto done) { trusting.checkVersion(done); });
+    const auto accepted
+        = waitFor<Expected<QString>>([&](auto done) { trusting.checkVersion(done); });
     ASSERT_TRUE(accepted);
     ASSERT_TRUE(accepted->hasValue()) << accepted->outcome().message().toStdString();
     EXPECT_EQ(accepted->value(), QStringLiteral("7.1.0.0"));

@@ -27,7 +27,8 @@ protected:
     // Where the server keeps the user's cash database.
     QString stored() const
     {
-        return m_site.file(QStringLiteral("files/base_ruvo_s/") + kUser + QStringLiteral("/cashbase.db"));
+        return m_site.file(QStringLiteral("files/base_ruvo_s/") + kUser
+                           + QStringLiteral("/cashbase.db"));
     }
     void storeOnServer(const QStringList &statements, bool encrypted = true)
     {
@@ -61,7 +62,9 @@ const QString kEntry = QStringLiteral(
 
 TEST_F(MobileCashExchangeTest, UploadSendsAnEncryptedCopyAndLeavesTheLiveFilePlain)
 {
-    run(m_module.cashBook(), {kEntry + QStringLiteral("('01.02.2024', '100', 'с компьютера', 'Иванов', 'Дом', '20240201')")});
+    run(m_module.cashBook(),
+        {kEntry
+         + QStringLiteral("('01.02.2024', '100', 'с компьютера', 'Иванов', 'Дом', '20240201')")});
     const QString live = m_module.cashBook().file();
     const QByteArray before = bytes(live);
     RUVO_START_WEB_SERVER(m_web, m_site.path());
@@ -75,7 +78,8 @@ TEST_F(MobileCashExchangeTest, UploadSendsAnEncryptedCopyAndLeavesTheLiveFilePla
     });
     // While the copy travels the live book is plain and in use.
     EXPECT_TRUE(bytes(live).startsWith("SQLite format 3"));
-    EXPECT_EQ(m_module.cashBook().db().scalar(QStringLiteral("SELECT note FROM cash")), QStringLiteral("с компьютера"));
+    EXPECT_EQ(m_module.cashBook().db().scalar(QStringLiteral("SELECT note FROM cash")),
+              QStringLiteral("с компьютера"));
     if (!answer)
         loop.exec();
 
@@ -89,8 +93,9 @@ TEST_F(MobileCashExchangeTest, UploadSendsAnEncryptedCopyAndLeavesTheLiveFilePla
     copy.open(stored(), LockingMode::DriverDefault, kUser, true);
     EXPECT_EQ(copy.scalar(QStringLiteral("SELECT note FROM cash")), QStringLiteral("с компьютера"));
     // Nothing of the copy is left beside the book.
-    EXPECT_EQ(QDir(QFileInfo(live).absolutePath()).entryList({QStringLiteral("*.db*")}, QDir::Files),
-              QStringList {QStringLiteral("cashbase.db")});
+    EXPECT_EQ(
+        QDir(QFileInfo(live).absolutePath()).entryList({QStringLiteral("*.db*")}, QDir::Files),
+        QStringList {QStringLiteral("cashbase.db")});
 }
 
 TEST_F(MobileCashExchangeTest, TheServerSaysWhetherItHoldsABook)
@@ -121,14 +126,21 @@ TEST_F(MobileCashExchangeTest, TheServerSaysWhetherItHoldsABook)
 
 TEST_F(MobileCashExchangeTest, ADownloadedBookIsMergedIntoBothDatabases)
 {
-    run(m_module.cashBook(), {kEntry + QStringLiteral("('01.02.2024', '100', 'аванс', 'Иванов', 'Дом', '20240201')"),
-                              kEntry + QStringLiteral("('02.02.2024', '10', 'только здесь', 'Иванов', 'Дом', '20240202')")});
+    run(m_module.cashBook(),
+        {kEntry + QStringLiteral("('01.02.2024', '100', 'аванс', 'Иванов', 'Дом', '20240201')"),
+         kEntry
+             + QStringLiteral(
+                 "('02.02.2024', '10', 'только здесь', 'Иванов', 'Дом', '20240202')")});
     writePhoneBook({}); // an earlier exchange file
     const QByteArray earlier = bytes(exchangeFile());
-    storeOnServer({QStringLiteral("INSERT INTO customer (_id, fio) VALUES (1, 'Петров')"),
-                   QStringLiteral("INSERT INTO Object (_id, object, fio) VALUES (1, 'Дача', 'Петров')"),
-                   kEntry + QStringLiteral("('01.02.2024', '100', 'аванс наличными', 'Иванов', 'Дом', '20240201')"),
-                   kEntry + QStringLiteral("('05.02.2024', '50', 'с телефона', 'Петров', 'Дача', '20240205')")});
+    storeOnServer(
+        {QStringLiteral("INSERT INTO customer (_id, fio) VALUES (1, 'Петров')"),
+         QStringLiteral("INSERT INTO Object (_id, object, fio) VALUES (1, 'Дача', 'Петров')"),
+         kEntry
+             + QStringLiteral(
+                 "('01.02.2024', '100', 'аванс наличными', 'Иванов', 'Дом', '20240201')"),
+         kEntry
+             + QStringLiteral("('05.02.2024', '50', 'с телефона', 'Петров', 'Дача', '20240205')")});
     RUVO_START_WEB_SERVER(m_web, m_site.path());
     MobileCashExchange exchange(m_network, m_module, server());
 
@@ -143,7 +155,8 @@ TEST_F(MobileCashExchangeTest, ADownloadedBookIsMergedIntoBothDatabases)
               (QStringList {QStringLiteral("аванс наличными"), QStringLiteral("только здесь"),
                             QStringLiteral("с телефона")}));
     for (LocalConnection *c : {&m_module.cashBook(), &m_module.parties()})
-        EXPECT_EQ(column(*c, QStringLiteral("SELECT fio FROM customer")), QStringList {QStringLiteral("Петров")});
+        EXPECT_EQ(column(*c, QStringLiteral("SELECT fio FROM customer")),
+                  QStringList {QStringLiteral("Петров")});
 }
 
 // Whatever went wrong on the way, the exchange file and the cash book are the
@@ -152,9 +165,11 @@ TEST_F(MobileCashExchangeTest, ADownloadedBookIsMergedIntoBothDatabases)
 // nothing in the next.
 TEST_F(MobileCashExchangeTest, AWrongDownloadChangesNothing)
 {
-    run(m_module.cashBook(), {kEntry + QStringLiteral("('01.02.2024', '100', '', 'Иванов', 'Дом', '20240201')")});
+    run(m_module.cashBook(),
+        {kEntry + QStringLiteral("('01.02.2024', '100', '', 'Иванов', 'Дом', '20240201')")});
     m_module.cashBook().close();
-    writePhoneBook({kEntry + QStringLiteral("('03.02.2024', '7', '', 'Иванов', 'Дом', '20240203')")});
+    writePhoneBook(
+        {kEntry + QStringLiteral("('03.02.2024', '7', '', 'Иванов', 'Дом', '20240203')")});
     const QByteArray exchangeBefore = bytes(exchangeFile());
     const QByteArray cashBefore = bytes(m_module.cashBook().file());
 
@@ -198,7 +213,8 @@ TEST_F(MobileCashExchangeTest, AWrongDownloadChangesNothing)
         }
         QFile::remove(exchangeFile() + QStringLiteral(".bak"));
         if (c.body.isEmpty())
-            storeOnServer({kEntry + QStringLiteral("('09.09.2024', '1', '', 'Петров', 'Дача', '20240909')")});
+            storeOnServer(
+                {kEntry + QStringLiteral("('09.09.2024', '1', '', 'Петров', 'Дача', '20240909')")});
         else
             storeTextOnServer(c.body);
         QStringList faults;
@@ -218,7 +234,8 @@ TEST_F(MobileCashExchangeTest, AWrongDownloadChangesNothing)
         EXPECT_EQ(bytes(exchangeFile()), exchangeBefore);
         EXPECT_EQ(bytes(m_module.cashBook().file()), cashBefore);
         EXPECT_FALSE(QFileInfo::exists(exchangeFile() + QStringLiteral(".bak")));
-        EXPECT_EQ(QDir(QFileInfo(exchangeFile()).absolutePath()).entryList({QStringLiteral("*.part")}, QDir::Files),
+        EXPECT_EQ(QDir(QFileInfo(exchangeFile()).absolutePath())
+                      .entryList({QStringLiteral("*.part")}, QDir::Files),
                   QStringList());
     }
 }
@@ -279,8 +296,9 @@ TEST_F(MobileCashExchangeTest, AServerThatIsDownOrSilentFailsWithinSeconds)
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
     const quint16 port = probe.serverPort();
     probe.close();
-    MobileCashExchange exchange(m_network, m_module,
-                                MobileCashServer {QStringLiteral("http://127.0.0.1:%1").arg(port), kUser, {}, 5000});
+    MobileCashExchange exchange(
+        m_network, m_module,
+        MobileCashServer {QStringLiteral("http://127.0.0.1:%1").arg(port), kUser, {}, 5000});
     QElapsedTimer clock;
     clock.start();
     const auto answer = checkStored(exchange);

@@ -15,8 +15,9 @@
 namespace ruvo::test {
 
 // Runs an asynchronous call to its answer (or fails after limitMs).
-template <typename T>
-std::optional<T> waitFor(const std::function<void(std::function<void(T)>)> &call, int limitMs = 30000)
+template<typename T>
+std::optional<T> waitFor(const std::function<void(std::function<void(T)>)> &call,
+                         int limitMs = 30000)
 {
     std::optional<T> result;
     QEventLoop loop;
@@ -77,7 +78,8 @@ public:
         EVP_MD_CTX *ctx = EVP_MD_CTX_new();
         EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, m_key);
         EVP_DigestSign(ctx, reinterpret_cast<unsigned char *>(sig.data()), &size,
-                       reinterpret_cast<const unsigned char *>(data.constData()), size_t(data.size()));
+                       reinterpret_cast<const unsigned char *>(data.constData()),
+                       size_t(data.size()));
         EVP_MD_CTX_free(ctx);
         return sig;
     }

@@ -35,15 +35,16 @@ CatalogueRow rate(const QString &number, const QString &name, const QString &uni
 // The layout of a small catalogue: kinds, sub-kinds and rates.
 QList<CatalogueRow> smallCatalogue()
 {
-    return {rate(QStringLiteral("1"), QStringLiteral("Стены"), QString(), QString()),
-            rate(QStringLiteral("1-1"), QStringLiteral("Штукатурка"), QStringLiteral("пв"), QString()),
-            rate(QStringLiteral("1-1-1"), QStringLiteral("Штукатурка «под правило»"),
-                 QStringLiteral("м2"), QStringLiteral("450")),
-            rate(QStringLiteral("1-2"), QStringLiteral("Ёлочная шпаклёвка"), QStringLiteral("м2"),
-                 QStringLiteral("300-350")),
-            rate(QStringLiteral("2"), QStringLiteral("Полы"), QString(), QString()),
-            rate(QStringLiteral("2-1"), QStringLiteral("Стяжка 100% готовности"),
-                 QStringLiteral("м2"), QStringLiteral("700"))};
+    return {
+        rate(QStringLiteral("1"), QStringLiteral("Стены"), QString(), QString()),
+        rate(QStringLiteral("1-1"), QStringLiteral("Штукатурка"), QStringLiteral("пв"), QString()),
+        rate(QStringLiteral("1-1-1"), QStringLiteral("Штукатурка «под правило»"),
+             QStringLiteral("м2"), QStringLiteral("450")),
+        rate(QStringLiteral("1-2"), QStringLiteral("Ёлочная шпаклёвка"), QStringLiteral("м2"),
+             QStringLiteral("300-350")),
+        rate(QStringLiteral("2"), QStringLiteral("Полы"), QString(), QString()),
+        rate(QStringLiteral("2-1"), QStringLiteral("Стяжка 100% готовности"), QStringLiteral("м2"),
+             QStringLiteral("700"))};
 }
 
 QList<CatalogueRow> manyRows(int count, const QString &tag)
@@ -74,8 +75,8 @@ TEST(RemoteCatalogue, FillsAreCutIntoChunksWithinBothLimits)
     for (const Case &c : cases) {
         QList<CatalogueRow> rows;
         for (int i = 0; i < c.rows; ++i)
-            rows << rate(QString::number(i), QString(c.nameLength, QChar(0x0429)), QStringLiteral("м2"),
-                         QStringLiteral("1"));
+            rows << rate(QString::number(i), QString(c.nameLength, QChar(0x0429)),
+                         QStringLiteral("м2"), QStringLiteral("1"));
         const QList<InsertChunk> chunks = planInsertChunks(rows, c.limits);
         int next = 0;
         for (const InsertChunk &chunk : chunks) {
@@ -170,8 +171,8 @@ TEST_F(RemoteCatalogueOnServer, QuotesBackslashesAndCyrillicComeBackExactly)
              QStringLiteral("м\\2"), QStringLiteral("\\")),
         rate(QStringLiteral("1-2"), QStringLiteral("It\\'s'); DROP TABLE x; --"),
              QStringLiteral("шт."), QStringLiteral("1\\'0")),
-        rate(QStringLiteral("1-3"), QStringLiteral("Окна ПВХ — «Ёж» 50% _ \\n"), QStringLiteral("м²"),
-             QStringLiteral(" 1 200 ")),
+        rate(QStringLiteral("1-3"), QStringLiteral("Окна ПВХ — «Ёж» 50% _ \\n"),
+             QStringLiteral("м²"), QStringLiteral(" 1 200 ")),
     };
     ASSERT_TRUE(catalogue->replaceAll(rows).succeeded());
     EXPECT_EQ(rowsSeenAnew(), rows);
@@ -184,9 +185,11 @@ TEST_F(RemoteCatalogueOnServer, QuotesBackslashesAndCyrillicComeBackExactly)
     // Typed filters are values: their quotes and backslashes match themselves.
     EXPECT_EQ(catalogue->rows(RemoteFilter::word(QStringLiteral("\\'"))),
               (QList<CatalogueRow> {rows.at(1), added}));
-    EXPECT_EQ(catalogue->rows(RemoteFilter::word(QStringLiteral("50%"))), QList<CatalogueRow> {rows.at(2)});
+    EXPECT_EQ(catalogue->rows(RemoteFilter::word(QStringLiteral("50%"))),
+              QList<CatalogueRow> {rows.at(2)});
     EXPECT_TRUE(catalogue->rows(RemoteFilter::word(QStringLiteral("' OR '1'='1"))).isEmpty());
-    EXPECT_TRUE(catalogue->rows(RemoteFilter::numberPrefix(QStringLiteral("1' OR 1=1 -- "))).isEmpty());
+    EXPECT_TRUE(
+        catalogue->rows(RemoteFilter::numberPrefix(QStringLiteral("1' OR 1=1 -- "))).isEmpty());
 }
 
 TEST_F(RemoteCatalogueOnServer, BrowsesAsTheLocalCatalogueDoes)
@@ -195,8 +198,9 @@ TEST_F(RemoteCatalogueOnServer, BrowsesAsTheLocalCatalogueDoes)
 
     const CatalogueRead all = catalogue->read(RemoteFilter::all(), true);
     EXPECT_TRUE(all.rebuilt);
-    EXPECT_EQ(all.kinds, (QStringList {RateCatalogue::kAll, QStringLiteral("1 Стены"),
-                                       QStringLiteral("2 Полы")}));
+    EXPECT_EQ(
+        all.kinds,
+        (QStringList {RateCatalogue::kAll, QStringLiteral("1 Стены"), QStringLiteral("2 Полы")}));
     ASSERT_EQ(all.tree.size(), 3);
     EXPECT_EQ(all.tree.at(1).children, QStringList {QStringLiteral("1-1 Штукатурка")});
     ASSERT_EQ(all.rows.size(), 6);
@@ -272,8 +276,9 @@ TEST_F(RemoteCatalogueOnServer, RowsAreAddedChangedAndRemoved)
     ASSERT_TRUE(catalogue->replaceAll(smallCatalogue()).succeeded());
     QList<CatalogueRow> expected = smallCatalogue();
 
-    const CatalogueRow changed = rate(QStringLiteral("1-1-1"), QStringLiteral("Штукатурка машинная"),
-                                      QStringLiteral("м2"), QStringLiteral("500"));
+    const CatalogueRow changed
+        = rate(QStringLiteral("1-1-1"), QStringLiteral("Штукатурка машинная"), QStringLiteral("м2"),
+               QStringLiteral("500"));
     ASSERT_TRUE(catalogue->update(expected.at(2), changed).succeeded());
     expected[2] = changed;
     // Only the row equal in every column changes, letter case included.
@@ -286,8 +291,8 @@ TEST_F(RemoteCatalogueOnServer, RowsAreAddedChangedAndRemoved)
     EXPECT_FALSE(catalogue->remove(rate(QStringLiteral("9-9"), QStringLiteral("Нет такой"),
                                         QStringLiteral("м"), QStringLiteral("1"))));
 
-    const CatalogueRow added = rate(QStringLiteral("2-2"), QStringLiteral("Ламинат"), QStringLiteral("м2"),
-                                    QStringLiteral("250"));
+    const CatalogueRow added = rate(QStringLiteral("2-2"), QStringLiteral("Ламинат"),
+                                    QStringLiteral("м2"), QStringLiteral("250"));
     ASSERT_TRUE(catalogue->append(added).succeeded());
     expected << added;
     EXPECT_EQ(rowsSeenAnew(), expected);
@@ -301,7 +306,8 @@ TEST_F(RemoteCatalogueOnServer, TooLongCyrillicIsRefusedWithNothingWritten)
     rows[1000].nameras = QString(128, QChar(0x0428));
     const Outcome refused = catalogue->replaceAll(rows);
     EXPECT_EQ(refused.status(), Outcome::Status::Refused);
-    EXPECT_TRUE(refused.message().contains(QStringLiteral("1-1001"))) << refused.message().toStdString();
+    EXPECT_TRUE(refused.message().contains(QStringLiteral("1-1001")))
+        << refused.message().toStdString();
     EXPECT_TRUE(refused.message().contains(QStringLiteral("Наименование работ")));
     EXPECT_EQ(rowsSeenAnew(), smallCatalogue());
     EXPECT_EQ(tablesLike(userId.toLower()).size(), 1);
@@ -329,14 +335,15 @@ TEST_F(RemoteCatalogueOnServer, ACopyCutOffHalfWayLeavesTheRemoteCatalogueWhole)
     const InsertLimits small {16 * 1024, 4000};
     ASSERT_GT(planInsertChunks(manyRows(3000, QStringLiteral("Новая")), small).size(), 10);
     bool killed = false;
-    EXPECT_THROW(catalogue->replaceAll(manyRows(3000, QStringLiteral("Новая")), small,
-                                       [&](int) {
-                                           if (killed)
-                                               return;
-                                           QSqlQuery k(QSqlDatabase::database(killer.connectionName()));
-                                           killed = k.exec(QStringLiteral("KILL %1").arg(connectionId));
-                                       }),
-                 Error);
+    EXPECT_THROW(
+        catalogue->replaceAll(manyRows(3000, QStringLiteral("Новая")), small,
+                              [&](int) {
+                                  if (killed)
+                                      return;
+                                  QSqlQuery k(QSqlDatabase::database(killer.connectionName()));
+                                  killed = k.exec(QStringLiteral("KILL %1").arg(connectionId));
+                              }),
+        Error);
     ASSERT_TRUE(killed);
     EXPECT_EQ(rowsSeenAnew(), smallCatalogue());
 
@@ -411,28 +418,32 @@ TEST_F(RemoteCatalogueOnServer, FillsFromALocalCatalogueAndCopiesBack)
     paths.ensureFolders();
     Databases module(paths);
     SqliteDatabase &db = module.catalogue().db();
-    db.exec(QStringLiteral("INSERT INTO price1 (edras, nameras, edizm, rub, dol, rec) VALUES "
-                           "('1', ' Стены ', '', '', '', 'k1'), ('1-1', 'Кладка \\ \"кирпич\"', 'м3 ', "
-                           "' 4 500', '60', 'k2'), ('1-2', 'O''Brien', 'шт', '10', '1', 'k3')"));
+    db.exec(
+        QStringLiteral("INSERT INTO price1 (edras, nameras, edizm, rub, dol, rec) VALUES "
+                       "('1', ' Стены ', '', '', '', 'k1'), ('1-1', 'Кладка \\ \"кирпич\"', 'м3 ', "
+                       "' 4 500', '60', 'k2'), ('1-2', 'O''Brien', 'шт', '10', '1', 'k3')"));
     db.exec(QStringLiteral("INSERT INTO resurs_s (name, edizm, cena, ras, norma) VALUES "
                            "('Кирпич', 'шт', '15', '2', '400')"));
 
-    const QList<CatalogueRow> local
-        = CatalogueCopy::rowsForServer(db, CatalogueCopy::Catalogue::MyPrices, QStringLiteral("dol"));
+    const QList<CatalogueRow> local = CatalogueCopy::rowsForServer(
+        db, CatalogueCopy::Catalogue::MyPrices, QStringLiteral("dol"));
     ASSERT_TRUE(catalogue->replaceAll(local).succeeded());
     EXPECT_EQ(rowsSeenAnew(),
-              (QList<CatalogueRow> {rate(QStringLiteral("1"), QStringLiteral("Стены"), QString(), QString()),
-                                    rate(QStringLiteral("1-1"), QStringLiteral("Кладка \\ \"кирпич\""),
-                                         QStringLiteral("м3"), QStringLiteral("60")),
-                                    rate(QStringLiteral("1-2"), QStringLiteral("O'Brien"),
-                                         QStringLiteral("шт"), QStringLiteral("1"))}));
+              (QList<CatalogueRow> {
+                  rate(QStringLiteral("1"), QStringLiteral("Стены"), QString(), QString()),
+                  rate(QStringLiteral("1-1"), QStringLiteral("Кладка \\ \"кирпич\""),
+                       QStringLiteral("м3"), QStringLiteral("60")),
+                  rate(QStringLiteral("1-2"), QStringLiteral("O'Brien"), QStringLiteral("шт"),
+                       QStringLiteral("1"))}));
 
     CatalogueCopy::replaceLocalByRows(db, CatalogueCopy::Catalogue::Prices2, QStringLiteral("rub"),
                                       catalogue->rows());
-    EXPECT_EQ(db.query(QStringLiteral("SELECT edras, nameras, edizm, rub, rec FROM price2 ORDER BY id")).rows,
-              (QList<QStringList> {{"1", "Стены", "", "", "1"},
-                                   {"1-1", "Кладка \\ \"кирпич\"", "м3", "60", "2"},
-                                   {"1-2", "O'Brien", "шт", "1", "3"}}));
+    EXPECT_EQ(
+        db.query(QStringLiteral("SELECT edras, nameras, edizm, rub, rec FROM price2 ORDER BY id"))
+            .rows,
+        (QList<QStringList> {{"1", "Стены", "", "", "1"},
+                             {"1-1", "Кладка \\ \"кирпич\"", "м3", "60", "2"},
+                             {"1-2", "O'Brien", "шт", "1", "3"}}));
     EXPECT_EQ(db.query(QStringLiteral("SELECT name, ras, norma FROM resurs2")).rows,
               (QList<QStringList> {{"Кирпич", "2", "400"}}));
 }
@@ -457,13 +468,16 @@ TEST_F(RemoteCatalogueOnServer, JobsRunOnAThreadOfTheirOwnAndADownServerAnswersI
     QThread *caller = QThread::currentThread();
     QThread *worker = nullptr;
     const QString id = userId;
-    std::optional<Outcome> ok = waitForJob(config, [&, id](RemoteConnection &c) {
-        worker = QThread::currentThread();
-        Expected<RemoteCatalogue> remote = RemoteCatalogue::on(c, id);
-        remote->prepare();
-        return remote->append(rate(QStringLiteral("1-1"), QStringLiteral("Из потока"),
-                                   QStringLiteral("м"), QStringLiteral("1")));
-    }, 20000);
+    std::optional<Outcome> ok = waitForJob(
+        config,
+        [&, id](RemoteConnection &c) {
+            worker = QThread::currentThread();
+            Expected<RemoteCatalogue> remote = RemoteCatalogue::on(c, id);
+            remote->prepare();
+            return remote->append(rate(QStringLiteral("1-1"), QStringLiteral("Из потока"),
+                                       QStringLiteral("м"), QStringLiteral("1")));
+        },
+        20000);
     ASSERT_TRUE(ok.has_value());
     EXPECT_TRUE(ok->succeeded()) << ok->message().toStdString();
     EXPECT_NE(worker, caller);
@@ -477,10 +491,13 @@ TEST_F(RemoteCatalogueOnServer, JobsRunOnAThreadOfTheirOwnAndADownServerAnswersI
     bool ran = false;
     QElapsedTimer clock;
     clock.start();
-    std::optional<Outcome> failed = waitForJob(down, [&](RemoteConnection &) {
-        ran = true;
-        return Outcome::ok();
-    }, 10000);
+    std::optional<Outcome> failed = waitForJob(
+        down,
+        [&](RemoteConnection &) {
+            ran = true;
+            return Outcome::ok();
+        },
+        10000);
     ASSERT_TRUE(failed.has_value());
     EXPECT_LT(clock.elapsed(), 6000);
     EXPECT_FALSE(ran);

@@ -57,7 +57,8 @@ TEST(RemoteConnection, RefusalsComeAsErrorsWithinSeconds)
             ADD_FAILURE() << "opened with port " << config.port << " and password "
                           << config.password.toStdString();
         } catch (const Error &e) {
-            EXPECT_TRUE(e.message().contains(QStringLiteral("Нет соединения"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("Нет соединения")))
+                << e.message().toStdString();
         }
         EXPECT_LT(clock.elapsed(), 5000);
         EXPECT_FALSE(connection.isOpen());

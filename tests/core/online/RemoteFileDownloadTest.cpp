@@ -89,15 +89,16 @@ TEST(RemoteFileDownload, AServerNameStaysInTheDocumentsFolder)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.address) + " | " + c.name);
-        const Expected<QString> path
-            = RemoteFileDownload::proposedPath(docs.path(), QString::fromUtf8(c.address), QString::fromUtf8(c.name));
+        const Expected<QString> path = RemoteFileDownload::proposedPath(
+            docs.path(), QString::fromUtf8(c.address), QString::fromUtf8(c.name));
         ASSERT_TRUE(path) << path.outcome().message().toStdString();
         EXPECT_TRUE(RemoteFileDownload::isInside(docs.path(), *path)) << path->toStdString();
         EXPECT_EQ(*path, c.expected);
         EXPECT_LE(QFileInfo(*path).fileName().size(), 120);
     }
     for (const char *unusable : {"..", ".", "../", ""})
-        EXPECT_FALSE(RemoteFileDownload::proposedPath(docs.path(), QString(), QString::fromUtf8(unusable)));
+        EXPECT_FALSE(
+            RemoteFileDownload::proposedPath(docs.path(), QString(), QString::fromUtf8(unusable)));
     // Nothing is made before the user confirms.
     EXPECT_TRUE(QDir(docs.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
@@ -223,13 +224,17 @@ TEST(RemoteFileDownload, AnOldPeopleDatabaseGetsTheNewColumns)
     test::TempFolder sp;
     SqliteDatabase db;
     db.open(sp.file(QStringLiteral("peoplebase.db")));
-    db.exec(QStringLiteral("CREATE TABLE customer (_id INTEGER PRIMARY KEY, fio TEXT, email TEXT)"));
+    db.exec(
+        QStringLiteral("CREATE TABLE customer (_id INTEGER PRIMARY KEY, fio TEXT, email TEXT)"));
     db.exec(QStringLiteral("CREATE TABLE Object (_id INTEGER PRIMARY KEY, name TEXT)"));
     RemoteFileDownload::upgradePeopleDatabase(db);
     for (const char *column : {"address", "fax", "okpo", "function", "numroom"})
-        EXPECT_TRUE(db.columnNames(QStringLiteral("customer")).contains(QString::fromLatin1(column))) << column;
+        EXPECT_TRUE(
+            db.columnNames(QStringLiteral("customer")).contains(QString::fromLatin1(column)))
+            << column;
     for (const char *column : {"namebuild", "addressbuild"})
-        EXPECT_TRUE(db.columnNames(QStringLiteral("Object")).contains(QString::fromLatin1(column))) << column;
+        EXPECT_TRUE(db.columnNames(QStringLiteral("Object")).contains(QString::fromLatin1(column)))
+            << column;
     // A second pass finds nothing to add.
     EXPECT_NO_THROW(RemoteFileDownload::upgradePeopleDatabase(db));
 }
@@ -242,7 +247,8 @@ TEST(RemoteFileDownload, ConfirmedFilesGetTheirFolders)
     EXPECT_EQ(bytesOf(path), QByteArray("png"));
     EXPECT_EQ(RemoteFileDownload::pictureFolder(docs.path(), QStringLiteral("Иванов")),
               QDir(docs.path()).absolutePath() + QStringLiteral("/Иванов/Picture"));
-    EXPECT_EQ(RemoteFileDownload::pictureFolder(docs.path(), QString()), QDir(docs.path()).absolutePath());
+    EXPECT_EQ(RemoteFileDownload::pictureFolder(docs.path(), QString()),
+              QDir(docs.path()).absolutePath());
 }
 
 } // namespace

@@ -39,7 +39,8 @@ protected:
         RemoteConnection c(QStringLiteral("cleanup"));
         c.setConfig(config());
         c.open();
-        QSqlQuery(QSqlDatabase::database(c.connectionName())).exec(QStringLiteral("DROP TABLE `%1`").arg(m_userId));
+        QSqlQuery(QSqlDatabase::database(c.connectionName()))
+            .exec(QStringLiteral("DROP TABLE `%1`").arg(m_userId));
     }
 
     RemoteServerConfig config() const { return m_server.config(QStringLiteral("ruvo_files")); }
@@ -62,10 +63,11 @@ protected:
 
     QStringList names(RemoteFileKind kind, const QString &key = QString())
     {
-        const auto rows
-            = waitFor<Expected<QList<RemoteFileEntry>>>([&](auto done) { m_service->list(kind, key, done); });
+        const auto rows = waitFor<Expected<QList<RemoteFileEntry>>>(
+            [&](auto done) { m_service->list(kind, key, done); });
         if (!rows || !*rows) {
-            ADD_FAILURE() << "list failed: " << (rows ? rows->outcome().message().toStdString() : "no answer");
+            ADD_FAILURE() << "list failed: "
+                          << (rows ? rows->outcome().message().toStdString() : "no answer");
             return {};
         }
         QStringList out;
@@ -85,14 +87,21 @@ TEST_F(RemoteFiles, ListsByKindAndByCustomerKey)
     {
         const char *name;
         const char *address;
-    } files[] = {{"Смета кухни.sim", "ул. Ленина, 5"}, {"Отчёт.xlsx", "Иванов"}, {"Старый.xls", "ул. Ленина, 5"},
-                 {"Договор.docx", "Иванов"},       {"scan.pdf", ""},         {"архив.zip", "Иванов"},
-                 {"peoplebase.db", ""},            {"фото.png", "ул. Ленина, 5"}, {"setup.exe", ""}};
+    } files[] = {{"Смета кухни.sim", "ул. Ленина, 5"},
+                 {"Отчёт.xlsx", "Иванов"},
+                 {"Старый.xls", "ул. Ленина, 5"},
+                 {"Договор.docx", "Иванов"},
+                 {"scan.pdf", ""},
+                 {"архив.zip", "Иванов"},
+                 {"peoplebase.db", ""},
+                 {"фото.png", "ул. Ленина, 5"},
+                 {"setup.exe", ""}};
     int second = 0;
     for (const auto &f : files)
-        ASSERT_TRUE(upload(QString::fromUtf8(f.name), QString::fromUtf8(f.address),
-                           QStringLiteral("01.03.2025 12:00:%1").arg(second++, 2, 10, QLatin1Char('0')))
-                        .succeeded())
+        ASSERT_TRUE(
+            upload(QString::fromUtf8(f.name), QString::fromUtf8(f.address),
+                   QStringLiteral("01.03.2025 12:00:%1").arg(second++, 2, 10, QLatin1Char('0')))
+                .succeeded())
             << f.name;
 
     const struct
@@ -101,8 +110,10 @@ TEST_F(RemoteFiles, ListsByKindAndByCustomerKey)
         const char *key;
         QStringList expected;
     } cases[] = {
-        {RemoteFileKind::All, "", {"Смета кухни.sim", "Отчёт.xlsx", "Старый.xls", "Договор.docx", "scan.pdf",
-                                   "архив.zip", "peoplebase.db", "фото.png", "setup.exe"}},
+        {RemoteFileKind::All,
+         "",
+         {"Смета кухни.sim", "Отчёт.xlsx", "Старый.xls", "Договор.docx", "scan.pdf", "архив.zip",
+          "peoplebase.db", "фото.png", "setup.exe"}},
         {RemoteFileKind::All, "Иванов", {"Отчёт.xlsx", "Договор.docx", "архив.zip"}},
         {RemoteFileKind::All, "  Иванов ", {"Отчёт.xlsx", "Договор.docx", "архив.zip"}},
         {RemoteFileKind::Estimates, "", {"Смета кухни.sim"}},
@@ -121,9 +132,14 @@ TEST_F(RemoteFiles, ListsByKindAndByCustomerKey)
 
 TEST_F(RemoteFiles, TwoUploadsOfOneFileAreTwoRowsAndADeleteTakesOnlyOne)
 {
-    ASSERT_TRUE(upload(QStringLiteral("Смета.sim"), QString(), QStringLiteral("01.03.2025 12:00:00"), "first").succeeded());
-    ASSERT_TRUE(upload(QStringLiteral("Смета.sim"), QString(), QStringLiteral("01.03.2025 12:00:07"), "second").succeeded());
-    EXPECT_EQ(names(RemoteFileKind::Estimates), QStringList({QStringLiteral("Смета.sim"), QStringLiteral("Смета.sim")}));
+    ASSERT_TRUE(upload(QStringLiteral("Смета.sim"), QString(),
+                       QStringLiteral("01.03.2025 12:00:00"), "first")
+                    .succeeded());
+    ASSERT_TRUE(upload(QStringLiteral("Смета.sim"), QString(),
+                       QStringLiteral("01.03.2025 12:00:07"), "second")
+                    .succeeded());
+    EXPECT_EQ(names(RemoteFileKind::Estimates),
+              QStringList({QStringLiteral("Смета.sim"), QStringLiteral("Смета.sim")}));
 
     const auto removed = waitFor<Outcome>([&](auto done) {
         m_service->remove(QStringLiteral("Смета.sim"), QStringLiteral("01.03.2025 12:00:00"), done);
@@ -183,12 +199,15 @@ TEST_F(RemoteFiles, ContentAndTextsComeBackByteForByte)
 
 TEST_F(RemoteFiles, RemoveAllLeavesAnEmptyTable)
 {
-    ASSERT_TRUE(upload(QStringLiteral("a.txt"), QString(), QStringLiteral("01.03.2025 12:00:00")).succeeded());
-    ASSERT_TRUE(upload(QStringLiteral("b.jpg"), QString(), QStringLiteral("01.03.2025 12:00:01")).succeeded());
+    ASSERT_TRUE(upload(QStringLiteral("a.txt"), QString(), QStringLiteral("01.03.2025 12:00:00"))
+                    .succeeded());
+    ASSERT_TRUE(upload(QStringLiteral("b.jpg"), QString(), QStringLiteral("01.03.2025 12:00:01"))
+                    .succeeded());
     const auto dropped = waitFor<Outcome>([&](auto done) { m_service->removeAll(done); });
     ASSERT_TRUE(dropped && dropped->succeeded()) << dropped->message().toStdString();
     EXPECT_TRUE(names(RemoteFileKind::All).isEmpty());
-    EXPECT_TRUE(upload(QStringLiteral("c.txt"), QString(), QStringLiteral("01.03.2025 12:00:02")).succeeded());
+    EXPECT_TRUE(upload(QStringLiteral("c.txt"), QString(), QStringLiteral("01.03.2025 12:00:02"))
+                    .succeeded());
 }
 
 TEST_F(RemoteFiles, ATextLongerThanItsColumnIsRefused)
@@ -210,7 +229,8 @@ TEST(RemoteFileStore, AFileTheColumnCannotHoldIsRefusedBeforeWriting)
     connection.setConfig(server.config(QStringLiteral("ruvo_files")));
     connection.open();
     QSqlQuery q(QSqlDatabase::database(connection.connectionName()));
-    ASSERT_TRUE(q.exec(QStringLiteral("SET SESSION sql_mode=''"))) << q.lastError().text().toStdString();
+    ASSERT_TRUE(q.exec(QStringLiteral("SET SESSION sql_mode=''")))
+        << q.lastError().text().toStdString();
     const QString userId = test::TestMariaDb::uniqueUserId();
     RemoteFileStore store(connection.connectionName(), QStringLiteral("ruvo_files"), userId);
     ASSERT_TRUE(store.prepare().succeeded());
@@ -223,7 +243,8 @@ TEST(RemoteFileStore, AFileTheColumnCannotHoldIsRefusedBeforeWriting)
     big.content = QByteArray(RemoteFileStore::kColumnLimit + 1, 'z');
     const Outcome o = store.upload(big);
     EXPECT_EQ(o.isFailed(), true);
-    EXPECT_TRUE(o.message().contains(QStringLiteral("слишком большой"))) << o.message().toStdString();
+    EXPECT_TRUE(o.message().contains(QStringLiteral("слишком большой")))
+        << o.message().toStdString();
     const auto rows = store.list(RemoteFileKind::All, QString());
     ASSERT_TRUE(rows);
     EXPECT_TRUE(rows->isEmpty());
@@ -285,20 +306,28 @@ TEST(RemoteFileStore, AnOldTableGetsTheNewColumns)
     connection.open();
     const QString userId = test::TestMariaDb::uniqueUserId();
     QSqlQuery q(QSqlDatabase::database(connection.connectionName()));
-    ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE `%1` (data tinytext NOT NULL, name tinytext NOT NULL, "
-                                      "type tinytext NOT NULL, file mediumblob NOT NULL)")
-                           .arg(userId)));
-    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO `%1` (data,name,type,file) VALUES ('01.01.2020 10:00:00', "
-                                      "'old.sim', '.sim', 'x')")
-                           .arg(userId)));
+    ASSERT_TRUE(
+        q.exec(QStringLiteral("CREATE TABLE `%1` (data tinytext NOT NULL, name tinytext NOT NULL, "
+                              "type tinytext NOT NULL, file mediumblob NOT NULL)")
+                   .arg(userId)));
+    ASSERT_TRUE(q.exec(
+        QStringLiteral("INSERT INTO `%1` (data,name,type,file) VALUES ('01.01.2020 10:00:00', "
+                       "'old.sim', '.sim', 'x')")
+            .arg(userId)));
     RemoteFileStore store(connection.connectionName(), QStringLiteral("ruvo_files"), userId);
     ASSERT_TRUE(store.prepare().succeeded());
     const auto rows = store.list(RemoteFileKind::Estimates, QString());
     ASSERT_TRUE(rows) << rows.outcome().message().toStdString();
     ASSERT_EQ(rows->size(), 1);
     EXPECT_EQ(rows->first().address, QString());
-    RemoteFileUpload f {QStringLiteral("01.03.2025 12:00:00"), QStringLiteral("new.sim"), QStringLiteral(".sim"),
-                        QStringLiteral("01.03.2025 11:00:00"), QStringLiteral("Иванов"), userId, "y", true};
+    RemoteFileUpload f {QStringLiteral("01.03.2025 12:00:00"),
+                        QStringLiteral("new.sim"),
+                        QStringLiteral(".sim"),
+                        QStringLiteral("01.03.2025 11:00:00"),
+                        QStringLiteral("Иванов"),
+                        userId,
+                        "y",
+                        true};
     EXPECT_TRUE(store.upload(f).succeeded());
     EXPECT_TRUE(store.prepare().succeeded());
     q.exec(QStringLiteral("DROP TABLE `%1`").arg(userId));
@@ -320,7 +349,8 @@ TEST(RemoteFileService, AServerThatIsDownAnswersInRussianWithinSeconds)
     const auto o = waitFor<Outcome>([&](auto done) { service.prepare(done); });
     ASSERT_TRUE(o);
     EXPECT_TRUE(o->isFailed());
-    EXPECT_TRUE(o->message().startsWith(QStringLiteral("Нет соединения с сервером"))) << o->message().toStdString();
+    EXPECT_TRUE(o->message().startsWith(QStringLiteral("Нет соединения с сервером")))
+        << o->message().toStdString();
     EXPECT_LT(clock.elapsed(), 5000);
 }
 
@@ -328,11 +358,13 @@ TEST(RemoteFileService, AHostileUserIdentifierTouchesNothing)
 {
     test::TestMariaDb server;
     RUVO_START_MARIADB(server);
-    RemoteFileService service(server.config(QStringLiteral("ruvo_files")), QStringLiteral("x`; DROP TABLE y; --"));
+    RemoteFileService service(server.config(QStringLiteral("ruvo_files")),
+                              QStringLiteral("x`; DROP TABLE y; --"));
     const auto o = waitFor<Outcome>([&](auto done) { service.prepare(done); });
     ASSERT_TRUE(o);
     EXPECT_TRUE(o->isFailed());
-    EXPECT_TRUE(o->message().contains(QStringLiteral("не годится для имени таблицы"))) << o->message().toStdString();
+    EXPECT_TRUE(o->message().contains(QStringLiteral("не годится для имени таблицы")))
+        << o->message().toStdString();
 }
 
 TEST(RemoteFileService, AJobOverItsBudgetOrCancelledIsAnsweredAtOnce)

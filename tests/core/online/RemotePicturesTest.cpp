@@ -17,7 +17,8 @@ protected:
     {
         return m_site.root() + QStringLiteral("/files/base_ruvo_s/") + relative;
     }
-    Outcome upload(RemotePictures &pictures, const QString &address, const QString &name, const QByteArray &content)
+    Outcome upload(RemotePictures &pictures, const QString &address, const QString &name,
+                   const QByteArray &content)
     {
         const auto o = waitFor<Outcome>(
             [&](auto done) { pictures.upload(address, name, content, &m_context, done); });
@@ -35,11 +36,14 @@ TEST_F(RemotePicturesTest, KeysAndAddressesFollowTheStoredAddress)
     QNetworkAccessManager network;
     RemotePictures pictures(network, QStringLiteral("https://example.test/"), QStringLiteral("u1"));
     EXPECT_EQ(pictures.folderKey(QString()), QStringLiteral("u1/Picture"));
-    EXPECT_EQ(pictures.folderKey(QStringLiteral("ул. Мира/5")), QStringLiteral("u1/Picture/ул. Мира`5"));
-    EXPECT_EQ(pictures.fileKey(QString(), QStringLiteral("a.png")), QStringLiteral("u1/Picture/a.png"));
+    EXPECT_EQ(pictures.folderKey(QStringLiteral("ул. Мира/5")),
+              QStringLiteral("u1/Picture/ул. Мира`5"));
+    EXPECT_EQ(pictures.fileKey(QString(), QStringLiteral("a.png")),
+              QStringLiteral("u1/Picture/a.png"));
     const QUrl url = pictures.pictureUrl(QStringLiteral("Иванов"), QStringLiteral("фото #1?.png"));
     EXPECT_EQ(url.host(), QStringLiteral("example.test"));
-    EXPECT_EQ(url.path(QUrl::FullyDecoded), QStringLiteral("/files/base_ruvo_s/u1/Picture/Иванов/фото #1?.png"));
+    EXPECT_EQ(url.path(QUrl::FullyDecoded),
+              QStringLiteral("/files/base_ruvo_s/u1/Picture/Иванов/фото #1?.png"));
     EXPECT_FALSE(url.hasQuery());
     EXPECT_FALSE(url.hasFragment());
 }
@@ -53,7 +57,8 @@ TEST_F(RemotePicturesTest, UploadFetchAndDeleteOnTheWebServer)
     {
         const char *address;
         const char *relative;
-    } cases[] = {{"Иванов", "u7/Picture/Иванов/план.png"}, {"", "u7/Picture/план.png"},
+    } cases[] = {{"Иванов", "u7/Picture/Иванов/план.png"},
+                 {"", "u7/Picture/план.png"},
                  {"ул. Мира/5", "u7/Picture/ул. Мира`5/план.png"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.relative);
@@ -61,13 +66,15 @@ TEST_F(RemotePicturesTest, UploadFetchAndDeleteOnTheWebServer)
         ASSERT_TRUE(upload(pictures, address, QStringLiteral("план.png"), png).succeeded());
         EXPECT_TRUE(QFileInfo::exists(stored(QString::fromUtf8(c.relative))));
 
-        const auto back = waitFor<Expected<QByteArray>>(
-            [&](auto done) { pictures.fetch(address, QStringLiteral("план.png"), &m_context, done); });
+        const auto back = waitFor<Expected<QByteArray>>([&](auto done) {
+            pictures.fetch(address, QStringLiteral("план.png"), &m_context, done);
+        });
         ASSERT_TRUE(back && *back) << (back ? back->outcome().message().toStdString() : "");
         EXPECT_EQ(**back, png);
 
-        const auto removed = waitFor<Outcome>(
-            [&](auto done) { pictures.remove(address, QStringLiteral("план.png"), &m_context, done); });
+        const auto removed = waitFor<Outcome>([&](auto done) {
+            pictures.remove(address, QStringLiteral("план.png"), &m_context, done);
+        });
         ASSERT_TRUE(removed && removed->succeeded());
         EXPECT_FALSE(QFileInfo::exists(stored(QString::fromUtf8(c.relative))));
     }
@@ -89,7 +96,8 @@ TEST_F(RemotePicturesTest, TheTestAuthorityIsTrustedOnlyThroughTheSetting)
     EXPECT_TRUE(upload(untrusting, QString(), QStringLiteral("a.png"), "png").isFailed());
     EXPECT_FALSE(QFileInfo::exists(stored(QStringLiteral("u9/Picture/a.png"))));
     m_network.clearAccessCache();
-    RemotePictures trusting(m_network, m_web.tlsBaseUrl(), QStringLiteral("u9"), TestWebServer::caFile());
+    RemotePictures trusting(m_network, m_web.tlsBaseUrl(), QStringLiteral("u9"),
+                            TestWebServer::caFile());
     EXPECT_TRUE(upload(trusting, QString(), QStringLiteral("a.png"), "png").succeeded());
     EXPECT_TRUE(QFileInfo::exists(stored(QStringLiteral("u9/Picture/a.png"))));
 }

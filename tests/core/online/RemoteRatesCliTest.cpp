@@ -44,8 +44,9 @@ TEST(RemoteRatesCli, ListsTheRemoteCatalogueAsJsonLines)
         r.price = QString::fromUtf8(price);
         return r;
     };
-    ASSERT_TRUE(remote->replaceAll({row("1", "Стены", "м2", "9"), row("1-1", "Окраска", "пв", "9"),
-                                    row("1-1-1", "Окраска \"в два слоя\" \\", "м2", "250")})
+    ASSERT_TRUE(remote
+                    ->replaceAll({row("1", "Стены", "м2", "9"), row("1-1", "Окраска", "пв", "9"),
+                                  row("1-1-1", "Окраска \"в два слоя\" \\", "м2", "250")})
                     .succeeded());
 
     test::TempFolder dir;
@@ -55,10 +56,14 @@ TEST(RemoteRatesCli, ListsTheRemoteCatalogueAsJsonLines)
 
     const test::CliRun all = test::runCli({"--workdir", dir.path(), "remote-rates"});
     EXPECT_EQ(all.code, 0) << all.err.toStdString();
-    EXPECT_EQ(all.out,
-              QStringLiteral("{\"kind\":\"kind\",\"name\":\"Стены\",\"number\":\"1\",\"price\":\"\",\"unit\":\"\"}\n"
-                             "{\"kind\":\"subkind\",\"name\":\"Окраска\",\"number\":\"1-1\",\"price\":\"\",\"unit\":\"пв\"}\n"
-                             "{\"kind\":\"rate\",\"name\":\"Окраска \\\"в два слоя\\\" \\\\\",\"number\":\"1-1-1\",\"price\":\"250\",\"unit\":\"м2\"}\n"));
+    EXPECT_EQ(
+        all.out,
+        QStringLiteral(
+            "{\"kind\":\"kind\",\"name\":\"Стены\",\"number\":\"1\",\"price\":\"\",\"unit\":\"\"}\n"
+            "{\"kind\":\"subkind\",\"name\":\"Окраска\",\"number\":\"1-1\",\"price\":\"\",\"unit\":"
+            "\"пв\"}\n"
+            "{\"kind\":\"rate\",\"name\":\"Окраска \\\"в два слоя\\\" "
+            "\\\\\",\"number\":\"1-1-1\",\"price\":\"250\",\"unit\":\"м2\"}\n"));
     const test::CliRun filtered
         = test::runCli({"--workdir", dir.path(), "remote-rates", "--filter", "слоя\" \\"});
     EXPECT_EQ(filtered.code, 0);

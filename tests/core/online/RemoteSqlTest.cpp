@@ -16,7 +16,8 @@ TEST(RemoteSql, UserTableNamesAreCheckedAndQuoted)
         {QStringLiteral("3f2a9c1e-77b0-4c1d-9e2f-0a1b2c3d4e5f"),
          QStringLiteral("`3f2a9c1e_77b0_4c1d_9e2f_0a1b2c3d4e5f`")},
         {QStringLiteral("  user_42 "), QStringLiteral("`user_42`")},
-        {QString(64, QLatin1Char('a')), QLatin1Char('`') + QString(64, QLatin1Char('a')) + QLatin1Char('`')},
+        {QString(64, QLatin1Char('a')),
+         QLatin1Char('`') + QString(64, QLatin1Char('a')) + QLatin1Char('`')},
         {QString(65, QLatin1Char('a')), {}},
         {QString(), {}},
         {QStringLiteral("u; DROP TABLE x"), {}},
@@ -46,7 +47,8 @@ TEST(RemoteSql, TinytextCountsBytesNotLetters)
     EXPECT_FALSE(checkTinytext(QString(256, QLatin1Char('a')), QStringLiteral("Name")).succeeded());
     // 128 Cyrillic letters are 256 bytes: too long although shorter than 255 letters.
     EXPECT_TRUE(checkTinytext(QString(127, QChar(u'ж')), QStringLiteral("Name")).succeeded());
-    const Outcome tooLong = checkTinytext(QString(128, QChar(u'ж')), QStringLiteral("Наименование"));
+    const Outcome tooLong
+        = checkTinytext(QString(128, QChar(u'ж')), QStringLiteral("Наименование"));
     EXPECT_TRUE(tooLong.isFailed());
     EXPECT_TRUE(tooLong.message().contains(QStringLiteral("Наименование")));
 }

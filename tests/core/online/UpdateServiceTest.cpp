@@ -41,7 +41,8 @@ protected:
 TEST(UpdateOffer, AnyOtherPublishedVersionIsOfferedAfterTrimming)
 {
     const QString running = QStringLiteral(RUVO_VERSION);
-    EXPECT_FALSE(UpdateService::offers(QStringLiteral(" ") + running + QStringLiteral("\r\n"), running));
+    EXPECT_FALSE(
+        UpdateService::offers(QStringLiteral(" ") + running + QStringLiteral("\r\n"), running));
     EXPECT_FALSE(UpdateService::offers(QStringLiteral("  \n"), running));
     EXPECT_TRUE(UpdateService::offers(QStringLiteral("7.1.0.0\n"), running));
     EXPECT_TRUE(UpdateService::offers(QStringLiteral("6.9.0.0"), running));
@@ -62,7 +63,8 @@ TEST_F(OnlineTest, VersionCheckErrorPagesAreFailuresNotVersions)
     m_site.put(QStringLiteral("version_info.php.answer"), "7.1.0.0");
     for (const char *fault : {"404", "500"}) {
         SCOPED_TRACE(fault);
-        RUVO_START_WEB_SERVER(m_web, m_site.root(), {QStringLiteral("version_info.php=") + QLatin1String(fault)});
+        RUVO_START_WEB_SERVER(m_web, m_site.root(),
+                              {QStringLiteral("version_info.php=") + QLatin1String(fault)});
         UpdateService updates(m_network, server());
         const auto answer = waitFor<TextAnswer>([&](auto done) { updates.checkVersion(done); });
         ASSERT_TRUE(answer);
@@ -165,7 +167,10 @@ TEST_F(OnlineTest, OnlyAWholeInstallerWithItsSignatureIsSaved)
     const QList<Case> cases {
         {"whole and signed", {}, key.sign(installer), true},
         {"cut short", {QStringLiteral("update_ruvo_7=truncate")}, key.sign(installer), false},
-        {"wrong length", {QStringLiteral("update_ruvo_7=wrong-length")}, key.sign(installer), false},
+        {"wrong length",
+         {QStringLiteral("update_ruvo_7=wrong-length")},
+         key.sign(installer),
+         false},
         {"missing", {QStringLiteral("update_ruvo_7=404")}, key.sign(installer), false},
         {"error page", {QStringLiteral("update_ruvo_7=500")}, key.sign(installer), false},
         {"no signature", {QStringLiteral("update_ruvo_7.sig=404")}, key.sign(installer), false},
@@ -291,7 +296,8 @@ TEST_F(InfoTest, TheSameDateFetchesNothing)
 
 TEST_F(InfoTest, AFailedFetchWritesNeitherTheTextNorTheDate)
 {
-    for (const char *fault : {"info.txt=500", "info.txt=404", "info.txt=truncate", "read_info.php=500"}) {
+    for (const char *fault :
+         {"info.txt=500", "info.txt=404", "info.txt=truncate", "read_info.php=500"}) {
         SCOPED_TRACE(fault);
         setLastInfo(QStringLiteral("31.12.2017"));
         RUVO_START_WEB_SERVER(m_web, m_site.root(), {QString::fromLatin1(fault)});
@@ -312,7 +318,8 @@ TEST_F(OnlineTest, ACancelledDownloadEndsAtOnceAndLeavesNothing)
     m_site.put(QStringLiteral("update_ruvo_7"), installer);
     m_site.put(QStringLiteral("update_ruvo_7.sig"), key.sign(installer));
     // Cancelled while the signature is awaited, and while the installer is.
-    for (const QString &slow : {QStringLiteral("update_ruvo_7.sig"), QStringLiteral("update_ruvo_7")}) {
+    for (const QString &slow :
+         {QStringLiteral("update_ruvo_7.sig"), QStringLiteral("update_ruvo_7")}) {
         SCOPED_TRACE(slow.toStdString());
         RUVO_START_WEB_SERVER(m_web, m_site.root(), {slow + QStringLiteral("=slow")}, 60000);
         UpdateService updates(m_network, server(30000));

@@ -79,8 +79,8 @@ TEST(ExportCommand, PdfBesideTheSheet)
     const QString file = writeEstimate(dir);
     const QString out = dir.file(QStringLiteral("out/смета.xlsx"));
     const QString pdf = dir.file(QStringLiteral("out/смета.pdf"));
-    const CliRun p = runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("export"), file,
-                             QStringLiteral("--out"), out, QStringLiteral("--pdf"), pdf});
+    const CliRun p = runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("export"),
+                             file, QStringLiteral("--out"), out, QStringLiteral("--pdf"), pdf});
     ASSERT_EQ(p.code, 0) << p.err.toStdString();
     EXPECT_TRUE(QFileInfo::exists(out));
     QProcess text;
@@ -90,7 +90,8 @@ TEST(ExportCommand, PdfBesideTheSheet)
     shown.replace(QChar(0xA0), u' ').replace(QChar(0x202F), u' ');
     EXPECT_TRUE(shown.contains(QStringLiteral("№ 4 от 15.01.2024"))) << shown.toStdString();
     // The grand total as the program computes it, as Russian documents write it.
-    const CliRun t = runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("totals"), file});
+    const CliRun t
+        = runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("totals"), file});
     ASSERT_EQ(t.code, 0) << t.err.toStdString();
     const QString total = QLocale(QLocale::Russian)
                               .toString(t.json().value(u"total").toDouble(), 'f', 2)
@@ -105,7 +106,8 @@ QStringList processesNaming(const QString &text)
     QStringList found;
     for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         QFile cmd(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (pid.toLongLong() > 0 && cmd.open(QIODevice::ReadOnly) && cmd.readAll().contains(text.toUtf8()))
+        if (pid.toLongLong() > 0 && cmd.open(QIODevice::ReadOnly)
+            && cmd.readAll().contains(text.toUtf8()))
             found << pid;
     }
     return found;
@@ -137,11 +139,13 @@ TEST(ExportCommand, SeveralFilesWithTheirPdfsInOneWarmRun)
         const QString pdf = dir.file(QStringLiteral("out/%1/смета.pdf").arg(QLatin1String(name)));
         EXPECT_TRUE(r.out.contains(pdf)) << r.out.toStdString();
         QProcess text;
-        text.start(toolPath(Tool::Pdftotext), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        text.start(toolPath(Tool::Pdftotext),
+                   {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         ASSERT_TRUE(text.waitForFinished(60000));
         QString shown = QString::fromUtf8(text.readAllStandardOutput());
         shown.replace(QChar(0xA0), u' ');
-        EXPECT_TRUE(shown.contains(QStringLiteral("№ 4 от 15.01.2024"))) << name << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("№ 4 от 15.01.2024")))
+            << name << shown.toStdString();
     }
     EXPECT_EQ(processesNaming(dir.path()), QStringList()) << "an office outlived the program";
 }

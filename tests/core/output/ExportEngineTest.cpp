@@ -53,12 +53,11 @@ TEST_F(ExportEngine, TemplatesAreWrittenOnceAndNeverOverwritten)
     const QStringList first = DocumentTemplates::writeMissingTemplates(folder, &error);
     EXPECT_TRUE(error.isEmpty());
     EXPECT_EQ(first,
-              (QStringList {QStringLiteral("Шаблон Смета.xlsx"), QStringLiteral("Шаблон КП.xlsx"),
-                            QStringLiteral("Шаблон Локальная.xlsx"),
-                            QStringLiteral("Шаблон Расценки.xlsx"),
-                            QStringLiteral("Шаблон КС-2.xlsx"),
-                            QStringLiteral("Шаблон Счет на оплату.xlsx"),
-                            QStringLiteral("ДОГОВОР НА РЕМОНТ.docx"), QStringLiteral("prim.txt")}));
+              (QStringList {
+                  QStringLiteral("Шаблон Смета.xlsx"), QStringLiteral("Шаблон КП.xlsx"),
+                  QStringLiteral("Шаблон Локальная.xlsx"), QStringLiteral("Шаблон Расценки.xlsx"),
+                  QStringLiteral("Шаблон КС-2.xlsx"), QStringLiteral("Шаблон Счет на оплату.xlsx"),
+                  QStringLiteral("ДОГОВОР НА РЕМОНТ.docx"), QStringLiteral("prim.txt")}));
     EXPECT_EQ(QString::fromUtf8(readAll(folder + QStringLiteral("/prim.txt"))).split(u'\n').at(1),
               QStringLiteral("При высоте от 3м  до 5 м  применяется коэффициент 1,5-1,7."));
 
@@ -324,21 +323,21 @@ TEST_F(ExportEngine, SectionTotalsSubtractTheirSubsectionsAcrossDigitCounts)
     d.date = QDate(2020, 1, 1);
     d.rows = {sectionHeading(1, QStringLiteral("Стены")),
               pricedPosition(QStringLiteral("1"), QStringLiteral("a"), {}, QStringLiteral("1"),
-                      QStringLiteral("100")),
+                             QStringLiteral("100")),
               subsectionHeading(QStringLiteral("1.1"), QStringLiteral("Ниша")),
               pricedPosition(QStringLiteral("2"), QStringLiteral("b"), {}, QStringLiteral("1"),
-                      QStringLiteral("10")),
+                             QStringLiteral("10")),
               pricedPosition(QStringLiteral("3"), QStringLiteral("c"), {}, QStringLiteral("1"),
-                      QStringLiteral("20")),
+                             QStringLiteral("20")),
               pricedPosition(QStringLiteral("4"), QStringLiteral("d"), {}, QStringLiteral("1"),
-                      QStringLiteral("30")),
+                             QStringLiteral("30")),
               pricedPosition(QStringLiteral("5"), QStringLiteral("e"), {}, QStringLiteral("1"),
-                      QStringLiteral("40")),
+                             QStringLiteral("40")),
               subsectionTotal(QStringLiteral("1.1")),
               pricedPosition(QStringLiteral("6"), QStringLiteral("f"), {}, QStringLiteral("1"),
-                      QStringLiteral("5")),
+                             QStringLiteral("5")),
               pricedPosition(QStringLiteral("7"), QStringLiteral("g"), {}, QStringLiteral("1"),
-                      QStringLiteral("7")),
+                             QStringLiteral("7")),
               sectionTotal(1)};
     TotalsResult totals;
     MaterialsTotals materials;
@@ -359,13 +358,13 @@ TEST_F(ExportEngine, BrigadeTabWritesBrigadePrices)
     ExportDocument d;
     d.date = QDate(2020, 1, 1);
     d.rows = {pricedPosition(QStringLiteral("1"), QStringLiteral("a"), {}, QStringLiteral("3"),
-                      QStringLiteral("100")),
+                             QStringLiteral("100")),
               pricedPosition(QStringLiteral("2"), QStringLiteral("b"), {}, QStringLiteral("2"),
-                      QStringLiteral("50"))};
-    d.brigadeRows = {pricedPosition(QStringLiteral("1"), QStringLiteral("a"), {}, QStringLiteral("3"),
-                             QStringLiteral("70")),
-                     pricedPosition(QStringLiteral("2"), QStringLiteral("b"), {}, QStringLiteral("2"),
-                             QStringLiteral("35"))};
+                             QStringLiteral("50"))};
+    d.brigadeRows = {pricedPosition(QStringLiteral("1"), QStringLiteral("a"), {},
+                                    QStringLiteral("3"), QStringLiteral("70")),
+                     pricedPosition(QStringLiteral("2"), QStringLiteral("b"), {},
+                                    QStringLiteral("2"), QStringLiteral("35"))};
     d.brigade = true;
     const ExportResult r = exportNew(d);
     ASSERT_TRUE(r.ok()) << r.details.toStdString();
@@ -405,12 +404,12 @@ TEST_F(ExportEngine, LocalEstimateHeaderAndResources)
     ExportDocument d = sampleDocument();
     d.templateIndex = 2;
     d.date = QDate(2018, 3, 5);
-    d.rows = {pricedPosition(QStringLiteral("1"), QStringLiteral("Штукатурка"), QStringLiteral("м2"),
-                      QStringLiteral("10"), QStringLiteral("300")),
+    d.rows = {pricedPosition(QStringLiteral("1"), QStringLiteral("Штукатурка"),
+                             QStringLiteral("м2"), QStringLiteral("10"), QStringLiteral("300")),
               pricedPosition(QStringLiteral("2"), QStringLiteral("Окраска"), QStringLiteral("м2"),
-                      QStringLiteral("4"), QStringLiteral("200")),
+                             QStringLiteral("4"), QStringLiteral("200")),
               pricedPosition(QStringLiteral("3"), QStringLiteral("Вручную"), QStringLiteral("шт"),
-                      QStringLiteral("1"), QStringLiteral("50"))};
+                             QStringLiteral("1"), QStringLiteral("50"))};
     d.rows[0].cell(colidRasDoc) = QStringLiteral("r1");
     d.rows[0].cell(colNamePrice) = QStringLiteral("resurs1");
     d.rows[1].cell(colidRasDoc) = QStringLiteral("r2");

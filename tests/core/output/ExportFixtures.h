@@ -25,22 +25,22 @@ inline ExportMaterial material(const QString &name, const QString &quantity, con
 inline QList<EstimateRow> sampleRows()
 {
     return {sectionHeading(1, QStringLiteral("Демонтаж")),
-            pricedPosition(QStringLiteral("1-1"), QStringLiteral("Демонтаж плинтуса"), QStringLiteral("м"),
-                    QStringLiteral("42"), QStringLiteral("35")),
+            pricedPosition(QStringLiteral("1-1"), QStringLiteral("Демонтаж плинтуса"),
+                           QStringLiteral("м"), QStringLiteral("42"), QStringLiteral("35")),
             subsectionHeading(QStringLiteral("1.1"), QStringLiteral("Стены")),
-            pricedPosition(QStringLiteral("1-2"), QStringLiteral("Снятие обоев"), QStringLiteral("м2"),
-                    QStringLiteral("12,5"), QStringLiteral("33")),
+            pricedPosition(QStringLiteral("1-2"), QStringLiteral("Снятие обоев"),
+                           QStringLiteral("м2"), QStringLiteral("12,5"), QStringLiteral("33")),
             pricedPosition(QStringLiteral("1-3"), QStringLiteral("Демонтаж штукатурки"),
-                    QStringLiteral("м2"), QStringLiteral("8,37"), QStringLiteral("210,5")),
+                           QStringLiteral("м2"), QStringLiteral("8,37"), QStringLiteral("210,5")),
             subsectionTotal(QStringLiteral("1.1")),
             sectionTotal(1),
             sectionHeading(2, QStringLiteral("Отделка")),
             pricedPosition(QStringLiteral("2-1"),
-                    QStringLiteral("Шпатлёвка стен под окраску в два слоя с шлифовкой и "
-                                   "обеспыливанием поверхности"),
-                    QStringLiteral("м2"), QStringLiteral("64"), QStringLiteral("390")),
-            pricedPosition(QStringLiteral("2-2"), QStringLiteral("Окраска стен"), QStringLiteral("м2"),
-                    QStringLiteral("64"), QStringLiteral("245")),
+                           QStringLiteral("Шпатлёвка стен под окраску в два слоя с шлифовкой и "
+                                          "обеспыливанием поверхности"),
+                           QStringLiteral("м2"), QStringLiteral("64"), QStringLiteral("390")),
+            pricedPosition(QStringLiteral("2-2"), QStringLiteral("Окраска стен"),
+                           QStringLiteral("м2"), QStringLiteral("64"), QStringLiteral("245")),
             sectionTotal(2)};
 }
 
@@ -49,9 +49,9 @@ inline QList<EstimateRow> hugeRows()
 {
     QList<EstimateRow> rows;
     for (const char *rate : {"1-1", "1-2"}) {
-        EstimateRow row = pricedPosition(QString::fromLatin1(rate), QStringLiteral("Стяжка"),
-                                         QStringLiteral("м2"), QStringLiteral("1e308"),
-                                         QStringLiteral("1"));
+        EstimateRow row
+            = pricedPosition(QString::fromLatin1(rate), QStringLiteral("Стяжка"),
+                             QStringLiteral("м2"), QStringLiteral("1e308"), QStringLiteral("1"));
         row.cell(colSumDoc) = QStringLiteral("1e308");
         rows << row;
     }

@@ -51,7 +51,8 @@ protected:
                                .query(QStringLiteral("SELECT id FROM contractor"))
                                .value(0, QStringLiteral("id"));
         module.cashBook().db().exec(
-            QStringLiteral("INSERT INTO requisite (id, note) VALUES (?, ?)"), {id, contractorLegal});
+            QStringLiteral("INSERT INTO requisite (id, note) VALUES (?, ?)"),
+            {id, contractorLegal});
     }
 
     static StartupSettings settings(bool customerFlag, bool contractorFlag)
@@ -85,12 +86,11 @@ TEST_F(ExportParties, DetailsFollowTheOptionsFromTheRegistryOrTheFilesCopies)
         bool customerFlag;
         bool contractorFlag;
     };
-    const Case cases[] = {{0, true, true}, {0, false, false}, {0, true, false}, {1, true, true},
-                          {1, false, true}};
+    const Case cases[]
+        = {{0, true, true}, {0, false, false}, {0, true, false}, {1, true, true}, {1, false, true}};
     const auto check = [&](const Case &c, const char *source) {
-        SCOPED_TRACE(testing::Message() << source << " template " << c.templateIndex
-                                        << " customer " << c.customerFlag << " contractor "
-                                        << c.contractorFlag);
+        SCOPED_TRACE(testing::Message() << source << " template " << c.templateIndex << " customer "
+                                        << c.customerFlag << " contractor " << c.contractorFlag);
         DocumentParams p = session.params();
         p.templateIndex = c.templateIndex;
         session.setParams(p);
@@ -107,9 +107,8 @@ TEST_F(ExportParties, DetailsFollowTheOptionsFromTheRegistryOrTheFilesCopies)
         book.load(out);
         const office::Worksheet &sheet = *book.sheet(0);
 
-        const QString customerText = c.customerFlag
-            ? customerShown + QStringLiteral(", ") + customerLegal
-            : customerShown;
+        const QString customerText
+            = c.customerFlag ? customerShown + QStringLiteral(", ") + customerLegal : customerShown;
         const QString contractorText
             = c.contractorFlag ? contractor + QStringLiteral(", ") + contractorLegal : contractor;
         const int customerRow = rowOf(sheet, 3, customerText);
@@ -134,8 +133,8 @@ TEST_F(ExportParties, DetailsFollowTheOptionsFromTheRegistryOrTheFilesCopies)
     module.parties().db().exec(QStringLiteral("DELETE FROM customer"));
     module.parties().db().exec(QStringLiteral("DELETE FROM contractor"));
     module.cashBook().db().exec(QStringLiteral("DELETE FROM requisite"));
-    ASSERT_TRUE(session.open(dir.file(QStringLiteral("Ромашка.sim")), DocumentParams())
-                    .succeeded());
+    ASSERT_TRUE(
+        session.open(dir.file(QStringLiteral("Ромашка.sim")), DocumentParams()).succeeded());
     for (const Case &c : cases)
         check(c, "file");
 
@@ -169,8 +168,8 @@ TEST_F(ExportParties, MailIsAddressedToTheCustomer)
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", bin.path().toUtf8() + ':' + path);
     const QString out = dir.file(QStringLiteral("out.xlsx"));
-    const ExportResult r = session.exportAs(settings(false, false), {paths.sh(), paths.sm(), {}, out},
-                                            ExportEnding::Mail);
+    const ExportResult r = session.exportAs(settings(false, false),
+                                            {paths.sh(), paths.sm(), {}, out}, ExportEnding::Mail);
     qputenv("PATH", path);
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
     QFile handed(noted);

@@ -1,9 +1,9 @@
+#include "RequiredTools.h"
 #include "core/TestSupport.h"
+#include "core/TotalsScenarios.h"
 #include "core/output/DocumentTemplates.h"
 #include "core/output/ExportExcel.h"
 #include "core/output/ExportFixtures.h"
-#include "core/TotalsScenarios.h"
-#include "RequiredTools.h"
 #include "office/DocumentConverter.h"
 #include "office/Workbook.h"
 #include "office/XlsxWriter.h"
@@ -46,9 +46,12 @@ QList<Layout> layoutsOf(const TotalsScenario &s)
     switch (s.kind) {
     case DocumentKind::Estimate:
         if (s.materials.isEmpty())
-            return {{"estimate", s.kind, 0}, {"commercial offer", s.kind, 1},
-                    {"local estimate", s.kind, 2}, {"act", DocumentKind::Act, 0}};
-        return {{"estimate", s.kind, 0}, {"commercial offer", s.kind, 1},
+            return {{"estimate", s.kind, 0},
+                    {"commercial offer", s.kind, 1},
+                    {"local estimate", s.kind, 2},
+                    {"act", DocumentKind::Act, 0}};
+        return {{"estimate", s.kind, 0},
+                {"commercial offer", s.kind, 1},
                 {"local estimate", s.kind, 2}};
     case DocumentKind::Act:
         return {{"act", s.kind, 0}};
@@ -266,37 +269,39 @@ TEST_F(ExportTotals, SectionTotalsAreTheGridsSums)
         QList<std::pair<QString, double>> sums;
     };
     const Variant variants[] = {
-        {"as the scenario", c.rows,
+        {"as the scenario",
+         c.rows,
          {{QStringLiteral("Итого по разделу 1"), 6150},
           {QStringLiteral("Итого по § 2.1"), 18915},
           {QStringLiteral("Итого по § 2.2"), 8190},
           {QStringLiteral("Итого по разделу 2"), 27105}}},
-        {"a position before the second heading", stray,
+        {"a position before the second heading",
+         stray,
          {{QStringLiteral("Итого по разделу 1"), 6150},
           {QStringLiteral("Итого по § 2.1"), 18915},
           {QStringLiteral("Итого по § 2.2"), 8190},
           {QStringLiteral("Итого по разделу 2"), 30105}}},
     };
     for (const Variant &v : variants)
-    for (const Layout &l : layoutsOf(c)) {
-        SCOPED_TRACE(std::string(v.what) + " / " + l.name);
-        ExportDocument d = documentOf(c, l);
-        d.rows = v.rows;
-        const ExportResult r = exportNew(d);
-        ASSERT_TRUE(r.ok()) << r.details.toStdString();
-        office::Workbook book;
-        book.load(r.outputPath);
-        const office::Worksheet &s = *book.sheet(0);
-        const int nameColumn = 2;
-        const int sumColumn = l.templateIndex == 0 ? 10 : 7; // J, or G
-        for (const auto &[name, sum] : v.sums) {
-            int row = 0;
-            for (int at = 1; at <= s.lastRow() && row == 0; ++at)
-                row = s.text(at, nameColumn).trimmed() == name ? at : 0;
-            ASSERT_GT(row, 0) << name.toStdString();
-            EXPECT_EQ(s.value(row, sumColumn).toDouble(), sum) << name.toStdString();
+        for (const Layout &l : layoutsOf(c)) {
+            SCOPED_TRACE(std::string(v.what) + " / " + l.name);
+            ExportDocument d = documentOf(c, l);
+            d.rows = v.rows;
+            const ExportResult r = exportNew(d);
+            ASSERT_TRUE(r.ok()) << r.details.toStdString();
+            office::Workbook book;
+            book.load(r.outputPath);
+            const office::Worksheet &s = *book.sheet(0);
+            const int nameColumn = 2;
+            const int sumColumn = l.templateIndex == 0 ? 10 : 7; // J, or G
+            for (const auto &[name, sum] : v.sums) {
+                int row = 0;
+                for (int at = 1; at <= s.lastRow() && row == 0; ++at)
+                    row = s.text(at, nameColumn).trimmed() == name ? at : 0;
+                ASSERT_GT(row, 0) << name.toStdString();
+                EXPECT_EQ(s.value(row, sumColumn).toDouble(), sum) << name.toStdString();
+            }
         }
-    }
 }
 
 // The offer's works line is the cost of works after the work steps, its
@@ -347,9 +352,9 @@ TEST_F(ExportTotals, OfferAndLocalEstimateSubtotals)
             ASSERT_GT(works, 0);
             EXPECT_EQ(kopecks(s.value(works, 6).toDouble()), kopecks(r.totals.works));
             EXPECT_EQ(kopecks(s.value(mats, 6).toDouble()), kopecks(r.materials.base));
-            EXPECT_EQ(kopecks(s.value(findRow(s, 1, QStringLiteral("Стоимость работ")), 6)
-                                  .toDouble()),
-                      kopecks(r.totals.worksSum));
+            EXPECT_EQ(
+                kopecks(s.value(findRow(s, 1, QStringLiteral("Стоимость работ")), 6).toDouble()),
+                kopecks(r.totals.worksSum));
         }
     }
 }

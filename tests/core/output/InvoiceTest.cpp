@@ -238,10 +238,13 @@ TEST(Invoice, RequisitesStayTexts)
     d.bank = QStringLiteral("ПАО Сбербанк г. Москва");
     const auto book = written(d);
     const office::Worksheet &s = *book->sheet(0);
-    const std::pair<std::pair<int, int>, QString> cells[] = {
-        {{BikRow, ValueColumn}, d.bik},       {{InnRow, InnColumn}, d.inn},
-        {{InnRow, KppColumn}, d.kpp},         {{AccountRow, ValueColumn}, d.account},
-        {{CorrAccountRow, ValueColumn}, d.corrAccount}, {{BankRow, FirstColumn}, d.bank}};
+    const std::pair<std::pair<int, int>, QString> cells[]
+        = {{{BikRow, ValueColumn}, d.bik},
+           {{InnRow, InnColumn}, d.inn},
+           {{InnRow, KppColumn}, d.kpp},
+           {{AccountRow, ValueColumn}, d.account},
+           {{CorrAccountRow, ValueColumn}, d.corrAccount},
+           {{BankRow, FirstColumn}, d.bank}};
     for (const auto &[at, text] : cells) {
         const QVariant v = s.value(at.first, at.second);
         EXPECT_EQ(v.typeId(), QMetaType::QString) << text.toStdString();
@@ -292,8 +295,9 @@ TEST(Invoice, PartyLinesWithLegalData)
     EXPECT_EQ(Invoice::sellerLine(d), QStringLiteral("ИП Соколов, ИНН 7701"));
     EXPECT_EQ(Invoice::buyerLine(d), QStringLiteral("Иванов Пётр, паспорт 1234, +7 900 1"));
     const auto rows = Invoice::handOverRows(d);
-    EXPECT_EQ(rows.at(5), (QPair<QString, QString>(QStringLiteral("ComboBoxZakaz"),
-                                                   QStringLiteral("Иванов Пётр, паспорт 1234"))));
+    EXPECT_EQ(rows.at(5),
+              (QPair<QString, QString>(QStringLiteral("ComboBoxZakaz"),
+                                       QStringLiteral("Иванов Пётр, паспорт 1234"))));
 }
 
 TEST(Invoice, FileNameHasNoSlashes)
@@ -341,8 +345,8 @@ TEST_F(InvoiceFiles, TemplateWrittenWhenMissingAndKeptWhenEdited)
     edited.sheet(0)->setText(1, 2, QStringLiteral("Наш логотип"));
     edited.save(path);
     const QByteArray mine = content(path);
-    EXPECT_FALSE(DocumentTemplates::writeMissingTemplates(dir.path())
-                     .contains(InvoiceTemplate::fileName()));
+    EXPECT_FALSE(
+        DocumentTemplates::writeMissingTemplates(dir.path()).contains(InvoiceTemplate::fileName()));
     EXPECT_EQ(content(path), mine);
 }
 
@@ -450,7 +454,8 @@ TEST_F(InvoiceParties, HandOverTableIsRecreated)
     d.amount = 1200;
     Invoice::writeHandOver(module.estimate(), d);
     Invoice::writeHandOver(module.estimate(), d);
-    const auto rows = module.estimate().db().query("SELECT name, value FROM Account ORDER BY id").rows;
+    const auto rows
+        = module.estimate().db().query("SELECT name, value FROM Account ORDER BY id").rows;
     const auto expected = Invoice::handOverRows(d);
     ASSERT_EQ(rows.size(), expected.size());
     EXPECT_EQ(rows.first(), (QStringList {QStringLiteral("edNumber"), QStringLiteral("7")}));

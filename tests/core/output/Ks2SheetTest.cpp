@@ -1,16 +1,16 @@
+#include "RequiredTools.h"
 #include "core/CliSupport.h"
 #include "core/TestSupport.h"
+#include "core/TotalsScenarios.h"
+#include "core/common/TextUtil.h"
 #include "core/data/Databases.h"
 #include "core/data/WorkPaths.h"
 #include "core/estimate/EstimateFile.h"
-#include "core/TotalsScenarios.h"
-#include "RequiredTools.h"
 #include "core/estimate/EstimateTestRows.h"
 #include "core/output/DocumentTemplates.h"
 #include "core/output/ExportExcel.h"
 #include "core/output/ExportFixtures.h"
 #include "core/output/Ks2SheetLayout.h"
-#include "core/common/TextUtil.h"
 #include "core/output/Ks2Template.h"
 #include "office/DocumentConverter.h"
 #include "office/FontModel.h"
@@ -44,12 +44,15 @@ Ks2ActData sampleAct()
 {
     Ks2ActData a;
     a.customer = QStringLiteral("Иванов Пётр Сергеевич");
-    a.customerDetails = {true, QStringLiteral("ИНН 7101000001"), QStringLiteral("г. Тула"),
-                         QStringLiteral("+7 900 123-45-67"), {}};
+    a.customerDetails = {true,
+                         QStringLiteral("ИНН 7101000001"),
+                         QStringLiteral("г. Тула"),
+                         QStringLiteral("+7 900 123-45-67"),
+                         {}};
     a.contractor = QStringLiteral("ООО \"Ремонт\"");
     a.contractorDetails = {true, QStringLiteral("ИНН 7102000002, р/с 40702"),
-                           QStringLiteral("г. Тула, ул. Мира, 1"), QStringLiteral("+7 4872 11-22-33"),
-                           QStringLiteral("+7 4872 11-22-34")};
+                           QStringLiteral("г. Тула, ул. Мира, 1"),
+                           QStringLiteral("+7 4872 11-22-33"), QStringLiteral("+7 4872 11-22-34")};
     a.workName = QStringLiteral("Жилой дом");
     a.workAddress = QStringLiteral("ул. Лесная, д. 5");
     a.object = QStringLiteral("Квартира 12");
@@ -211,9 +214,9 @@ TEST_F(Ks2Sheet, HeaderPositionsAndSignatures)
 {
     ExportDocument d = ks2Document(sampleDocument());
     d.numberPrefix = QStringLiteral("А");
-    d.rows.insert(1, pricedPosition(QStringLiteral("01-02-003"), QStringLiteral("Разметка"),
-                                    QStringLiteral("м"), QStringLiteral("2"),
-                                    QStringLiteral("50")));
+    d.rows.insert(1,
+                  pricedPosition(QStringLiteral("01-02-003"), QStringLiteral("Разметка"),
+                                 QStringLiteral("м"), QStringLiteral("2"), QStringLiteral("50")));
     office::Workbook book;
     const Ks2SheetRows rows = fill(d, book);
     const office::Worksheet &s = *book.sheet(0);

@@ -1,6 +1,6 @@
+#include "core/output/Ks2Template.h"
 #include "core/TestSupport.h"
 #include "core/output/DocumentTemplates.h"
-#include "core/output/Ks2Template.h"
 #include "office/Workbook.h"
 
 #include <QFile>
@@ -51,10 +51,13 @@ TEST_F(Ks2TemplateTest, TheFormHasItsBoxesLinesAndTable)
         int column;
         const char16_t *text;
     };
-    for (const Line &l : {Line {Row::investor, B, u"Инвестор"}, {Row::customer, B, u"Заказчик"},
-                          {Row::contractor, B, u"Подрядчик"}, {Row::construction, B, u"Стройка"},
+    for (const Line &l : {Line {Row::investor, B, u"Инвестор"},
+                          {Row::customer, B, u"Заказчик"},
+                          {Row::contractor, B, u"Подрядчик"},
+                          {Row::construction, B, u"Стройка"},
                           {Row::object, A, u"Объект"},
-                          {Row::contractNumber, Y, u"номер"}, {Row::contractDate, Y, u"дата"},
+                          {Row::contractNumber, Y, u"номер"},
+                          {Row::contractDate, Y, u"дата"},
                           {Row::document - 2, N, u"Номер документа"},
                           {Row::document - 2, W, u"Отчетный период"},
                           {Row::document, F, u"АКТ"}}) {

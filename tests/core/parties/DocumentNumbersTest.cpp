@@ -43,7 +43,8 @@ TEST_F(PartiesTest, LastNumberOfTheAskedKind)
     issue("Петров", "Дача", "11", nullptr);
 
     const auto read = [&](const char *c, const char *o, DocumentKind k) {
-        return DocumentNumbers::lastDocumentNumber(people(), QString::fromUtf8(c), QString::fromUtf8(o), k);
+        return DocumentNumbers::lastDocumentNumber(people(), QString::fromUtf8(c),
+                                                   QString::fromUtf8(o), k);
     };
     EXPECT_EQ(read("Иванов И. И.", "Дача", DocumentKind::Estimate), 4);
     EXPECT_EQ(read("Иванов И.И.", " Дача ", DocumentKind::Act), 3);
@@ -70,7 +71,9 @@ TEST_F(PartiesTest, RecordingANumber)
     EXPECT_EQ(people().query("SELECT Client, Object, Smeta, Act FROM NumDoc ORDER BY id").rows,
               QList<QStringList>({{"ИвановИ.И.", "Дача", "5", QString()},
                                   {"ИвановИ.И.", "Дача", QString(), "1"}}));
-    EXPECT_EQ(DocumentNumbers::lastDocumentNumber(people(), "Иванов И.И.", "Дача", DocumentKind::Estimate), 5);
+    EXPECT_EQ(DocumentNumbers::lastDocumentNumber(people(), "Иванов И.И.", "Дача",
+                                                  DocumentKind::Estimate),
+              5);
 }
 
 TEST_F(PartiesTest, NextNumberFollowsTheHighestIssued)

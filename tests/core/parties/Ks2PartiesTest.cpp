@@ -1,7 +1,7 @@
+#include "core/parties/Ks2Parties.h"
 #include "core/TestSupport.h"
 #include "core/data/Databases.h"
 #include "core/data/WorkPaths.h"
-#include "core/parties/Ks2Parties.h"
 
 #include <optional>
 
@@ -21,12 +21,12 @@ protected:
             db->exec(QStringLiteral("INSERT INTO customer (fio, address) VALUES ('ООО `Ромашка`', "
                                     "'г. Тула')"));
             db->exec(QStringLiteral("INSERT INTO customer (fio) VALUES ('Петров')"));
-            for (const auto &[object, fio, build] :
-                 {std::tuple {"Дача", "ООО `Ромашка`", "Дом"}, {"Офис", "ООО `Ромашка`", "Офис 5"},
-                  {"Дача", "Петров", "Баня"}})
-                db->exec(QStringLiteral("INSERT INTO object (object, fio, namebuild) VALUES (?,?,?)"),
-                         {QString::fromUtf8(object), QString::fromUtf8(fio),
-                          QString::fromUtf8(build)});
+            for (const auto &[object, fio, build] : {std::tuple {"Дача", "ООО `Ромашка`", "Дом"},
+                                                     {"Офис", "ООО `Ромашка`", "Офис 5"},
+                                                     {"Дача", "Петров", "Баня"}})
+                db->exec(
+                    QStringLiteral("INSERT INTO object (object, fio, namebuild) VALUES (?,?,?)"),
+                    {QString::fromUtf8(object), QString::fromUtf8(fio), QString::fromUtf8(build)});
         }
     }
 
@@ -36,8 +36,8 @@ protected:
     QStringList objects(SqliteDatabase &db)
     {
         QStringList out;
-        const QueryResult q = db.query(
-            QStringLiteral("SELECT fio, object, namebuild FROM object ORDER BY _id"));
+        const QueryResult q
+            = db.query(QStringLiteral("SELECT fio, object, namebuild FROM object ORDER BY _id"));
         for (const QStringList &row : q.rows)
             out << row.join(u'|');
         return out;
@@ -64,14 +64,15 @@ TEST_F(Ks2PartiesTest, SavingUpdatesOnlyTheCustomersOwnObject)
     e.object = QStringLiteral("Склад");
     e.siteName = QStringLiteral("Склад 2");
     parties->saveCustomer(e);
-    const QStringList expected = {QStringLiteral("ООО `Ромашка`|Дача|Дом с мансардой"),
-                                  QStringLiteral("ООО `Ромашка`|Офис|Офис 5"),
-                                  QStringLiteral("Петров|Дача|Баня"),
-                                  QStringLiteral("ООО `Ромашка`|Склад|Склад 2")};
+    const QStringList expected
+        = {QStringLiteral("ООО `Ромашка`|Дача|Дом с мансардой"),
+           QStringLiteral("ООО `Ромашка`|Офис|Офис 5"), QStringLiteral("Петров|Дача|Баня"),
+           QStringLiteral("ООО `Ромашка`|Склад|Склад 2")};
     EXPECT_EQ(objects(people()), expected);
     EXPECT_EQ(objects(cash()), expected);
-    EXPECT_EQ(people().scalar(QStringLiteral("SELECT address FROM customer WHERE fio='ООО `Ромашка`'")),
-              QStringLiteral("г. Тула, ул. Мира"));
+    EXPECT_EQ(
+        people().scalar(QStringLiteral("SELECT address FROM customer WHERE fio='ООО `Ромашка`'")),
+        QStringLiteral("г. Тула, ул. Мира"));
 
     // A ground text leaves the object's construction alone.
     e.construction = false;
@@ -84,8 +85,9 @@ TEST_F(Ks2PartiesTest, SavingUpdatesOnlyTheCustomersOwnObject)
     e.object.clear();
     e.address = QStringLiteral("другой");
     parties->saveCustomer(e);
-    EXPECT_EQ(people().scalar(QStringLiteral("SELECT address FROM customer WHERE fio='ООО `Ромашка`'")),
-              QStringLiteral("г. Тула, ул. Мира"));
+    EXPECT_EQ(
+        people().scalar(QStringLiteral("SELECT address FROM customer WHERE fio='ООО `Ромашка`'")),
+        QStringLiteral("г. Тула, ул. Мира"));
 }
 
 TEST_F(Ks2PartiesTest, TheSiteAndTheOwnerMatchCustomerAndObject)
@@ -114,7 +116,8 @@ TEST_F(Ks2PartiesTest, AnUnknownContractorGetsNoRequisiteRow)
 
     people().exec(QStringLiteral("INSERT INTO contractor (shotname, longname, phone) VALUES "
                                  "('ИП Сидоров', 'Индивидуальный предприниматель Сидоров', '11')"));
-    const QString id = people().scalar(QStringLiteral("SELECT id FROM contractor WHERE shotname='ИП Сидоров'"));
+    const QString id
+        = people().scalar(QStringLiteral("SELECT id FROM contractor WHERE shotname='ИП Сидоров'"));
     const Ks2Contractor c = parties->contractor(QStringLiteral("ИП Сидоров"));
     EXPECT_TRUE(c.found);
     EXPECT_EQ(c.shownName, QStringLiteral("Индивидуальный предприниматель Сидоров"));
@@ -122,15 +125,18 @@ TEST_F(Ks2PartiesTest, AnUnknownContractorGetsNoRequisiteRow)
               QStringLiteral("1"));
     EXPECT_EQ(parties->otherContractorName(QStringLiteral("ИП Сидоров")),
               QStringLiteral("Индивидуальный предприниматель Сидоров"));
-    EXPECT_EQ(parties->otherContractorName(QStringLiteral("Индивидуальный предприниматель Сидоров")),
-              QStringLiteral("ИП Сидоров"));
+    EXPECT_EQ(
+        parties->otherContractorName(QStringLiteral("Индивидуальный предприниматель Сидоров")),
+        QStringLiteral("ИП Сидоров"));
 
     // A new contractor's requisites carry its own key.
     parties->saveContractor({QStringLiteral("ООО Новый"), QStringLiteral("22"),
-                            QStringLiteral("г. Орёл"), QStringLiteral("33")});
-    const QString newId = people().scalar(QStringLiteral("SELECT id FROM contractor WHERE shotname='ООО Новый'"));
+                             QStringLiteral("г. Орёл"), QStringLiteral("33")});
+    const QString newId
+        = people().scalar(QStringLiteral("SELECT id FROM contractor WHERE shotname='ООО Новый'"));
     ASSERT_FALSE(newId.isEmpty());
-    const QueryResult r = cash().query(QStringLiteral("SELECT adres, fax FROM requisite WHERE id=?"), {newId});
+    const QueryResult r
+        = cash().query(QStringLiteral("SELECT adres, fax FROM requisite WHERE id=?"), {newId});
     ASSERT_EQ(r.size(), 1);
     EXPECT_EQ(r.rows.at(0), (QStringList {QStringLiteral("г. Орёл"), QStringLiteral("33")}));
 }

@@ -13,7 +13,7 @@ namespace {
 class RegistryTest : public ::testing::Test
 {
 protected:
-    RegistryTest() : paths(prepared(dir.path())), module(paths) {}
+    RegistryTest() : paths(prepared(dir.path())), module(paths) { }
 
     static WorkPaths prepared(const QString &folder)
     {

@@ -77,10 +77,10 @@ TEST_F(RoomsCliTest, PrintsEverySchemeInTabOrder)
         ASSERT_EQ(schemes.size(), 2);
         const QJsonObject kitchen = schemes.at(0);
         EXPECT_EQ(kitchen.value("name").toString(), QStringLiteral("Кухня"));
-        const std::pair<const char *, double> expected[] = {
-            {"floor_area", 12},      {"wall_area", 34.1}, {"ceiling_perimeter", 14},
-            {"floor_perimeter", 13.2}, {"slopes", 9.1},   {"window_area", 2.1},
-            {"plasterboard_area", 0}};
+        const std::pair<const char *, double> expected[]
+            = {{"floor_area", 12},        {"wall_area", 34.1}, {"ceiling_perimeter", 14},
+               {"floor_perimeter", 13.2}, {"slopes", 9.1},     {"window_area", 2.1},
+               {"plasterboard_area", 0}};
         for (const auto &[key, value] : expected) {
             ASSERT_TRUE(kitchen.value(key).isDouble()) << key;
             EXPECT_DOUBLE_EQ(kitchen.value(key).toDouble(), value) << key;

@@ -75,13 +75,13 @@ protected:
 
 TEST_F(WarehouseFixture, ReceiptAddsToTheLineOfTheSameNameAndPrice)
 {
-    const StockLine first = receive(QStringLiteral("Цемент"), QStringLiteral("10"),
-                                    QStringLiteral("450"));
+    const StockLine first
+        = receive(QStringLiteral("Цемент"), QStringLiteral("10"), QStringLiteral("450"));
     EXPECT_EQ(first.sum, QStringLiteral("4500,00"));
 
     // "450,00" is the same price as "450"; 460 is another one.
-    const std::optional<StockLine> same = m_warehouse.matching(QStringLiteral("Цемент"),
-                                                               QStringLiteral("450,00"));
+    const std::optional<StockLine> same
+        = m_warehouse.matching(QStringLiteral("Цемент"), QStringLiteral("450,00"));
     ASSERT_TRUE(same);
     EXPECT_EQ(same->id, first.id);
     EXPECT_FALSE(m_warehouse.matching(QStringLiteral("Цемент"), QStringLiteral("460")));
@@ -100,8 +100,8 @@ TEST_F(WarehouseFixture, ReceiptAddsToTheLineOfTheSameNameAndPrice)
 
 TEST_F(WarehouseFixture, IssueOfTenthsEndsExactlyAtZero)
 {
-    const StockLine line = receive(QStringLiteral("Клей"), QStringLiteral("1"),
-                                   QStringLiteral("300"));
+    const StockLine line
+        = receive(QStringLiteral("Клей"), QStringLiteral("1"), QStringLiteral("300"));
     for (int i = 1; i <= 10; ++i) {
         const Expected<IssueResult> r = issue(line.id, QStringLiteral("0,1"));
         ASSERT_TRUE(r) << "issue " << i << ": " << r.outcome().message().toStdString();
@@ -140,8 +140,8 @@ TEST_F(WarehouseFixture, IssueComparesQuantitiesWithATolerance)
 
 TEST_F(WarehouseFixture, IssueLeavesTheRemainderWithItsSum)
 {
-    const StockLine line = receive(QStringLiteral("Профиль"), QStringLiteral("10"),
-                                   QStringLiteral("95,5"));
+    const StockLine line
+        = receive(QStringLiteral("Профиль"), QStringLiteral("10"), QStringLiteral("95,5"));
     const Expected<IssueResult> r = issue(line.id, QStringLiteral("3.5"));
     ASSERT_TRUE(r);
     const StockLine left = *m_warehouse.line(line.id);
@@ -155,18 +155,23 @@ TEST_F(WarehouseFixture, IssueLeavesTheRemainderWithItsSum)
         const char *column;
         QString value;
     } expected[] = {
-        {"namemat", QStringLiteral("Профиль")}, {"edizm", QStringLiteral("шт")},
-        {"kolvo", QStringLiteral("3,5")},       {"price", QStringLiteral("95,5")},
-        {"summa", QStringLiteral("334,25")},    {"customer", QStringLiteral("ООО `Дом`")},
-        {"object", QStringLiteral("Дача")},     {"dataoffs", QStringLiteral("05.03.2024")},
-        {"month", QStringLiteral("3")},         {"year", QStringLiteral("2024")},
+        {"namemat", QStringLiteral("Профиль")},
+        {"edizm", QStringLiteral("шт")},
+        {"kolvo", QStringLiteral("3,5")},
+        {"price", QStringLiteral("95,5")},
+        {"summa", QStringLiteral("334,25")},
+        {"customer", QStringLiteral("ООО `Дом`")},
+        {"object", QStringLiteral("Дача")},
+        {"dataoffs", QStringLiteral("05.03.2024")},
+        {"month", QStringLiteral("3")},
+        {"year", QStringLiteral("2024")},
         {"date_compare", QStringLiteral("20240305")},
     };
     for (const auto &e : expected)
         EXPECT_EQ(sale.value(0, QString::fromLatin1(e.column)), e.value) << e.column;
 
     const QueryResult material = m_estimate.query(
-            QStringLiteral("SELECT _id, namemat, kolvo, price, summa FROM materials"));
+        QStringLiteral("SELECT _id, namemat, kolvo, price, summa FROM materials"));
     ASSERT_EQ(material.size(), 1);
     EXPECT_EQ(material.value(0, QStringLiteral("_id")), r->estimateMaterialId);
     EXPECT_EQ(material.rows.first().mid(1),
@@ -176,8 +181,8 @@ TEST_F(WarehouseFixture, IssueLeavesTheRemainderWithItsSum)
 
 TEST_F(WarehouseFixture, RefusedIssueChangesNothing)
 {
-    const StockLine line = receive(QStringLiteral("Плитка"), QStringLiteral("1,5"),
-                                   QStringLiteral("800"));
+    const StockLine line
+        = receive(QStringLiteral("Плитка"), QStringLiteral("1,5"), QStringLiteral("800"));
     const QString before = snapshot();
     const struct
     {
@@ -289,13 +294,13 @@ TEST_F(WarehouseFixture, IssueFailingHalfWayWritesNothing)
         {&m_stock, "BEFORE UPDATE ON storage", QStringLiteral("1")},
         {&m_stock, "BEFORE DELETE ON storage", QStringLiteral("4")},
     };
-    const StockLine line = receive(QStringLiteral("Брус"), QStringLiteral("4"),
-                                   QStringLiteral("700"));
+    const StockLine line
+        = receive(QStringLiteral("Брус"), QStringLiteral("4"), QStringLiteral("700"));
     for (const auto &c : cases) {
         SqliteDatabase &db = *c.db;
         db.exec(QStringLiteral("CREATE TRIGGER refuse %1 BEGIN SELECT RAISE(ABORT, 'disk "
                                "refused'); END")
-                        .arg(QString::fromLatin1(c.trigger)));
+                    .arg(QString::fromLatin1(c.trigger)));
         const QString before = snapshot();
         EXPECT_THROW(issue(line.id, c.asked), Error) << c.trigger;
         EXPECT_EQ(snapshot(), before) << c.trigger;
@@ -387,11 +392,11 @@ TEST(StockLimit, MarkedOnlyWhenBothCellsAreFilled)
         const char *limit;
         LimitMark mark;
     } cases[] = {
-        {"10", "10", LimitMark::AtLimit},      {"10", "10,0", LimitMark::AtLimit},
-        {"0,3", "0.3", LimitMark::AtLimit},    {"9,99", "10", LimitMark::BelowLimit},
-        {"0", "1", LimitMark::BelowLimit},     {"11", "10", LimitMark::None},
-        {"10", "", LimitMark::None},           {"", "10", LimitMark::None},
-        {"", "", LimitMark::None},             {"много", "10", LimitMark::None},
+        {"10", "10", LimitMark::AtLimit},   {"10", "10,0", LimitMark::AtLimit},
+        {"0,3", "0.3", LimitMark::AtLimit}, {"9,99", "10", LimitMark::BelowLimit},
+        {"0", "1", LimitMark::BelowLimit},  {"11", "10", LimitMark::None},
+        {"10", "", LimitMark::None},        {"", "10", LimitMark::None},
+        {"", "", LimitMark::None},          {"много", "10", LimitMark::None},
     };
     for (const auto &c : cases) {
         StockLine l;
@@ -504,13 +509,13 @@ TEST_F(WarehouseFixture, ExportedWorkbookHasTheHeaderAndTheStoredTexts)
     office::Workbook book;
     book.loadXlsx(Warehouse::workbook(m_warehouse.lines()));
     const office::Worksheet &s = *book.sheet(0);
-    const QStringList heads = {QStringLiteral("Наименование"), QStringLiteral("Ед.изм."),
-                               QStringLiteral("Кол-во"),       QStringLiteral("Цена"),
-                               QStringLiteral("Сумма"),        QStringLiteral("Лимит"),
-                               QStringLiteral("Дата"),         QStringLiteral("Заказчик")};
-    const QStringList values = {QStringLiteral("Цемент"), QStringLiteral("шт"),
-                                QStringLiteral("20"),     QStringLiteral("450"),
-                                QStringLiteral("9000"), QStringLiteral("5")};
+    const QStringList heads
+        = {QStringLiteral("Наименование"), QStringLiteral("Ед.изм."), QStringLiteral("Кол-во"),
+           QStringLiteral("Цена"),         QStringLiteral("Сумма"),   QStringLiteral("Лимит"),
+           QStringLiteral("Дата"),         QStringLiteral("Заказчик")};
+    const QStringList values
+        = {QStringLiteral("Цемент"), QStringLiteral("шт"),   QStringLiteral("20"),
+           QStringLiteral("450"),    QStringLiteral("9000"), QStringLiteral("5")};
     for (int c = 1; c <= heads.size(); ++c)
         EXPECT_EQ(s.text(1, c), heads.at(c - 1));
     for (int c = 1; c <= values.size(); ++c)
@@ -523,8 +528,8 @@ TEST_F(WarehouseFixture, ExportedWorkbookHasTheHeaderAndTheStoredTexts)
 
 TEST_F(WarehouseFixture, SalesFilterByCustomerAndPeriod)
 {
-    const StockLine line = receive(QStringLiteral("Клей"), QStringLiteral("100"),
-                                   QStringLiteral("10"));
+    const StockLine line
+        = receive(QStringLiteral("Клей"), QStringLiteral("100"), QStringLiteral("10"));
     const struct
     {
         const char *customer;
@@ -556,8 +561,8 @@ TEST_F(WarehouseFixture, SalesFilterByCustomerAndPeriod)
     };
     for (const auto &c : cases)
         EXPECT_EQ(sales.sales(c.filter).size(), c.count)
-                << c.filter.customer.value_or(QStringLiteral("<any>")).toStdString() << " "
-                << c.filter.from.toString().toStdString();
+            << c.filter.customer.value_or(QStringLiteral("<any>")).toStdString() << " "
+            << c.filter.from.toString().toStdString();
     EXPECT_EQ(sales.sales({QStringLiteral("ООО \"Дом\""), {}, {}}).first().customer,
               QStringLiteral("ООО \"Дом\""));
 }
@@ -578,8 +583,8 @@ TEST_F(WarehouseFixture, SalesTotalAboveABillionKeepsItsKopecks)
 
 TEST_F(WarehouseFixture, DeletingSalesLeavesTheStockAlone)
 {
-    const StockLine line = receive(QStringLiteral("Клей"), QStringLiteral("5"),
-                                   QStringLiteral("10"));
+    const StockLine line
+        = receive(QStringLiteral("Клей"), QStringLiteral("5"), QStringLiteral("10"));
     ASSERT_TRUE(issue(line.id, QStringLiteral("2")));
     ASSERT_TRUE(issue(line.id, QStringLiteral("1")));
     MaterialSales sales(m_cash);

@@ -34,8 +34,7 @@ struct CurrencyWindow : test::MainWindowFixture
               if (more)
                   more(p);
           })
-    {
-    }
+    { }
 
     QComboBox *catalogueBox() const
     {

@@ -6,11 +6,11 @@
 #include "core/data/IniFile.h"
 #include "core/data/SettingsKeys.h"
 #include "core/data/SqliteDatabase.h"
+#include "office/Workbook.h"
 #include "ui/UiTestSupport.h"
 #include "ui/estimate/EstimateModel.h"
 #include "ui/estimate/EstimateTab.h"
 #include "ui/output/Ks2ActDialog.h"
-#include "office/Workbook.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -57,8 +57,9 @@ void expectSameSheets(const QString &windowFile, const QString &cliFile)
             if (s.text(r, c) != t.text(r, c) || s.formula(r, c) != t.formula(r, c)) {
                 ++differences;
                 ADD_FAILURE() << "row " << r << " column " << c << ": window \""
-                              << s.text(r, c).toStdString() << "\" " << s.formula(r, c).toStdString()
-                              << ", command line \"" << t.text(r, c).toStdString() << "\" "
+                              << s.text(r, c).toStdString() << "\" "
+                              << s.formula(r, c).toStdString() << ", command line \""
+                              << t.text(r, c).toStdString() << "\" "
                               << t.formula(r, c).toStdString();
             }
         }
@@ -85,15 +86,17 @@ struct Exporting : test::MainWindowFixture
         people.exec(QStringLiteral("INSERT INTO contractor (shotname) VALUES ('ИП Сидоров')"));
         databases->cashBook().db().exec(
             QStringLiteral("INSERT INTO requisite (id, note) VALUES (?, 'ИНН 710200000002')"),
-            {people.query(QStringLiteral("SELECT id FROM contractor")).value(0, QStringLiteral("id"))});
+            {people.query(QStringLiteral("SELECT id FROM contractor"))
+                 .value(0, QStringLiteral("id"))});
 
         addRate(QStringLiteral("1-1-1"), QStringLiteral("10"),
                 {{QStringLiteral("Мешки для мусора"), QStringLiteral("шт"), QStringLiteral("12,5"),
                   QStringLiteral("0,2")},
                  {QStringLiteral("Разнорабочий"), QStringLiteral("чел.-ч"), QStringLiteral("350"),
                   QStringLiteral("0,35")}});
-        addRate(QStringLiteral("1-1-3"), QStringLiteral("2,5"),
-                {{QStringLiteral("Шпатель"), QStringLiteral("шт"), QStringLiteral("180"), QString()}});
+        addRate(
+            QStringLiteral("1-1-3"), QStringLiteral("2,5"),
+            {{QStringLiteral("Шпатель"), QStringLiteral("шт"), QStringLiteral("180"), QString()}});
         window->findChild<QComboBox *>(QStringLiteral("ComboBoxZakaz"))
             ->setEditText(QStringLiteral("ООО \"Ромашка\""));
         window->findChild<QComboBox *>(QStringLiteral("ComboBoxPodryad"))
@@ -182,10 +185,11 @@ TEST(DocumentExport, WindowAndCommandLineWriteTheSameSheets)
     saved.openReadOnly(file);
     const QueryResult p = saved.query(QStringLiteral("SELECT name, value FROM parametrs"));
     ASSERT_GE(p.size(), 44);
-    EXPECT_EQ(p.rows.at(42), (QStringList {QStringLiteral("ZakazAndObject.CheckBoxUridDan"),
-                                           QStringLiteral("-1")}));
-    EXPECT_EQ(p.rows.at(43), (QStringList {QStringLiteral("PodryadList.CheckBoxUridDan"),
-                                           QStringLiteral("-1")}));
+    EXPECT_EQ(
+        p.rows.at(42),
+        (QStringList {QStringLiteral("ZakazAndObject.CheckBoxUridDan"), QStringLiteral("-1")}));
+    EXPECT_EQ(p.rows.at(43),
+              (QStringList {QStringLiteral("PodryadList.CheckBoxUridDan"), QStringLiteral("-1")}));
 }
 
 // The estimate, the act, the KS-2 act, the offer and the local estimate of
@@ -269,8 +273,14 @@ TEST(DocumentExport, WindowAndCommandLineShowTheSameTotals)
          {{"5", "7,5"}, {"6", "3"}, {"8", "22"}},
          Coefficient::VatMode::Included},
         {"every ready coefficient, VAT added",
-         {{"1", "1,1"}, {"2", "1,05"}, {"3", "1,2"}, {"4", "0,9"}, {"5", "5"}, {"6", "10"},
-          {"7", "14"}, {"8", "22"}},
+         {{"1", "1,1"},
+          {"2", "1,05"},
+          {"3", "1,2"},
+          {"4", "0,9"},
+          {"5", "5"},
+          {"6", "10"},
+          {"7", "14"},
+          {"8", "22"}},
          Coefficient::VatMode::AddedOnTop},
     };
     const QString file = w.dir.filePath(QStringLiteral("Sm/итоги.sim"));

@@ -6,8 +6,8 @@
 #include "core/output/CompanionJob.h"
 #include "core/parties/CustomerRegistry.h"
 #include "core/parties/DocumentNumbers.h"
-#include "ui/app/MainWindow.h"
 #include "ui/UiTestSupport.h"
+#include "ui/app/MainWindow.h"
 #include "ui/estimate/EstimateModel.h"
 #include "ui/estimate/EstimateTab.h"
 #include "ui/office/PdfPreviewWindow.h"
@@ -32,7 +32,10 @@ struct Window : test::MainWindowFixture
     Databases *module = databases.get();
     QString saveAs;
 
-    QStringList questions() const { return prompts.texts(test::RecordingPrompts::Kind::YesNoCancel); }
+    QStringList questions() const
+    {
+        return prompts.texts(test::RecordingPrompts::Kind::YesNoCancel);
+    }
     bool saveAsTo(const QString &path)
     {
         prompts.answerFileName(path);
@@ -250,7 +253,9 @@ TEST(DocumentFlow, PreviewShowsThePagesAndLeavesNoSheetBehind)
     RUVO_REQUIRE_TOOL(test::Tool::LibreOffice);
     Window w;
     w.addRate(QStringLiteral("1-1-1"), QStringLiteral("4"));
-    const auto smIsEmpty = [&w] { return QDir(w.paths.sm()).entryList(QDir::Files).isEmpty(); };
+    const auto smIsEmpty = [&w] {
+        return QDir(w.paths.sm()).entryList(QDir::Files).isEmpty();
+    };
     {
         test::PreviewWatch preview(w.prompts);
         w.form->exportDocument(MainWindow::ExportAction::Preview);

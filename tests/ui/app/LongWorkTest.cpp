@@ -70,28 +70,28 @@ struct Estimate : test::MainWindowFixture
 class FakeConverter
 {
 public:
-    explicit FakeConverter(const QString &behaviour = QString())
-        : m_path(qgetenv("PATH"))
+    explicit FakeConverter(const QString &behaviour = QString()) : m_path(qgetenv("PATH"))
     {
         if (!behaviour.isNull()) {
             QFile script(m_dir.filePath(QStringLiteral("soffice")));
             EXPECT_TRUE(script.open(QIODevice::WriteOnly));
-            script.write(QStringLiteral(
-                             "#!/bin/sh\n"
-                             "echo $$ >> '%1'\n"
-                             "while [ $# -gt 0 ]; do\n"
-                             "  case \"$1\" in --outdir) outdir=\"$2\"; shift;; *) input=\"$1\";; esac\n"
-                             "  shift\n"
-                             "done\n"
-                             "base=$(basename \"$input\"); base=\"${base%.*}\"\n"
-                             "%2\n")
-                             .arg(runsFile(), behaviour)
-                             .toUtf8());
+            script.write(
+                QStringLiteral(
+                    "#!/bin/sh\n"
+                    "echo $$ >> '%1'\n"
+                    "while [ $# -gt 0 ]; do\n"
+                    "  case \"$1\" in --outdir) outdir=\"$2\"; shift;; *) input=\"$1\";; esac\n"
+                    "  shift\n"
+                    "done\n"
+                    "base=$(basename \"$input\"); base=\"${base%.*}\"\n"
+                    "%2\n")
+                    .arg(runsFile(), behaviour)
+                    .toUtf8());
             script.close();
             script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
-        qputenv("PATH", m_dir.path().toLocal8Bit()
-                            + (behaviour.isNull() ? QByteArray() : ':' + m_path));
+        qputenv("PATH",
+                m_dir.path().toLocal8Bit() + (behaviour.isNull() ? QByteArray() : ':' + m_path));
     }
     ~FakeConverter() { qputenv("PATH", m_path); }
     FakeConverter(const FakeConverter &) = delete;
@@ -106,6 +106,7 @@ public:
             return {};
         return QString::fromLatin1(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
     }
+
 private:
     QTemporaryDir m_dir;
     QByteArray m_path;
@@ -189,7 +190,8 @@ TEST(LongWork, BusyWhileTheConverterRuns)
     FakeConverter slow(QStringLiteral("sleep 1\n") + writesPdf(pages));
     Estimate w;
     OpenedFiles opened;
-    const char *commands[] = {"spdPreView", "spdPrint", "spdPDF", "spdExcel", "spdMail", "MSendMail"};
+    const char *commands[]
+        = {"spdPreView", "spdPrint", "spdPDF", "spdExcel", "spdMail", "MSendMail"};
     for (const char *name : commands)
         ASSERT_TRUE(w.action(name)->isEnabled()) << name;
 
@@ -209,8 +211,7 @@ TEST(LongWork, BusyWhileTheConverterRuns)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     for (const char *name : commands)
         EXPECT_TRUE(w.action(name)->isEnabled()) << name;
-    const QString pdf = QDir(w.paths.sm()).filePath(
-        QFileInfo(opened.paths.value(0)).fileName());
+    const QString pdf = QDir(w.paths.sm()).filePath(QFileInfo(opened.paths.value(0)).fileName());
     EXPECT_TRUE(pdf.endsWith(QStringLiteral(".pdf"))) << pdf.toStdString();
     EXPECT_TRUE(QFileInfo::exists(pdf));
     EXPECT_EQ(w.window->statusLabel()->text(), QStringLiteral("Документ сохранён: %1").arg(pdf));

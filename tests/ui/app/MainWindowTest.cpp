@@ -1,18 +1,18 @@
 #include "ui/app/MainWindow.h"
+#include "core/data/Databases.h"
 #include "core/data/IniFile.h"
 #include "core/data/SettingsKeys.h"
-#include "core/data/Databases.h"
-#include "ui/UiTestSupport.h"
 #include "core/output/CompanionJob.h"
+#include "ui/UiTestSupport.h"
 #include "ui/catalogue/CatalogueModel.h"
 #include "ui/catalogue/CataloguePanel.h"
 
 #include <QAction>
-#include <QCheckBox>
-#include <QDir>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -134,8 +134,8 @@ TEST(MainWindow, CloseQuestionOnlyGoesOnWhenTheDocumentIsSafe)
         s.prompts.answerYesNoCancel(c.answer);
         // The document has no file yet: saving asks for one. A folder that
         // does not exist makes the save fail.
-        s.prompts.answerFileName(
-            s.dir.filePath(c.saveSucceeds ? QStringLiteral("Sm/a.sim") : QStringLiteral("no/a.sim")));
+        s.prompts.answerFileName(s.dir.filePath(c.saveSucceeds ? QStringLiteral("Sm/a.sim")
+                                                               : QStringLiteral("no/a.sim")));
         s.form->markModified();
         EXPECT_TRUE(s.session->isModified());
         EXPECT_EQ(s.form->close(), c.closes) << int(c.answer);
@@ -310,8 +310,8 @@ TEST(MainWindow, ListenerCommandsReachTheirOperations)
     EXPECT_EQ(job.name, file);
     EXPECT_EQ(job.actionn, QStringLiteral("previewsmeta"));
     EXPECT_EQ(job.templateIndex, s.paths.file(QStringLiteral("Sh/Шаблон Смета.xlsx")));
-    const QueryResult rows = s.module->estimate().db().query(
-        QStringLiteral("SELECT nameras, kolvo FROM smeta"));
+    const QueryResult rows
+        = s.module->estimate().db().query(QStringLiteral("SELECT nameras, kolvo FROM smeta"));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.value(0, QStringLiteral("nameras")),
               QStringLiteral("Укладка плитки после сохранения"));
@@ -479,7 +479,8 @@ TEST(MainWindow, StartThatFailsHalfWayLeavesTheSettingsAlone)
     test::MainWindowFixture s(QSize(1200, 800), prepare);
     const QStringList errors = s.prompts.texts(test::RecordingPrompts::Kind::Error);
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors.first().startsWith(QStringLiteral("Запуск не завершён"))) << errors.first().toStdString();
+    EXPECT_TRUE(errors.first().startsWith(QStringLiteral("Запуск не завершён")))
+        << errors.first().toStdString();
     EXPECT_TRUE(s.window->close());
     IniFile ini(s.paths.iniFile());
     EXPECT_EQ(ini.readString(QStringLiteral("Path"), QStringLiteral("Smeta"), QString()), folder);

@@ -40,7 +40,8 @@ int rowsNamed(const WorkPaths &paths, const QString &name)
     try {
         SqliteDatabase db;
         db.open(paths.estimateDb(), LockingMode::DriverDefault, {}, true);
-        return db.scalar(QStringLiteral("SELECT count(*) FROM smeta WHERE nameras=?"), {name}).toInt();
+        return db.scalar(QStringLiteral("SELECT count(*) FROM smeta WHERE nameras=?"), {name})
+            .toInt();
     } catch (const Error &) {
         return -1;
     }

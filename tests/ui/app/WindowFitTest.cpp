@@ -115,28 +115,32 @@ void collectCuts(const QWidget *parent, const QString &path, QStringList &out)
         const QRect r = w->geometry();
         const QRect room = parent->rect();
         if (r.left() < room.left() || r.right() > room.right())
-            out << where + QStringLiteral(": sideways outside its parent (%1 in %2)")
-                               .arg(rectText(r), rectText(room));
+            out << where
+                    + QStringLiteral(": sideways outside its parent (%1 in %2)")
+                          .arg(rectText(r), rectText(room));
         else if (!scrolledBy(parent) && (r.top() < room.top() || r.bottom() > room.bottom()))
-            out << where + QStringLiteral(": outside its parent (%1 in %2)")
-                               .arg(rectText(r), rectText(room));
+            out << where
+                    + QStringLiteral(": outside its parent (%1 in %2)")
+                          .arg(rectText(r), rectText(room));
         if (w->layout() && w->sizePolicy().horizontalPolicy() != QSizePolicy::Ignored) {
             const QSize need = w->layout()->minimumSize();
             if (w->width() < need.width() || w->height() < need.height())
-                out << where + QStringLiteral(": squeezed to %1x%2 below its layout's %3x%4")
-                                   .arg(w->width())
-                                   .arg(w->height())
-                                   .arg(need.width())
-                                   .arg(need.height());
+                out << where
+                        + QStringLiteral(": squeezed to %1x%2 below its layout's %3x%4")
+                              .arg(w->width())
+                              .arg(w->height())
+                              .arg(need.width())
+                              .arg(need.height());
         }
         if (showsCaption(w) && w->sizePolicy().horizontalPolicy() != QSizePolicy::Ignored) {
             const QSize need = w->minimumSizeHint();
             if (w->width() < need.width() || w->height() < need.height())
-                out << where + QStringLiteral(": cut to %1x%2, needs %3x%4")
-                                   .arg(w->width())
-                                   .arg(w->height())
-                                   .arg(need.width())
-                                   .arg(need.height());
+                out << where
+                        + QStringLiteral(": cut to %1x%2, needs %3x%4")
+                              .arg(w->width())
+                              .arg(w->height())
+                              .arg(need.width())
+                              .arg(need.height());
         }
         collectCuts(w, where, out);
     }
@@ -203,7 +207,8 @@ TEST(WindowFit, MainWindowInEveryViewModeAndWhileRatesAreEdited)
         }
         s.window->setViewMode(0);
         s.window->cataloguePanel()->setEditMode(true);
-        const QStringList problems = fitProblems(s.window.get(), screen, QStringLiteral("main-edit"));
+        const QStringList problems
+            = fitProblems(s.window.get(), screen, QStringLiteral("main-edit"));
         EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
         s.window->cataloguePanel()->setEditMode(false);
     }
@@ -221,10 +226,11 @@ TEST(WindowFit, LongMaterialsLineKeepsTheWindowOnTheScreen)
     s.coefficients().apply([](SqliteDatabase &db) {
         for (int n : {6, 7}) // the materials discount and the overheads
             CoefficientSet::setChecked(db, QStringLiteral("CheckBox%1").arg(n), true);
-        ASSERT_TRUE(CoefficientSet::addUser(db, {QStringLiteral("Доставка материалов, %"),
-                                                 Coefficient::Form::Percent, QStringLiteral("7,5"),
-                                                 Coefficient::Direction::Increase,
-                                                 Coefficient::Target::Materials})
+        ASSERT_TRUE(CoefficientSet::addUser(db,
+                                            {QStringLiteral("Доставка материалов, %"),
+                                             Coefficient::Form::Percent, QStringLiteral("7,5"),
+                                             Coefficient::Direction::Increase,
+                                             Coefficient::Target::Materials})
                         .isEmpty());
         CoefficientSet::setChecked(db, QStringLiteral("CheckBox9"), true);
     });
@@ -233,7 +239,8 @@ TEST(WindowFit, LongMaterialsLineKeepsTheWindowOnTheScreen)
     ASSERT_NE(label, nullptr);
     ASSERT_TRUE(label->text().contains(QStringLiteral("удорожание материалов")))
         << label->text().toStdString();
-    const QStringList problems = fitProblems(s.window.get(), screen, QStringLiteral("main-materials"));
+    const QStringList problems
+        = fitProblems(s.window.get(), screen, QStringLiteral("main-materials"));
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
     // Cut short on the screen, the whole line is still there to read.
     EXPECT_EQ(label->toolTip().isEmpty(), label->width() >= label->sizeHint().width());
@@ -248,7 +255,9 @@ TEST(WindowFit, EveryDialogFitsTheScreen)
     };
     const Case cases[] = {
         {"parameters",
-         [](Started &s) -> QWidget * { return s.window->parametersWindow(); }},
+         [](Started &s) -> QWidget * {
+             return s.window->parametersWindow();
+         }},
         {"coefficient-editor",
          [](Started &s) -> QWidget * {
              return new CoefficientEditorDialog(s.coefficients(), s.window.get());
@@ -262,17 +271,34 @@ TEST(WindowFit, EveryDialogFitsTheScreen)
              s.window->cataloguePanel()->openSearch();
              return s.window->cataloguePanel()->findChild<GridSearchDialog *>();
          }},
-        {"heading-texts", [](Started &s) -> QWidget * { return new HeadingTextsDialog(s.window.get()); }},
-        {"help", [](Started &s) -> QWidget * { return new HelpWindow(s.window.get()); }},
-        {"customers", [](Started &s) -> QWidget * { return s.window->customersWindow(); }},
-        {"contractors", [](Started &s) -> QWidget * { return s.window->contractorsWindow(); }},
+        {"heading-texts",
+         [](Started &s) -> QWidget * {
+             return new HeadingTextsDialog(s.window.get());
+         }},
+        {"help",
+         [](Started &s) -> QWidget * {
+             return new HelpWindow(s.window.get());
+         }},
+        {"customers",
+         [](Started &s) -> QWidget * {
+             return s.window->customersWindow();
+         }},
+        {"contractors",
+         [](Started &s) -> QWidget * {
+             return s.window->contractorsWindow();
+         }},
         {"documents-folder",
-         [](Started &s) -> QWidget * { return new DocumentsFolderDialog(s.window.get()); }},
+         [](Started &s) -> QWidget * {
+             return new DocumentsFolderDialog(s.window.get());
+         }},
         {"document-search",
          [](Started &s) -> QWidget * {
              return new DocumentSearchWindow(*s.databases, s.window.get());
          }},
-        {"cash-book", [](Started &s) -> QWidget * { return s.window->cashBookWindow(); }},
+        {"cash-book",
+         [](Started &s) -> QWidget * {
+             return s.window->cashBookWindow();
+         }},
     };
     for (const Screen &screen : kScreens) {
         SCOPED_TRACE(screen.name);
@@ -281,8 +307,7 @@ TEST(WindowFit, EveryDialogFitsTheScreen)
             SCOPED_TRACE(c.shot);
             QWidget *window = c.open(s);
             ASSERT_NE(window, nullptr);
-            const QStringList problems
-                = fitProblems(window, screen, QString::fromLatin1(c.shot));
+            const QStringList problems = fitProblems(window, screen, QString::fromLatin1(c.shot));
             EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
             window->hide();
         }

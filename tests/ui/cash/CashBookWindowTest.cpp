@@ -208,7 +208,8 @@ TEST_F(CashBookWindowTest, ASameDayReportIsReplacedOnlyOnTheUsersWord)
 
 TEST_F(CashBookWindowTest, AFailedDeleteKeepsTheRow)
 {
-    m_databases.cashBook().db().exec(QStringLiteral("INSERT INTO checks (name, val) VALUES ('x', '')"));
+    m_databases.cashBook().db().exec(
+        QStringLiteral("INSERT INTO checks (name, val) VALUES ('x', '')"));
     m_window.entriesGrid()->setCurrentCell(0, CashBookWindow::DateColumn);
     m_prompts.answerConfirm(true);
     m_window.deleteEntry();
@@ -218,7 +219,7 @@ TEST_F(CashBookWindowTest, AFailedDeleteKeepsTheRow)
               QStringList {QStringLiteral("Удалить запись от 01.02.2024?")});
 
     m_databases.cashBook().db().exec(QStringLiteral(
-            "CREATE TRIGGER keep BEFORE DELETE ON cash BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+        "CREATE TRIGGER keep BEFORE DELETE ON cash BEGIN SELECT RAISE(ABORT, 'locked'); END"));
     m_window.entriesGrid()->setCurrentCell(0, CashBookWindow::DateColumn);
     m_prompts.answerConfirm(true);
     m_window.deleteEntry();
@@ -247,9 +248,10 @@ TEST_F(CashBookWindowTest, ReceiptsOfAnEntry)
     m_prompts.answerConfirm(true);
     m_window.deleteReceiptLine();
     EXPECT_TRUE(m_window.shownEntries().at(1).receiptKey.isEmpty());
-    EXPECT_EQ(m_databases.cashBook().db().scalar(QStringLiteral("SELECT cheki FROM cash WHERE _id=?"),
-                                                 {m_window.shownEntries().at(1).id}),
-              QString());
+    EXPECT_EQ(
+        m_databases.cashBook().db().scalar(QStringLiteral("SELECT cheki FROM cash WHERE _id=?"),
+                                           {m_window.shownEntries().at(1).id}),
+        QString());
 }
 
 TEST_F(CashBookWindowTest, EntryButtonsNeedAParty)

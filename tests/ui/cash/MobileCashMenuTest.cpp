@@ -26,9 +26,12 @@ class MobileCashMenuTest : public MobileCashFixture
 protected:
     void SetUp() override
     {
-        run(m_module.cashBook(), {QStringLiteral("INSERT INTO customer (fio) VALUES ('Иванов')"),
-                                  QStringLiteral("INSERT INTO Object (object, fio) VALUES ('Дом', 'Иванов')"),
-                                  kEntry + QStringLiteral("('01.02.2024', '100', 'аванс', 'Иванов', 'Дом', '2', '2024', '20240201')")});
+        run(m_module.cashBook(),
+            {QStringLiteral("INSERT INTO customer (fio) VALUES ('Иванов')"),
+             QStringLiteral("INSERT INTO Object (object, fio) VALUES ('Дом', 'Иванов')"),
+             kEntry
+                 + QStringLiteral(
+                     "('01.02.2024', '100', 'аванс', 'Иванов', 'Дом', '2', '2024', '20240201')")});
         setServer(QString());
         m_window = std::make_unique<CashBookWindow>(m_module);
         CashBookContext context;
@@ -46,7 +49,8 @@ protected:
     }
     QString stored() const
     {
-        return m_site.file(QStringLiteral("files/base_ruvo_s/") + kMobilePassword + QStringLiteral("/cashbase.db"));
+        return m_site.file(QStringLiteral("files/base_ruvo_s/") + kMobilePassword
+                           + QStringLiteral("/cashbase.db"));
     }
     // Chooses the entry of the toolbar's menu and waits for the exchange to end.
     void choose(const char *entry)
@@ -77,10 +81,13 @@ protected:
 TEST_F(MobileCashMenuTest, DownloadMergesThePhonesBookAndShowsIt)
 {
     QDir().mkpath(QFileInfo(stored()).absolutePath());
-    writePhoneBook({QStringLiteral("INSERT INTO customer (fio) VALUES ('Петров')"),
-                    QStringLiteral("INSERT INTO Object (object, fio) VALUES ('Дача', 'Петров')"),
-                    kEntry + QStringLiteral("('05.02.2024', '50', 'с телефона', 'Петров', 'Дача', '2', '2024', '20240205')")},
-                   true, stored());
+    writePhoneBook(
+        {QStringLiteral("INSERT INTO customer (fio) VALUES ('Петров')"),
+         QStringLiteral("INSERT INTO Object (object, fio) VALUES ('Дача', 'Петров')"),
+         kEntry
+             + QStringLiteral(
+                 "('05.02.2024', '50', 'с телефона', 'Петров', 'Дача', '2', '2024', '20240205')")},
+        true, stored());
     RUVO_START_WEB_SERVER(m_web, m_site.path());
     setServer(m_web.baseUrl());
     int parties = 0;
@@ -89,13 +96,15 @@ TEST_F(MobileCashMenuTest, DownloadMergesThePhonesBookAndShowsIt)
 
     choose("mnuLoadMobile");
 
-    EXPECT_EQ(m_prompts.texts(Kind::Confirm), QStringList {QStringLiteral("Заменить текущую базу на мобильную кассу?")});
+    EXPECT_EQ(m_prompts.texts(Kind::Confirm),
+              QStringList {QStringLiteral("Заменить текущую базу на мобильную кассу?")});
     EXPECT_EQ(m_prompts.messages(), QStringList {QStringLiteral("Касса загружена")});
     EXPECT_EQ(customers(), (QStringList {QStringLiteral("Иванов"), QStringLiteral("Петров")}));
     // Every entry is listed once the filters are cleared.
     EXPECT_EQ(m_window->shownEntries().size(), 2);
     EXPECT_EQ(parties, 1);
-    EXPECT_EQ(column(m_module.parties(), QStringLiteral("SELECT fio FROM Customer")), QStringList {QStringLiteral("Петров")});
+    EXPECT_EQ(column(m_module.parties(), QStringLiteral("SELECT fio FROM Customer")),
+              QStringList {QStringLiteral("Петров")});
 }
 
 // The phone wrote two incomes no book can add up and an entry of no date:
@@ -138,8 +147,10 @@ TEST_F(MobileCashMenuTest, UploadSendsTheBookAndSaysSo)
 
     choose("mnuSaveAndroid");
 
-    EXPECT_EQ(m_prompts.texts(Kind::Confirm), QStringList {QStringLiteral("Заменить мобильную кассу на базу с компьютера?")});
-    EXPECT_EQ(m_prompts.texts(Kind::Inform), QStringList {QStringLiteral("База загружена на сервер")});
+    EXPECT_EQ(m_prompts.texts(Kind::Confirm),
+              QStringList {QStringLiteral("Заменить мобильную кассу на базу с компьютера?")});
+    EXPECT_EQ(m_prompts.texts(Kind::Inform),
+              QStringList {QStringLiteral("База загружена на сервер")});
     EXPECT_TRUE(QFileInfo::exists(stored()));
     EXPECT_TRUE(bytes(m_module.cashBook().file()).startsWith("SQLite format 3"));
     EXPECT_EQ(m_window->shownEntries().size(), 1);
@@ -164,13 +175,48 @@ TEST_F(MobileCashMenuTest, RefusalsAndFailuresAreSaidInRussian)
     const QString download = QStringLiteral("Заменить текущую базу на мобильную кассу?");
     const QString upload = QStringLiteral("Заменить мобильную кассу на базу с компьютера?");
     const Case cases[] = {
-        {"offline download", "mnuLoadMobile", false, true, false, {}, Kind::Warn, {QStringLiteral("Отсутствует подключение к интернету")}},
-        {"offline upload", "mnuSaveAndroid", false, true, false, {}, Kind::Warn, {QStringLiteral("Отсутствует подключение к интернету")}},
+        {"offline download",
+         "mnuLoadMobile",
+         false,
+         true,
+         false,
+         {},
+         Kind::Warn,
+         {QStringLiteral("Отсутствует подключение к интернету")}},
+        {"offline upload",
+         "mnuSaveAndroid",
+         false,
+         true,
+         false,
+         {},
+         Kind::Warn,
+         {QStringLiteral("Отсутствует подключение к интернету")}},
         {"download declined", "mnuLoadMobile", true, false, false, {download}, Kind::Warn, {}},
         {"upload declined", "mnuSaveAndroid", true, false, false, {upload}, Kind::Warn, {}},
-        {"nothing stored", "mnuLoadMobile", true, true, false, {download}, Kind::Warn, {QStringLiteral("Отсутствует база кассы на сервере")}},
-        {"server down, download", "mnuLoadMobile", true, true, true, {download}, Kind::Warn, {QStringLiteral("Ошибка запроса к серверу")}},
-        {"server down, upload", "mnuSaveAndroid", true, true, true, {upload}, Kind::Error, {QStringLiteral("Ошибка отправки файла")}},
+        {"nothing stored",
+         "mnuLoadMobile",
+         true,
+         true,
+         false,
+         {download},
+         Kind::Warn,
+         {QStringLiteral("Отсутствует база кассы на сервере")}},
+        {"server down, download",
+         "mnuLoadMobile",
+         true,
+         true,
+         true,
+         {download},
+         Kind::Warn,
+         {QStringLiteral("Ошибка запроса к серверу")}},
+        {"server down, upload",
+         "mnuSaveAndroid",
+         true,
+         true,
+         true,
+         {upload},
+         Kind::Error,
+         {QStringLiteral("Ошибка отправки файла")}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,9 +250,12 @@ TEST_F(MobileCashMenuTest, OpeningAnotherBookMergesTheExchangeFileBesideIt)
         for (const QString &s : DatabaseSchema::cashBook())
             db.exec(s);
     }
-    writePhoneBook({QStringLiteral("INSERT INTO customer (fio) VALUES ('Сидоров')"),
-                    kEntry + QStringLiteral("('07.02.2024', '70', '', 'Сидоров', 'Гараж', '2', '2024', '20240207')")},
-                   true, WorkPaths::mobileCashBookBeside(book));
+    writePhoneBook(
+        {QStringLiteral("INSERT INTO customer (fio) VALUES ('Сидоров')"),
+         kEntry
+             + QStringLiteral(
+                 "('07.02.2024', '70', '', 'Сидоров', 'Гараж', '2', '2024', '20240207')")},
+        true, WorkPaths::mobileCashBookBeside(book));
     int parties = 0;
     QObject::connect(m_window.get(), &CashBookWindow::partiesChanged, [&parties] { ++parties; });
     m_prompts.answerFileName(book);

@@ -3,8 +3,8 @@
 #include "core/app/Startup.h"
 #include "core/data/Databases.h"
 #include "core/output/CompanionJob.h"
-#include "ui/catalogue/CatalogueModel.h"
 #include "core/output/RateListExport.h"
+#include "ui/catalogue/CatalogueModel.h"
 #include "ui/catalogue/GridSearchDialog.h"
 #include "ui/office/PdfPreviewWindow.h"
 
@@ -110,8 +110,9 @@ TEST(CataloguePanel, BigCatalogueIsReadAsItIsShown)
             for (int n = 1; n <= 99; ++n)
                 db.exec(QStringLiteral("INSERT INTO price1 (edras, nameras, edizm, rub, rec) "
                                        "VALUES (?, ?, 'м2', ?, ?)"),
-                        {QStringLiteral("%1-%2").arg(k).arg(n), QStringLiteral("Работа %1-%2").arg(k).arg(n),
-                         QString::number(n), QStringLiteral("r%1-%2").arg(k).arg(n)});
+                        {QStringLiteral("%1-%2").arg(k).arg(n),
+                         QStringLiteral("Работа %1-%2").arg(k).arg(n), QString::number(n),
+                         QStringLiteral("r%1-%2").arg(k).arg(n)});
         }
         t.commit();
     }
@@ -140,7 +141,8 @@ TEST(CataloguePanel, BigCatalogueIsReadAsItIsShown)
     EXPECT_EQ(p.panel->model()->row(p.panel->currentRow()).rec, QStringLiteral("r26-25"));
     p.panel->setEditMode(false);
     EXPECT_EQ(p.panel->currentRow(), 2525);
-    EXPECT_EQ(m->row(p.panel->grid()->currentIndex().row()).nameras, QStringLiteral("Работа 26-25"));
+    EXPECT_EQ(m->row(p.panel->grid()->currentIndex().row()).nameras,
+              QStringLiteral("Работа 26-25"));
     EXPECT_TRUE(p.prompts.prompts().isEmpty());
 }
 
@@ -245,10 +247,11 @@ TEST(CataloguePanel, ClearingAsksAndEmptiesOnlyOnYes)
         p.panel->clearRates();
         // The starter rates carry resources: the question names them.
         EXPECT_EQ(p.prompts.texts(Kind::Confirm),
-                  QStringList {QStringLiteral(
-                      "Удалить Мои расценки и ресурсы, привязанные к расценкам?")});
+                  QStringList {
+                      QStringLiteral("Удалить Мои расценки и ресурсы, привязанные к расценкам?")});
         EXPECT_EQ(p.rows().size(), yes ? 0 : all);
-        EXPECT_EQ(p.module->catalogue().db().scalar(QStringLiteral("SELECT count(*) FROM resurs1")) == "0",
+        EXPECT_EQ(p.module->catalogue().db().scalar(QStringLiteral("SELECT count(*) FROM resurs1"))
+                      == "0",
                   yes);
         EXPECT_EQ(p.module->catalogue().db().scalar(QStringLiteral("SELECT count(*) FROM price1")),
                   QString::number(yes ? 0 : all));
@@ -340,8 +343,9 @@ TEST(CataloguePanel, RateListPdfThatFailsLeavesNoSheetOfItsOwn)
             EXPECT_TRUE(test::waitUntil([&p] { return !p.prompts.messages().isEmpty(); }, 60000));
         }
         ASSERT_EQ(p.prompts.texts(Kind::Error).size(), 1);
-        EXPECT_TRUE(p.prompts.texts(Kind::Error).first().startsWith(
-            QStringLiteral("Не удалось создать PDF: ")));
+        EXPECT_TRUE(p.prompts.texts(Kind::Error)
+                        .first()
+                        .startsWith(QStringLiteral("Не удалось создать PDF: ")));
         EXPECT_EQ(QFileInfo::exists(list), earlier);
         EXPECT_EQ(QDir(p.paths.sm()).entryList(QDir::Files).size(), earlier ? 1 : 0);
     }

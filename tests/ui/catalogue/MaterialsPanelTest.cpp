@@ -64,7 +64,10 @@ struct Panel
     }
     QList<QStringList> estimateMaterials()
     {
-        return module->estimate().db().query("SELECT namemat, price, note FROM materials ORDER BY _id").rows;
+        return module->estimate()
+            .db()
+            .query("SELECT namemat, price, note FROM materials ORDER BY _id")
+            .rows;
     }
 };
 
@@ -76,8 +79,8 @@ const QString kTile = QStringLiteral("Плитка напольная керам
 TEST(MaterialsPanel, AddsAMaterialOnceAndTheCustomersAtZero)
 {
     Panel p;
-    p.module->materialLists().db().exec(
-        "UPDATE list1 SET price='1 250.50 руб' WHERE namemat=?", {kGlue});
+    p.module->materialLists().db().exec("UPDATE list1 SET price='1 250.50 руб' WHERE namemat=?",
+                                        {kGlue});
     p.list()->showList(1);
     p.choose(kGlue);
     EXPECT_TRUE(p.panel->materialsShown());
@@ -95,11 +98,14 @@ TEST(MaterialsPanel, AddsAMaterialOnceAndTheCustomersAtZero)
 
     // Quantities take either separator; a word is refused and nothing is written.
     EstimateMaterialsModel *m = p.panel->materialsModel();
-    EXPECT_TRUE(m->setData(m->index(0, EstimateMaterialsModel::QuantityColumn), "2.5", Qt::EditRole));
+    EXPECT_TRUE(
+        m->setData(m->index(0, EstimateMaterialsModel::QuantityColumn), "2.5", Qt::EditRole));
     EXPECT_EQ(m->row(0).sum, "3126,25");
-    EXPECT_FALSE(m->setData(m->index(0, EstimateMaterialsModel::QuantityColumn), "два", Qt::EditRole));
-    EXPECT_EQ(p.module->estimate().db().scalar("SELECT kolvo FROM materials WHERE namemat=?", {kGlue}),
-              "2,5");
+    EXPECT_FALSE(
+        m->setData(m->index(0, EstimateMaterialsModel::QuantityColumn), "два", Qt::EditRole));
+    EXPECT_EQ(
+        p.module->estimate().db().scalar("SELECT kolvo FROM materials WHERE namemat=?", {kGlue}),
+        "2,5");
 
     // Edit mode only informs.
     p.list()->setEditMode(true);
@@ -115,7 +121,8 @@ TEST(MaterialsPanel, AMovedMaterialSurvivesARestartAndGroupsStay)
     // Groups and sub-groups are not moved.
     p.list()->selectRow(0);
     p.list()->beginMove();
-    EXPECT_EQ(p.prompts.texts(Kind::Warn), QStringList({"Нельзя переместить группу или подгруппу"}));
+    EXPECT_EQ(p.prompts.texts(Kind::Warn),
+              QStringList({"Нельзя переместить группу или подгруппу"}));
     EXPECT_EQ(p.list()->moveWindow(), nullptr);
 
     // The glue goes before the floor tile, into the tiles' sub-group.
@@ -229,7 +236,8 @@ TEST(MaterialsPanel, ResourcesOfTheSelectedRateAndNewOnes)
     EXPECT_EQ(p.prompts.texts(Kind::Warn), QStringList({"Выбран вид работ"}));
 
     // A list material becomes a resource of the rate, its price normalised.
-    p.module->materialLists().db().exec("UPDATE list1 SET price='1 200.50' WHERE namemat=?", {kTile});
+    p.module->materialLists().db().exec("UPDATE list1 SET price='1 200.50' WHERE namemat=?",
+                                        {kTile});
     p.list()->showList(1);
     p.panel->selectRow(rateRow("1-1-1"));
     p.choose(kTile);

@@ -124,8 +124,10 @@ TEST(RemoteRatesTab, ConnectFillsTheEmptyRemoteCatalogueThenBrowsesIt)
     EXPECT_EQ(p.prompts.texts(Kind::Inform),
               QStringList {QStringLiteral("База с расценками не создана или пустая")});
     EXPECT_EQ(p.prompts.texts(Kind::Dialog), QStringList {QStringLiteral("TCreateRasRuvo")});
-    EXPECT_EQ(p.prompts.texts(Kind::Confirm), QStringList {QStringLiteral("Копировать Мои расценки")});
-    EXPECT_TRUE(p.prompts.texts(Kind::Error).isEmpty()) << p.prompts.messages().join(u'\n').toStdString();
+    EXPECT_EQ(p.prompts.texts(Kind::Confirm),
+              QStringList {QStringLiteral("Копировать Мои расценки")});
+    EXPECT_TRUE(p.prompts.texts(Kind::Error).isEmpty())
+        << p.prompts.messages().join(u'\n').toStdString();
 
     // Connected: the remote tab shows what was copied.
     EXPECT_TRUE(connect->isChecked());
@@ -156,7 +158,9 @@ TEST(RemoteRatesTab, ConnectFillsTheEmptyRemoteCatalogueThenBrowsesIt)
     // A double-clicked rate goes to the estimate without a key.
     QList<std::pair<CatalogueRow, QString>> transfers;
     QObject::connect(p.panel.get(), &CataloguePanel::transferRequested,
-                     [&](const CatalogueRow &row, const QString &resurs) { transfers.append({row, resurs}); });
+                     [&](const CatalogueRow &row, const QString &resurs) {
+                         transfers.append({row, resurs});
+                     });
     int rateRow = -1;
     for (int i = 0; i < p.panel->model()->rowCount() && rateRow < 0; ++i)
         if (catalogueRowKind(p.panel->model()->row(i)) == CatalogueRowKind::Rate)
@@ -370,10 +374,11 @@ TEST(RemoteRatesTab, ImportOnTheRemoteTabReplacesTheServerCatalogue)
     QStringList names;
     for (const CatalogueRow &r : p.remoteRows())
         names << r.nameras;
-    const QStringList expected {QStringLiteral("Вводная работа"), QStringLiteral("Штукатурные работы"),
-                                QStringLiteral("Штукатурка стен"), QStringLiteral("Отделка"),
-                                QStringLiteral("Шпаклёвка"), QStringLiteral("Полы"),
-                                QStringLiteral("Стяжка")};
+    const QStringList expected {
+        QStringLiteral("Вводная работа"),  QStringLiteral("Штукатурные работы"),
+        QStringLiteral("Штукатурка стен"), QStringLiteral("Отделка"),
+        QStringLiteral("Шпаклёвка"),       QStringLiteral("Полы"),
+        QStringLiteral("Стяжка")};
     EXPECT_EQ(names, expected);
     EXPECT_EQ(p.shown(&CatalogueRow::nameras), expected);
     EXPECT_EQ(p.module->catalogue().db().scalar(QStringLiteral("SELECT count(*) FROM resurs_s")),

@@ -1,11 +1,11 @@
-#include "core/coefficients/DocumentCoefficients.h"
-#include "core/coefficients/CoefficientSet.h"
-#include "core/data/Databases.h"
-#include "ui/coefficients/CoefficientEditorDialog.h"
-#include "ui/coefficients/AddCoefficientDialog.h"
 #include "ui/coefficients/CoefficientPanel.h"
-#include "ui/common/Prompts.h"
+#include "core/coefficients/CoefficientSet.h"
+#include "core/coefficients/DocumentCoefficients.h"
+#include "core/data/Databases.h"
 #include "ui/UiTestSupport.h"
+#include "ui/coefficients/AddCoefficientDialog.h"
+#include "ui/coefficients/CoefficientEditorDialog.h"
+#include "ui/common/Prompts.h"
 
 #include "core/TestSupport.h"
 #include <QApplication>
@@ -42,7 +42,8 @@ struct Fixture
 
     void watch(CoefficientPanel &frame)
     {
-        QObject::connect(&frame, &CoefficientPanel::changed, [this](bool recalc) { changes << recalc; });
+        QObject::connect(&frame, &CoefficientPanel::changed,
+                         [this](bool recalc) { changes << recalc; });
     }
 
     Coefficient entry(int row) { return CoefficientSet::readAll(binding.db()).at(row); }

@@ -1,6 +1,6 @@
+#include "ui/common/Application.h"
 #include "office/Error.h"
 #include "ui/UiTestSupport.h"
-#include "ui/common/Application.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -23,8 +23,14 @@ namespace {
 struct QtUnwindingLeaks
 {
 #if defined(__SANITIZE_ADDRESS__)
-    QtUnwindingLeaks() { __lsan_disable(); }
-    ~QtUnwindingLeaks() { __lsan_enable(); }
+    QtUnwindingLeaks()
+    {
+        __lsan_disable();
+    }
+    ~QtUnwindingLeaks()
+    {
+        __lsan_enable();
+    }
 #endif
 };
 

@@ -1,5 +1,6 @@
 // The brigade tab in the main window: prices for the crew, the income, the
 // modes with the catalogue, and the brigade sheet agreeing with the tab.
+#include "ui/estimate/BrigadeTab.h"
 #include "core/CliSupport.h"
 #include "core/catalogue/RateCatalogue.h"
 #include "core/coefficients/CoefficientSet.h"
@@ -12,7 +13,6 @@
 #include "ui/UiTestSupport.h"
 #include "ui/catalogue/CataloguePanel.h"
 #include "ui/estimate/BrigadeModel.h"
-#include "ui/estimate/BrigadeTab.h"
 #include "ui/estimate/EstimateModel.h"
 #include "ui/estimate/EstimateTab.h"
 
@@ -81,10 +81,7 @@ struct BrigadeWindow : test::MainWindowFixture
             return e->text();
         return window->findChild<QLabel *>(QString::fromLatin1(name))->text();
     }
-    QString cell(int row, int column) const
-    {
-        return session->brigadeRows().at(row).cell(column);
-    }
+    QString cell(int row, int column) const { return session->brigadeRows().at(row).cell(column); }
     bool edit(int row, int column, const QString &value)
     {
         BrigadeModel *m = brigade->model();
@@ -211,7 +208,8 @@ TEST(BrigadeTab, PricesIncomeSaveAndTheBrigadeSheet)
     EXPECT_EQ(w.cell(0, colSumBrig), formatFixed(3 * parseNumber(w.cell(0, colPriceBrig)), 0));
     const BrigadeTotals &t = w.session->brigadeTotals();
     EXPECT_EQ(w.text("EditSumBrig"), format2n(t.totals.worksSum));
-    EXPECT_EQ(w.text("CalcLabel"), QStringLiteral("Доход: ") + format2n(clientWorks - t.totals.worksSum));
+    EXPECT_EQ(w.text("CalcLabel"),
+              QStringLiteral("Доход: ") + format2n(clientWorks - t.totals.worksSum));
     EXPECT_EQ(w.text("Edit5"), t.totals.totalText);
 
     // A typed price becomes k; a k of its own on the second position.
@@ -229,7 +227,8 @@ TEST(BrigadeTab, PricesIncomeSaveAndTheBrigadeSheet)
     OpenedSheets opened;
     w.window->exportDocument(MainWindow::ExportAction::Excel);
     ASSERT_EQ(opened.paths.size(), 1) << w.prompts.messages().join(u'\n').toStdString();
-    EXPECT_TRUE(QFileInfo(opened.paths.first()).fileName().endsWith(QStringLiteral(". Бригада.xlsx")));
+    EXPECT_TRUE(
+        QFileInfo(opened.paths.first()).fileName().endsWith(QStringLiteral(". Бригада.xlsx")));
     EXPECT_TRUE(sheetHolds(opened.paths.first(), w.session->brigadeTotals().totals.total));
     EXPECT_EQ(w.tabs->currentIndex(), 1);
 
@@ -241,8 +240,9 @@ TEST(BrigadeTab, PricesIncomeSaveAndTheBrigadeSheet)
     EXPECT_FALSE(panelButton->isVisible());
     EXPECT_EQ(w.text("labSumRab"), QStringLiteral("Стоимость работ"));
     EXPECT_TRUE(w.window->estimateTab()->findChild<QToolBar *>()->isEnabled());
-    const test::CliRun r = test::runCli({QStringLiteral("--workdir"), w.dir.path(),
-                                         QStringLiteral("totals"), file, QStringLiteral("--brigade")});
+    const test::CliRun r
+        = test::runCli({QStringLiteral("--workdir"), w.dir.path(), QStringLiteral("totals"), file,
+                        QStringLiteral("--brigade")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(r.json().value(QStringLiteral("total_text")).toString(), brigadeTotal);
 }
@@ -271,7 +271,8 @@ TEST(BrigadeTab, ModesFollowTheCatalogue)
     ASSERT_TRUE(catalogueSwitch);
     catalogueSwitch->trigger();
     EXPECT_TRUE(factor->isEnabled());
-    EXPECT_TRUE(w.window->findChild<QRadioButton *>(QStringLiteral("RadioButtonKoefBrig"))->isChecked());
+    EXPECT_TRUE(
+        w.window->findChild<QRadioButton *>(QStringLiteral("RadioButtonKoefBrig"))->isChecked());
     EXPECT_EQ(prices2->text(), QStringLiteral("Расценки 2"));
     EXPECT_EQ(w.cell(0, colKoefBrig), QStringLiteral("0,7"));
 }

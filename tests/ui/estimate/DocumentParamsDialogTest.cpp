@@ -1,6 +1,6 @@
 #include "ui/estimate/DocumentParamsDialog.h"
-#include "core/coefficients/DocumentCoefficients.h"
 #include "core/coefficients/CoefficientSet.h"
+#include "core/coefficients/DocumentCoefficients.h"
 #include "core/data/Databases.h"
 #include "core/data/IniFile.h"
 #include "core/estimate/DocumentNameWorks.h"

@@ -1,11 +1,10 @@
+#include "ui/estimate/EstimateTab.h"
+#include "core/app/EstimateSession.h"
 #include "core/app/Startup.h"
 #include "core/catalogue/RateCatalogue.h"
-#include "core/app/EstimateSession.h"
 #include "core/data/Databases.h"
 #include "core/estimate/UndoJournal.h"
-#include "core/estimate/UndoJournal.h"
 #include "ui/estimate/EstimateModel.h"
-#include "ui/estimate/EstimateTab.h"
 
 #include "ui/UiTestSupport.h"
 #include <QApplication>

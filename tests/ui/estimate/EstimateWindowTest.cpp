@@ -86,7 +86,8 @@ TEST(EstimateWindow, TypedValuesAreCalculatedRefusedClearedAndUndone)
 
     w.typeInto(0, colKolvoDoc, QStringLiteral("абв"));
     EXPECT_EQ(w.grid().row(0).quantity(), QStringLiteral("18"));
-    EXPECT_TRUE(w.label("StatusLabel").contains(QStringLiteral("«абв»"))) << w.label("StatusLabel").toStdString();
+    EXPECT_TRUE(w.label("StatusLabel").contains(QStringLiteral("«абв»")))
+        << w.label("StatusLabel").toStdString();
     // The cell is open again for the value to be typed anew.
     QWidget *editor = w.editorAt(0, colKolvoDoc);
     ASSERT_NE(editor, nullptr);
@@ -117,12 +118,15 @@ TEST(EstimateWindow, MaterialsBoxDetailPanelAndANewDocument)
         "INSERT INTO materials (namemat, kolvo, price) values ('Плитка', '5', '100')"));
     w.session->coefficients()->apply([](SqliteDatabase &db) {
         for (const char *title : {"Доставка материалов, %", "Подъём материалов, %"}) {
-            ASSERT_TRUE(CoefficientSet::addUser(db, {QString::fromUtf8(title), Percent,
-                                                     QStringLiteral("10"), Increase, Materials})
+            ASSERT_TRUE(CoefficientSet::addUser(db,
+                                                {QString::fromUtf8(title), Percent,
+                                                 QStringLiteral("10"), Increase, Materials})
                             .isEmpty());
         }
-        for (const auto &[n, value] : {std::pair {6, "5"}, {7, "10"}, {8, "20"}, {9, "10"}, {10, "10"}}) {
-            CoefficientSet::setValue(db, QStringLiteral("SpinBox%1").arg(n), QString::fromUtf8(value));
+        for (const auto &[n, value] :
+             {std::pair {6, "5"}, {7, "10"}, {8, "20"}, {9, "10"}, {10, "10"}}) {
+            CoefficientSet::setValue(db, QStringLiteral("SpinBox%1").arg(n),
+                                     QString::fromUtf8(value));
             CoefficientSet::setChecked(db, QStringLiteral("CheckBox%1").arg(n), true);
         }
         CoefficientSet::writeVatSwitch(db, Coefficient::VatMode::AddedOnTop, true);
@@ -131,8 +135,9 @@ TEST(EstimateWindow, MaterialsBoxDetailPanelAndANewDocument)
     w.typeInto(0, colPriceDoc, QStringLiteral("100"));
     w.typeInto(0, colKolvoDoc, QStringLiteral("10"));
     EXPECT_EQ(w.text("Edit4"), QStringLiteral("570,00"));
-    EXPECT_EQ(w.label("labSumMat"), QStringLiteral("Стоимость материалов 500 + удорожание "
-                                                   "материалов 100 - скидка на материалы 30 = "));
+    EXPECT_EQ(w.label("labSumMat"),
+              QStringLiteral("Стоимость материалов 500 + удорожание "
+                             "материалов 100 - скидка на материалы 30 = "));
     EXPECT_EQ(w.text("Edit5"), QStringLiteral("2") + nbsp + QStringLiteral("004,00"));
 
     w.window->findChild<QToolButton *>(QStringLiteral("spdViewKoef"))->click();

@@ -1,8 +1,8 @@
+#include "ui/help/HelpWindow.h"
 #include "core/app/HelpGuide.h"
 #include "ui/UiTestSupport.h"
 #include "ui/estimate/BrigadeTab.h"
 #include "ui/estimate/EstimateTab.h"
-#include "ui/help/HelpWindow.h"
 
 #include <QAction>
 #include <QDialog>

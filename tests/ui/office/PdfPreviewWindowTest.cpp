@@ -8,8 +8,8 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QToolButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 using ruvo::ui::PdfPreviewWindow;
 
@@ -30,8 +30,9 @@ QString makePdf(const QString &path, int pages)
         p.drawText(QRect(0, 0, writer.width(), writer.height() / 2), Qt::AlignCenter,
                    QStringLiteral("Страница %1").arg(i + 1));
         // A black band at the left, one page's height share lower on each page.
-        p.fillRect(QRect(0, writer.height() * i / pages, writer.width() / 4, writer.height() / pages),
-                   Qt::black);
+        p.fillRect(
+            QRect(0, writer.height() * i / pages, writer.width() / 4, writer.height() / pages),
+            Qt::black);
     }
     p.end();
     return path;

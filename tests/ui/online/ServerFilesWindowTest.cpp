@@ -77,7 +77,9 @@ struct ServerFilesSetup
         c.documentsFolder = paths.sm();
         c.customers = {QStringLiteral("Иванов"), QStringLiteral("Петров")};
         c.customerIndex = -1;
-        c.online = [] { return true; };
+        c.online = [] {
+            return true;
+        };
         return c;
     }
 
@@ -96,7 +98,10 @@ struct ServerFilesSetup
         return names;
     }
 
-    bool idle() const { return waitUntil([this] { return !window->isBusy(); }, 15000); }
+    bool idle() const
+    {
+        return waitUntil([this] { return !window->isBusy(); }, 15000);
+    }
 
     ~ServerFilesSetup()
     {
@@ -106,7 +111,8 @@ struct ServerFilesSetup
         RemoteConnection c(QStringLiteral("cleanup"));
         c.setConfig(server.config(QStringLiteral("ruvo_files")));
         c.open();
-        QSqlQuery(QSqlDatabase::database(c.connectionName())).exec(QStringLiteral("DROP TABLE `%1`").arg(userId));
+        QSqlQuery(QSqlDatabase::database(c.connectionName()))
+            .exec(QStringLiteral("DROP TABLE `%1`").arg(userId));
     }
 };
 
@@ -125,7 +131,10 @@ TEST(ServerFilesWindow, UploadsListsDownloadsAndDeletesAnEstimate)
     s.window->show();
     ASSERT_TRUE(s.idle());
     EXPECT_TRUE(s.listed().isEmpty());
-    EXPECT_EQ(s.window->findChild<QTreeWidget *>(QStringLiteral("TreeView2"))->topLevelItem(0)->childCount(), 2);
+    EXPECT_EQ(s.window->findChild<QTreeWidget *>(QStringLiteral("TreeView2"))
+                  ->topLevelItem(0)
+                  ->childCount(),
+              2);
 
     // A document never saved has nothing to send.
     s.button("spdSaveSmetaServer")->click();
@@ -149,8 +158,10 @@ TEST(ServerFilesWindow, UploadsListsDownloadsAndDeletesAnEstimate)
     const QString target = s.paths.sm() + QStringLiteral("/скачано/Кухня.sim");
     s.prompts.answerFileName(target);
     s.button("spdLoadServer")->click();
-    ASSERT_TRUE(waitUntil([&] { return !s.prompts.texts(RecordingPrompts::Kind::Inform).isEmpty(); }, 10000));
-    EXPECT_EQ(s.prompts.texts(RecordingPrompts::Kind::Inform), QStringList {QStringLiteral("Сделано")});
+    ASSERT_TRUE(waitUntil(
+        [&] { return !s.prompts.texts(RecordingPrompts::Kind::Inform).isEmpty(); }, 10000));
+    EXPECT_EQ(s.prompts.texts(RecordingPrompts::Kind::Inform),
+              QStringList {QStringLiteral("Сделано")});
     EXPECT_EQ(bytesOf(target), bytesOf(estimate));
 
     s.prompts.answerConfirm(true);
@@ -218,7 +229,8 @@ TEST(ServerFilesWindow, AWrongPeopleDatabaseChangesNothing)
 
     s.prompts.answerFileName(people);
     s.button("spdLoadServer")->click();
-    ASSERT_TRUE(waitUntil([&] { return !s.prompts.texts(RecordingPrompts::Kind::Error).isEmpty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !s.prompts.texts(RecordingPrompts::Kind::Error).isEmpty(); },
+                          10000));
     // "Ошибка", and what is wrong with the file.
     EXPECT_EQ(s.prompts.texts(RecordingPrompts::Kind::Error),
               QStringList {QStringLiteral("Ошибка\nФайл peoplebase.db не является базой данных")});
@@ -442,7 +454,8 @@ TEST(ServerFilesWindow, APictureGoesToTheWebServerIsPreviewedFetchedAndDeleted)
     const QString target = s.paths.sm() + QStringLiteral("/Иванов/Picture/план.png");
     s.prompts.answerFileName(target);
     s.button("spdLoadServer")->click();
-    ASSERT_TRUE(waitUntil([&] { return !s.prompts.texts(RecordingPrompts::Kind::Inform).isEmpty(); }, 10000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return !s.prompts.texts(RecordingPrompts::Kind::Inform).isEmpty(); }, 10000));
     EXPECT_EQ(bytesOf(target), bytesOf(picture));
 
     s.prompts.answerConfirm(true);
@@ -507,14 +520,17 @@ TEST(ServerFilesWindow, WithoutInternetNothingIsAsked)
     ServerFilesSetup s;
     START_SETUP(s);
     ServerFilesContext c = s.context();
-    c.online = [] { return false; };
+    c.online = [] {
+        return false;
+    };
     s.window->prepare(c);
     s.window->show();
     ASSERT_TRUE(s.idle());
     s.prompts.answerFileName(s.paths.iniFile());
     s.button("spdSaveFileServer")->click();
     EXPECT_EQ(s.prompts.unanswered(), 1);
-    EXPECT_TRUE(s.prompts.texts(RecordingPrompts::Kind::Warn).contains(QStringLiteral("Отсутствует подключение к интернету")));
+    EXPECT_TRUE(s.prompts.texts(RecordingPrompts::Kind::Warn)
+                    .contains(QStringLiteral("Отсутствует подключение к интернету")));
 }
 
 } // namespace
@@ -572,7 +588,10 @@ TEST(ServerFilesWindow, ACashDatabaseFromTheServerIsFollowedByThePhonesMerge)
     });
     f.window->findChild<QAction *>(QStringLiteral("MServerFiles"))->trigger();
 
-    EXPECT_EQ(f.databases->parties().db().query(QStringLiteral("SELECT fio FROM customer WHERE fio='Сидоров'")).rows.size(),
+    EXPECT_EQ(f.databases->parties()
+                  .db()
+                  .query(QStringLiteral("SELECT fio FROM customer WHERE fio='Сидоров'"))
+                  .rows.size(),
               1);
     EXPECT_NE(customers->findText(QStringLiteral("Сидоров")), -1);
 }

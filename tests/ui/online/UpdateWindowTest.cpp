@@ -28,7 +28,8 @@ TEST(UpdateWindow, OnlyAVerifiedDownloadCanBeInstalled)
         const char *name;
         QByteArray signature;
         bool installable;
-    } cases[] = {{"signed", key.sign(installer), true}, {"signed by another", otherKey.sign(installer), false}};
+    } cases[] = {{"signed", key.sign(installer), true},
+                 {"signed by another", otherKey.sign(installer), false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         TestSite site;
@@ -61,7 +62,8 @@ TEST(UpdateWindow, OnlyAVerifiedDownloadCanBeInstalled)
         if (c.installable) {
             install->click();
             EXPECT_EQ(toInstall, QStringList {package});
-            EXPECT_EQ(prompts.texts(RecordingPrompts::Kind::Inform), QStringList {QStringLiteral("Обновление загружено")});
+            EXPECT_EQ(prompts.texts(RecordingPrompts::Kind::Inform),
+                      QStringList {QStringLiteral("Обновление загружено")});
             EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("LabelStatus"))->text(),
                       QStringLiteral("Загружено. Нажмите кнопку \"Установить\""));
         } else {

@@ -1,3 +1,4 @@
+#include "ui/output/Ks2ActDialog.h"
 #include "core/TestSupport.h"
 #include "core/app/AppSettings.h"
 #include "core/app/EstimateSession.h"
@@ -10,7 +11,6 @@
 #include "office/Workbook.h"
 #include "ui/UiTestSupport.h"
 #include "ui/app/MainWindow.h"
-#include "ui/output/Ks2ActDialog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -273,8 +273,8 @@ TEST(Ks2ActWindow, GroundTextOwnersAndTheExportedAct)
     w.pick("ComboBoxZakaz", QStringLiteral("Иванов"));
     w.in<QLineEdit>(w.form, "NumericSmeta")->setText(QStringLiteral("12"));
     w.session->grid().setRows(
-        {test::pricedPosition(QStringLiteral("01-01"), QStringLiteral("Стяжка"), QStringLiteral("м2"),
-                        QStringLiteral("10"), QStringLiteral("150"))});
+        {test::pricedPosition(QStringLiteral("01-01"), QStringLiteral("Стяжка"),
+                              QStringLiteral("м2"), QStringLiteral("10"), QStringLiteral("150"))});
     w.chooseKs2();
     Ks2ActDialog *dialog = w.form->ks2ActDialog();
     ASSERT_TRUE(dialog);
@@ -283,10 +283,12 @@ TEST(Ks2ActWindow, GroundTextOwnersAndTheExportedAct)
     type->setCurrentIndex(1);
     emit type->activated(1);
     EXPECT_FALSE(w.edit("AddressWork")->isEnabled());
-    EXPECT_TRUE(w.edit("EditNameWork")->text().startsWith(QStringLiteral("Смета № 12, договор № ")));
+    EXPECT_TRUE(
+        w.edit("EditNameWork")->text().startsWith(QStringLiteral("Смета № 12, договор № ")));
     w.typeInto(w.edit("EditNumDoc"), QStringLiteral("45"));
-    EXPECT_TRUE(w.edit("EditNameWork")->text().startsWith(
-        QStringLiteral("Смета № 12, договор № 45, счёт № 1 от ")));
+    EXPECT_TRUE(w.edit("EditNameWork")
+                    ->text()
+                    .startsWith(QStringLiteral("Смета № 12, договор № 45, счёт № 1 от ")));
 
     w.in<QRadioButton>(dialog, "RadioButton2")->setChecked(true);
     EXPECT_FALSE(w.edit("EditDolPrinal")->isVisibleTo(dialog));
@@ -296,8 +298,8 @@ TEST(Ks2ActWindow, GroundTextOwnersAndTheExportedAct)
     dialog->accept();
 
     DocumentTemplates::writeMissingTemplates(w.paths.sh());
-    const ExportResult r = w.session->exportAs(StartupSettings(),
-                                               {w.paths.sh(), w.paths.sm(), {}, {}});
+    const ExportResult r
+        = w.session->exportAs(StartupSettings(), {w.paths.sh(), w.paths.sm(), {}, {}});
     ASSERT_TRUE(r.ok()) << r.message.toStdString() << r.details.toStdString();
     office::Workbook book;
     book.load(r.outputPath);
@@ -305,7 +307,8 @@ TEST(Ks2ActWindow, GroundTextOwnersAndTheExportedAct)
     using namespace Ks2Template::Col;
     EXPECT_EQ(s.text(Ks2Template::Row::construction, B), QStringLiteral("Основание"));
     EXPECT_EQ(s.text(Ks2Template::Row::contractNumber, AD), QStringLiteral("45"));
-    EXPECT_TRUE(s.text(Ks2Template::Row::customer, E).startsWith(QStringLiteral("Иванов, г. Тула")));
+    EXPECT_TRUE(
+        s.text(Ks2Template::Row::customer, E).startsWith(QStringLiteral("Иванов, г. Тула")));
     int accepted = 0;
     for (int row = 1; row <= s.lastRow() && !accepted; ++row)
         accepted = s.text(row, C) == u"Принял № кв." ? row : 0;

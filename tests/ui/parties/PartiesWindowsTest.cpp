@@ -29,7 +29,10 @@ struct Window : test::MainWindowFixture
     MainWindow *form = window.get();
     Databases *module = databases.get();
 
-    QComboBox *box(const char *name) { return form->findChild<QComboBox *>(QString::fromLatin1(name)); }
+    QComboBox *box(const char *name)
+    {
+        return form->findChild<QComboBox *>(QString::fromLatin1(name));
+    }
     QStringList items(const char *name)
     {
         QStringList out;
@@ -78,7 +81,8 @@ TEST(PartiesWindows, CustomerWithObjectsReachesThePickers)
     w.prompts.answerText(QStringLiteral("Кухня")).answerText(QStringLiteral("Баня"));
     cw->addObject();
     cw->addObject();
-    EXPECT_EQ(w.items("ComboBoxObject"), QStringList({QStringLiteral("Кухня"), QStringLiteral("Баня")}));
+    EXPECT_EQ(w.items("ComboBoxObject"),
+              QStringList({QStringLiteral("Кухня"), QStringLiteral("Баня")}));
 
     // The note belongs to the object it was typed for.
     auto *objects = child<QListWidget>(cw, "ListBoxObject");
@@ -108,7 +112,8 @@ TEST(PartiesWindows, DeletingACustomerNamesItsCashEntries)
     ASSERT_EQ(w.prompts.texts(Kind::Confirm).size(), 1);
     const QString asked = w.prompts.texts(Kind::Confirm).first();
     EXPECT_TRUE(asked.contains(QStringLiteral("объектов: 1"))) << asked.toStdString();
-    EXPECT_TRUE(asked.contains(QStringLiteral("записей в кассовой книге: 1"))) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(QStringLiteral("записей в кассовой книге: 1")))
+        << asked.toStdString();
     EXPECT_EQ(w.customers().customerNames(), QStringList {QStringLiteral("Андреев")});
 
     w.prompts.answerConfirm(true);
@@ -335,8 +340,9 @@ TEST(PictureViewer, PagesThroughTheImagesOfTheFolderByName)
     }
     QFile(dir.file("заметка.txt")).open(QIODevice::WriteOnly);
     ASSERT_TRUE(QDir().mkpath(dir.file("папка.jpg")));
-    EXPECT_EQ(PictureViewer::imagesIn(dir.path()),
-              QStringList({QStringLiteral("a.JPG"), QStringLiteral("b.png"), QStringLiteral("c.png")}));
+    EXPECT_EQ(
+        PictureViewer::imagesIn(dir.path()),
+        QStringList({QStringLiteral("a.JPG"), QStringLiteral("b.png"), QStringLiteral("c.png")}));
 
     PictureViewer viewer;
     viewer.resize(400, 300);

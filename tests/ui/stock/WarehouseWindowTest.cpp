@@ -115,7 +115,7 @@ TEST_F(WarehouseWindowTest, LimitColoursFollowTheEditedCells)
         else
             EXPECT_EQ(stock()->item(0, WarehouseWindow::QuantityColumn)->background().style(),
                       Qt::NoBrush)
-                    << s.text;
+                << s.text;
     }
     const StockLine stored = warehouse().lines().first();
     EXPECT_EQ(stored.quantity, QStringLiteral("3"));
@@ -193,9 +193,9 @@ struct IssueFixture : test::MainWindowFixture
     IssueFixture()
     {
         window->findChild<QComboBox *>(QStringLiteral("ComboBoxZakaz"))
-                ->setEditText(QStringLiteral("ООО \"Дом\""));
+            ->setEditText(QStringLiteral("ООО \"Дом\""));
         window->findChild<QComboBox *>(QStringLiteral("ComboBoxObject"))
-                ->setEditText(QStringLiteral("Дача"));
+            ->setEditText(QStringLiteral("Дача"));
         window->findChild<QDateEdit *>(QStringLiteral("DateEdit"))->setDate(QDate(2024, 3, 5));
         StockLine l;
         l.name = QStringLiteral("Клей");
@@ -220,15 +220,19 @@ TEST(StockTab, ShowsTheStockAndIssuesToTheDocumentsCustomer)
     EXPECT_TRUE(f.panel()->stockTab()->isEnabled());
     ASSERT_EQ(f.panel()->model()->rowCount(), 1);
     EXPECT_FALSE(f.panel()->grid()->isColumnHidden(MaterialListModel::NumberColumn));
-    EXPECT_EQ(f.panel()->model()->data(f.panel()->model()->index(0, MaterialListModel::NumberColumn),
-                                       Qt::DisplayRole)
-                      .toString(),
-              QStringLiteral("1"));
+    EXPECT_EQ(
+        f.panel()
+            ->model()
+            ->data(f.panel()->model()->index(0, MaterialListModel::NumberColumn), Qt::DisplayRole)
+            .toString(),
+        QStringLiteral("1"));
     // A quantity in the number's column does not make the line a group.
-    EXPECT_EQ(f.panel()->model()->data(f.panel()->model()->index(0, MaterialListModel::UnitColumn),
-                                       Qt::DisplayRole)
-                      .toString(),
-              QStringLiteral("мешок"));
+    EXPECT_EQ(
+        f.panel()
+            ->model()
+            ->data(f.panel()->model()->index(0, MaterialListModel::UnitColumn), Qt::DisplayRole)
+            .toString(),
+        QStringLiteral("мешок"));
 
     // More than there is, then a tenth at a time down to nothing.
     f.issue(QStringLiteral("2"));
@@ -288,11 +292,11 @@ protected:
     {
         m_paths.ensureFolders();
         m_databases.cashBook().db().exec(QStringLiteral(
-                "INSERT INTO storage (namemat, kolvo, price, summa, customer, dataoffs, "
-                "date_compare) values "
-                "('Клей', '2', '300', '600,00', 'ООО `Дом`', '05.03.2024', '20240305'), "
-                "('Песок', '1', '999999999,99', '', 'Петров', '10.03.2024', '20240310'), "
-                "('Цемент', '', '', '12,5', '', '01.04.2024', '20240401')"));
+            "INSERT INTO storage (namemat, kolvo, price, summa, customer, dataoffs, "
+            "date_compare) values "
+            "('Клей', '2', '300', '600,00', 'ООО `Дом`', '05.03.2024', '20240305'), "
+            "('Песок', '1', '999999999,99', '', 'Петров', '10.03.2024', '20240310'), "
+            "('Цемент', '', '', '12,5', '', '01.04.2024', '20240401')"));
         m_window.prepare({QStringLiteral("ООО \"Дом\""), QStringLiteral("Петров")});
     }
 
@@ -338,10 +342,10 @@ TEST_F(SalesWindowTest, DeletingAndClearingAskFirst)
     EXPECT_EQ(m_window.grid()->rowCount(), 2);
     m_prompts.answerConfirm(true);
     m_window.clearSales();
-    EXPECT_EQ(m_prompts.texts(Kind::Confirm),
-              (QStringList {QStringLiteral("Удалить Клей?"),
-                            QStringLiteral("Очистить список продаж?"),
-                            QStringLiteral("Очистить список продаж?")}));
+    EXPECT_EQ(
+        m_prompts.texts(Kind::Confirm),
+        (QStringList {QStringLiteral("Удалить Клей?"), QStringLiteral("Очистить список продаж?"),
+                      QStringLiteral("Очистить список продаж?")}));
     EXPECT_EQ(m_window.grid()->rowCount(), 0);
     EXPECT_EQ(m_window.total(), 0);
     EXPECT_EQ(m_databases.cashBook().db().scalar(QStringLiteral("SELECT count(*) FROM storage")),
