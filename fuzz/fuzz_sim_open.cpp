@@ -4,8 +4,8 @@
 #include "FuzzFolder.h"
 
 #include "core/app/EstimateSession.h"
+#include "core/common/WorkPaths.h"
 #include "core/data/Databases.h"
-#include "core/data/WorkPaths.h"
 
 #include <QDir>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "core/app/EstimateSession.h"
+#include "core/common/WorkPaths.h"
 #include "core/data/Databases.h"
 #include "core/data/SqliteDatabase.h"
-#include "core/data/WorkPaths.h"
 #include "core/estimate/EstimateGrid.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 #include "BigEstimate.h"
 
 #include "core/coefficients/CoefficientSet.h"
+#include "core/common/WorkPaths.h"
 #include "core/data/Databases.h"
 #include "core/data/SqliteDatabase.h"
-#include "core/data/WorkPaths.h"
 #include "core/estimate/EstimateFile.h"
 
 #include <QDate>

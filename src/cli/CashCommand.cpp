@@ -7,8 +7,8 @@
 #include "core/common/DateText.h"
 #include "core/common/MoneyText.h"
 #include "core/data/Databases.h"
-#include "core/data/IniFile.h"
-#include "core/data/SettingsKeys.h"
+#include "core/settings/IniFile.h"
+#include "core/settings/SettingsKeys.h"
 #include "office/Error.h"
 
 #include <QFileInfo>

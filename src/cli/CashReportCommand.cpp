@@ -6,7 +6,7 @@
 #include "core/common/MoneyText.h"
 #include "core/common/ScratchFolder.h"
 #include "core/data/Databases.h"
-#include "core/data/OutputCheck.h"
+#include "core/settings/OutputCheck.h"
 #include "office/DocumentConverter.h"
 #include "office/Error.h"
 #include "office/FileWrite.h"

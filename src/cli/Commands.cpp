@@ -1,6 +1,6 @@
 #include "cli/CliContext.h"
 
-#include "core/data/OutputCheck.h"
+#include "core/settings/OutputCheck.h"
 
 namespace ruvo::cli {
 

@@ -2,8 +2,8 @@
 
 #include "core/catalogue/CatalogueFilter.h"
 #include "core/catalogue/MaterialLists.h"
+#include "core/common/WorkPaths.h"
 #include "core/data/SqliteDatabase.h"
-#include "core/data/WorkPaths.h"
 #include "office/Error.h"
 
 #include <QFileInfo>

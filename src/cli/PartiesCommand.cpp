@@ -1,12 +1,12 @@
 #include "cli/CliContext.h"
 
 #include "core/common/TextUtil.h"
-#include "core/data/IniFile.h"
-#include "core/data/SettingsKeys.h"
+#include "core/common/WorkPaths.h"
 #include "core/data/SqliteDatabase.h"
-#include "core/data/WorkPaths.h"
 #include "core/parties/DocumentFolders.h"
 #include "core/parties/PartyNames.h"
+#include "core/settings/IniFile.h"
+#include "core/settings/SettingsKeys.h"
 #include "office/Error.h"
 
 #include <QFileInfo>

@@ -3,8 +3,8 @@
 #include "core/catalogue/CatalogueFilter.h"
 #include "core/catalogue/RateCatalogue.h"
 #include "core/common/JsonText.h"
+#include "core/common/WorkPaths.h"
 #include "core/data/SqliteDatabase.h"
-#include "core/data/WorkPaths.h"
 
 #include <QFileInfo>
 #include <QIODevice>

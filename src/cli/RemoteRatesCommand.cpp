@@ -1,12 +1,12 @@
 #include "cli/CliContext.h"
 
 #include "core/app/OnlineSettings.h"
-#include "core/data/IniFile.h"
+#include "core/common/WorkPaths.h"
 #include "core/data/RemoteConnection.h"
-#include "core/data/WorkPaths.h"
 #include "core/online/RemoteCatalogue.h"
 #include "core/online/RemoteJob.h"
 #include "core/online/RemoteSql.h"
+#include "core/settings/IniFile.h"
 #include "office/Error.h"
 
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #include "cli/CliContext.h"
 
-#include "core/data/OutputCheck.h"
-#include "core/data/WorkPaths.h"
+#include "core/common/WorkPaths.h"
+#include "core/settings/OutputCheck.h"
 #include "office/Error.h"
 #include "office/Workbook.h"
 

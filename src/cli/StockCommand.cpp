@@ -1,8 +1,8 @@
 #include "cli/CliContext.h"
 
 #include "core/common/NumberText.h"
+#include "core/common/WorkPaths.h"
 #include "core/data/SqliteDatabase.h"
-#include "core/data/WorkPaths.h"
 #include "core/stock/Warehouse.h"
 #include "office/Error.h"
 

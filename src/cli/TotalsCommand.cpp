@@ -4,14 +4,14 @@
 #include "core/app/EstimateSession.h"
 #include "core/common/MoneyText.h"
 #include "core/common/ScratchFolder.h"
+#include "core/common/WorkPaths.h"
 #include "core/data/Databases.h"
-#include "core/data/IniFile.h"
 #include "core/data/SqliteDatabase.h"
-#include "core/data/WorkPaths.h"
 #include "core/estimate/EstimateFile.h"
 #include "core/estimate/EstimateGrid.h"
 #include "core/estimate/EstimateTotals.h"
 #include "core/estimate/MaterialLine.h"
+#include "core/settings/IniFile.h"
 #include "office/Error.h"
 
 #include <QFileInfo>

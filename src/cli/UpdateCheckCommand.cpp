@@ -1,10 +1,10 @@
 #include "cli/CliContext.h"
 
 #include "Version.h"
-#include "core/data/IniFile.h"
-#include "core/data/SettingsKeys.h"
-#include "core/data/WorkPaths.h"
+#include "core/common/WorkPaths.h"
 #include "core/online/UpdateService.h"
+#include "core/settings/IniFile.h"
+#include "core/settings/SettingsKeys.h"
 #include "office/Error.h"
 
 #include <QEventLoop>

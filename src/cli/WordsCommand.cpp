@@ -2,7 +2,7 @@
 
 #include "core/common/AmountInWords.h"
 #include "core/common/NumberText.h"
-#include "core/data/WorkPaths.h"
+#include "core/common/WorkPaths.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -13,8 +13,13 @@ namespace {
 const QList<QStringList> &layers()
 {
     static const QList<QStringList> list {
-        {"common"},   {"data"},   {"catalogue", "coefficients", "parties"},
-        {"estimate"}, {"output"}, {"ledgers", "cash", "stock", "rooms", "online"},
+        {"common"},
+        {"data"},
+        {"settings"},
+        {"catalogue", "coefficients", "parties"},
+        {"estimate"},
+        {"output"},
+        {"ledgers", "cash", "stock", "rooms", "online"},
         {"app"},
     };
     return list;
@@ -62,7 +67,7 @@ TEST(Layering, ViolationRules)
         {"estimate", "core/coefficients/Coefficient.h", true},
         {"estimate", "office/Error.h", true},
         {"app", "core/common/TextUtil.h", true},
-        {"common", "core/data/IniFile.h", false},
+        {"common", "core/settings/IniFile.h", false},
         {"catalogue", "core/estimate/EstimateGrid.h", false},
         {"coefficients", "core/parties/DocumentNumbers.h", false},
         {"online", "core/rooms/Room.h", false},

@@ -6,8 +6,8 @@
 
 #include "core/TestSupport.h"
 #include "core/app/EstimateSession.h"
+#include "core/common/WorkPaths.h"
 #include "core/data/Databases.h"
-#include "core/data/WorkPaths.h"
 #include "ui/app/MainWindow.h"
 #include "ui/common/Prompts.h"
 

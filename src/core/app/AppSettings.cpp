@@ -1,8 +1,8 @@
 #include "core/app/AppSettings.h"
 
-#include "core/data/IniFile.h"
-#include "core/data/SettingsKeys.h"
-#include "core/data/WorkPaths.h"
+#include "core/common/WorkPaths.h"
+#include "core/settings/IniFile.h"
+#include "core/settings/SettingsKeys.h"
 
 namespace ruvo::AppSettings {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/data/SettingsKeys.h"
 #include "core/output/HeadingTexts.h"
+#include "core/settings/SettingsKeys.h"
 
 #include <QString>
 

@@ -9,12 +9,12 @@
 #include "core/coefficients/DocumentCoefficients.h"
 #include "core/common/NumberText.h"
 #include "core/data/Databases.h"
-#include "core/data/IniFile.h"
 #include "core/estimate/MaterialLine.h"
 #include "core/estimate/UndoJournal.h"
 #include "core/output/ExportDocumentBuilder.h"
 #include "core/output/Ks2SheetLayout.h"
 #include "core/parties/DocumentNumbers.h"
+#include "core/settings/IniFile.h"
 
 #include <QDebug>
 #include <QFileInfo>

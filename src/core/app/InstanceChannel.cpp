@@ -1,6 +1,6 @@
 #include "core/app/InstanceChannel.h"
 
-#include "core/data/WorkPaths.h"
+#include "core/common/WorkPaths.h"
 
 #include <QCryptographicHash>
 #include <QDir>

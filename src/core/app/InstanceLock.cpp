@@ -1,6 +1,6 @@
 #include "core/app/InstanceLock.h"
 
-#include "core/data/WorkPaths.h"
+#include "core/common/WorkPaths.h"
 #include "office/FileWrite.h"
 
 #include <QDebug>

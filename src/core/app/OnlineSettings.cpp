@@ -1,7 +1,7 @@
 #include "core/app/OnlineSettings.h"
 
-#include "core/data/IniFile.h"
-#include "core/data/SettingsKeys.h"
+#include "core/settings/IniFile.h"
+#include "core/settings/SettingsKeys.h"
 #include "office/Error.h"
 
 #include <QUuid>

@@ -6,9 +6,9 @@
 #include "core/coefficients/CoefficientSet.h"
 #include "core/common/AmountInWords.h"
 #include "core/data/Databases.h"
-#include "core/data/IniFile.h"
-#include "core/data/SettingsKeys.h"
 #include "core/output/DocumentTemplates.h"
+#include "core/settings/IniFile.h"
+#include "core/settings/SettingsKeys.h"
 #include "office/Error.h"
 
 #include <QDebug>

@@ -4,7 +4,7 @@
 #include "core/data/CashEncryption.h"
 #include "core/data/DatabaseFileCheck.h"
 #include "core/data/Databases.h"
-#include "core/data/SettingsKeys.h"
+#include "core/settings/SettingsKeys.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,9 +4,9 @@
 #include "core/common/CoreResources.h"
 #include "core/common/SqlText.h"
 #include "core/common/TextUtil.h"
-#include "core/data/IniFile.h"
-#include "core/data/SettingsKeys.h"
 #include "core/data/SqliteDatabase.h"
+#include "core/settings/IniFile.h"
+#include "core/settings/SettingsKeys.h"
 #include "office/Error.h"
 
 #include <QFile>

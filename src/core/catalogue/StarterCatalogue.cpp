@@ -2,9 +2,9 @@
 
 #include "core/catalogue/CatalogueEditing.h"
 #include "core/common/CoreResources.h"
-#include "core/data/IniFile.h"
-#include "core/data/SettingsKeys.h"
 #include "core/data/SqliteDatabase.h"
+#include "core/settings/IniFile.h"
+#include "core/settings/SettingsKeys.h"
 
 #include <QFile>
 #include <QHash>

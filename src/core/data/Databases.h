@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/common/WorkPaths.h"
 #include "core/data/CashEncryption.h"
 #include "core/data/LocalConnection.h"
 #include "core/data/RemoteConnection.h"
-#include "core/data/WorkPaths.h"
 
 namespace ruvo {
 

@@ -3,8 +3,8 @@
 #include "core/common/ScratchFolder.h"
 #include "core/common/SqlText.h"
 #include "core/common/WordMatch.h"
+#include "core/common/WorkPaths.h"
 #include "core/data/SqliteWriteFaults.h"
-#include "core/data/WorkPaths.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/common/DocumentKind.h"
-#include "core/data/SettingsKeys.h"
 #include "core/estimate/EstimateTotals.h"
+#include "core/settings/SettingsKeys.h"
 
 #include <QDate>
 #include <QList>

@@ -1,9 +1,9 @@
 #include "core/online/InfoService.h"
 
-#include "core/data/IniFile.h"
-#include "core/data/SettingsKeys.h"
 #include "core/online/HttpFetch.h"
 #include "core/online/UpdateService.h"
+#include "core/settings/IniFile.h"
+#include "core/settings/SettingsKeys.h"
 
 namespace ruvo {
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/common/AmountInWords.h"
-#include "core/data/SettingsKeys.h"
 #include "core/parties/ContractorRegistry.h"
 #include "core/parties/CustomerRegistry.h"
+#include "core/settings/SettingsKeys.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -2,7 +2,7 @@
 
 #include "core/common/DateText.h"
 #include "core/common/TextUtil.h"
-#include "core/data/IniFile.h"
+#include "core/settings/IniFile.h"
 
 namespace ruvo {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/data/SettingsKeys.h"
+#include "core/settings/SettingsKeys.h"
 
 #include <QDate>
 #include <QString>

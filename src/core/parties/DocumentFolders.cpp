@@ -3,10 +3,10 @@
 #include "core/common/SafePath.h"
 #include "core/common/SqlText.h"
 #include "core/common/TextUtil.h"
-#include "core/data/SettingsKeys.h"
 #include "core/data/SqliteDatabase.h"
 #include "core/parties/CustomerName.h"
 #include "core/parties/PartyNames.h"
+#include "core/settings/SettingsKeys.h"
 
 #include <QDir>
 #include <QFileInfo>

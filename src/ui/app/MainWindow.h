@@ -4,7 +4,7 @@
 #include "core/app/ListenerCommand.h"
 #include "core/app/LocalListener.h"
 #include "core/app/OnlineSettings.h"
-#include "core/data/WorkPaths.h"
+#include "core/common/WorkPaths.h"
 #include "core/estimate/DocumentParams.h"
 #include "core/parties/DocumentFolders.h"
 #include "office/Outcome.h"

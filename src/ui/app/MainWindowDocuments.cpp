@@ -3,9 +3,9 @@
 
 #include "core/app/EstimateSession.h"
 #include "core/data/Databases.h"
-#include "core/data/IniFile.h"
 #include "core/output/Contract.h"
 #include "core/output/Ks2ActData.h"
+#include "core/settings/IniFile.h"
 #include "office/Error.h"
 #include "ui/common/Prompts.h"
 #include "ui/estimate/DocumentParamsDialog.h"

@@ -3,7 +3,7 @@
 #include "ui/app/MainWindow.h"
 
 #include "core/app/EstimateSession.h"
-#include "core/data/OutputCheck.h"
+#include "core/settings/OutputCheck.h"
 #include "ui/common/OutputFileDialog.h"
 #include "ui/common/Prompts.h"
 
@@ -11,7 +11,6 @@
 #include "core/coefficients/DocumentCoefficients.h"
 #include "core/common/NumberText.h"
 #include "core/data/Databases.h"
-#include "core/data/IniFile.h"
 #include "core/estimate/CostBreakdown.h"
 #include "core/estimate/MaterialLine.h"
 #include "core/output/DocumentHeadings.h"
@@ -19,6 +18,7 @@
 #include "core/parties/CustomerRegistry.h"
 #include "core/parties/DocumentFolders.h"
 #include "core/parties/PartyRegistration.h"
+#include "core/settings/IniFile.h"
 #include "ui/catalogue/CataloguePanel.h"
 #include "ui/coefficients/CoefficientEditorDialog.h"
 #include "ui/coefficients/CoefficientPanel.h"

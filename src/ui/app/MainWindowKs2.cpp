@@ -3,9 +3,9 @@
 
 #include "core/app/EstimateSession.h"
 #include "core/data/Databases.h"
-#include "core/data/IniFile.h"
-#include "core/data/SettingsKeys.h"
 #include "core/parties/Ks2Parties.h"
+#include "core/settings/IniFile.h"
+#include "core/settings/SettingsKeys.h"
 #include "ui/common/Prompts.h"
 #include "ui/output/Ks2ActDialog.h"
 

@@ -3,8 +3,8 @@
 #include "core/app/OnlineSettings.h"
 #include "core/cash/MobileCashMerge.h"
 #include "core/data/Databases.h"
-#include "core/data/IniFile.h"
 #include "core/online/MobileCashExchange.h"
+#include "core/settings/IniFile.h"
 #include "ui/common/Prompts.h"
 
 #include <QCursor>

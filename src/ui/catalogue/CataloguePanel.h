@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/catalogue/RateCatalogue.h"
+#include "core/common/WorkPaths.h"
 #include "core/data/RemoteConnection.h"
-#include "core/data/WorkPaths.h"
 #include "office/DocumentConverter.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/catalogue/MaterialLists.h"
-#include "core/data/WorkPaths.h"
+#include "core/common/WorkPaths.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>

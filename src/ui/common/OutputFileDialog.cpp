@@ -1,6 +1,6 @@
 #include "ui/common/OutputFileDialog.h"
 
-#include "core/data/OutputCheck.h"
+#include "core/settings/OutputCheck.h"
 #include "ui/common/Prompts.h"
 
 #include <QFileInfo>

@@ -1,11 +1,11 @@
 #include "ui/online/OnlineMenu.h"
 
 #include "Version.h"
-#include "core/data/IniFile.h"
-#include "core/data/SettingsKeys.h"
 #include "core/online/InfoService.h"
 #include "core/online/UpdatePackages.h"
 #include "core/online/UpdateService.h"
+#include "core/settings/IniFile.h"
+#include "core/settings/SettingsKeys.h"
 #include "ui/common/Prompts.h"
 #include "ui/online/InfoWindow.h"
 #include "ui/online/UpdateWindow.h"

@@ -1,10 +1,10 @@
 #include "ui/online/ServerFilesWindow.h"
 
 #include "core/data/Databases.h"
-#include "core/data/OutputCheck.h"
 #include "core/online/RemoteFileDownload.h"
 #include "core/online/RemoteFileService.h"
 #include "core/online/RemotePictures.h"
+#include "core/settings/OutputCheck.h"
 #include "office/Error.h"
 #include "ui/app/GlyphIcon.h"
 #include "ui/common/OutputFileDialog.h"

@@ -2,8 +2,8 @@
 
 #include "core/common/NumberText.h"
 #include "core/data/Databases.h"
-#include "core/data/IniFile.h"
 #include "core/parties/Ks2Parties.h"
+#include "core/settings/IniFile.h"
 #include "office/DocumentConverter.h"
 #include "office/Error.h"
 #include "ui/common/Prompts.h"

@@ -1,8 +1,8 @@
 #include "ui/parties/ContractorsWindow.h"
 
 #include "core/data/Databases.h"
-#include "core/data/IniFile.h"
-#include "core/data/SettingsKeys.h"
+#include "core/settings/IniFile.h"
+#include "core/settings/SettingsKeys.h"
 #include "ui/common/ColumnsWidget.h"
 #include "ui/common/Prompts.h"
 #include "ui/common/VerticalScrollArea.h"

@@ -2,9 +2,9 @@
 
 #include "core/common/TextUtil.h"
 #include "core/data/Databases.h"
-#include "core/data/IniFile.h"
-#include "core/data/SettingsKeys.h"
 #include "core/parties/PartyNames.h"
+#include "core/settings/IniFile.h"
+#include "core/settings/SettingsKeys.h"
 #include "ui/common/ColumnsWidget.h"
 #include "ui/common/Prompts.h"
 #include "ui/common/VerticalScrollArea.h"

@@ -1,6 +1,6 @@
 #include "ui/parties/PartyFields.h"
 
-#include "core/data/IniFile.h"
+#include "core/settings/IniFile.h"
 #include "ui/common/Prompts.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/data/SettingsKeys.h"
 #include "core/parties/CustomerRegistry.h"
+#include "core/settings/SettingsKeys.h"
 
 #include <QList>
 #include <array>

@@ -2,7 +2,7 @@
 
 #include "core/app/EstimateSession.h"
 #include "core/data/Databases.h"
-#include "core/data/OutputCheck.h"
+#include "core/settings/OutputCheck.h"
 #include "ui/common/OutputFileDialog.h"
 #include "ui/common/Prompts.h"
 #include "ui/common/WindowFit.h"

@@ -4,7 +4,7 @@
 #include "core/common/NumberText.h"
 #include "core/common/SpreadsheetTable.h"
 #include "core/data/Databases.h"
-#include "core/data/OutputCheck.h"
+#include "core/settings/OutputCheck.h"
 #include "office/FileWrite.h"
 #include "ui/catalogue/GridSearchDialog.h"
 #include "ui/common/GridFont.h"

@@ -1,10 +1,10 @@
 #include "core/TestSupport.h"
 #include "core/app/AppSettings.h"
 #include "core/app/OnlineSettings.h"
-#include "core/data/IniFile.h"
-#include "core/data/SettingOption.h"
-#include "core/data/SettingsKeys.h"
-#include "core/data/WorkPaths.h"
+#include "core/common/WorkPaths.h"
+#include "core/settings/IniFile.h"
+#include "core/settings/SettingOption.h"
+#include "core/settings/SettingsKeys.h"
 #include "office/Error.h"
 
 #include <QDateTime>

@@ -5,8 +5,8 @@
 #include "core/data/CashEncryption.h"
 #include "core/data/DatabaseSchema.h"
 #include "core/data/Databases.h"
-#include "core/data/IniFile.h"
-#include "core/data/SettingsKeys.h"
+#include "core/settings/IniFile.h"
+#include "core/settings/SettingsKeys.h"
 
 #include <QFile>
 

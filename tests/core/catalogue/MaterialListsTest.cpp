@@ -3,7 +3,7 @@
 #include "core/TestSupport.h"
 #include "core/catalogue/CatalogueEditing.h"
 #include "core/data/Databases.h"
-#include "core/data/IniFile.h"
+#include "core/settings/IniFile.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -6,7 +6,7 @@
 #include "core/catalogue/MaterialLists.h"
 #include "core/catalogue/StarterCatalogue.h"
 #include "core/data/Databases.h"
-#include "core/data/IniFile.h"
+#include "core/settings/IniFile.h"
 
 #include <QSet>
 

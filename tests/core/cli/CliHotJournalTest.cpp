@@ -2,8 +2,8 @@
 #include "core/CliSupport.h"
 #include "core/MountNamespace.h"
 #include "core/TestSupport.h"
+#include "core/common/WorkPaths.h"
 #include "core/data/SqliteDatabase.h"
-#include "core/data/WorkPaths.h"
 
 #include <QFileInfo>
 #include <csignal>

@@ -2,8 +2,8 @@
 #include "core/TestSupport.h"
 #include "core/app/InstanceLock.h"
 #include "core/catalogue/RateCatalogue.h"
+#include "core/common/WorkPaths.h"
 #include "core/data/SqliteDatabase.h"
-#include "core/data/WorkPaths.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,13 +1,13 @@
 #include "core/CliSupport.h"
 #include "core/TestSupport.h"
 #include "core/data/Databases.h"
-#include "core/data/IniFile.h"
-#include "core/data/SettingsKeys.h"
 #include "core/estimate/EstimateFile.h"
 #include "core/output/ExportFixtures.h"
 #include "core/output/Ks2Template.h"
 #include "core/parties/ContractorRegistry.h"
 #include "core/parties/CustomerRegistry.h"
+#include "core/settings/IniFile.h"
+#include "core/settings/SettingsKeys.h"
 #include "office/Workbook.h"
 
 #include <QCryptographicHash>

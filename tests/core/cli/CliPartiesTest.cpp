@@ -1,11 +1,11 @@
 #include "core/CliSupport.h"
 #include "core/TestSupport.h"
 #include "core/data/Databases.h"
-#include "core/data/IniFile.h"
-#include "core/data/SettingsKeys.h"
 #include "core/parties/ContractorRegistry.h"
 #include "core/parties/CustomerRegistry.h"
 #include "core/parties/DocumentFolders.h"
+#include "core/settings/IniFile.h"
+#include "core/settings/SettingsKeys.h"
 
 #include <QDir>
 #include <QFile>

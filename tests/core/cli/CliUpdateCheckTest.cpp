@@ -2,8 +2,8 @@
 #include "core/online/OnlineTestSupport.h"
 
 #include "Version.h"
-#include "core/data/IniFile.h"
-#include "core/data/SettingsKeys.h"
+#include "core/settings/IniFile.h"
+#include "core/settings/SettingsKeys.h"
 
 using namespace ruvo;
 using namespace ruvo::test;

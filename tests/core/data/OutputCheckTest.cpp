@@ -1,6 +1,6 @@
-#include "core/data/OutputCheck.h"
+#include "core/settings/OutputCheck.h"
 #include "core/TestSupport.h"
-#include "core/data/WorkPaths.h"
+#include "core/common/WorkPaths.h"
 
 #include <QFile>
 #include <unistd.h>

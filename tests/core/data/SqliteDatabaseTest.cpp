@@ -1,6 +1,6 @@
 #include "core/data/SqliteDatabase.h"
 #include "core/TestSupport.h"
-#include "core/data/WorkPaths.h"
+#include "core/common/WorkPaths.h"
 
 #include <QDir>
 #include <QFile>

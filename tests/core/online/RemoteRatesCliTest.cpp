@@ -1,9 +1,9 @@
 #include "core/CliSupport.h"
 #include "core/TestSupport.h"
-#include "core/data/IniFile.h"
-#include "core/data/SettingsKeys.h"
-#include "core/data/WorkPaths.h"
+#include "core/common/WorkPaths.h"
 #include "core/online/RemoteCatalogue.h"
+#include "core/settings/IniFile.h"
+#include "core/settings/SettingsKeys.h"
 #include "servers/FakeMysqlServers.h"
 #include "servers/TestMariaDb.h"
 

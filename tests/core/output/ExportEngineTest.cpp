@@ -1,12 +1,12 @@
 #include "core/TestSupport.h"
 #include "core/app/AppSettings.h"
-#include "core/data/IniFile.h"
-#include "core/data/WorkPaths.h"
+#include "core/common/WorkPaths.h"
 #include "core/output/DocumentTemplates.h"
 #include "core/output/ExportExcel.h"
 #include "core/output/ExportFixtures.h"
 #include "core/output/HeadingTexts.h"
 #include "core/output/LocalSheetLayout.h"
+#include "core/settings/IniFile.h"
 #include "office/Workbook.h"
 
 #include <QFile>

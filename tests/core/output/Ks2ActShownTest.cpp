@@ -1,6 +1,6 @@
 #include "core/TestSupport.h"
+#include "core/common/WorkPaths.h"
 #include "core/data/Databases.h"
-#include "core/data/WorkPaths.h"
 #include "core/output/Ks2ActData.h"
 #include "core/parties/Ks2Parties.h"
 

@@ -1,7 +1,7 @@
 #include "core/parties/Ks2Parties.h"
 #include "core/TestSupport.h"
+#include "core/common/WorkPaths.h"
 #include "core/data/Databases.h"
-#include "core/data/WorkPaths.h"
 
 #include <optional>
 

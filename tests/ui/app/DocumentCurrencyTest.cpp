@@ -2,9 +2,9 @@
 // document sets, and the words the total is spelled with.
 #include "core/TestSupport.h"
 #include "core/common/AmountInWords.h"
-#include "core/data/IniFile.h"
-#include "core/data/SettingsKeys.h"
 #include "core/estimate/EstimateFile.h"
+#include "core/settings/IniFile.h"
+#include "core/settings/SettingsKeys.h"
 #include "ui/UiTestSupport.h"
 #include "ui/catalogue/CataloguePanel.h"
 #include "ui/estimate/DocumentParamsDialog.h"

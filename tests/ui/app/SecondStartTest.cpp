@@ -3,9 +3,9 @@
 #include "core/TestSupport.h"
 #include "core/app/EstimateSession.h"
 #include "core/app/InstanceChannel.h"
+#include "core/common/WorkPaths.h"
 #include "core/data/Databases.h"
 #include "core/data/SqliteDatabase.h"
-#include "core/data/WorkPaths.h"
 
 #include <QDate>
 #include <QDeadlineTimer>

@@ -2,8 +2,8 @@
 // working folder as they found it: no file rewritten, no sync paid for.
 #include "core/TestSupport.h"
 #include "core/app/EstimateSession.h"
+#include "core/common/WorkPaths.h"
 #include "core/data/Databases.h"
-#include "core/data/WorkPaths.h"
 
 #include <QCryptographicHash>
 #include <QDate>

@@ -1,9 +1,9 @@
 #include "ui/cash/MobileCashMenu.h"
 
 #include "core/cash/MobileCashFixture.h"
-#include "core/data/IniFile.h"
-#include "core/data/SettingsKeys.h"
 #include "core/online/OnlineTestSupport.h"
+#include "core/settings/IniFile.h"
+#include "core/settings/SettingsKeys.h"
 #include "ui/UiTestSupport.h"
 #include "ui/cash/CashBookWindow.h"
 

@@ -2,8 +2,8 @@
 #include "core/coefficients/CoefficientSet.h"
 #include "core/coefficients/DocumentCoefficients.h"
 #include "core/data/Databases.h"
-#include "core/data/IniFile.h"
 #include "core/estimate/DocumentNameWorks.h"
+#include "core/settings/IniFile.h"
 #include "ui/coefficients/CoefficientPanel.h"
 
 #include "ui/UiTestSupport.h"

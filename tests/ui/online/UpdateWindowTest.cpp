@@ -2,10 +2,10 @@
 #include "ui/UiTestSupport.h"
 
 #include "Version.h"
-#include "core/data/IniFile.h"
-#include "core/data/SettingsKeys.h"
 #include "core/online/UpdatePackages.h"
 #include "core/online/UpdateService.h"
+#include "core/settings/IniFile.h"
+#include "core/settings/SettingsKeys.h"
 #include "ui/online/UpdateWindow.h"
 
 #include <QAction>

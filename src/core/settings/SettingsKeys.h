@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/data/SettingOption.h"
+#include "core/settings/SettingOption.h"
 
 // Every key of the settings store the program reads or writes, with its
 // section and default. The names of the keys are those of the stored files

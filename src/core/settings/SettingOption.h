@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/data/IniFile.h"
+#include "core/settings/IniFile.h"
 
 #include <QLatin1StringView>
 #include <QString>

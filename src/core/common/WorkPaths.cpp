@@ -1,4 +1,4 @@
-#include "core/data/WorkPaths.h"
+#include "core/common/WorkPaths.h"
 
 #include <QDir>
 #include <QFileInfo>

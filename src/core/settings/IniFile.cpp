@@ -1,4 +1,4 @@
-#include "core/data/IniFile.h"
+#include "core/settings/IniFile.h"
 
 #include <QLocale>
 

@@ -1,7 +1,7 @@
-#include "core/data/OutputCheck.h"
+#include "core/settings/OutputCheck.h"
 
+#include "core/common/WorkPaths.h"
 #include "core/data/Databases.h"
-#include "core/data/WorkPaths.h"
 #include "office/FileWrite.h"
 
 #include <QDir>
