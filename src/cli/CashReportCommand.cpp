@@ -82,7 +82,7 @@ int runCashReport(CliContext &ctx)
         data.yearText = QStringLiteral("Год");
         const QString currency = options->extra.value(receipts);
         data.withReceipts = options->extra.contains(receipts);
-        data.currencySign = CashReport::currencySign(currency);
+        data.currency = CashReport::currencyFromName(currency);
         if (data.totals.tooLarge() || !std::isfinite(data.balance)) {
             ctx.err << QString::fromUtf16(CashTotals::tooLargeText) << "\n";
             return BadInput;

@@ -109,16 +109,45 @@ QString writeTemplateIfMissing(const QString &shFolder)
                                              [] { return templateXlsx(); });
 }
 
-QString currencySign(const QString &currency)
+namespace {
+
+struct CurrencyText
 {
-    static const QHash<QString, QString> signs = {
-        {QStringLiteral("Рубль РФ"), QStringLiteral("р.")},
-        {QStringLiteral("Доллар США"), QStringLiteral("$")},
-        {QStringLiteral("Гривна"), QStringLiteral("грн.")},
-        {QStringLiteral("Белорусский рубль"), QStringLiteral("Br")},
-        {QStringLiteral("Тенге"), QStringLiteral("тг.")},
-    };
-    return signs.value(currency, QStringLiteral("р."));
+    const char16_t *name;
+    const char16_t *sign;
+};
+
+// In the order of AmountInWords::Currency.
+constexpr CurrencyText kCurrencies[AmountInWords::CurrencyCount] = {
+    {u"Рубль РФ", u"р."},          {u"Доллар США", u"$"}, {u"Гривна", u"грн."},
+    {u"Белорусский рубль", u"Br"}, {u"Тенге", u"тг."},
+};
+
+const CurrencyText &currencyText(AmountInWords::Currency currency)
+{
+    const int i = int(currency);
+    return kCurrencies[i >= 0 && i < AmountInWords::CurrencyCount ? i : 0];
+}
+
+} // namespace
+
+QString currencyName(AmountInWords::Currency currency)
+{
+    return QString::fromUtf16(currencyText(currency).name);
+}
+
+QString currencySign(AmountInWords::Currency currency)
+{
+    return QString::fromUtf16(currencyText(currency).sign);
+}
+
+AmountInWords::Currency currencyFromName(const QString &name)
+{
+    for (int i = 0; i < AmountInWords::CurrencyCount; ++i) {
+        if (name == QString::fromUtf16(kCurrencies[i].name))
+            return AmountInWords::Currency(i);
+    }
+    return AmountInWords::Ruble;
 }
 
 CashReportData gather(CashBook &book, const CashFilter &filter)
@@ -240,7 +269,8 @@ void fill(office::Workbook &book, const CashReportData &data)
     if (!data.withReceipts)
         return;
     row += 1;
-    s.setText(row, 1, QStringLiteral("Материалы (") + data.currencySign + QStringLiteral("):"));
+    s.setText(row, 1,
+              QStringLiteral("Материалы (") + currencySign(data.currency) + QStringLiteral("):"));
     s.range(row, 1, row, 1).setBold();
     ++row;
     // The name gets three columns so that a material's name is read whole;
@@ -358,9 +388,10 @@ void writeCompanionData(LocalConnection &estimate, const CashReportData &data)
                                "AUTOINCREMENT, data TEXT, name TEXT, edizm TEXT, kolvo TEXT, "
                                "price TEXT, sum TEXT, note TEXT )"));
         for (const ReceiptLine &l : data.receipts)
-            db.exec(QStringLiteral("INSERT INTO Cheki (data, name, edizm, kolvo, price, sum, "
-                                   "note) values (?,?,?,?,?,?,?);"),
-                    {l.date, l.name, l.unit, l.quantity, l.price, l.sum, data.currencySign});
+            db.exec(
+                QStringLiteral("INSERT INTO Cheki (data, name, edizm, kolvo, price, sum, "
+                               "note) values (?,?,?,?,?,?,?);"),
+                {l.date, l.name, l.unit, l.quantity, l.price, l.sum, currencySign(data.currency)});
     }
     t.commit();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/cash/CashBook.h"
+#include "core/common/AmountInWords.h"
 #include "office/Outcome.h"
 
 #include <QDate>
@@ -32,7 +33,8 @@ struct CashReportData
     QString yearText; // the year selector's text
     int month = 0; // the chosen month, or 0
     bool withReceipts = false; // "Включить в отчёт расшифровку чеков"
-    QString currencySign = QStringLiteral("р.");
+    // The receipts tab's currency; its sign follows the amounts.
+    AmountInWords::Currency currency = AmountInWords::Ruble;
     // The receipt lines of the shown entries, in row order.
     QList<ReceiptLine> receipts;
 
@@ -51,8 +53,12 @@ QByteArray templateXlsx();
 // edited stays); returns the failure, empty when it is there.
 QString writeTemplateIfMissing(const QString &shFolder);
 
-// The currency sign of the receipts tab's currency ("Рубль РФ" …).
-QString currencySign(const QString &currency);
+// The currency's name as the receipts tab lists it ("Рубль РФ" …) and its
+// sign in the report ("р." …).
+QString currencyName(AmountInWords::Currency currency);
+QString currencySign(AmountInWords::Currency currency);
+// The currency of a name; the rouble for any other text.
+AmountInWords::Currency currencyFromName(const QString &name);
 
 // The rows, totals, overall balance and receipt lines `filter` shows, as
 // the window shows them; the caller adds what the window's other fields say.

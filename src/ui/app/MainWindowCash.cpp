@@ -1,5 +1,6 @@
 #include "ui/app/MainWindow.h"
 
+#include "ui/app/StorageAdapter.h"
 #include "ui/cash/CashBookWindow.h"
 #include "ui/common/Prompts.h"
 
@@ -12,7 +13,7 @@ namespace ruvo {
 CashBookWindow *MainWindow::cashBookWindow()
 {
     if (!m_cashBookWindow && m_databases) {
-        m_cashBookWindow = new CashBookWindow(*m_databases, this);
+        m_cashBookWindow = makeCashBookWindow(*m_databases, this);
         connect(m_cashBookWindow, &CashBookWindow::salesRequested, this, &MainWindow::openSales);
         connect(m_cashBookWindow, &CashBookWindow::partiesChanged, this,
                 &MainWindow::registryChanged);

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/cash/CashBook.h"
-#include "core/cash/CashReport.h"
+#include "core/cash/CashBookModel.h"
 
 #include <QDate>
 #include <QDialog>
@@ -14,6 +13,7 @@ class QComboBox;
 class QDateEdit;
 class QDoubleSpinBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -24,7 +24,8 @@ class QToolButton;
 
 namespace ruvo {
 
-class Databases;
+class MobileCashLink;
+struct CompanionJobRow;
 
 // What the main window tells the cash book each time it is opened.
 struct CashBookContext
@@ -38,7 +39,7 @@ struct CashBookContext
 };
 
 // "Касса": the entries of one customer and object, their filters, totals and
-// receipts. All reading and writing goes through CashBook.
+// receipts. It shows a CashBookModel and forwards the user's actions to it.
 class CashBookWindow : public QDialog
 {
     Q_OBJECT
@@ -66,7 +67,8 @@ public:
         ReceiptColumnCount
     };
 
-    explicit CashBookWindow(Databases &databases, QWidget *parent = nullptr);
+    CashBookWindow(std::unique_ptr<CashBookModel> model, std::unique_ptr<MobileCashLink> mobile,
+                   QWidget *parent = nullptr);
     ~CashBookWindow() override;
 
     // Before each showing; reloads only while no customer is chosen.
@@ -101,18 +103,25 @@ public:
 
     // False while the cash book file cannot be read: only another book can
     // be opened then.
-    bool bookAvailable() const { return m_available; }
+    bool bookAvailable() const { return m_model->available(); }
+    CashBookModel &model() { return *m_model; }
 
     // Opens a finished report; the desktop's viewer unless replaced.
     void setReportOpener(std::function<void(const QString &)> opener)
     {
         m_openReport = std::move(opener);
     }
+    // Hands the report to the companion application (the export route
+    // "Руво-М"); without one that route is not offered.
+    void setCompanionHandover(std::function<void(QWidget *, const CompanionJobRow &)> handover)
+    {
+        m_handOver = std::move(handover);
+    }
 
     // What the grids show, for the window's users and tests.
-    const QList<CashEntry> &shownEntries() const { return m_entries; }
-    CashTotals shownTotals() const { return computeTotals(m_entries); }
-    double overallBalance() const { return m_balance; }
+    const QList<CashEntry> &shownEntries() const { return m_model->entries(); }
+    CashTotals shownTotals() const { return m_model->totals(); }
+    double overallBalance() const { return m_model->balance(); }
     QTableWidget *entriesGrid() const { return m_grid; }
     QTableWidget *totalsGrid() const { return m_totals; }
     QTableWidget *receiptsGrid() const { return m_receipts; }
@@ -127,31 +136,37 @@ signals:
 
 private:
     void buildUi();
-    // The book of the live file, opened when something closed it. Throws
-    // Error when the file cannot be opened.
-    CashBook &book();
+    QWidget *buildToolBar();
+    QLayout *buildPartyLists();
+    QLayout *buildHead();
+    QWidget *buildCategoryFilter();
+    QWidget *buildPeriodFilter();
+    QWidget *buildMonthFilter();
+    QWidget *buildEntriesPage();
+    QLayout *buildPurchaseAndButtons(QWidget *page);
+    QWidget *buildReceiptsPage();
     void setBookAvailable(bool on);
     void runQuery();
     void fillGrid();
     void calc();
+    void showCalc();
+    void showBalance();
     void entryEdited(int row, int column);
     void receiptEdited(int row, int column);
     void rowSelected();
     void readReceipts();
+    void showLines();
     void showReceipts(bool on);
     void setCaption();
     CashFilter currentFilter() const;
-    CashEntry *selectedEntry();
+    const CashEntry *selectedEntry() const;
     void writeRow(int row);
-    bool showFailure(const Error &e);
+    void writeLine(int row);
+    void startAfterOpening();
 
-    Databases &m_databases;
-    std::unique_ptr<CashBook> m_book;
-    bool m_available = true;
+    std::unique_ptr<CashBookModel> m_model;
+    std::unique_ptr<MobileCashLink> m_mobile;
     CashBookContext m_context;
-    QList<CashEntry> m_entries;
-    QList<ReceiptLine> m_lines;
-    double m_balance = 0;
     bool m_filling = false;
     enum class Period { None, Range, Month } m_period = Period::None;
     CashCategory m_category = CashCategory::All;
@@ -179,10 +194,12 @@ private:
     QCheckBox *m_withReceipts = nullptr;
     QPushButton *m_attachButton = nullptr;
     QPushButton *m_removeReceiptsButton = nullptr;
+    QPushButton *m_clearButton = nullptr;
     QList<QWidget *> m_lockedWithReceipts;
     QWidget *m_body = nullptr;
     QList<QAction *> m_bookActions;
     std::function<void(const QString &)> m_openReport;
+    std::function<void(QWidget *, const CompanionJobRow &)> m_handOver;
 };
 
 } // namespace ruvo

@@ -1,10 +1,8 @@
 #include "ui/cash/MobileCashMenu.h"
 
-#include "core/app/OnlineSettings.h"
-#include "core/cash/MobileCashMerge.h"
-#include "core/data/Databases.h"
+#include "core/app/MobileCashLink.h"
+#include "core/cash/CashBookModel.h"
 #include "core/online/MobileCashExchange.h"
-#include "core/settings/IniFile.h"
 #include "ui/common/Prompts.h"
 
 #include <QCursor>
@@ -30,8 +28,8 @@ void showFailure(QWidget *parent, const Outcome &o)
 
 } // namespace
 
-MobileCashMenu::MobileCashMenu(Databases &databases, QWidget *window)
-    : QObject(window), m_databases(databases), m_window(window), m_menu(new QMenu(window)),
+MobileCashMenu::MobileCashMenu(CashBookModel &model, MobileCashLink &link, QWidget *window)
+    : QObject(window), m_model(model), m_link(link), m_window(window), m_menu(new QMenu(window)),
       m_network(new QNetworkAccessManager(this)), m_reachable(&internetReachable)
 {
     m_menu->setObjectName(QStringLiteral("PopupMenuMobile"));
@@ -58,23 +56,15 @@ bool MobileCashMenu::start(const QString &question)
     if (m_exchange)
         return false;
     MobileCashServer server;
-    try {
-        IniFile ini(m_databases.paths().iniFile());
-        const OnlineSettings s = OnlineSettings::read(ini);
-        server.baseUrl = s.webServer;
-        server.userId = s.userId;
-        server.trustedCertificate = s.trustedCertificate;
-    } catch (const Error &e) {
-        showOutcome(m_window, Outcome::fromError(e));
+    if (!runShown(m_window, [&] { server = m_link.server(); }))
         return false;
-    }
     if (!m_reachable(server.resource(QString()))) {
         Prompts::instance().warn(m_window, QStringLiteral("Отсутствует подключение к интернету"));
         return false;
     }
     if (!Prompts::instance().confirm(m_window, question))
         return false;
-    m_exchange = new MobileCashExchange(*m_network, m_databases, server, this);
+    m_exchange = m_link.newExchange(*m_network, server, this);
     return true;
 }
 
@@ -156,7 +146,7 @@ void MobileCashMenu::fetch()
             }
             Outcome merge = Outcome::ok();
             if (o.succeeded()) {
-                merge = mergeMobileCash(m_databases);
+                merge = m_model.mergeMobile();
                 if (!merge.succeeded())
                     o = Outcome::failed(kDownloadFailed,
                                         merge.message() + QStringLiteral(": ") + merge.details());
@@ -168,7 +158,7 @@ void MobileCashMenu::fetch()
                 showOutcome(m_window, merge);
                 emit merged();
             } else {
-                m_databases.mobileCashBook().close();
+                m_model.closeMobileBook();
                 showFailure(m_window, o);
                 emit downloadFailed();
             }

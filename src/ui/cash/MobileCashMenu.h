@@ -12,7 +12,8 @@ class QWidget;
 
 namespace ruvo {
 
-class Databases;
+class CashBookModel;
+class MobileCashLink;
 class MobileCashExchange;
 
 // "Мобильная касса" of the cash book: download and merge the phone's cash
@@ -24,7 +25,7 @@ class MobileCashMenu : public QObject
     Q_OBJECT
 
 public:
-    MobileCashMenu(Databases &databases, QWidget *window);
+    MobileCashMenu(CashBookModel &model, MobileCashLink &link, QWidget *window);
     ~MobileCashMenu() override;
 
     // The menu at the mouse position.
@@ -47,7 +48,7 @@ public:
     }
 
 signals:
-    // The phone's data are in the cash and people databases: the cash book
+    // The phone's data are in the cash book and the parties: the cash book
     // reloads, the customer and object pickers refill.
     void merged();
     // The download failed after the databases were touched: filters cleared.
@@ -63,7 +64,8 @@ private:
     void end();
     void fetch();
 
-    Databases &m_databases;
+    CashBookModel &m_model;
+    MobileCashLink &m_link;
     QWidget *m_window;
     QMenu *m_menu = nullptr;
     QNetworkAccessManager *m_network = nullptr;

@@ -151,7 +151,7 @@ TEST_F(CashReportFixture, ZeroRemainderIsLeftEmptyAndReceiptsFollow)
     d.entries[1].receiptKey = QStringLiteral("k");
     d.totals = computeTotals(d.entries);
     d.withReceipts = true;
-    d.currencySign = CashReport::currencySign(QStringLiteral("Тенге"));
+    d.currency = AmountInWords::Tenge;
     d.receipts = {{QStringLiteral("1"), QStringLiteral("02.03.2024"), QStringLiteral("Цемент"),
                    QStringLiteral("мешок"), QStringLiteral("2"), QStringLiteral("30"),
                    QStringLiteral("60"), QStringLiteral("k")},
@@ -172,6 +172,32 @@ TEST_F(CashReportFixture, ZeroRemainderIsLeftEmptyAndReceiptsFollow)
     EXPECT_DOUBLE_EQ(s.value(22, 6).toDouble(), 2);
     EXPECT_DOUBLE_EQ(s.value(22, 8).toDouble(), 60);
     EXPECT_DOUBLE_EQ(s.value(24, 8).toDouble(), 100);
+}
+
+// The receipts tab lists the currencies by name and the command line takes
+// the name; anything else is the rouble.
+TEST(CashReport, CurrencyNamesAndSigns)
+{
+    const struct
+    {
+        QString name;
+        AmountInWords::Currency currency;
+        QString sign;
+    } cases[] = {
+        {QStringLiteral("Рубль РФ"), AmountInWords::Ruble, QStringLiteral("р.")},
+        {QStringLiteral("Доллар США"), AmountInWords::Dollar, QStringLiteral("$")},
+        {QStringLiteral("Гривна"), AmountInWords::Hryvnia, QStringLiteral("грн.")},
+        {QStringLiteral("Белорусский рубль"), AmountInWords::BelRuble, QStringLiteral("Br")},
+        {QStringLiteral("Тенге"), AmountInWords::Tenge, QStringLiteral("тг.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_EQ(CashReport::currencyFromName(c.name), c.currency);
+        EXPECT_EQ(CashReport::currencyName(c.currency), c.name);
+        EXPECT_EQ(CashReport::currencySign(c.currency), c.sign);
+    }
+    for (const QString &other : {QString(), QStringLiteral("Евро"), QStringLiteral("тенге")})
+        EXPECT_EQ(CashReport::currencyFromName(other), AmountInWords::Ruble);
 }
 
 TEST(CashReport, PeriodLine)

@@ -2,6 +2,7 @@
 // installation cannot read, a copy brought from another installation.
 
 #include "core/TestSupport.h"
+#include "core/app/MobileCashLink.h"
 #include "core/catalogue/RateCatalogue.h"
 #include "core/data/CashEncryption.h"
 #include "core/data/Databases.h"
@@ -312,7 +313,8 @@ protected:
     WorkPaths m_paths {m_dir.path()};
     QString m_copy = m_dir.file(QStringLiteral("Sp/cashbase_01.02.2025.db"));
     Databases m_databases {m_paths, kOwnKey};
-    CashBookWindow m_window {m_databases};
+    CashBookWindow m_window {std::make_unique<CashBookModel>(m_databases),
+                             std::make_unique<MobileCashLink>(m_databases)};
 };
 
 TEST_F(CashBookCopyKey, AWrongKeyChangesNothing)

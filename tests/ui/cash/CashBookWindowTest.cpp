@@ -1,5 +1,6 @@
 #include "ui/cash/CashBookWindow.h"
 #include "core/TestSupport.h"
+#include "core/app/MobileCashLink.h"
 #include "core/common/MoneyText.h"
 #include "core/common/NumberText.h"
 #include "core/data/Databases.h"
@@ -72,7 +73,8 @@ protected:
     test::TempFolder m_dir;
     WorkPaths m_paths {m_dir.path()};
     Databases m_databases {m_paths};
-    CashBookWindow m_window {m_databases};
+    CashBookWindow m_window {std::make_unique<CashBookModel>(m_databases),
+                             std::make_unique<MobileCashLink>(m_databases)};
     QStringList m_opened;
 };
 

@@ -1,5 +1,6 @@
 #include "ui/cash/MobileCashMenu.h"
 
+#include "core/app/MobileCashLink.h"
 #include "core/cash/MobileCashFixture.h"
 #include "core/online/OnlineTestSupport.h"
 #include "core/settings/IniFile.h"
@@ -33,7 +34,8 @@ protected:
                  + QStringLiteral(
                      "('01.02.2024', '100', 'аванс', 'Иванов', 'Дом', '2', '2024', '20240201')")});
         setServer(QString());
-        m_window = std::make_unique<CashBookWindow>(m_module);
+        m_window = std::make_unique<CashBookWindow>(std::make_unique<CashBookModel>(m_module),
+                                                    std::make_unique<MobileCashLink>(m_module));
         CashBookContext context;
         context.customer = QStringLiteral("Иванов");
         context.date = QDate(2024, 3, 1);

@@ -1,3 +1,4 @@
+#include "core/app/MobileCashLink.h"
 #include "core/cash/CashBook.h"
 #include "core/data/Databases.h"
 #include "ui/UiTestSupport.h"
@@ -31,7 +32,8 @@ TEST(CashBookSales, IncomeLineShowsTheIssuesOfTheParty)
     e.object = QStringLiteral("Дача");
     CashBook(db).store(e);
 
-    CashBookWindow window(databases);
+    CashBookWindow window(std::make_unique<CashBookModel>(databases),
+                          std::make_unique<MobileCashLink>(databases));
     CashBookContext c;
     c.customer = QStringLiteral("ООО \"Дом\"");
     c.date = QDate(2024, 3, 15);

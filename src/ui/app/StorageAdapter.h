@@ -1,0 +1,17 @@
+#pragma once
+
+class QWidget;
+
+namespace ruvo {
+
+class CashBookWindow;
+class Databases;
+
+// The one place where windows meet the working folder's databases: the core
+// models a window is given are built here.
+
+// "Касса" on the cash book of `databases`, its report handed to the companion
+// application through them.
+CashBookWindow *makeCashBookWindow(Databases &databases, QWidget *parent);
+
+} // namespace ruvo
