@@ -29,12 +29,14 @@ int main(int argc, char **argv)
                                       QStringLiteral("Ед. изм."), QStringLiteral("Кол-во"),
                                       QStringLiteral("Цена"), QStringLiteral("Сумма")});
     for (int r = 0; r < 100; ++r) {
-        const QStringList cells = {QString::number(r + 1), QStringLiteral("1-%1").arg(r + 1),
-                                   QStringLiteral("Штукатурка стен по маякам, помещение %1")
-                                       .arg(r / 10 + 1),
-                                   QStringLiteral("м2"), QString::number(r % 9 + 1),
-                                   QStringLiteral("%1,00").arg(100 + r),
-                                   QStringLiteral("%1,00").arg((100 + r) * (r % 9 + 1))};
+        const QStringList cells
+            = {QString::number(r + 1),
+               QStringLiteral("1-%1").arg(r + 1),
+               QStringLiteral("Штукатурка стен по маякам, помещение %1").arg(r / 10 + 1),
+               QStringLiteral("м2"),
+               QString::number(r % 9 + 1),
+               QStringLiteral("%1,00").arg(100 + r),
+               QStringLiteral("%1,00").arg((100 + r) * (r % 9 + 1))};
         for (int c = 0; c < cells.size(); ++c)
             table->setItem(r, c, new QTableWidgetItem(cells.at(c)));
     }
