@@ -38,7 +38,6 @@ bool Context::peekOperator(QStringView op) const
     return t && t->type == FormulaToken::Operator && tokenText(*t) == op;
 }
 
-// Value of one cell, computing it first when it is a formula.
 Value Context::cellValue(Worksheet *ws, int row, int column)
 {
     Worksheet::Row *stored = ws->findRow(row);
@@ -88,8 +87,6 @@ Value Context::cellValue(Worksheet *ws, int row, int column)
     return v;
 }
 
-// Single value of an operand. A range in place of a value gives the cell of
-// the formula's own row or column, as the spreadsheet does.
 Value Context::scalar(const Value &v)
 {
     if (v.kind != Value::Area)
@@ -106,7 +103,6 @@ Value Context::scalar(const Value &v)
     return Value::error(u"#VALUE!");
 }
 
-// Number of an operand as arithmetic sees it, or the error it gives.
 Value Context::numeric(const Value &in)
 {
     const Value v = scalar(in);
@@ -136,7 +132,6 @@ Value Context::numeric(const Value &in)
     fail(QStringLiteral("недопустимый операнд"));
 }
 
-// Text of an operand as "&" sees it, or the error it gives.
 Value Context::textual(const Value &in)
 {
     const Value v = scalar(in);
@@ -172,7 +167,6 @@ Value Context::logical(const Value &in)
     return n.isError() ? n : Value::boolean(n.num != 0);
 }
 
-// Whole number of an argument (an index, a digit count), truncated.
 int Context::integer(const Value &v, Value &error)
 {
     const Value n = numeric(v);
@@ -295,8 +289,6 @@ Value Context::parseUnary()
     return v;
 }
 
-// The reference operators, tighter than any other: "A1:INDEX(...)" spans
-// both, "B1:B9 A5:D5" is their intersection.
 Value Context::parseReference()
 {
     Value v = parsePrimary();
@@ -333,7 +325,6 @@ Value Context::parseReference()
     }
 }
 
-// Moves past one argument without computing it: a branch not taken.
 void Context::skipArgument()
 {
     int nesting = 0;
@@ -380,7 +371,6 @@ Value Context::functionCall(const QString &name)
     return callFunction(name, parseArguments([](int, const QList<Value> &) { return true; }));
 }
 
-// A defined name of the sheet or of the workbook, computed in place.
 Value Context::definedName(const QString &name)
 {
     const int index = self->m_book.indexOf(sheet);
@@ -419,8 +409,6 @@ Value Context::definedName(const QString &name)
     return inner.expression();
 }
 
-// "Table1[Column]", "[@Column]": the cells of a table; the table without a
-// name is the one the formula stands in.
 Value Context::tableArea(const QString &name, QStringView spec)
 {
     const SheetTable *table = nullptr;
@@ -515,7 +503,6 @@ Value Context::parsePrimary()
     }
 }
 
-// The whole formula; a reference stays one.
 Value Context::expression()
 {
     Value v = parseComparison();

@@ -24,10 +24,6 @@ std::function<bool(const Value &)> Context::exactMatcher(const Value &key)
     };
 }
 
-// Position (0-based) in a row or column of cells of the key: exact, or for
-// `order` 1 the last value not above it and for -1 the last not below it.
-// The approximate kinds need the values in order; unordered ones are refused
-// rather than searched as the spreadsheet's halving would.
 std::optional<qint64> Context::lookup(const Value &key, Worksheet *ws, const CellRange &line,
                                       int order)
 {
@@ -67,7 +63,6 @@ std::optional<qint64> Context::lookup(const Value &key, Worksheet *ws, const Cel
     return found;
 }
 
-// The rows of `table` searched by VLOOKUP (columns for HLOOKUP).
 Value Context::tableLookup(const QList<Value> &args, bool vertical, const QString &name)
 {
     const Value key = scalar(args[0]);

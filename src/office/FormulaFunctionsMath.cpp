@@ -4,9 +4,6 @@
 
 namespace ruvo::office {
 
-// SUBTOTAL and the rows it leaves out: other subtotals always, hidden rows
-// for the codes above 100. Rows a filter hid are left out by all codes; they
-// cannot be told from rows hidden by hand, so such a sheet is refused.
 Value Context::subtotal(const QList<Value> &args)
 {
     if (args.size() < 2)
