@@ -35,7 +35,4 @@ struct CliCommand
 bool outputAllowed(CliContext &ctx, const OutputCheck &check, const char *option,
                    const QString &path);
 
-// Every command, in the order --help lists them.
-const QList<CliCommand> &commands();
-
 } // namespace ruvo::cli

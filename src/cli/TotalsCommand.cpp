@@ -2,6 +2,7 @@
 
 #include "core/app/AppSettings.h"
 #include "core/app/EstimateSession.h"
+#include "core/common/JsonText.h"
 #include "core/common/MoneyText.h"
 #include "core/common/ScratchFolder.h"
 #include "core/common/WorkPaths.h"
@@ -23,48 +24,6 @@
 namespace ruvo::cli {
 
 namespace {
-
-// A JSON string as QJsonDocument writes it: quote, backslash and control
-// characters escaped, everything else as it is.
-void appendJsonString(QString &out, const QString &text)
-{
-    out += u'"';
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u >= 0x20 && u != u'"' && u != u'\\') {
-            out += c;
-            continue;
-        }
-        out += u'\\';
-        switch (u) {
-        case u'"':
-            out += u'"';
-            break;
-        case u'\\':
-            out += u'\\';
-            break;
-        case u'\b':
-            out += u'b';
-            break;
-        case u'\f':
-            out += u'f';
-            break;
-        case u'\n':
-            out += u'n';
-            break;
-        case u'\r':
-            out += u'r';
-            break;
-        case u'\t':
-            out += u't';
-            break;
-        default:
-            out += QStringLiteral("u00") + QChar(u"0123456789abcdef"[u >> 4])
-                + QChar(u"0123456789abcdef"[u & 0xf]);
-        }
-    }
-    out += u'"';
-}
 
 // Writes the rows into the "rows" array a batch at a time, in the text one
 // QJsonDocument of all of them would have (keys in its sorted order),

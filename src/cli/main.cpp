@@ -1,4 +1,5 @@
 #include "cli/CliContext.h"
+#include "cli/CommandList.h"
 
 #include "Version.h"
 
@@ -12,31 +13,6 @@
 #include <new>
 
 using namespace ruvo::cli;
-
-namespace {
-
-void printHelp(QTextStream &out)
-{
-    out << "ruvo-smeta-cli " RUVO_VERSION " - Руво-Смета from the command line\n\n"
-        << "Usage: ruvo-smeta-cli [--workdir DIR] COMMAND [ARGS...]\n"
-        << "       ruvo-smeta-cli --version | --help\n\n"
-        << "The working folder is DIR, or the current directory.\n"
-        << "Output meant for programs is JSON on standard output; errors go to standard\n"
-        << "error with exit code 1 (bad input) or 2 (usage).\n\n"
-        << "Commands:\n";
-    // A usage too long for its column gets the summary on the next line.
-    for (const CliCommand &c : commands()) {
-        const QString usage = QString::fromUtf8(c.usage);
-        out << "  " << usage;
-        if (usage.size() < 34)
-            out << QString(34 - usage.size(), u' ');
-        else
-            out << "\n" << QString(36, u' ');
-        out << QString::fromUtf8(c.summary) << "\n";
-    }
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {

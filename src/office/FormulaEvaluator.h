@@ -29,8 +29,11 @@ public:
     // and the reason when it cannot be computed.
     bool evaluate(Worksheet *sheet, const QString &formula, Cell &result, QString *reason);
 
-private:
+    // One formula on its way through; defined in FormulaContext.h for the
+    // evaluator's own files.
     struct Context;
+
+private:
     // Marks where the outermost evaluation started on the stack.
     class StackBase
     {

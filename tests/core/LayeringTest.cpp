@@ -7,10 +7,23 @@
 
 namespace {
 
+// The parts of src, lowest first. A file may include its own part and any
+// lower one; ui and cli share a rank and so never include each other.
+const QList<QStringList> &areas()
+{
+    static const QList<QStringList> list {
+        {"office"},
+        {"core"},
+        {"ui", "cli"},
+        {"app"},
+    };
+    return list;
+}
+
 // The layers of src/core, lowest first. A folder may include its own files,
 // those of any lower layer and src/office; never a higher layer, and never a
 // folder of its own layer.
-const QList<QStringList> &layers()
+const QList<QStringList> &coreLayers()
 {
     static const QList<QStringList> list {
         {"common"},
@@ -25,87 +38,248 @@ const QList<QStringList> &layers()
     return list;
 }
 
-int layerOf(const QString &folder)
+// The folders of src/ui, lowest first, by the same rule. The windows reuse a
+// few shared widgets (progress, preview, waiting for the server, the search
+// dialog), so the order follows those uses rather than forbidding them.
+const QList<QStringList> &uiLayers()
 {
-    for (int i = 0; i < layers().size(); ++i) {
-        if (layers().at(i).contains(folder))
+    static const QList<QStringList> list {
+        {"common"},
+        {"office"},
+        {"coefficients", "online", "output", "help", "parties"},
+        {"catalogue", "estimate", "cash"},
+        {"rooms", "stock"},
+        {"app"},
+    };
+    return list;
+}
+
+// ui files that still include ui/app. GlyphIcon belongs below the windows that
+// use it; remove an entry once its file no longer needs ui/app.
+const QStringList &uiAppAllowed()
+{
+    static const QStringList list {
+        "ui/catalogue/CataloguePanel.cpp",
+        "ui/catalogue/MaterialsListPanel.cpp",
+        "ui/estimate/EstimateTab.cpp",
+        "ui/online/ServerFilesWindow.cpp",
+    };
+    return list;
+}
+
+// ui files that still reach the databases directly. A window gets its model
+// from ui/app/StorageAdapter; each entry goes once its window does so.
+const QStringList &uiDataAllowed()
+{
+    static const QStringList list {
+        "ui/app/MainWindow.cpp",
+        "ui/app/MainWindowDocuments.cpp",
+        "ui/app/MainWindowExport.cpp",
+        "ui/app/MainWindowFiles.cpp",
+        "ui/app/MainWindowKs2.cpp",
+        "ui/app/MainWindowParties.cpp",
+        "ui/app/MainWindowStock.cpp",
+        "ui/cash/CashBookWindow.cpp",
+        "ui/cash/MobileCashMenu.cpp",
+        "ui/catalogue/CataloguePanel.cpp",
+        "ui/catalogue/CataloguePanel.h",
+        "ui/catalogue/CatalogueModel.cpp",
+        "ui/catalogue/CopyRatesDialog.cpp",
+        "ui/catalogue/CopyRatesDialog.h",
+        "ui/catalogue/CreateRemoteRatesDialog.cpp",
+        "ui/catalogue/CreateRemoteRatesDialog.h",
+        "ui/catalogue/ImportRunner.cpp",
+        "ui/catalogue/ImportRunner.h",
+        "ui/catalogue/MaterialsListPanel.cpp",
+        "ui/catalogue/RecalculateRatesDialog.cpp",
+        "ui/catalogue/RemoteRatesTab.cpp",
+        "ui/catalogue/RemoteRatesTab.h",
+        "ui/catalogue/ResourcesPanel.cpp",
+        "ui/estimate/DocumentParamsDialog.cpp",
+        "ui/estimate/EstimateTab.cpp",
+        "ui/online/ServerFilesWindow.cpp",
+        "ui/online/ServerFilesWindow.h",
+        "ui/output/CompanionHandover.cpp",
+        "ui/output/ContractWindow.cpp",
+        "ui/output/InvoiceWindow.cpp",
+        "ui/parties/ContractorsWindow.cpp",
+        "ui/parties/CustomersWindow.cpp",
+        "ui/parties/DocumentSearchWindow.cpp",
+        "ui/rooms/RoomSchemeEditor.cpp",
+        "ui/stock/MaterialSalesWindow.cpp",
+        "ui/stock/WarehouseWindow.cpp",
+    };
+    return list;
+}
+
+int rankOf(const QList<QStringList> &ranks, const QString &name)
+{
+    for (int i = 0; i < ranks.size(); ++i) {
+        if (ranks.at(i).contains(name))
             return i;
     }
     return -1;
 }
 
-// Why `folder` may not include `target` (an include path), or empty.
-QString violation(const QString &folder, const QString &target)
+// Why `from` may or may not include `to`, by the rank of their folders.
+QString byRank(const QList<QStringList> &ranks, const QString &from, const QString &to)
 {
-    if (target.startsWith(u"office/"))
+    if (to == from)
         return {};
-    if (!target.startsWith(u"core/"))
-        return QStringLiteral("outside core and office");
-    const QString to = target.section(u'/', 1, 1);
-    if (to == folder)
-        return {};
-    const int from = layerOf(folder);
-    const int layer = layerOf(to);
-    if (layer < 0)
+    const int a = rankOf(ranks, from);
+    const int b = rankOf(ranks, to);
+    if (a < 0 || b < 0)
         return QStringLiteral("a folder of no layer");
-    if (layer > from)
+    if (b > a)
         return QStringLiteral("a higher layer");
-    if (layer == from)
+    if (b == a)
         return QStringLiteral("a folder of the same layer");
     return {};
+}
+
+// Why the file `file` (a path below src) may not include `target`, or empty.
+QString violation(const QString &file, const QString &target)
+{
+    // Bare names are headers generated next to the including target.
+    if (!target.contains(u'/'))
+        return {};
+    const QString area = file.section(u'/', 0, 0);
+    const QString to = target.section(u'/', 0, 0);
+    if (const QString why = byRank(areas(), area, to); !why.isEmpty())
+        return why;
+    if (area != to || area == u"office" || area == u"cli" || area == u"app")
+        return {};
+    const QString folder = file.section(u'/', 1, 1);
+    const QString toFolder = target.section(u'/', 1, 1);
+    if (area == u"core")
+        return toFolder == folder ? QString() : byRank(coreLayers(), folder, toFolder);
+    if (toFolder == u"app" && folder != u"app" && !uiAppAllowed().contains(file))
+        return QStringLiteral("a higher layer");
+    if (toFolder == u"app")
+        return {};
+    return byRank(uiLayers(), folder, toFolder);
+}
+
+// Why `file` may not include `target` although the layers allow it, or empty.
+QString reachesData(const QString &file, const QString &target)
+{
+    if (!file.startsWith(u"ui/") || !target.startsWith(u"core/data/"))
+        return {};
+    if (file.startsWith(u"ui/app/StorageAdapter.") || uiDataAllowed().contains(file))
+        return {};
+    return QStringLiteral("the databases from a window");
+}
+
+// ui -> core is checked by the area rule, so a separate check for core/data.
+QString problem(const QString &file, const QString &target)
+{
+    const QString why = violation(file, target);
+    return why.isEmpty() ? reachesData(file, target) : why;
 }
 
 TEST(Layering, ViolationRules)
 {
     const struct
     {
-        const char *folder;
+        const char *file;
         const char *target;
         bool allowed;
     } cases[] = {
-        {"estimate", "core/estimate/EstimateRow.h", true},
-        {"estimate", "core/coefficients/Coefficient.h", true},
-        {"estimate", "office/Error.h", true},
-        {"app", "core/common/TextUtil.h", true},
-        {"common", "core/settings/IniFile.h", false},
-        {"catalogue", "core/estimate/EstimateGrid.h", false},
-        {"coefficients", "core/parties/DocumentNumbers.h", false},
-        {"online", "core/rooms/Room.h", false},
-        {"output", "core/app/AppSettings.h", false},
-        {"data", "ui/app/MainWindow.h", false},
+        // core, folder by folder
+        {"core/estimate/A.cpp", "core/estimate/EstimateRow.h", true},
+        {"core/estimate/A.cpp", "core/coefficients/Coefficient.h", true},
+        {"core/estimate/A.cpp", "office/Error.h", true},
+        {"core/app/A.cpp", "core/common/TextUtil.h", true},
+        {"core/common/A.cpp", "core/settings/IniFile.h", false},
+        {"core/catalogue/A.cpp", "core/estimate/EstimateGrid.h", false},
+        {"core/coefficients/A.cpp", "core/parties/DocumentNumbers.h", false},
+        {"core/online/A.cpp", "core/rooms/Room.h", false},
+        {"core/output/A.cpp", "core/app/AppSettings.h", false},
+        {"core/data/A.cpp", "ui/app/MainWindow.h", false},
+        {"core/nowhere/A.cpp", "core/common/TextUtil.h", false},
+        // the parts of src
+        {"office/A.cpp", "office/Error.h", true},
+        {"office/A.cpp", "core/common/TextUtil.h", false},
+        {"cli/A.cpp", "core/data/Databases.h", true},
+        {"cli/A.cpp", "ui/common/Prompts.h", false},
+        {"ui/common/A.cpp", "cli/CliContext.h", false},
+        {"core/app/A.cpp", "cli/CliContext.h", false},
+        {"app/main.cpp", "ui/app/MainWindow.h", true},
+        {"app/main.cpp", "core/data/Databases.h", true},
+        {"ui/app/A.cpp", "app/Main.h", false},
+        {"cli/A.cpp", "Version.h", true},
+        {"ui/common/A.cpp", "vendor/lib.h", false},
+        // ui folders
+        {"ui/app/A.cpp", "ui/stock/WarehouseWindow.h", true},
+        {"ui/cash/A.cpp", "ui/common/Prompts.h", true},
+        {"ui/stock/A.cpp", "ui/catalogue/GridSearchDialog.h", true},
+        {"ui/catalogue/A.cpp", "ui/stock/WarehouseWindow.h", false},
+        {"ui/cash/A.cpp", "ui/estimate/EstimateTab.h", false},
+        {"ui/common/A.cpp", "ui/office/BackgroundTask.h", false},
+        {"ui/parties/A.cpp", "ui/app/MainWindow.h", false},
+        {"ui/estimate/EstimateTab.cpp", "ui/app/GlyphIcon.h", true},
+        {"ui/estimate/EstimateModel.cpp", "ui/app/GlyphIcon.h", false},
+        // the databases stay out of the windows
+        {"ui/app/StorageAdapter.cpp", "core/data/Databases.h", true},
+        {"ui/app/StorageAdapter.h", "core/data/Databases.h", true},
+        {"ui/cash/CashBookWindow.cpp", "core/data/Databases.h", true},
+        {"ui/cash/CashBookModel.cpp", "core/data/Databases.h", false},
+        {"ui/app/MainWindowCash.cpp", "core/data/Databases.h", false},
+        {"ui/cash/A.cpp", "core/cash/CashBook.h", true},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(violation(QString::fromLatin1(c.folder), QString::fromLatin1(c.target)).isEmpty(),
+        EXPECT_EQ(problem(QString::fromLatin1(c.file), QString::fromLatin1(c.target)).isEmpty(),
                   c.allowed)
-            << c.folder << " -> " << c.target;
+            << c.file << " -> " << c.target;
     }
 }
 
-TEST(Layering, CoreIncludesPointDownOnly)
+TEST(Layering, IncludesPointDownOnly)
 {
-    const QString root = QStringLiteral(RUVO_SOURCE_DIR "/core");
+    const QString root = QStringLiteral(RUVO_SOURCE_DIR);
     static const QRegularExpression include(QStringLiteral(R"re(^\s*#\s*include\s*"([^"]+)")re"),
                                             QRegularExpression::MultilineOption);
     // A wrong folder would make the check pass on nothing.
-    ASSERT_TRUE(QFileInfo(root).isDir()) << root.toStdString();
+    for (const char *part : {"office", "core", "ui", "cli", "app"})
+        ASSERT_TRUE(QFileInfo(root + u'/' + QLatin1String(part)).isDir()) << part;
     QStringList found;
     QDirIterator it(root, {QStringLiteral("*.h"), QStringLiteral("*.cpp"), QStringLiteral("*.in")},
                     QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         const QString relative = path.mid(root.size() + 1);
-        const QString folder = relative.section(u'/', 0, 0);
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
         const QString text = QString::fromUtf8(file.readAll());
         for (auto m = include.globalMatch(text); m.hasNext();) {
             const QString target = m.next().captured(1);
-            const QString why = violation(folder, target);
+            const QString why = problem(relative, target);
             if (!why.isEmpty())
-                found << QStringLiteral("core/%1 includes %2 (%3)").arg(relative, target, why);
+                found << QStringLiteral("%1 includes %2 (%3)").arg(relative, target, why);
         }
     }
     EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}
+
+// An entry for a file that is gone or no longer needs it would hide a new
+// offender of the same name later.
+TEST(Layering, AllowListsHoldOnlyTodaysOffenders)
+{
+    const QString root = QStringLiteral(RUVO_SOURCE_DIR);
+    const auto check = [&](const QStringList &list, const QString &needle) {
+        for (const QString &file : list) {
+            QFile f(root + u'/' + file);
+            if (!f.open(QIODevice::ReadOnly)) {
+                ADD_FAILURE() << file.toStdString() << " is gone: drop it from the list";
+                continue;
+            }
+            EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains(needle))
+                << file.toStdString() << " no longer includes " << needle.toStdString()
+                << ": drop it from the list";
+        }
+    };
+    check(uiAppAllowed(), QStringLiteral("\"ui/app/"));
+    check(uiDataAllowed(), QStringLiteral("\"core/data/"));
 }
 
 } // namespace

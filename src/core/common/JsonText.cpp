@@ -54,44 +54,51 @@ bool isValidUtf8(const unsigned char *p, const unsigned char *end)
     return true;
 }
 
+// The escape of a character below 0x20, a quote or a backslash into `buf`
+// (the JSON text that stands for it), or null for one written as it is.
+const char *escapeOf(char32_t c, char (&buf)[7])
+{
+    if (c >= 0x20 && c != u'"' && c != u'\\')
+        return nullptr;
+    switch (c) {
+    case u'"':
+        return "\\\"";
+    case u'\\':
+        return "\\\\";
+    case u'\b':
+        return "\\b";
+    case u'\f':
+        return "\\f";
+    case u'\n':
+        return "\\n";
+    case u'\r':
+        return "\\r";
+    case u'\t':
+        return "\\t";
+    default:
+        static const char hex[] = "0123456789abcdef";
+        buf[0] = '\\';
+        buf[1] = 'u';
+        buf[2] = '0';
+        buf[3] = '0';
+        buf[4] = hex[c >> 4];
+        buf[5] = hex[c & 0xF];
+        buf[6] = 0;
+        return buf;
+    }
+}
+
 void appendEscaped(QByteArray &out, const char *text, qsizetype size)
 {
-    static const char hex[] = "0123456789abcdef";
+    char buf[7];
     qsizetype plainFrom = 0;
     for (qsizetype i = 0; i < size; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\')
+        const char *escape = escapeOf(static_cast<unsigned char>(text[i]), buf);
+        if (!escape)
             continue;
         out.append(text + plainFrom, i - plainFrom);
         plainFrom = i + 1;
-        out += '\\';
-        switch (c) {
-        case '"':
-            out += '"';
-            break;
-        case '\\':
-            out += '\\';
-            break;
-        case '\b':
-            out += 'b';
-            break;
-        case '\f':
-            out += 'f';
-            break;
-        case '\n':
-            out += 'n';
-            break;
-        case '\r':
-            out += 'r';
-            break;
-        case '\t':
-            out += 't';
-            break;
-        default:
-            out += "u00";
-            out += hex[c >> 4];
-            out += hex[c & 0xF];
-        }
+        out += escape;
     }
     out.append(text + plainFrom, size - plainFrom);
 }
@@ -112,6 +119,23 @@ void appendJsonString(QByteArray &out, const char *text, qsizetype size)
         appendEscaped(out, repaired.constData(), repaired.size());
     }
     out += '"';
+}
+
+void appendJsonString(QString &out, QStringView text)
+{
+    char buf[7];
+    out += u'"';
+    qsizetype plainFrom = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char *escape = escapeOf(text[i].unicode(), buf);
+        if (!escape)
+            continue;
+        out += text.mid(plainFrom, i - plainFrom);
+        plainFrom = i + 1;
+        out += QLatin1StringView(escape);
+    }
+    out += text.mid(plainFrom);
+    out += u'"';
 }
 
 } // namespace ruvo

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
+#include <QStringView>
 
 namespace ruvo {
 
@@ -11,5 +13,9 @@ namespace ruvo {
 // left out. For output that streams rows
 // without making a QString or a QJsonObject of each.
 void appendJsonString(QByteArray &out, const char *text, qsizetype size);
+
+// Appends `text` as a JSON string, escaped as above, to text that is written
+// out as UTF-8 later.
+void appendJsonString(QString &out, QStringView text);
 
 } // namespace ruvo

@@ -26,27 +26,22 @@ public:
     EstimateSheetFiller(Worksheet &sheet, const ExportDocument &doc, const TotalsResult &totals,
                         const MaterialsTotals &materials)
         : s(sheet), doc(doc), totals(totals), mat(materials),
-          chain(sheet, doc, chainColumns(), [this] { return ++r; })
+          chain(sheet, doc, chainColumns, [this] { return ++r; })
     { }
 
     EstimateSheetRows fill(const MarkerScan &scan);
 
 private:
-    static ChainColumns chainColumns()
-    {
-        ChainColumns c;
-        c.titleFirst = B;
-        c.titleLast = D;
-        c.noteFirst = D;
-        c.noteLast = F;
-        c.amountFirst = G;
-        c.amountLast = H;
-        c.totalFirst = I;
-        c.totalLast = J;
-        c.ruleFirst = B;
-        c.ruleLast = J;
-        return c;
-    }
+    static constexpr ChainColumns chainColumns {.titleFirst = B,
+                                                .titleLast = D,
+                                                .noteFirst = D,
+                                                .noteLast = F,
+                                                .amountFirst = G,
+                                                .amountLast = H,
+                                                .totalFirst = I,
+                                                .totalLast = J,
+                                                .ruleFirst = B,
+                                                .ruleLast = J};
 
     void positions(int tableRow);
     void incomeAndExpenses();
@@ -157,7 +152,7 @@ void EstimateSheetFiller::positions(int tableRow)
         }
         // Every row the totals count shows its sum, rounded as the grid rounds
         // it; a sum that is not the product of its cells stays as it is.
-        if (!row.sum().isEmpty() && !row.name().contains(u"Итого")) {
+        if (!row.sum().isEmpty() && !row.isTotalRow()) {
             double q = 0;
             double pr = 0;
             if (tryParseNumber(row.quantity(), &q) && tryParseNumber(row.price(), &pr)

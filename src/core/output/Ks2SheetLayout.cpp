@@ -93,25 +93,20 @@ public:
     Ks2SheetFiller(Worksheet &sheet, const ExportDocument &doc, const TotalsResult &totals,
                    const MaterialsTotals &materials)
         : s(sheet), doc(doc), act(doc.ks2), totals(totals), mat(materials),
-          chain(sheet, doc, chainColumns(), [this] { return nextLine(); })
+          chain(sheet, doc, chainColumns, [this] { return nextLine(); })
     { }
 
     Ks2SheetRows fill();
 
 private:
-    static ChainColumns chainColumns()
-    {
-        ChainColumns c;
-        c.titleFirst = F;
-        c.titleLast = N;
-        c.noteFirst = O;
-        c.noteLast = X;
-        c.amountFirst = Y;
-        c.amountLast = AC;
-        c.totalFirst = AD;
-        c.totalLast = AG;
-        return c;
-    }
+    static constexpr ChainColumns chainColumns {.titleFirst = F,
+                                                .titleLast = N,
+                                                .noteFirst = O,
+                                                .noteLast = X,
+                                                .amountFirst = Y,
+                                                .amountLast = AC,
+                                                .totalFirst = AD,
+                                                .totalLast = AG};
 
     void findPlaces();
     // Rows inserted into the sheet: every place found below them moves down.

@@ -59,17 +59,12 @@ void position(Worksheet &s, int r, int number, const EstimateRow &row, const QSt
 
 // Chain lines: the title over the name, the amount over unit and quantity,
 // the running total in the summary's amount cells.
-ChainColumns chainColumns()
-{
-    ChainColumns c;
-    c.titleFirst = A;
-    c.titleLast = C;
-    c.amountFirst = D;
-    c.amountLast = E;
-    c.totalFirst = F;
-    c.totalLast = G;
-    return c;
-}
+constexpr ChainColumns chainColumns {.titleFirst = A,
+                                     .titleLast = C,
+                                     .amountFirst = D,
+                                     .amountLast = E,
+                                     .totalFirst = F,
+                                     .totalLast = G};
 
 void resource(Worksheet &s, int r, const ExportResource &res, const QString &quantity)
 {
@@ -164,7 +159,7 @@ LocalSheetRows fillLocalSheet(Worksheet &s, const ExportDocument &doc, const Tot
     s.setNumber(out.works, F, totals.worksSum);
     s.range(out.works, F, out.works, G).setBold().setFontColor(black);
     int at = out.works + 1;
-    TotalsChain chain(s, doc, chainColumns(), [&s, &at] {
+    TotalsChain chain(s, doc, chainColumns, [&s, &at] {
         s.insertRows(at);
         plainRow(s, at, A, G);
         return at++;

@@ -53,17 +53,12 @@ QString party(const QString &name, bool addLegal, const QString &legal)
 
 // Chain lines: the title over the name and unit, the amount over quantity
 // and price, the running total in "Сумма".
-ChainColumns chainColumns()
-{
-    ChainColumns c;
-    c.titleFirst = B;
-    c.titleLast = D;
-    c.amountFirst = E;
-    c.amountLast = F;
-    c.totalFirst = G;
-    c.totalLast = G;
-    return c;
-}
+constexpr ChainColumns chainColumns {.titleFirst = B,
+                                     .titleLast = D,
+                                     .amountFirst = E,
+                                     .amountLast = F,
+                                     .totalFirst = G,
+                                     .totalLast = G};
 
 // A chain line's row: plain, in the table's borders.
 void chainRow(Worksheet &s, int row)
@@ -110,7 +105,7 @@ OfferSheetRows fillOfferSheet(Worksheet &s, const ExportDocument &doc, const Mar
     }
 
     // The chain lines of the works go above the spare row, like the positions.
-    TotalsChain chain(s, doc, chainColumns(), [&s, &next] {
+    TotalsChain chain(s, doc, chainColumns, [&s, &next] {
         const int w = nextRow(s, next);
         chainRow(s, w);
         return w;
@@ -189,7 +184,7 @@ OfferSheetRows fillOfferSheet(Worksheet &s, const ExportDocument &doc, const Mar
     // The lines of the materials and the total steps follow, each inserted
     // above the grand total.
     int at = next + 1;
-    TotalsChain totalsChain(s, doc, chainColumns(), [&s, &at] {
+    TotalsChain totalsChain(s, doc, chainColumns, [&s, &at] {
         s.insertRows(at);
         chainRow(s, at);
         return at++;

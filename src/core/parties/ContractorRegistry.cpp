@@ -3,6 +3,7 @@
 #include "core/common/SqlText.h"
 #include "core/data/SqliteDatabase.h"
 #include "core/parties/PartyNames.h"
+#include "core/parties/RequisiteColumns.h"
 
 namespace ruvo {
 
@@ -25,20 +26,9 @@ QString trimmedValue(const QString &value)
 
 QList<std::pair<const char *, QString>> requisiteValues(const ContractorRecord &r)
 {
-    return {{"certificate", r.certificate},
-            {"pasport", r.passport},
-            {"adres", r.address},
-            {"inn", r.inn},
-            {"kpp", r.kpp},
-            {"boss", r.boss},
-            {"glavbuh", r.chiefAccountant},
-            {"account", r.account},
-            {"bank", r.bank},
-            {"bik", r.bik},
-            {"koraccount", r.corrAccount},
-            {"fax", r.fax},
-            {"okpo", r.ogrn},
-            {"note", r.legalLine}};
+    auto v = RequisiteColumns::values(r, true);
+    v.append({"note", r.legalLine});
+    return v;
 }
 
 } // namespace
@@ -84,23 +74,11 @@ ContractorRecord ContractorRegistry::load(int id)
         = m_cash.query(QStringLiteral("SELECT * FROM requisite WHERE id=") + quoted(r.id));
     if (q.isEmpty())
         return r;
-    const auto req = [&q](const char *column) {
-        return q.value(0, QString::fromLatin1(column));
-    };
-    r.certificate = req("certificate");
-    r.passport = req("pasport");
-    r.address = req("adres");
-    r.inn = req("inn");
-    r.kpp = req("kpp");
-    r.boss = req("boss");
-    r.chiefAccountant = req("glavbuh");
-    r.account = req("account");
-    r.bank = req("bank");
-    r.bik = req("bik");
-    r.corrAccount = req("koraccount");
-    r.fax = req("fax");
-    r.ogrn = req("okpo");
-    r.legalLine = req("note");
+    RequisiteColumns::read(q, r);
+    r.address = q.value(0, QStringLiteral("adres"));
+    r.fax = q.value(0, QStringLiteral("fax"));
+    r.ogrn = q.value(0, QStringLiteral("okpo"));
+    r.legalLine = q.value(0, QStringLiteral("note"));
     return r;
 }
 

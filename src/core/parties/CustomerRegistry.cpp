@@ -5,6 +5,7 @@
 #include "core/data/SqliteDatabase.h"
 #include "core/parties/CustomerName.h"
 #include "core/parties/PartyNames.h"
+#include "core/parties/RequisiteColumns.h"
 
 namespace ruvo {
 
@@ -55,30 +56,6 @@ private:
     Transaction m_people;
     Transaction m_cash;
 };
-
-// The requisite columns of "RequisiteZak" with the record's values, in the
-// order the update writes them.
-QList<std::pair<const char *, QString>> requisiteValues(const CustomerRecord &r, bool withCopies)
-{
-    QList<std::pair<const char *, QString>> v {
-        {"certificate", r.certificate},
-        {"pasport", r.passport},
-        {"inn", r.inn},
-        {"kpp", r.kpp},
-        {"boss", r.boss},
-        {"glavbuh", r.chiefAccountant},
-        {"account", r.account},
-        {"bank", r.bank},
-        {"bik", r.bik},
-        {"koraccount", r.corrAccount},
-    };
-    if (withCopies) {
-        v.insert(2, {"adres", r.address});
-        v.append({"fax", r.fax});
-        v.append({"okpo", r.ogrn});
-    }
-    return v;
-}
 
 } // namespace
 
@@ -140,21 +117,8 @@ CustomerRecord CustomerRegistry::load(const QString &name)
     r.apartment = col("numroom");
     const QueryResult q
         = m_cash.query(QStringLiteral("SELECT * FROM requisitezak WHERE id=") + quoted(r.id));
-    if (!q.isEmpty()) {
-        const auto req = [&q](const char *column) {
-            return q.value(0, QString::fromLatin1(column));
-        };
-        r.certificate = req("certificate");
-        r.passport = req("pasport");
-        r.inn = req("inn");
-        r.kpp = req("kpp");
-        r.boss = req("boss");
-        r.chiefAccountant = req("glavbuh");
-        r.account = req("account");
-        r.bank = req("bank");
-        r.bik = req("bik");
-        r.corrAccount = req("koraccount");
-    }
+    if (!q.isEmpty())
+        RequisiteColumns::read(q, r);
     return r;
 }
 
@@ -268,7 +232,7 @@ void CustomerRegistry::writeRequisites(const CustomerRecord &r, bool withCopies)
     if (!exists) {
         QStringList columns {QStringLiteral("id")};
         QStringList values {quoted(r.id)};
-        for (const auto &[column, value] : requisiteValues(r, false)) {
+        for (const auto &[column, value] : RequisiteColumns::values(r, false)) {
             columns << QString::fromLatin1(column);
             values << quoted(value);
         }
@@ -278,7 +242,7 @@ void CustomerRegistry::writeRequisites(const CustomerRecord &r, bool withCopies)
         if (!withCopies)
             return;
     }
-    for (const auto &[column, value] : requisiteValues(r, withCopies)) {
+    for (const auto &[column, value] : RequisiteColumns::values(r, withCopies)) {
         m_cash.exec(QStringLiteral("UPDATE RequisiteZak SET %1=").arg(QString::fromLatin1(column))
                     + quoted(value) + QStringLiteral(" WHERE id=") + quoted(r.id)
                     + QLatin1Char(';'));

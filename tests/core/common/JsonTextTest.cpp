@@ -44,6 +44,9 @@ TEST(JsonText, WritesWhatQtJsonWrites)
         QByteArray ours;
         appendJsonString(ours, text.constData(), text.size());
         EXPECT_EQ(ours, qtWrites(text)) << text.toHex().toStdString();
+        QString asText;
+        appendJsonString(asText, QString::fromUtf8(text));
+        EXPECT_EQ(asText.toUtf8(), qtWrites(text)) << "as text: " << text.toHex().toStdString();
     }
 }
 
