@@ -79,8 +79,6 @@ const QStringList &uiDataAllowed()
         "ui/app/MainWindowKs2.cpp",
         "ui/app/MainWindowParties.cpp",
         "ui/app/MainWindowStock.cpp",
-        "ui/cash/CashBookWindow.cpp",
-        "ui/cash/MobileCashMenu.cpp",
         "ui/catalogue/CataloguePanel.cpp",
         "ui/catalogue/CataloguePanel.h",
         "ui/catalogue/CatalogueModel.cpp",
@@ -222,7 +220,7 @@ TEST(Layering, ViolationRules)
         // the databases stay out of the windows
         {"ui/app/StorageAdapter.cpp", "core/data/Databases.h", true},
         {"ui/app/StorageAdapter.h", "core/data/Databases.h", true},
-        {"ui/cash/CashBookWindow.cpp", "core/data/Databases.h", true},
+        {"ui/app/MainWindow.cpp", "core/data/Databases.h", true}, // still on the list
         {"ui/cash/CashBookModel.cpp", "core/data/Databases.h", false},
         {"ui/app/MainWindowCash.cpp", "core/data/Databases.h", false},
         {"ui/cash/A.cpp", "core/cash/CashBook.h", true},
