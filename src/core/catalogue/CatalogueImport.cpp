@@ -184,9 +184,13 @@ public:
           m_onResource(std::move(onResource))
     { }
 
-    // False once the rows of the file ended or were refused.
+    // False once the rows were refused or cancelled. Rows after the last
+    // rate are still taken, and left: a row further down written out of
+    // order makes the file read again whole, and then it counts.
     bool add(const SheetRow &row)
     {
+        if (m_ended)
+            return true;
         if (!m_head.found()) {
             m_head = headerIn(row);
             if (m_head.found()) {
@@ -204,13 +208,15 @@ public:
             m_progress->done = row.number - m_head.row;
         }
         // A row missing from the file is empty: the rates end there.
-        if (row.number != m_next || row.text(1) == QStringLiteral("Примечание:"))
-            return false;
+        m_ended = row.number != m_next || row.text(1) == QStringLiteral("Примечание:");
+        if (m_ended)
+            return true;
         ++m_next;
         const QString name = row.text(2), unit = row.text(3), other = row.text(4),
                       norm = row.text(5);
-        if (name.isEmpty() && unit.isEmpty() && other.isEmpty() && norm.isEmpty())
-            return false;
+        m_ended = name.isEmpty() && unit.isEmpty() && other.isEmpty() && norm.isEmpty();
+        if (m_ended)
+            return true;
         if (row.uncomputed)
             summary.uncomputedRows.append(row.number);
         const QString price = row.text(m_head.column);
@@ -262,6 +268,7 @@ private:
     ResourceFn m_onResource;
     SpreadsheetTable::Cell m_head;
     int m_next = 0;
+    bool m_ended = false;
     qint64 m_rows = 0;
     qint64 m_textSize = 0;
     CatalogueEditing::OutlineNumbering m_numbering;

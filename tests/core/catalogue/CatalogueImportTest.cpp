@@ -676,14 +676,19 @@ TEST_F(CatalogueImportWriteTest, RowByRowImportWritesWhatReadingWholeWrote)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("Наименование;Ед.;;Цена\nСмеси\n\n\"Клей; плиточный\";мешок;;420\n;;;\n");
     }
+    // Every column but the row id, which only counts up.
+    const auto rows = [&](SqliteDatabase &db, const char *table) {
+        QStringList out;
+        for (const QString &r : column(db, u("SELECT * FROM ") + u(table) + u(" ORDER BY id")))
+            out << r.section(u'|', 1);
+        return out;
+    };
     const auto dump = [&] {
-        return column(price(), u("SELECT * FROM price1 ORDER BY id"))
-            + column(price(), u("SELECT * FROM resurs1 ORDER BY id"))
-            + column(price(), u("SELECT * FROM price2 ORDER BY id"))
-            + column(price(), u("SELECT * FROM resurs2 ORDER BY id"));
+        return rows(price(), "price1") + rows(price(), "resurs1") + rows(price(), "price2")
+            + rows(price(), "resurs2");
     };
     const auto listDump = [&] {
-        return column(lists(), u("SELECT * FROM list2 ORDER BY numpos"));
+        return rows(lists(), "list2");
     };
     const QString files[] = {csv, xlsx, backwards, formulas, materialsCsv};
     for (const QString &file : files) {

@@ -165,7 +165,8 @@ TEST_F(CliImport, RowsAsWideAsTheSheetImportInLittleMemory)
 // A price list of 200 000 rows, each text a shared string of its own as
 // spreadsheet programs write them, and the same list as CSV: the rows go into
 // the catalogue as they are read, so the memory stays what the program needs
-// whatever the length of the list (reading it whole took over 300 MB).
+// whatever the length of the list (read whole, the CSV took 160 MB and the
+// xlsx 360 MB).
 TEST_F(CliImport, LongPriceListsImportInBoundedMemory)
 {
     if (!QFile::exists(u("/usr/bin/time")))
