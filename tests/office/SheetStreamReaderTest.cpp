@@ -226,6 +226,20 @@ TEST(SheetStreamReaderTest, PackageLimitsHoldWhileStreaming)
     EXPECT_THROW(SheetStreamReader::read(damaged, 0, [](const StreamedRow &) { return true; }),
                  Error);
 
+    // Shared strings are held for the sheet: more of them than the cells an
+    // import reads is no price list, and is refused before they fill the memory.
+    QByteArray strings;
+    for (int i = 0; i <= 1000; ++i)
+        strings += "<si><t>" + QByteArray::number(i) + "</t></si>";
+    try {
+        SheetStreamReader::read(
+            package({"<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", strings}), 1000,
+            [](const StreamedRow &) { return true; });
+        ADD_FAILURE() << "1001 shared strings were read";
+    } catch (const Error &e) {
+        EXPECT_EQ(e.message(), Workbook::tooManyCellsMessage(1000));
+    }
+
     // A handler that stops the reading stops it.
     int seen = 0;
     const QByteArray two = package({"<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\"><c "
