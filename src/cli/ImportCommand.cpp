@@ -101,25 +101,17 @@ int runImport(CliContext &ctx)
     }
     Databases module(paths);
     try {
-        ImportSummary summary;
-        if (rates) {
-            const Expected<ParsedRates> parsed = CatalogueImport::readRates(file);
-            if (!parsed) {
-                ctx.err << parsed.outcome().message() << "\n";
-                return BadInput;
-            }
-            summary = CatalogueImport::writeRates(module.catalogue().db(),
-                                                  RateImportTarget::of(catalogue), *parsed);
-        } else {
-            const Expected<ParsedMaterials> parsed = CatalogueImport::readMaterials(file);
-            if (!parsed) {
-                ctx.err << parsed.outcome().message() << "\n";
-                return BadInput;
-            }
-            CatalogueImport::writeMaterials(module.materialLists().db(),
-                                            MaterialLists::tableOf(list), *parsed);
-            summary = parsed->summary;
+        // Rows go into the database as the file is read, in one transaction.
+        const Expected<ImportSummary> imported = rates
+            ? CatalogueImport::importRates(module.catalogue().db(), RateImportTarget::of(catalogue),
+                                           file)
+            : CatalogueImport::importMaterials(module.materialLists().db(),
+                                               MaterialLists::tableOf(list), file);
+        if (!imported) {
+            ctx.err << imported.outcome().message() << "\n";
+            return BadInput;
         }
+        const ImportSummary summary = *imported;
         module.closeAll();
         if (const QString warning = CatalogueImport::uncomputedWarning(summary); !warning.isEmpty())
             ctx.err << warning << "\n";

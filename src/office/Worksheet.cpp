@@ -208,23 +208,28 @@ QString Worksheet::text(int row, int column) const
     const Cell *c = cell(row, column);
     if (!c)
         return {};
-    switch (c->type) {
+    return displayText(*c,
+                       c->type == Cell::Type::Number ? style(row, column).numberFormat : QString(),
+                       m_book && m_book->date1904());
+}
+
+QString Worksheet::displayText(const Cell &cell, const QString &numberFormat, bool date1904)
+{
+    switch (cell.type) {
     case Cell::Type::Number: {
-        const QString &format = style(row, column).numberFormat;
-        if (isDateFormat(format) && c->number >= 0 && c->number < 2958466) {
-            const QDate base
-                = m_book && m_book->date1904() ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
-            return base.addDays(qint64(std::floor(c->number))).toString(u"dd.MM.yyyy");
+        if (isDateFormat(numberFormat) && cell.number >= 0 && cell.number < 2958466) {
+            const QDate base = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
+            return base.addDays(qint64(std::floor(cell.number))).toString(u"dd.MM.yyyy");
         }
-        QString s = QString::number(c->number, 'g', 15);
+        QString s = QString::number(cell.number, 'g', 15);
         s.replace(u'.', u',');
         return s;
     }
     case Cell::Type::Text:
     case Cell::Type::Error:
-        return c->text;
+        return cell.text;
     case Cell::Type::Boolean:
-        return c->number != 0 ? QStringLiteral("ИСТИНА") : QStringLiteral("ЛОЖЬ");
+        return cell.number != 0 ? QStringLiteral("ИСТИНА") : QStringLiteral("ЛОЖЬ");
     case Cell::Type::Empty:
         break;
     }

@@ -64,6 +64,8 @@ public:
     // The value as text: numbers in the general form with a decimal comma, dates
     // (by the cell's format) as dd.MM.yyyy.
     QString text(int row, int column) const;
+    // A cell's value as text() shows it, given its number format.
+    static QString displayText(const Cell &cell, const QString &numberFormat, bool date1904);
     // "=СУММ(J5:J9)-J7" form; empty when the cell holds no formula.
     QString formula(int row, int column) const;
     QString storedFormula(int row, int column) const;

@@ -3,6 +3,7 @@
 #include "office/Error.h"
 #include "office/FormulaRewriter.h"
 #include "office/Workbook.h"
+#include "office/XlsxParts.h"
 #include "office/XmlUtil.h"
 #include "office/ZipPackage.h"
 
@@ -19,7 +20,7 @@ QString XlsxReader::passwordMessage()
                           "сделана, сохраните её и откройте снова.");
 }
 
-namespace {
+namespace xlsx {
 
 Error damaged(const QString &part, const QString &detail)
 {
@@ -27,13 +28,16 @@ Error damaged(const QString &part, const QString &detail)
                  QStringLiteral("Часть «%1» повреждена: %2.").arg(part, detail));
 }
 
+namespace {
+
 QString folderOf(const QString &path)
 {
     const qsizetype slash = path.lastIndexOf(u'/');
     return slash >= 0 ? path.left(slash + 1) : QString();
 }
 
-// Resolves "../media/a.png" against the folder of `from`.
+} // namespace
+
 QString resolveTarget(const QString &from, const QString &target)
 {
     if (target.startsWith(u'/'))
@@ -58,26 +62,10 @@ QString relsPathOf(const QString &part)
         + QStringLiteral(".rels");
 }
 
-// Part names are case-insensitive in a package; writers differ in how they spell them.
-QString actualName(const QMap<QString, QByteArray> &parts, const QString &path)
-{
-    if (path.isEmpty() || parts.contains(path))
-        return path;
-    for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
-        if (it.key().compare(path, Qt::CaseInsensitive) == 0)
-            return it.key();
-    }
-    return path;
-}
-
-QList<PackageRelationship> readRelationships(const QMap<QString, QByteArray> &parts,
-                                             const QString &path)
+QList<PackageRelationship> readRelationships(const QByteArray &data, const QString &path)
 {
     QList<PackageRelationship> rels;
-    const auto it = parts.constFind(actualName(parts, path));
-    if (it == parts.constEnd())
-        return rels;
-    QXmlStreamReader r(*it);
+    QXmlStreamReader r(data);
     while (!r.atEnd()) {
         if (r.readNext() == QXmlStreamReader::StartElement && r.name() == u"Relationship") {
             const auto a = r.attributes();
@@ -106,7 +94,6 @@ QString relIdAttribute(const QXmlStreamAttributes &attrs)
     return {};
 }
 
-// Serial day number of an ISO date, date and time, or time of day.
 double isoSerial(const QString &text)
 {
     const QTime time = QTime::fromString(text.startsWith(u'T') ? text.mid(1) : text, Qt::ISODate);
@@ -123,6 +110,8 @@ bool boolValue(QStringView v)
 {
     return v == u"1" || v == u"true";
 }
+
+namespace {
 
 // A run's font re-serialised for the shared strings, whose root has the main
 // namespace as its default one: elements of it lose any prefix the original
@@ -184,8 +173,8 @@ QString runProperties(QXmlStreamReader &r)
     return out;
 }
 
-// Text of an <si> or <is> element, and its runs when it has any; the reader
-// ends on the element's end tag. Phonetic guides are left out.
+} // namespace
+
 QString readStringItem(QXmlStreamReader &r, TextRuns *runs)
 {
     QString text;
@@ -222,6 +211,32 @@ QString readStringItem(QXmlStreamReader &r, TextRuns *runs)
     if (rich && runs)
         *runs = std::make_shared<const QList<TextRun>>(std::move(pieces));
     return text;
+}
+
+} // namespace xlsx
+
+namespace {
+
+using namespace xlsx;
+
+// Part names are case-insensitive in a package; writers differ in how they spell them.
+QString actualName(const QMap<QString, QByteArray> &parts, const QString &path)
+{
+    if (path.isEmpty() || parts.contains(path))
+        return path;
+    for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
+        if (it.key().compare(path, Qt::CaseInsensitive) == 0)
+            return it.key();
+    }
+    return path;
+}
+
+QList<PackageRelationship> readRelationships(const QMap<QString, QByteArray> &parts,
+                                             const QString &path)
+{
+    const auto it = parts.constFind(actualName(parts, path));
+    return it == parts.constEnd() ? QList<PackageRelationship>()
+                                  : xlsx::readRelationships(*it, path);
 }
 
 struct SharedStrings

@@ -2,9 +2,11 @@
 
 #include "office/Error.h"
 
+#include <QFile>
 #include <array>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <zip.h>
 
 namespace ruvo::office {
@@ -34,7 +36,7 @@ Error notAPackage(const QString &detail)
                      .arg(detail));
 }
 
-quint32 crc32(const QByteArray &data)
+quint32 crc32Update(quint32 crc, const char *data, qint64 size)
 {
     static const auto table = [] {
         std::array<quint32, 256> t {};
@@ -46,10 +48,21 @@ quint32 crc32(const QByteArray &data)
         }
         return t;
     }();
-    quint32 crc = 0xFFFFFFFFu;
-    for (char ch : data)
-        crc = table[(crc ^ quint8(ch)) & 0xFF] ^ (crc >> 8);
+    crc ^= 0xFFFFFFFFu;
+    for (qint64 i = 0; i < size; ++i)
+        crc = table[(crc ^ quint8(data[i])) & 0xFF] ^ (crc >> 8);
     return crc ^ 0xFFFFFFFFu;
+}
+
+quint32 crc32(const QByteArray &data)
+{
+    return crc32Update(0, data.constData(), data.size());
+}
+
+Error tooBigError()
+{
+    return Error(ErrorCode::Document,
+                 QStringLiteral("Файл распаковывается в слишком большой объём и не будет открыт."));
 }
 
 struct ZipCloser
@@ -93,9 +106,7 @@ QMap<QString, QByteArray> ZipPackage::read(const QByteArray &data, qint64 maxPar
     QMap<QString, QByteArray> parts;
     qint64 total = 0;
     const auto tooBig = [] {
-        return Error(
-            ErrorCode::Document,
-            QStringLiteral("Файл распаковывается в слишком большой объём и не будет открыт."));
+        return tooBigError();
     };
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
@@ -135,6 +146,192 @@ QMap<QString, QByteArray> ZipPackage::read(const QByteArray &data, qint64 maxPar
         parts.insert(name, content);
     }
     return parts;
+}
+
+struct ZipReader::Private
+{
+    std::unique_ptr<zip_t, ZipCloser> archive;
+    QStringList names;
+    QList<zip_uint64_t> indexes;
+    qint64 maxPartSize = 0;
+    qint64 maxTotalSize = 0;
+    qint64 total = 0; // unpacked so far, over all parts
+
+    void open(zip_source_t *source, zip_error_t &error, int maxEntries)
+    {
+        archive.reset(zip_open_from_source(source, ZIP_RDONLY, &error));
+        if (!archive) {
+            zip_source_free(source);
+            const QString msg = zipMessage(&error);
+            zip_error_fini(&error);
+            throw notAPackage(msg);
+        }
+        zip_error_fini(&error);
+        const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+        if (count < 0 || count > maxEntries)
+            throw notAPackage(QStringLiteral("слишком много частей"));
+        for (zip_int64_t i = 0; i < count; ++i) {
+            const char *name = zip_get_name(archive.get(), zip_uint64_t(i), 0);
+            if (!name)
+                throw notAPackage(QString::fromLocal8Bit(zip_strerror(archive.get())));
+            const QString n = QString::fromUtf8(name);
+            if (n.endsWith(u'/'))
+                continue;
+            names.append(n);
+            indexes.append(zip_uint64_t(i));
+        }
+    }
+};
+
+struct ZipEntryStream::Private
+{
+    std::unique_ptr<zip_file_t, FileCloser> file;
+    QString name;
+    qint64 *total = nullptr;
+    qint64 maxPartSize = 0;
+    qint64 maxTotalSize = 0;
+    qint64 size = 0;
+    quint32 crc = 0;
+    bool checkCrc = false;
+    quint32 expectedCrc = 0;
+    bool ended = false;
+    std::optional<Error> error;
+};
+
+ZipEntryStream::ZipEntryStream(std::unique_ptr<Private> p) : d(std::move(p)) { }
+
+ZipEntryStream::~ZipEntryStream() = default;
+
+qint64 ZipEntryStream::readData(char *data, qint64 maxSize)
+{
+    if (d->error)
+        return -1;
+    if (d->ended || maxSize <= 0)
+        return 0;
+    const zip_int64_t n = zip_fread(d->file.get(), data, zip_uint64_t(maxSize));
+    if (n < 0) {
+        d->error = notAPackage(QStringLiteral("%1: %2").arg(
+            d->name, QString::fromLocal8Bit(zip_file_strerror(d->file.get()))));
+        setErrorString(d->error->message());
+        return -1;
+    }
+    if (n == 0) {
+        d->ended = true;
+        // A declared size smaller than the data stops the read early; the checksum tells.
+        if (d->checkCrc && d->crc != d->expectedCrc) {
+            d->error
+                = notAPackage(QStringLiteral("%1: контрольная сумма не сходится").arg(d->name));
+            setErrorString(d->error->message());
+            return -1;
+        }
+        return 0;
+    }
+    d->size += n;
+    *d->total += n;
+    if (d->size > d->maxPartSize || *d->total > d->maxTotalSize) {
+        d->error = tooBigError();
+        setErrorString(d->error->message());
+        return -1;
+    }
+    d->crc = crc32Update(d->crc, data, n);
+    return n;
+}
+
+void ZipEntryStream::finish()
+{
+    char buffer[65536];
+    while (!d->error && !d->ended)
+        readData(buffer, sizeof buffer);
+    if (d->error)
+        throw *d->error;
+}
+
+ZipReader::ZipReader(const QString &path, qint64 maxPartSize, qint64 maxTotalSize, int maxEntries)
+    : d(std::make_unique<Private>())
+{
+    d->maxPartSize = maxPartSize;
+    d->maxTotalSize = maxTotalSize;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *source
+        = zip_source_file_create(QFile::encodeName(path).constData(), 0, -1, &error);
+    if (!source) {
+        const QString msg = zipMessage(&error);
+        zip_error_fini(&error);
+        throw notAPackage(msg);
+    }
+    d->open(source, error, maxEntries);
+}
+
+ZipReader::ZipReader(const QByteArray &data, qint64 maxPartSize, qint64 maxTotalSize,
+                     int maxEntries)
+    : d(std::make_unique<Private>())
+{
+    d->maxPartSize = maxPartSize;
+    d->maxTotalSize = maxTotalSize;
+    if (data.size() < 22 || !data.startsWith("PK"))
+        throw notAPackage(QStringLiteral("это не zip-архив"));
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *source
+        = zip_source_buffer_create(data.constData(), zip_uint64_t(data.size()), 0, &error);
+    if (!source) {
+        const QString msg = zipMessage(&error);
+        zip_error_fini(&error);
+        throw notAPackage(msg);
+    }
+    d->open(source, error, maxEntries);
+}
+
+ZipReader::~ZipReader() = default;
+
+const QStringList &ZipReader::names() const
+{
+    return d->names;
+}
+
+std::unique_ptr<ZipEntryStream> ZipReader::open(const QString &name)
+{
+    const qsizetype at = d->names.indexOf(name);
+    if (at < 0)
+        throw notAPackage(QStringLiteral("нет части %1").arg(name));
+    const zip_uint64_t index = d->indexes.at(at);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(d->archive.get(), index, 0, &st) != 0)
+        throw notAPackage(QString::fromLocal8Bit(zip_strerror(d->archive.get())));
+    if ((st.valid & ZIP_STAT_SIZE)
+        && (st.size > zip_uint64_t(d->maxPartSize) || qint64(st.size) > d->maxTotalSize - d->total))
+        throw tooBigError();
+    auto p = std::make_unique<ZipEntryStream::Private>();
+    p->file.reset(zip_fopen_index(d->archive.get(), index, 0));
+    if (!p->file)
+        throw notAPackage(QStringLiteral("%1: %2").arg(
+            name, QString::fromLocal8Bit(zip_strerror(d->archive.get()))));
+    p->name = name;
+    p->total = &d->total;
+    p->maxPartSize = d->maxPartSize;
+    p->maxTotalSize = d->maxTotalSize;
+    p->checkCrc = st.valid & ZIP_STAT_CRC;
+    p->expectedCrc = st.crc;
+    std::unique_ptr<ZipEntryStream> stream(new ZipEntryStream(std::move(p)));
+    stream->QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    return stream;
+}
+
+QByteArray ZipReader::read(const QString &name)
+{
+    const std::unique_ptr<ZipEntryStream> stream = open(name);
+    QByteArray content;
+    char buffer[65536];
+    for (;;) {
+        const qint64 n = stream->read(buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        content.append(buffer, qsizetype(n));
+    }
+    stream->finish();
+    return content;
 }
 
 QByteArray ZipPackage::write(const QList<QPair<QString, QByteArray>> &entries, int compressionLevel)

@@ -131,5 +131,16 @@ ImportSummary writeRates(SqliteDatabase &db, const RateImportTarget &target,
 // Replaces a materials list ("list1".."list3") in one transaction. Throws Error.
 void writeMaterials(SqliteDatabase &db, const QString &listTable, const ParsedMaterials &parsed);
 
+// readRates() and writeRates() in one, the rows going into the target as
+// the file is read: a price list of a million rows is never held whole.
+// One transaction still: a refused or cancelled file, or a failure, leaves
+// the target as it was. The file's refusals are returned; a failure of the
+// database throws Error.
+Expected<ImportSummary> importRates(SqliteDatabase &db, const RateImportTarget &target,
+                                    const QString &path, ImportProgress *progress = nullptr);
+// readMaterials() and writeMaterials() in one, row by row, as importRates().
+Expected<ImportSummary> importMaterials(SqliteDatabase &db, const QString &listTable,
+                                        const QString &path, ImportProgress *progress = nullptr);
+
 } // namespace CatalogueImport
 } // namespace ruvo

@@ -2,6 +2,7 @@
 
 #include "core/common/TextUtil.h"
 #include "office/DocumentConverter.h"
+#include "office/SheetStreamReader.h"
 #include "office/Workbook.h"
 #include "office/Worksheet.h"
 
@@ -11,6 +12,8 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTemporaryDir>
+#include <exception>
+#include <limits>
 
 namespace ruvo {
 
@@ -125,6 +128,110 @@ Expected<SpreadsheetTable> SpreadsheetTable::read(const QString &path,
     }
 }
 
+Outcome SpreadsheetTable::readRows(const QString &path, SheetRowSink &sink,
+                                   const std::atomic_bool *cancelled)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == u"csv" || suffix == u"txt") {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return unreadable(path, file.errorString() + QLatin1Char('.'));
+        return csvRows(file, QFileInfo(path).fileName(), cancelled, MaxCells, sink);
+    }
+    bool zipped = false;
+    if (suffix != u"ods") {
+        QFile file(path);
+        // A file too big for the workbook reader is refused by it, as before.
+        zipped = file.open(QIODevice::ReadOnly) && file.peek(2) == "PK"
+            && file.size() <= office::Workbook::MaxPackageSize;
+    }
+    if (zipped) {
+        // What the sink throws is its own failure, not the file's: it passes on.
+        std::exception_ptr sinkFailure;
+        try {
+            SheetRow row;
+            const auto result = office::SheetStreamReader::read(
+                path, MaxCells, [&](const office::StreamedRow &streamed) {
+                    if (cancelled && *cancelled)
+                        return false;
+                    row.number = streamed.number;
+                    row.cells.clear();
+                    for (const office::StreamedRow::Cell &c : streamed.cells) {
+                        QString text = trimLow(c.text);
+                        if (!text.isEmpty())
+                            row.cells.emplace_back(c.column, std::move(text));
+                    }
+                    if (row.cells.empty())
+                        return true;
+                    try {
+                        return sink.row(row);
+                    } catch (...) {
+                        sinkFailure = std::current_exception();
+                        return false;
+                    }
+                });
+            if (sinkFailure)
+                std::rethrow_exception(sinkFailure);
+            if (cancelled && *cancelled)
+                return Outcome::cancelled();
+            if (result != office::SheetStreamReader::Result::NeedsWorkbook)
+                return Outcome::ok();
+        } catch (const Error &e) {
+            if (sinkFailure)
+                throw;
+            const Error wrapped(ErrorCode::Document,
+                                QStringLiteral("Файл «%1» не читается. %2")
+                                    .arg(QFileInfo(path).fileName(), e.message()));
+            return Outcome::fromError(wrapped);
+        }
+        // Formulas to compute or rows to merge: the workbook reader reads it whole.
+        sink.restart();
+    }
+    Expected<SpreadsheetTable> table = read(path, cancelled);
+    if (!table)
+        return table.outcome();
+    table->giveRows(sink);
+    return Outcome::ok();
+}
+
+bool SpreadsheetTable::giveRows(SheetRowSink &sink) const
+{
+    SheetRow row;
+    auto uncomputed = m_uncomputedRows.cbegin();
+    // A row whose formulas gave nothing has no cell here but is named still.
+    const auto giveUncomputedBefore = [&](int number) {
+        for (; uncomputed != m_uncomputedRows.cend() && *uncomputed < number; ++uncomputed) {
+            SheetRow empty;
+            empty.number = *uncomputed;
+            empty.uncomputed = true;
+            if (!sink.row(empty))
+                return false;
+        }
+        return true;
+    };
+    for (const RowSpan &span : m_spans) {
+        if (!giveUncomputedBefore(span.number))
+            return false;
+        row.number = span.number;
+        row.uncomputed = uncomputed != m_uncomputedRows.cend() && *uncomputed == span.number;
+        if (row.uncomputed)
+            ++uncomputed;
+        row.cells.clear();
+        for (size_t c = span.first; c < rowEnd(span); ++c)
+            row.cells.emplace_back(m_cells[c].column, m_cells[c].text);
+        if (!sink.row(row))
+            return false;
+    }
+    return giveUncomputedBefore(std::numeric_limits<int>::max());
+}
+
+QString SheetRow::text(int column) const
+{
+    const auto it = std::lower_bound(cells.begin(), cells.end(), column,
+                                     [](const auto &cell, int c) { return cell.first < c; });
+    return it != cells.end() && it->first == column ? it->second : QString();
+}
+
 SpreadsheetTable SpreadsheetTable::fromSheet(const office::Worksheet &sheet)
 {
     SpreadsheetTable table;
@@ -162,6 +269,26 @@ Expected<SpreadsheetTable> SpreadsheetTable::fromCsv(QIODevice &device, const QS
                                                      const std::atomic_bool *cancelled,
                                                      qint64 maxCells)
 {
+    struct Collect : SheetRowSink
+    {
+        SpreadsheetTable table;
+        bool row(const SheetRow &row) override
+        {
+            for (const auto &[column, text] : row.cells)
+                table.addCell(row.number, column, text);
+            return true;
+        }
+        void restart() override { table = SpreadsheetTable(); }
+    } collect;
+    if (const Outcome o = csvRows(device, fileName, cancelled, maxCells, collect); !o.succeeded())
+        return o;
+    return std::move(collect.table);
+}
+
+Outcome SpreadsheetTable::csvRows(QIODevice &device, const QString &fileName,
+                                  const std::atomic_bool *cancelled, qint64 maxCells,
+                                  SheetRowSink &sink)
+{
     constexpr qint64 chunkSize = 1 << 20;
     // A byte-order mark decides; without one UTF-8 when the whole file
     // decodes cleanly, else the old Windows Cyrillic code page.
@@ -193,10 +320,12 @@ Expected<SpreadsheetTable> SpreadsheetTable::fromCsv(QIODevice &device, const QS
     refill();
     const QChar separator = csvSeparator(buf);
 
-    SpreadsheetTable table;
     QStringList row;
     QString cell;
     int rowNumber = 0;
+    qint64 cellCount = 0;
+    SheetRow given;
+    bool stopped = false;
     // A number written with a point reads as a sheet shows it: decimal comma.
     static const QRegularExpression pointNumber(QStringLiteral("^\\s*-?\\d+\\.\\d+\\s*$"));
     const auto endRow = [&]() -> Outcome {
@@ -206,15 +335,25 @@ Expected<SpreadsheetTable> SpreadsheetTable::fromCsv(QIODevice &device, const QS
             if (c.contains(u'.') && pointNumber.match(c).hasMatch())
                 c.replace(u'.', u',');
         }
-        const size_t before = table.m_cells.size();
-        table.addRow(rowNumber, std::exchange(row, QStringList()));
-        if (table.m_cells.size() > before && rowNumber > MaxRows)
+        given.number = rowNumber;
+        given.cells.clear();
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            QString text = trimLow(row[c]);
+            if (!text.isEmpty())
+                given.cells.emplace_back(int(c) + 1, std::move(text));
+        }
+        row.clear();
+        if (given.cells.empty())
+            return Outcome::ok();
+        if (rowNumber > MaxRows)
             return Outcome::refused(
                 QStringLiteral("В файле больше %1 строк: столько программа не читает. "
                                "Разделите файл на части.")
                     .arg(MaxRows));
-        if (qint64(table.m_cells.size()) > maxCells)
+        cellCount += qint64(given.cells.size());
+        if (cellCount > maxCells)
             return Outcome::refused(office::Workbook::tooManyCellsMessage(maxCells));
+        stopped = !sink.row(given);
         return Outcome::ok();
     };
     // A quote opens a quoted part only at the start of a field: inside an
@@ -275,6 +414,8 @@ Expected<SpreadsheetTable> SpreadsheetTable::fromCsv(QIODevice &device, const QS
         } else if (c == u'\n') {
             if (const Outcome o = endRow(); !o.succeeded())
                 return o;
+            if (stopped)
+                return Outcome::ok();
             fieldStart = true;
         } else if (c != u'\r') {
             cell += c;
@@ -288,7 +429,7 @@ Expected<SpreadsheetTable> SpreadsheetTable::fromCsv(QIODevice &device, const QS
         if (const Outcome o = endRow(); !o.succeeded())
             return o;
     }
-    return table;
+    return Outcome::ok();
 }
 
 void SpreadsheetTable::addRow(int number, QStringList cells)

@@ -15,6 +15,30 @@ namespace office {
 class Worksheet;
 }
 
+// One row of a spreadsheet file as the imports read it: its filled cells,
+// trimmed, columns ascending.
+struct SheetRow
+{
+    int number = 0; // 1-based
+    std::vector<std::pair<int, QString>> cells;
+    // A formula the workbook engine could not compute: its cell is left out.
+    bool uncomputed = false;
+
+    // Empty when the row has no such cell.
+    QString text(int column) const;
+};
+
+// Takes the rows of a file as they are read.
+class SheetRowSink
+{
+public:
+    virtual ~SheetRowSink() = default;
+    // False stops the reading.
+    virtual bool row(const SheetRow &row) = 0;
+    // The rows given so far are void: the file is given again from its start.
+    virtual void restart() = 0;
+};
+
 // The active sheet of a spreadsheet file as the imports read it: every cell
 // a trimmed text (numbers in the general form with a decimal comma, dates
 // as dd.MM.yyyy), rows up to the last one holding a non-empty cell. Only
@@ -42,6 +66,13 @@ public:
     // cancelled outcome once `cancelled` turned true.
     static Expected<SpreadsheetTable> read(const QString &path,
                                            const std::atomic_bool *cancelled = nullptr);
+    // The rows of the file as read(path) gives them, handed over as they are
+    // read: an xlsx sheet or a CSV file of a million rows is never held whole.
+    // Rows without a filled cell are left out, except one whose formula could
+    // not be computed. A failure says why for the user.
+    // What the sink throws passes on.
+    static Outcome readRows(const QString &path, SheetRowSink &sink,
+                            const std::atomic_bool *cancelled = nullptr);
     static SpreadsheetTable fromSheet(const office::Worksheet &sheet);
     // Row 1 first; cells are trimmed here.
     static SpreadsheetTable fromRows(const QList<QStringList> &rows);
@@ -65,10 +96,16 @@ public:
     // not keep and the workbook engine could not compute: its text is empty.
     const QList<int> &uncomputedRows() const { return m_uncomputedRows; }
 
+    // Hands the rows to `sink` as readRows() would; false when it stopped them.
+    bool giveRows(SheetRowSink &sink) const;
+
     // The file types the imports open, for a file dialog.
     static QString fileFilter();
 
 private:
+    static Outcome csvRows(QIODevice &device, const QString &fileName,
+                           const std::atomic_bool *cancelled, qint64 maxCells, SheetRowSink &sink);
+
     struct Entry
     {
         int column;

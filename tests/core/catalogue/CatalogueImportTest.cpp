@@ -1,4 +1,5 @@
 #include "core/catalogue/CatalogueImport.h"
+#include "core/SheetPackage.h"
 #include "core/TestSupport.h"
 #include "core/catalogue/CatalogueEditing.h"
 #include "core/catalogue/MaterialLists.h"
@@ -628,6 +629,185 @@ TEST_F(CatalogueImportWriteTest, MaterialsReplaceOneList)
               QStringList({u("1|1|Смеси||"), u("2|1-1|Клей|мешок|420")}));
     EXPECT_EQ(column(lists(), u("SELECT namemat FROM list1")), QStringList({u("Не трогать")}));
     EXPECT_THROW(CatalogueImport::writeMaterials(lists(), u("price1"), *parsed), Error);
+}
+
+// A sheet package of its rows, written as spreadsheet programs write them.
+QString writeSheet(const QString &path, const QByteArray &rows)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(test::sheetPackage(rows));
+    return path;
+}
+
+QByteArray sheetRow(int number, const QList<QPair<QByteArray, QByteArray>> &cells)
+{
+    QByteArray row = "<row r=\"" + QByteArray::number(number) + "\">";
+    for (const auto &[column, value] : cells) {
+        const QByteArray ref = column + QByteArray::number(number);
+        row += value.startsWith('=') ? "<c r=\"" + ref + "\"><f>" + value.mid(1) + "</f></c>"
+                                     : test::inlineCell(ref, value);
+    }
+    return row + "</row>";
+}
+
+// The import that writes rows as it reads them leaves the catalogue and the
+// lists as reading the file whole and writing it did, whatever the file.
+TEST_F(CatalogueImportWriteTest, RowByRowImportWritesWhatReadingWholeWrote)
+{
+    const QString csv = QStringLiteral(RUVO_TEST_DATA_DIR "/catalogue/rates.csv");
+    const QString xlsx = dir.file(u("rates.xlsx"));
+    writeXlsx(xlsx, rateFileRows());
+    // Rows the stream cannot take: the file is read again whole.
+    const QString backwards
+        = writeSheet(dir.file(u("backwards.xlsx")),
+                     sheetRow(1, {{"A", "Наименование"}, {"B", "Ед."}, {"D", "Цена"}})
+                         + sheetRow(3, {{"A", "Гипс"}, {"B", "кг"}, {"D", "12"}})
+                         + sheetRow(2, {{"A", "Клей"}, {"B", "кг"}, {"D", "30"}}));
+    const QString formulas
+        = writeSheet(dir.file(u("formulas.xlsx")),
+                     sheetRow(1, {{"A", "Наименование"}, {"B", "Ед."}, {"D", "Цена"}})
+                         + sheetRow(2, {{"A", "Клей"}, {"B", "кг"}, {"D", "30"}})
+                         + sheetRow(5, {{"A", "Гипс"}, {"B", "кг"}, {"D", "=2*6"}})
+                         + sheetRow(6, {{"A", "Песок"}, {"B", "т"}, {"D", "=RAND()*0"}}));
+    const QString materialsCsv = dir.file(u("materials.csv"));
+    {
+        QFile f(materialsCsv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Наименование;Ед.;;Цена\nСмеси\n\n\"Клей; плиточный\";мешок;;420\n;;;\n");
+    }
+    // Every column but the row id, which only counts up.
+    const auto rows = [&](SqliteDatabase &db, const char *table) {
+        QStringList out;
+        for (const QString &r : column(db, u("SELECT * FROM ") + u(table) + u(" ORDER BY id")))
+            out << r.section(u'|', 1);
+        return out;
+    };
+    const auto dump = [&] {
+        return rows(price(), "price1") + rows(price(), "resurs1") + rows(price(), "price2")
+            + rows(price(), "resurs2");
+    };
+    const auto listDump = [&] {
+        return rows(lists(), "list2");
+    };
+    const QString files[] = {csv, xlsx, backwards, formulas, materialsCsv};
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
+        for (const RateImportTarget &t :
+             {target(RateCatalogue::Tab::MyPrice, false, 1), target(RateCatalogue::Tab::Price2)}) {
+            const Expected<ParsedRates> parsed = CatalogueImport::readRates(file);
+            if (!parsed) {
+                const QStringList unchanged = dump();
+                const Expected<ImportSummary> refused
+                    = CatalogueImport::importRates(price(), t, file);
+                ASSERT_FALSE(refused);
+                EXPECT_EQ(refused.outcome().message(), parsed.outcome().message());
+                EXPECT_EQ(dump(), unchanged);
+                continue;
+            }
+            const QByteArray wholeSummary
+                = CatalogueImport::writeRates(price(), t, *parsed).toJson();
+            const QStringList whole = dump();
+            price().exec(u("DELETE FROM ") + t.table);
+            price().exec(u("DELETE FROM ") + t.resursTable);
+            const Expected<ImportSummary> streamed = CatalogueImport::importRates(price(), t, file);
+            ASSERT_TRUE(streamed) << streamed.outcome().message().toStdString();
+            EXPECT_EQ(streamed->toJson(), wholeSummary);
+            EXPECT_EQ(streamed->uncomputedRows, parsed->summary.uncomputedRows);
+            EXPECT_EQ(dump(), whole);
+        }
+        const Expected<ParsedMaterials> materials = CatalogueImport::readMaterials(file);
+        ASSERT_TRUE(materials) << materials.outcome().message().toStdString();
+        CatalogueImport::writeMaterials(lists(), u("list2"), *materials);
+        const QStringList whole = listDump();
+        lists().exec(u("DELETE FROM list2"));
+        const Expected<ImportSummary> streamed
+            = CatalogueImport::importMaterials(lists(), u("list2"), file);
+        ASSERT_TRUE(streamed) << streamed.outcome().message().toStdString();
+        EXPECT_EQ(streamed->toJson(), materials->summary.toJson());
+        EXPECT_EQ(streamed->uncomputedRows, materials->summary.uncomputedRows);
+        EXPECT_EQ(listDump(), whole);
+    }
+    // The formula that cannot be computed is named, as reading whole names it.
+    const Expected<ImportSummary> named
+        = CatalogueImport::importMaterials(lists(), u("list2"), formulas);
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->uncomputedRows, QList<int>({6}));
+    EXPECT_EQ(column(lists(), u("SELECT namemat, price FROM list2 ORDER BY numpos")),
+              QStringList({u("Клей|30"), u("|"), u("|"), u("Гипс|12"), u("Песок|")}));
+
+    // On the brigade view the record counters find the rows, as before.
+    const RateImportTarget brigade = target(RateCatalogue::Tab::Price2, true);
+    const ImportSummary whole = CatalogueImport::writeRates(price(), brigade, fileRates());
+    const Expected<ImportSummary> streamed = CatalogueImport::importRates(price(), brigade, csv);
+    ASSERT_TRUE(streamed);
+    EXPECT_EQ(streamed->matched, whole.matched);
+    EXPECT_EQ(streamed->unmatched, whole.unmatched);
+    EXPECT_EQ(streamed->resources, 0); // added by the first import already
+}
+
+// Rows already written go back when the file turns out bad further down, is
+// cancelled, or the database fails: the catalogue stays as it was.
+TEST_F(CatalogueImportWriteTest, RowByRowImportThatStopsLeavesTheTargetWhole)
+{
+    const QString longName(5000, u'ж');
+    const QString overlong = dir.file(u("overlong.csv"));
+    {
+        QFile f(overlong);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray csv = "№;Наименование;Ед.;;;Цена\n";
+        for (int i = 1; i <= 500; ++i)
+            csv += QByteArray::number(i) + ";Работа " + QByteArray::number(i) + ";м2;;;10\n";
+        csv += "501;" + longName.toUtf8() + ";м2;;;10\n";
+        f.write(csv);
+    }
+    const QString damaged = dir.file(u("damaged.xlsx"));
+    {
+        QByteArray rows = sheetRow(1, {{"B", "Наименование"}, {"C", "Ед."}, {"F", "Цена"}});
+        for (int r = 2; r <= 300; ++r)
+            rows += sheetRow(r, {{"B", "Работа"}, {"C", "м2"}, {"F", "5"}});
+        rows += "<row r=\"301\"><c r=\"B301\" t=\"s\"><v>7</v></c></row>";
+        writeSheet(damaged, rows);
+    }
+    const QString good = QStringLiteral(RUVO_TEST_DATA_DIR "/catalogue/rates.csv");
+    price().exec(u("CREATE TRIGGER refuse BEFORE INSERT ON price2 WHEN NEW.nameras='Стяжка' "
+                   "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    const QStringList before = column(price(), u("SELECT * FROM price1"))
+        + column(price(), u("SELECT * FROM resurs1")) + column(price(), u("SELECT * FROM price2"));
+    const auto after = [&] {
+        return column(price(), u("SELECT * FROM price1"))
+            + column(price(), u("SELECT * FROM resurs1"))
+            + column(price(), u("SELECT * FROM price2"));
+    };
+
+    Expected<ImportSummary> r
+        = CatalogueImport::importRates(price(), target(RateCatalogue::Tab::MyPrice), overlong);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.outcome().status(), Outcome::Status::Refused);
+    EXPECT_TRUE(r.outcome().message().contains(u("В строке 502")))
+        << r.outcome().message().toStdString();
+    EXPECT_EQ(after(), before);
+
+    r = CatalogueImport::importRates(price(), target(RateCatalogue::Tab::MyPrice), damaged);
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(r.outcome().message().contains(u("damaged.xlsx")))
+        << r.outcome().message().toStdString();
+    EXPECT_EQ(after(), before);
+
+    ImportProgress progress;
+    progress.cancelled = true;
+    r = CatalogueImport::importRates(price(), target(RateCatalogue::Tab::MyPrice), good, &progress);
+    EXPECT_TRUE(r.outcome().isCancelled());
+    EXPECT_EQ(after(), before);
+
+    try {
+        CatalogueImport::importRates(price(), target(RateCatalogue::Tab::Price2), good);
+        ADD_FAILURE() << "the refused row was imported";
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.message().contains(u("Каталог расценок не изменён")))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(after(), before);
 }
 
 } // namespace

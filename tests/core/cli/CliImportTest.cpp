@@ -2,6 +2,8 @@
 #include "core/SheetPackage.h"
 #include "core/TestSupport.h"
 
+#include "office/ZipPackage.h"
+
 #include <QFile>
 #include <QProcess>
 
@@ -158,6 +160,99 @@ TEST_F(CliImport, RowsAsWideAsTheSheetImportInLittleMemory)
     EXPECT_LT(peakKb, limitMb * 1024) << "peak memory " << peakKb / 1024 << " MB";
     const QString list = run({u("materials"), u("--list"), u("1")}).out;
     EXPECT_TRUE(list.contains(u("Клей 2001"))) << list.left(300).toStdString();
+}
+
+// A price list of 200 000 rows, each text a shared string of its own as
+// spreadsheet programs write them, and the same list as CSV: the rows go into
+// the catalogue as they are read, so the memory stays what the program needs
+// whatever the length of the list (read whole, the CSV took 160 MB and the
+// xlsx 360 MB).
+TEST_F(CliImport, LongPriceListsImportInBoundedMemory)
+{
+    if (!QFile::exists(u("/usr/bin/time")))
+        GTEST_SKIP() << "/usr/bin/time is not installed";
+    constexpr int rows = 200000;
+    QByteArray sheet, strings, csv = "№;Наименование;Ед. изм.;;;Цена, руб\n";
+    int stringCount = 0;
+    const auto text = [&](const char *column, const QByteArray &row, const QByteArray &value) {
+        strings += "<si><t>" + value + "</t></si>";
+        sheet += "<c r=\"" + QByteArray(column) + row + "\" t=\"s\"><v>"
+            + QByteArray::number(stringCount++) + "</v></c>";
+    };
+    sheet += "<row r=\"1\">";
+    text("B", "1", "Наименование");
+    text("F", "1", "Цена, руб");
+    sheet += "</row>";
+    for (int i = 1; i <= rows; ++i) {
+        const QByteArray r = QByteArray::number(i + 1), n = QByteArray::number(i);
+        const QByteArray name = "Устройство покрытия, вариант " + n, price = n + ".5";
+        sheet += "<row r=\"" + r + "\">";
+        text("B", r, name);
+        text("C", r, "м2");
+        sheet
+            += "<c r=\"F" + r + "\"><v>" + price + "</v></c><c r=\"XFD" + r + "\" s=\"1\"/></row>";
+        csv += n + ';' + name + ";м2;;;" + price + '\n';
+    }
+    const QByteArray ns = "http://schemas.openxmlformats.org/";
+    QList<QPair<QString, QByteArray>> parts
+        = {{u("[Content_Types].xml"),
+            "<?xml version=\"1.0\"?><Types xmlns=\"" + ns
+                + "package/2006/content-types\"><Default Extension=\"xml\" "
+                  "ContentType=\"application/xml\"/></Types>"},
+           {u("_rels/.rels"),
+            "<?xml version=\"1.0\"?><Relationships xmlns=\"" + ns
+                + "package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"" + ns
+                + "officeDocument/2006/relationships/officeDocument\" "
+                  "Target=\"xl/workbook.xml\"/></Relationships>"},
+           {u("xl/workbook.xml"),
+            "<?xml version=\"1.0\"?><workbook xmlns=\"" + ns
+                + "spreadsheetml/2006/main\" xmlns:r=\"" + ns
+                + "officeDocument/2006/relationships\"><sheets><sheet name=\"Прайс\" sheetId=\"1\" "
+                  "r:id=\"rId1\"/></sheets></workbook>"},
+           {u("xl/_rels/workbook.xml.rels"),
+            "<?xml version=\"1.0\"?><Relationships xmlns=\"" + ns
+                + "package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"" + ns
+                + "officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+                  "<Relationship Id=\"rId2\" Type=\""
+                + ns
+                + "officeDocument/2006/relationships/sharedStrings\" Target=\"sharedStrings.xml\"/>"
+                  "</Relationships>"},
+           {u("xl/worksheets/sheet1.xml"),
+            "<?xml version=\"1.0\"?><worksheet xmlns=\"" + ns
+                + "spreadsheetml/2006/main\"><sheetData>" + sheet + "</sheetData></worksheet>"},
+           {u("xl/sharedStrings.xml"),
+            "<?xml version=\"1.0\"?><sst xmlns=\"" + ns + "spreadsheetml/2006/main\">" + strings
+                + "</sst>"}};
+    sheet.clear();
+    strings.clear();
+    const QString files[]
+        = {writeFile("long.xlsx", office::ZipPackage::write(parts, 1)), writeFile("long.csv", csv)};
+    parts.clear();
+    csv.clear();
+
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
+        QProcess p;
+        p.start(u("/usr/bin/time"),
+                {u("-f"), u("peak=%M"), u(RUVO_CLI_PATH), u("--workdir"), dir.path(), u("import"),
+                 file, u("--into"), u("rates")});
+        ASSERT_TRUE(p.waitForFinished(600000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+        EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
+                  u("{\"kinds\":0,\"subkinds\":0,\"rates\":200000,\"resources\":0,\"materials\":0,"
+                    "\"groups\":0,\"subgroups\":0}"));
+        const qsizetype at = err.lastIndexOf(u("peak="));
+        ASSERT_GE(at, 0) << err.toStdString();
+        const qint64 peakKb = err.mid(at + 5).trimmed().toLongLong();
+#if defined(__SANITIZE_ADDRESS__)
+        // The sanitizer's shadow memory and quarantine about double the peak.
+        constexpr qint64 limitMb = 300;
+#else
+        constexpr qint64 limitMb = 120;
+#endif
+        EXPECT_LT(peakKb, limitMb * 1024) << "peak memory " << peakKb / 1024 << " MB";
+    }
 }
 
 } // namespace
