@@ -1,5 +1,6 @@
 #include "ui/catalogue/EstimateMaterialsModel.h"
 
+#include "core/app/CatalogueStore.h"
 #include "office/Error.h"
 #include "ui/common/GridFont.h"
 
@@ -15,7 +16,7 @@ void EstimateMaterialsModel::reload()
     QString failure;
     if (m_db) {
         try {
-            m_rows = EstimateMaterials::read(*m_db);
+            m_rows = m_db->estimateMaterials();
         } catch (const Error &e) {
             failure = e.message();
         }
@@ -38,7 +39,7 @@ int EstimateMaterialsModel::insertEmpty(int at)
         return -1;
     EstimateMaterial row;
     try {
-        row.id = EstimateMaterials::insertEmpty(*m_db);
+        row.id = m_db->insertEmptyEstimateMaterial();
     } catch (const Error &e) {
         emit failed(e.message());
         return -1;
@@ -56,7 +57,7 @@ void EstimateMaterialsModel::removeRow(int at)
     if (!m_db || at < 0 || at >= m_rows.size())
         return;
     try {
-        EstimateMaterials::remove(*m_db, m_rows.at(at).id);
+        m_db->removeEstimateMaterial(m_rows.at(at).id);
     } catch (const Error &e) {
         emit failed(e.message());
         return;
@@ -75,7 +76,7 @@ bool EstimateMaterialsModel::replaceRow(int at, const EstimateMaterial &row)
     written.id = m_rows.at(at).id;
     QString why;
     try {
-        if (!EstimateMaterials::update(*m_db, written, &why)) {
+        if (!m_db->updateEstimateMaterial(written, &why)) {
             emit refused(why);
             return false;
         }
