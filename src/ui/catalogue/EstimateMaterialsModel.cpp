@@ -14,9 +14,9 @@ void EstimateMaterialsModel::reload()
     beginResetModel();
     m_rows.clear();
     QString failure;
-    if (m_db) {
+    if (m_store) {
         try {
-            m_rows = m_db->estimateMaterials();
+            m_rows = m_store->estimateMaterials();
         } catch (const Error &e) {
             failure = e.message();
         }
@@ -35,11 +35,11 @@ void EstimateMaterialsModel::clear()
 
 int EstimateMaterialsModel::insertEmpty(int at)
 {
-    if (!m_db)
+    if (!m_store)
         return -1;
     EstimateMaterial row;
     try {
-        row.id = m_db->insertEmptyEstimateMaterial();
+        row.id = m_store->insertEmptyEstimateMaterial();
     } catch (const Error &e) {
         emit failed(e.message());
         return -1;
@@ -54,10 +54,10 @@ int EstimateMaterialsModel::insertEmpty(int at)
 
 void EstimateMaterialsModel::removeRow(int at)
 {
-    if (!m_db || at < 0 || at >= m_rows.size())
+    if (!m_store || at < 0 || at >= m_rows.size())
         return;
     try {
-        m_db->removeEstimateMaterial(m_rows.at(at).id);
+        m_store->removeEstimateMaterial(m_rows.at(at).id);
     } catch (const Error &e) {
         emit failed(e.message());
         return;
@@ -70,13 +70,13 @@ void EstimateMaterialsModel::removeRow(int at)
 
 bool EstimateMaterialsModel::replaceRow(int at, const EstimateMaterial &row)
 {
-    if (!m_db || at < 0 || at >= m_rows.size())
+    if (!m_store || at < 0 || at >= m_rows.size())
         return false;
     EstimateMaterial written = row;
     written.id = m_rows.at(at).id;
     QString why;
     try {
-        if (!m_db->updateEstimateMaterial(written, &why)) {
+        if (!m_store->updateEstimateMaterial(written, &why)) {
             emit refused(why);
             return false;
         }

@@ -28,7 +28,7 @@ public:
 
     using QAbstractTableModel::QAbstractTableModel;
 
-    void setStore(CatalogueStore *store) { m_db = store; }
+    void setStore(CatalogueStore *store) { m_store = store; }
     void reload();
     void clear();
     const QList<EstimateMaterial> &rows() const { return m_rows; }
@@ -54,7 +54,7 @@ signals:
     void failed(const QString &message);
 
 private:
-    CatalogueStore *m_db = nullptr;
+    CatalogueStore *m_store = nullptr;
     QList<EstimateMaterial> m_rows;
 };
 
