@@ -2,9 +2,9 @@
 
 #include "core/app/OnlineSettings.h"
 #include "core/common/WorkPaths.h"
-#include "core/data/RemoteConnection.h"
 #include "core/online/RemoteCatalogue.h"
 #include "core/online/RemoteJob.h"
+#include "core/online/RemoteRates.h"
 #include "core/online/RemoteSql.h"
 #include "core/settings/IniFile.h"
 #include "office/Error.h"
@@ -44,15 +44,8 @@ int runRemoteRates(CliContext &ctx)
         // Read on a thread of its own, so that a server that never finishes
         // answering ends the command at the deadline all the same.
         auto read = std::make_shared<CatalogueRead>();
-        const Outcome done = waitForRemoteWork(
-            online.catalogueServer, [userId, filter, read](RemoteConnection &connection) {
-                Expected<RemoteCatalogue> remote = RemoteCatalogue::on(connection, userId);
-                if (!remote)
-                    return remote.outcome();
-                remote->prepare();
-                *read = remote->read(filter, false);
-                return Outcome::ok();
-            });
+        const Outcome done = waitForRemoteWork(online.catalogueServer,
+                                               readRemoteRates(userId, filter, false, read));
         if (!done.succeeded()) {
             ctx.err << done.message() << "\n";
             return BadInput;

@@ -17,6 +17,7 @@
 #include "core/settings/IniFile.h"
 #include "core/settings/SettingsKeys.h"
 #include "ui/app/GlyphIcon.h"
+#include "ui/app/StorageAdapter.h"
 #include "ui/catalogue/CataloguePanel.h"
 #include "ui/catalogue/MaterialsListPanel.h"
 #include "ui/coefficients/CoefficientPanel.h"
@@ -813,7 +814,7 @@ void MainWindow::startUp()
         m_session.setParams(p);
         m_paramsDialog->setParams(p);
     }
-    m_catalogue->setDatabases(m_databases);
+    m_catalogue->setStore(StorageAdapter::catalogueStore(*m_databases));
     m_catalogue->setRemoteServer(m_online.catalogueServer, m_online.userId);
     m_catalogue->start(m_settings.currency, m_settings.brigadeView);
     m_brigadeTab->setSettings(m_settings.brigadeByFactor, m_settings.brigadeFactor);

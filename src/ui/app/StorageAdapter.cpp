@@ -1,5 +1,6 @@
 #include "ui/app/StorageAdapter.h"
 
+#include "core/app/CatalogueStore.h"
 #include "core/app/MobileCashLink.h"
 #include "core/cash/CashBookModel.h"
 #include "core/data/Databases.h"
@@ -17,6 +18,11 @@ CashBookWindow *makeCashBookWindow(Databases &databases, QWidget *parent)
         handToCompanion(from, databases, job);
     });
     return window;
+}
+
+std::unique_ptr<CatalogueStore> StorageAdapter::catalogueStore(Databases &databases)
+{
+    return std::make_unique<CatalogueStore>(databases);
 }
 
 } // namespace ruvo

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "core/app/CatalogueStore.h"
+
+#include <memory>
+
 class QWidget;
 
 namespace ruvo {
@@ -14,4 +18,10 @@ class Databases;
 // application through them.
 CashBookWindow *makeCashBookWindow(Databases &databases, QWidget *parent);
 
+namespace StorageAdapter {
+
+// What the catalogue panel and its dialogs read and write.
+std::unique_ptr<CatalogueStore> catalogueStore(Databases &databases);
+
+} // namespace StorageAdapter
 } // namespace ruvo

@@ -1,7 +1,7 @@
 #include "ui/catalogue/CatalogueModel.h"
 
+#include "core/app/CatalogueStore.h"
 #include "core/catalogue/CatalogueEditing.h"
-#include "core/data/LocalConnection.h"
 #include "ui/common/GridFont.h"
 
 #include <QColor>
@@ -16,7 +16,7 @@ void CatalogueModel::setRows(QList<CatalogueRow> rows)
     setSource(std::move(rows), nullptr, nullptr);
 }
 
-void CatalogueModel::setSource(QList<CatalogueRow> first, LocalConnection *catalogue,
+void CatalogueModel::setSource(QList<CatalogueRow> first, CatalogueStore *catalogue,
                                std::unique_ptr<CatalogueCursor> cursor)
 {
     beginResetModel();
@@ -66,7 +66,7 @@ void CatalogueModel::fetch(int count)
         return;
     QList<CatalogueRow> more;
     try {
-        more = m_cursor->next(m_catalogue->db(), count);
+        more = m_catalogue->nextRates(*m_cursor, count);
     } catch (const Error &e) {
         // Asked again on every scroll, a failing read would fail every time.
         m_cursor.reset();

@@ -9,7 +9,7 @@
 
 namespace ruvo {
 
-class LocalConnection;
+class CatalogueStore;
 
 // The rows of the catalogue grid `StringGridRas`: number, name, unit, price,
 // Rec, koef, id and the brigade price, drawn by the row kind. A catalogue is
@@ -38,7 +38,7 @@ public:
 
     void setRows(QList<CatalogueRow> rows);
     // Shows `first` and then the rows `cursor` gives from `catalogue`.
-    void setSource(QList<CatalogueRow> first, LocalConnection *catalogue,
+    void setSource(QList<CatalogueRow> first, CatalogueStore *catalogue,
                    std::unique_ptr<CatalogueCursor> cursor);
     // Every row: what was not read yet is read first.
     const QList<CatalogueRow> &rows();
@@ -80,7 +80,7 @@ private:
     void fetch(int count);
 
     QList<CatalogueRow> m_rows;
-    LocalConnection *m_catalogue = nullptr;
+    CatalogueStore *m_catalogue = nullptr;
     std::unique_ptr<CatalogueCursor> m_cursor;
     bool m_editable = false;
     bool m_brigadeView = false;

@@ -1,44 +1,27 @@
 #include "ui/catalogue/CataloguePanel.h"
 
+#include "core/app/CatalogueStore.h"
 #include "core/app/EstimateSession.h"
 #include "core/catalogue/CatalogueEditing.h"
 #include "core/catalogue/CatalogueFilter.h"
 #include "core/catalogue/FilterHistory.h"
-#include "core/catalogue/MaterialLists.h"
-#include "core/common/NumberText.h"
 #include "core/common/TextUtil.h"
-#include "core/data/Databases.h"
-#include "core/estimate/BrigadeView.h"
-#include "core/estimate/MaterialLine.h"
-#include "core/output/CompanionJob.h"
-#include "core/output/RateListExport.h"
-#include "core/output/RateListTemplate.h"
-#include "core/settings/IniFile.h"
-#include "core/settings/SettingsKeys.h"
-#include "office/DocumentConverter.h"
 #include "ui/app/GlyphIcon.h"
 #include "ui/catalogue/CatalogueModel.h"
-#include "ui/catalogue/CopyRatesDialog.h"
-#include "ui/catalogue/EstimateMaterialsModel.h"
+#include "ui/catalogue/EstimateMaterialsView.h"
 #include "ui/catalogue/GridSearchDialog.h"
-#include "ui/catalogue/ImportRunner.h"
 #include "ui/catalogue/MaterialsListPanel.h"
-#include "ui/catalogue/RateNoteDialog.h"
-#include "ui/catalogue/RecalculateRatesDialog.h"
+#include "ui/catalogue/RateListExporter.h"
 #include "ui/catalogue/RemoteRatesTab.h"
 #include "ui/catalogue/ResourcesPanel.h"
 #include "ui/common/GridFont.h"
 #include "ui/common/Prompts.h"
-#include "ui/office/BackgroundTask.h"
-#include "ui/office/PdfPreviewWindow.h"
-#include "ui/output/CompanionHandover.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDate>
 #include <QDebug>
 #include <QDesktopServices>
 #include <QEvent>
@@ -55,7 +38,6 @@
 #include <QStandardItemModel>
 #include <QStyle>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -90,13 +72,10 @@ QAction *action(QObject *parent, const char *name, const QString &hint,
 } // namespace
 
 CataloguePanel::CataloguePanel(const WorkPaths &paths, QWidget *parent)
-    : QWidget(parent), m_paths(paths), m_task(new ui::BackgroundTask(this))
+    : QWidget(parent), m_paths(paths), m_rateList(new RateListExporter(paths, this))
 {
     setObjectName(QStringLiteral("LayoutRas"));
-    connect(m_task, &ui::BackgroundTask::busyChanged, this, [this](bool busy, const QString &name) {
-        if (busy)
-            emit statusText(name + QStringLiteral("…"));
-    });
+    connect(m_rateList, &RateListExporter::statusText, this, &CataloguePanel::statusText);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(2, 2, 2, 2);
     buildTabs(outer);
@@ -236,7 +215,7 @@ void CataloguePanel::buildToolBar(QLayout *outer)
     connect(xls, &QAction::triggered, this, [this] { exportRateList(RateListOutput::Sheet); });
     connect(pdf, &QAction::triggered, this, [this] { exportRateList(RateListOutput::Pdf); });
     connect(print, &QAction::triggered, this, [this] { exportRateList(RateListOutput::Preview); });
-    m_task->setCommands({xls, pdf, print});
+    m_rateList->setCommands({xls, pdf, print});
     for (QAction *a : {importRas, m_editAction, resurse, server, m_brigadeAction, copy, calc, prim,
                        xls, pdf, print, sklad})
         m_toolBar->addAction(a);
@@ -329,7 +308,12 @@ void CataloguePanel::buildBody(QLayout *outer)
     connect(m_lastAction, &QAction::triggered, this, &CataloguePanel::goToLastRate);
     connect(m_clearAction, &QAction::triggered, this, &CataloguePanel::clearRates);
     connect(m_findAction, &QAction::triggered, this, &CataloguePanel::openSearch);
-    buildMaterialsView(gridLayout);
+    m_materialsView = new EstimateMaterialsView(m_paths);
+    m_materialsView->hide();
+    gridLayout->addWidget(m_materialsView);
+    static_cast<QBoxLayout *>(gridLayout)->setStretchFactor(m_materialsView, 1);
+    connect(m_materialsView, &EstimateMaterialsView::edited, this,
+            &CataloguePanel::estimateMaterialsChanged);
     gridLayout->addWidget(m_rowBar);
     m_splitter->addWidget(gridBox);
 
@@ -408,27 +392,24 @@ void CataloguePanel::selectRow(int row, int column)
 
 void CataloguePanel::reloadRates()
 {
-    if (!m_databases)
+    if (!m_store)
         return;
     if (m_remote->isShown()) {
         m_remote->read();
         return;
     }
-    try {
+    runShown(this, [&] {
         // The first rows and the headings now, the other rows as the grid
         // scrolls to them.
-        SqliteDatabase &db = m_databases->catalogue().db();
         auto cursor = std::make_unique<CatalogueCursor>(m_catalogue);
-        QList<CatalogueRow> first = cursor->next(db, CatalogueModel::kBatch);
+        QList<CatalogueRow> first = m_store->nextRates(*cursor, CatalogueModel::kBatch);
         // Nothing read: the tree and the category list hold "   Все" alone,
         // which is what the headings of no rows are.
         CatalogueRead headings;
         if (m_catalogue.rebuild || first.isEmpty())
-            headings = m_catalogue.readHeadings(db);
+            headings = m_store->readHeadings(m_catalogue);
         applyRead(headings, std::move(first), std::move(cursor));
-    } catch (const Error &e) {
-        showError(this, e);
-    }
+    });
 }
 
 void CataloguePanel::applyRead(const CatalogueRead &headings, QList<CatalogueRow> first,
@@ -436,7 +417,7 @@ void CataloguePanel::applyRead(const CatalogueRead &headings, QList<CatalogueRow
 {
     m_model->setBrigadeView(m_catalogue.brigadeView());
     const bool any = !first.isEmpty();
-    m_model->setSource(std::move(first), &m_databases->catalogue(), std::move(rest));
+    m_model->setSource(std::move(first), m_store.get(), std::move(rest));
     if (headings.rebuilt) {
         m_kindBox->clear();
         m_kindBox->addItems(headings.kinds);
@@ -684,13 +665,10 @@ void CataloguePanel::switchBrigadeMode(bool on)
     m_catalogue.brigadeMode = on;
     m_prices2Tab->setText(on ? QStringLiteral("Для бригады") : QStringLiteral("Расценки 2"));
     // Rates priced since the last time get their brigade price now.
-    if (on && m_databases) {
-        try {
-            fillCatalogueBrigadePrices(m_databases->catalogue().db(), m_catalogue.priceColumn(),
-                                       m_defaultBrigadeFactor);
-        } catch (const Error &e) {
-            showOutcome(this, Outcome::fromError(e));
-        }
+    if (on && m_store) {
+        runShown(this, [&] {
+            m_store->fillBrigadePrices(m_catalogue.priceColumn(), m_defaultBrigadeFactor);
+        });
     }
     if (m_editMode)
         return;
@@ -721,258 +699,10 @@ void CataloguePanel::layoutColumns()
     m_grid->setColumnWidth(CatalogueModel::BrigadePriceColumn, 80);
 }
 
-void CataloguePanel::setEditMode(bool on)
-{
-    if (on == m_editMode)
-        return;
-    QAbstractItemView *v = m_grid;
-    if (on) {
-        const int cur = currentRow();
-        m_rememberedKey = cur >= 0 ? m_model->row(cur).rec : QString();
-        m_changed = false;
-        m_editMode = true;
-        // The edits go back where they came from, whatever the document does
-        // with the currency or the brigade mode meanwhile.
-        m_editTable = m_catalogue.table();
-        m_editPriceColumn = m_catalogue.priceColumn();
-        m_editBrigadeView = m_catalogue.brigadeView();
-        m_editBrigadeMode = m_catalogue.brigadeMode;
-        emit viewModeRequested(2);
-        setBrowsingEnabled(false);
-        m_model->setEditable(true);
-        v->setSelectionBehavior(QAbstractItemView::SelectItems);
-        v->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                           | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
-        m_catalogue.filter = CatalogueFilter::all();
-        m_catalogue.rebuild = false;
-        reloadRates();
-        // Editing renumbers and writes back the whole catalogue.
-        m_model->fetchAll();
-        int found = 0;
-        if (!m_rememberedKey.isEmpty()) {
-            for (int i = 0; i < m_model->rows().size(); ++i) {
-                if (m_model->row(i).rec == m_rememberedKey) {
-                    found = i;
-                    break;
-                }
-            }
-        } else if (cur >= 0) {
-            found = std::min(cur, m_model->rowCount() - 1);
-        }
-        selectRow(found,
-                  m_catalogue.brigadeView() ? CatalogueModel::BrigadePriceColumn
-                                            : CatalogueModel::PriceColumn);
-        for (QAction *a : {m_insertAction, m_appendAction, m_deleteAction, m_clearAction})
-            a->setEnabled(true);
-        m_editAction->setChecked(true);
-        return;
-    }
-    // Released, the edits and deletions are written first, as one change; a
-    // write that fails keeps them, and the edit mode, for another try.
-    if (!writeBackIfChanged()) {
-        m_editAction->setChecked(true);
-        return;
-    }
-    m_model->setEditable(false);
-    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->setSelectionBehavior(QAbstractItemView::SelectRows);
-    for (QAction *a : {m_insertAction, m_appendAction, m_deleteAction})
-        a->setEnabled(false);
-    const int cur = currentRow();
-    const bool ratesWritten = m_changed;
-    m_changed = false;
-    m_editMode = false;
-    m_editAction->setChecked(false);
-    if (ratesWritten)
-        emit ratesEdited();
-    emit viewModeRequested(0);
-    setBrowsingEnabled(true);
-    // A brigade mode switched meanwhile shows now, as it would have at once.
-    if (m_catalogue.brigadeMode != m_editBrigadeMode) {
-        if (m_catalogue.tab != RateCatalogue::Tab::Price2) {
-            showPrices2();
-            return;
-        }
-        layoutColumns();
-    }
-    m_catalogue.rebuild = true;
-    reloadRates();
-    m_model->fetchUpTo(cur);
-    selectRow(std::min(cur, m_model->rowCount() - 1));
-}
-
-void CataloguePanel::commitOpenEditor()
-{
-    if (QWidget *editor = QApplication::focusWidget(); editor && m_grid->isAncestorOf(editor))
-        m_grid->setFocus();
-}
-
-bool CataloguePanel::writeBackIfChanged()
-{
-    commitOpenEditor();
-    CatalogueEditing::renumberRates(m_model->rowsForEdit());
-    m_model->numbersChanged();
-    if (!m_changed || !m_databases)
-        return true;
-    try {
-        CatalogueEditing::writeRates(m_databases->catalogue().db(), m_editTable, m_editPriceColumn,
-                                     m_model->rows(), m_editBrigadeView);
-        return true;
-    } catch (const Error &e) {
-        const Outcome failed = Outcome::fromError(e);
-        showOutcome(
-            this,
-            Outcome::failed(QStringLiteral("Расценки не сохранены, в базе остались прежние: %1")
-                                .arg(e.message()),
-                            failed.details()));
-        return false;
-    }
-}
-
-bool CataloguePanel::hasPendingEdits()
-{
-    commitOpenEditor();
-    return m_editMode && m_changed;
-}
-
-bool CataloguePanel::resolvePendingEdits()
-{
-    if (!hasPendingEdits())
-        return true;
-    return settlePendingEdits(
-        this, QStringLiteral("Сохранить изменения в расценках?"),
-        [this] {
-            setEditMode(false);
-            return !m_editMode;
-        },
-        [this] {
-            m_changed = false;
-            setEditMode(false);
-        });
-}
-
-void CataloguePanel::insertRate()
-{
-    if (m_materialsShown) {
-        insertMaterial();
-        return;
-    }
-    if (!m_editMode)
-        return;
-    const int cur = currentRow();
-    if (cur < 0) {
-        m_model->appendEmptyRow();
-        selectRow(0, CatalogueModel::NameColumn);
-    } else {
-        m_model->insertEmptyRow(cur);
-        selectRow(cur, CatalogueModel::NameColumn);
-    }
-    m_changed = true;
-    m_grid->setFocus();
-}
-
-void CataloguePanel::appendRate()
-{
-    if (m_materialsShown) {
-        appendMaterial();
-        return;
-    }
-    if (!m_editMode)
-        return;
-    m_model->appendEmptyRow();
-    selectRow(m_model->rowCount() - 1, CatalogueModel::NameColumn);
-    m_changed = true;
-    m_grid->setFocus();
-}
-
-void CataloguePanel::deleteCurrentRate()
-{
-    if (m_materialsShown) {
-        deleteMaterial();
-        return;
-    }
-    const int cur = currentRow();
-    if (!m_editMode || cur < 0)
-        return;
-    const CatalogueRow row = m_model->row(cur);
-    if (!confirmRemoval(this,
-                        QStringLiteral("Удалить расценку № ") + row.edras + QStringLiteral(" ?")))
-        return;
-    // Written with the edits, as one change, when the edit mode is released.
-    m_model->removeRowAt(cur);
-    CatalogueEditing::renumberRates(m_model->rowsForEdit());
-    m_model->numbersChanged();
-    m_changed = true;
-    selectRow(std::min(cur, m_model->rowCount() - 1), CatalogueModel::UnitColumn);
-}
-
-void CataloguePanel::goToFirstRate()
-{
-    if (m_materialsShown) {
-        if (m_materialsModel->rowCount() > 0)
-            m_materialsGrid->setCurrentIndex(m_materialsModel->index(0, 0));
-        return;
-    }
-    if (m_model->rowCount() == 0)
-        return;
-    m_grid->setFocus();
-    selectRow(0, CatalogueModel::UnitColumn);
-}
-
-void CataloguePanel::goToLastRate()
-{
-    if (m_materialsShown) {
-        if (m_materialsModel->rowCount() > 0)
-            m_materialsGrid->setCurrentIndex(
-                m_materialsModel->index(m_materialsModel->rowCount() - 1, 0));
-        return;
-    }
-    m_model->fetchAll();
-    if (m_model->rowCount() == 0)
-        return;
-    m_grid->setFocus();
-    selectRow(m_model->rowCount() - 1, CatalogueModel::UnitColumn);
-}
-
-void CataloguePanel::reopenCatalogue()
-{
-    m_databases->catalogue().close();
-    m_databases->catalogue().open();
-}
-
-void CataloguePanel::clearRates()
-{
-    if (!m_databases)
-        return;
-    if (m_remote->isShown()) {
-        m_remote->clear();
-        return;
-    }
-    const QString table = m_catalogue.table();
-    const QString caption = table == QLatin1String("price1") ? QStringLiteral("Мои расценки")
-                                                             : QStringLiteral("Расценки 2");
-    try {
-        const bool withResources = CatalogueEditing::hasResources(m_databases->catalogue().db(),
-                                                                  m_catalogue.resursTable());
-        if (!confirmRemoval(this, CatalogueEditing::clearQuestion(caption, withResources)))
-            return;
-        CatalogueEditing::clearCatalogue(m_databases->catalogue().db(), table,
-                                         m_catalogue.resursTable());
-        reopenCatalogue();
-    } catch (const Error &e) {
-        showError(this, e);
-        return;
-    }
-    m_changed = false;
-    m_catalogue.filter = CatalogueFilter::all();
-    m_catalogue.rebuild = true;
-    reloadRates();
-}
-
 void CataloguePanel::openSearch()
 {
     if (m_materialsShown) {
-        openMaterialsSearch();
+        m_materialsView->openSearch();
         return;
     }
     if (m_model->rowCount() == 0)
@@ -1013,108 +743,22 @@ void CataloguePanel::transferCurrentRate()
         row, m_remote->isShown() ? QStringLiteral("resurs_s") : m_catalogue.resursTable());
 }
 
-void CataloguePanel::handToCompanion(RateListOutput output)
-{
-    // The job: the PDF to make, the table, the template and the price column.
-    const QString date = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
-    QString column = m_catalogue.priceColumn();
-    QString pdfName = QStringLiteral("Расценки ") + date + QStringLiteral(".pdf");
-    if (m_catalogue.brigadeView()) {
-        column = QStringLiteral("link");
-        pdfName = QStringLiteral("Расценки для бригады") + date + QStringLiteral(".pdf");
-    }
-    const char *action = output == RateListOutput::Sheet ? CompanionJob::kExportPrice
-        : output == RateListOutput::Pdf                  ? CompanionJob::kPdfPrice
-                                                         : CompanionJob::kPreviewPrice;
-    ruvo::handToCompanion(this, *m_databases,
-                          {m_paths.file(QStringLiteral("Sm/") + pdfName), m_catalogue.table(),
-                           QString::fromLatin1(action),
-                           m_paths.file(QStringLiteral("Sh/") + RateListTemplate::fileName()),
-                           column});
-}
-
 void CataloguePanel::exportRateList(RateListOutput output)
 {
-    if (!m_databases || m_task->isRunning())
+    if (!m_store)
         return;
-    if (m_companionMode) {
-        handToCompanion(output);
-        return;
-    }
-    RateList list;
-    try {
-        list = RateListExport::read(m_databases->catalogue().db(), m_catalogue);
-    } catch (const Error &e) {
-        showError(this, e);
-        return;
-    }
-    list.date = QDate::currentDate();
-    list.note = RateListExport::noteLines(m_paths.sh(), {});
-    // The preview works on a sheet and a PDF of its own in a folder that goes
-    // when it is done: the user's exported rate list is never touched.
-    auto scratch = std::make_shared<QTemporaryDir>();
-    const bool preview = output == RateListOutput::Preview;
-    if (preview && !scratch->isValid()) {
-        Prompts::instance().error(
-            this, QStringLiteral("Не удалось создать PDF: %1").arg(scratch->errorString()));
-        return;
-    }
-    QString out = RateListExport::outputPath(m_paths.sm(), list.date);
-    if (preview)
-        out = scratch->filePath(QFileInfo(out).fileName());
-    const ExportResult r
-        = RateListExport::run(list, ExportPlace {m_paths.sh(), m_paths.sm(), QString(), out});
-    if (!r.ok()) {
-        showOutcome(this, Outcome::failed(r.message, r.details));
-        return;
-    }
-    if (output == RateListOutput::Sheet) {
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(r.outputPath)))
-            emit statusText(QStringLiteral("Список расценок сохранён: %1").arg(r.outputPath));
-        return;
-    }
-    // The converter works on a thread of its own; the preview's scratch
-    // folder lives until the preview is over.
-    auto pdf = std::make_shared<office::ConversionResult>();
-    const QString sheet = r.outputPath;
-    // A sheet made only for the PDF goes again when the PDF fails.
-    const bool sheetOnlyForPdf = !preview && !r.outputExisted;
-    const QString name = output == RateListOutput::Pdf ? QStringLiteral("Экспорт расценок в PDF")
-                                                       : QStringLiteral("Печать");
-    m_task->start(
-        name,
-        [sheet, pdf](const std::atomic_bool &cancelled) {
-            *pdf = office::DocumentConverter::toPdf(sheet, 120000, &cancelled);
-        },
-        [this, output, sheet, pdf, scratch, sheetOnlyForPdf] {
-            finishRateList(output, sheet, *pdf, sheetOnlyForPdf);
-        });
+    m_rateList->run(m_catalogue, output);
 }
 
-void CataloguePanel::finishRateList(RateListOutput output, const QString &sheet,
-                                    const office::ConversionResult &pdf, bool sheetOnlyForPdf)
+void CataloguePanel::setCompanionMode(bool on)
 {
-    if (pdf.status == office::ConversionResult::Status::NotInstalled) {
-        Prompts::instance().warn(
-            this,
-            QStringLiteral("Программа LibreOffice не установлена. Список расценок сохранён в "
-                           "формате xlsx: %1")
-                .arg(sheet));
-        return;
-    }
-    if (pdf.status != office::ConversionResult::Status::Ok) {
-        if (sheetOnlyForPdf && !QFile::remove(sheet))
-            qWarning().noquote() << "rate list sheet not removed:" << sheet;
-        Prompts::instance().error(this,
-                                  QStringLiteral("Не удалось создать PDF: %1").arg(pdf.errorText));
-        return;
-    }
-    if (output == RateListOutput::Pdf) {
-        office::DocumentConverter::openInSystemViewer(pdf.outputPath);
-        emit statusText(QStringLiteral("Список расценок в PDF: %1").arg(pdf.outputPath));
-        return;
-    }
-    ui::PdfPreviewWindow::previewAndRemove(this, pdf.outputPath);
+    m_companionMode = on;
+    m_rateList->setCompanionMode(on);
+}
+
+ui::BackgroundTask *CataloguePanel::task() const
+{
+    return m_rateList->task();
 }
 
 void CataloguePanel::reloadAfterImport()
@@ -1126,13 +770,6 @@ void CataloguePanel::reloadAfterImport()
     m_catalogue.filter = CatalogueFilter::all();
     m_catalogue.rebuild = true;
     reloadRates();
-}
-
-void CataloguePanel::showMaterialsList()
-{
-    m_listMatButton->hide();
-    m_listMatPanel->show();
-    m_materialsPanel->showList(m_materialsPanel->listNumber());
 }
 
 bool CataloguePanel::eventFilter(QObject *watched, QEvent *event)
@@ -1159,469 +796,6 @@ bool CataloguePanel::eventFilter(QObject *watched, QEvent *event)
 void CataloguePanel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-}
-
-namespace {
-
-CatalogueCopy::Catalogue shownCatalogue(const RateCatalogue &catalogue)
-{
-    return catalogue.tab == RateCatalogue::Tab::MyPrice ? CatalogueCopy::Catalogue::MyPrices
-                                                        : CatalogueCopy::Catalogue::Prices2;
-}
-
-} // namespace
-
-void CataloguePanel::openCopyRates()
-{
-    if (!m_databases || m_editMode)
-        return;
-    CopyRatesDialog dialog(m_remote->isShown() ? CatalogueCopy::Catalogue::Server
-                                               : shownCatalogue(m_catalogue),
-                           m_databases->catalogue(), this);
-    dialog.setRemote(m_remote->server(), m_remote->userId(), m_catalogue.priceColumn());
-    if (Prompts::instance().runDialog(dialog) != QDialog::Accepted)
-        return;
-    // The brigade prices of "Мои расценки" went with the copy over them.
-    if (dialog.target() == CatalogueCopy::Catalogue::MyPrices && m_catalogue.brigadeMode) {
-        m_brigadeAction->setChecked(false);
-        setBrigadeMode(false);
-    }
-    m_catalogue.rebuild = true;
-    reloadRates();
-}
-
-void CataloguePanel::openRecalculateRates()
-{
-    if (!m_databases || m_editMode)
-        return;
-    const int cur = currentRow();
-    RecalculateRatesDialog dialog(shownCatalogue(m_catalogue), m_databases->catalogue(),
-                                  cur >= 0 ? m_model->row(cur).koef : QString(), this);
-    if (Prompts::instance().runDialog(dialog) != QDialog::Accepted)
-        return;
-    m_catalogue.rebuild = true;
-    setCurrency(dialog.destinationCurrency());
-    Prompts::instance().inform(this, QStringLiteral("Готово"));
-    m_grid->setFocus();
-}
-
-void CataloguePanel::openRateNote()
-{
-    RateNoteDialog dialog(m_paths.sh(), this);
-    Prompts::instance().runDialog(dialog);
-}
-
-} // namespace ruvo
-
-namespace ruvo {
-
-void CataloguePanel::setDatabases(Databases *databases)
-{
-    m_databases = databases;
-    m_materialsPanel->setDatabases(databases);
-    m_resourcesPanel->setDatabases(databases);
-    m_materialsModel->setDatabase(databases ? &databases->estimate().db() : nullptr);
-    m_materialsPanel->showList(1);
-}
-
-void CataloguePanel::setRemoteServer(const RemoteServerConfig &server, const QString &userId)
-{
-    m_remote->setServer(server, userId);
-}
-
-void CataloguePanel::setSession(EstimateSession *session)
-{
-    m_session = session;
-    if (!session)
-        return;
-    // Resource recounts and new or opened documents change the list under the tab.
-    connect(session, &EstimateSession::materialsChanged, this, [this] {
-        if (m_materialsShown)
-            reloadEstimateMaterials();
-    });
-    connect(session, &EstimateSession::documentReplaced, this, [this] {
-        if (m_materialsShown)
-            reloadEstimateMaterials();
-    });
-    connect(session, &EstimateSession::totalsChanged, this, [this] {
-        const MaterialsTotals &m = m_session->materialsTotals();
-        // The breakdown of the total is the estimate tab's; here the figure.
-        m_materialsTotal->setText(QStringLiteral("Стоимость материалов: ") + format2n(m.total));
-    });
-}
-
-void CataloguePanel::buildMaterialsView(QLayout *gridLayout)
-{
-    m_materialsView = new QWidget;
-    m_materialsView->setObjectName(QStringLiteral("MaterialsView"));
-    auto *layout = new QVBoxLayout(m_materialsView);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    auto *bar = new QHBoxLayout;
-    m_customersBox = new QCheckBox(QStringLiteral("Материалы заказчика"), m_materialsView);
-    m_customersBox->setObjectName(QStringLiteral("CheckBoxMatZakaz"));
-    m_customersBox->setToolTip(QStringLiteral(
-        "Материалы заказчика выделяются, а цена за единицу устанавливается нулевой"));
-    bar->addWidget(m_customersBox);
-    m_wholePacksBox = new QCheckBox(QStringLiteral("Целыми упаковками"), m_materialsView);
-    m_wholePacksBox->setObjectName(QStringLiteral("CheckBoxMatWhole"));
-    m_wholePacksBox->setToolTip(QStringLiteral(
-        "Количество материалов в штуках, мешках, вёдрах, рулонах и упаковках округляется вверх "
-        "до целых; потребность по нормам видна в подсказке"));
-    try {
-        IniFile ini(m_paths.iniFile());
-        m_wholePacksBox->setChecked(settings::wholePacks.read(ini));
-    } catch (const Error &e) {
-        // The box then shows the default; the recounts read the store themselves.
-        m_wholePacksBox->setChecked(settings::wholePacks.fallback());
-        qWarning().noquote() << e.message();
-    }
-    connect(m_wholePacksBox, &QCheckBox::toggled, this, &CataloguePanel::setWholePacks);
-    bar->addWidget(m_wholePacksBox);
-    bar->addStretch();
-    m_materialsTotal = new QLabel(m_materialsView);
-    m_materialsTotal->setObjectName(QStringLiteral("MaterialsTotal"));
-    QFont bold = m_materialsTotal->font();
-    bold.setBold(true);
-    m_materialsTotal->setFont(bold);
-    bar->addWidget(m_materialsTotal);
-    layout->addLayout(bar);
-
-    m_materialsModel = new EstimateMaterialsModel(this);
-    m_materialsGrid = new QTableView(m_materialsView);
-    m_materialsGrid->setObjectName(QStringLiteral("StringGridMat"));
-    m_materialsGrid->setModel(m_materialsModel);
-    m_materialsGrid->verticalHeader()->setVisible(false);
-    m_materialsGrid->verticalHeader()->setDefaultSectionSize(22);
-    m_materialsGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
-    m_materialsGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_materialsGrid->setEditTriggers(
-        QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-        | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
-    m_materialsGrid->setStyleSheet(QStringLiteral(
-        "QTableView { selection-background-color: #FFE4C4; selection-color: black; }"));
-    for (int c : {int(EstimateMaterialsModel::IdColumn), int(EstimateMaterialsModel::NoteColumn),
-                  int(EstimateMaterialsModel::SpareColumn)})
-        m_materialsGrid->setColumnHidden(c, true);
-    m_materialsGrid->horizontalHeader()->setSectionResizeMode(EstimateMaterialsModel::NameColumn,
-                                                              QHeaderView::Stretch);
-    m_materialsGrid->setColumnWidth(EstimateMaterialsModel::UnitColumn, 65);
-    m_materialsGrid->setColumnWidth(EstimateMaterialsModel::QuantityColumn, 80);
-    m_materialsGrid->setColumnWidth(EstimateMaterialsModel::PriceColumn, 65);
-    m_materialsGrid->setColumnWidth(EstimateMaterialsModel::SumColumn, 100);
-    layout->addWidget(m_materialsGrid, 1);
-    m_materialsView->hide();
-    gridLayout->addWidget(m_materialsView);
-    static_cast<QBoxLayout *>(gridLayout)->setStretchFactor(m_materialsView, 1);
-
-    connect(m_materialsModel, &EstimateMaterialsModel::edited, this,
-            &CataloguePanel::estimateMaterialsChanged);
-    connect(m_materialsModel, &EstimateMaterialsModel::refused, this,
-            [this](const QString &why) { Prompts::instance().warn(this, why); });
-    connect(m_materialsModel, &EstimateMaterialsModel::failed, this,
-            [this](const QString &message) { showOutcome(this, Outcome::failed(message)); });
-}
-
-void CataloguePanel::buildRightPanel()
-{
-    m_rightSplitter = new QSplitter(Qt::Horizontal, m_rightPanel);
-    m_rightSplitter->setObjectName(QStringLiteral("MultiViewMat"));
-    m_resourcesPanel = new ResourcesPanel(m_rightSplitter);
-    m_resourcesPanel->hide();
-    m_materialsPanel = new MaterialsListPanel(m_paths, m_rightSplitter);
-    m_listMatPanel = m_materialsPanel;
-    m_rightSplitter->addWidget(m_resourcesPanel);
-    m_rightSplitter->addWidget(m_materialsPanel);
-    connect(m_materialsPanel, &MaterialsListPanel::materialChosen, this,
-            &CataloguePanel::addMaterialFromList);
-    connect(m_materialsPanel, &MaterialsListPanel::statusText, this, &CataloguePanel::statusText);
-    connect(m_materialsPanel->importAction(), &QAction::triggered, this, [this] {
-        if (!m_databases || m_materialsPanel->editMode())
-            return;
-        if (ImportRunner::importMaterials(this, *m_databases, m_materialsPanel->table(),
-                                          m_companionMode, m_catalogue.currency)
-            == ImportRunner::Result::Imported)
-            m_materialsPanel->showList(m_materialsPanel->listNumber());
-    });
-    connect(m_resourcesPanel, &ResourcesPanel::closeRequested, this,
-            [this] { m_resourcesAction->setChecked(false); });
-    connect(m_resourcesPanel, &ResourcesPanel::rateKeyAssigned, this,
-            [this](const QString &rowId, const QString &key) {
-                QList<CatalogueRow> &rows = m_model->rowsForEdit();
-                for (CatalogueRow &r : rows)
-                    if (r.id == rowId)
-                        r.rec = key;
-            });
-}
-
-void CataloguePanel::showEstimateMaterials()
-{
-    if (m_editMode) {
-        // Rates being edited stay on their tab.
-        (m_catalogue.tab == RateCatalogue::Tab::MyPrice ? m_myPricesTab : m_prices2Tab)
-            ->setChecked(true);
-        return;
-    }
-    m_materialsTab->setChecked(true);
-    if (m_resourcesAction->isChecked())
-        m_resourcesAction->setChecked(false);
-    m_resourcesAction->setEnabled(false);
-    if (!m_materialsShown) {
-        m_materialsShown = true;
-        m_toolBar->setEnabled(false);
-        m_tree->setEnabled(false);
-        m_clearAction->setEnabled(false);
-        m_grid->hide();
-        m_materialsView->show();
-        for (QAction *a : {m_insertAction, m_appendAction, m_deleteAction})
-            a->setEnabled(true);
-    }
-    reloadEstimateMaterials();
-    m_materialsGrid->setFocus();
-}
-
-void CataloguePanel::leaveEstimateMaterials()
-{
-    if (!m_materialsShown)
-        return;
-    m_materialsShown = false;
-    m_materialsView->hide();
-    m_grid->show();
-    m_toolBar->setEnabled(true);
-    m_tree->setEnabled(true);
-    m_clearAction->setEnabled(true);
-    m_resourcesAction->setEnabled(true);
-    for (QAction *a : {m_insertAction, m_appendAction, m_deleteAction})
-        a->setEnabled(false);
-}
-
-void CataloguePanel::reloadEstimateMaterials()
-{
-    const QModelIndex cur = m_materialsGrid->currentIndex();
-    m_materialsModel->reload();
-    if (m_materialsModel->rowCount() > 0)
-        m_materialsGrid->setCurrentIndex(m_materialsModel->index(
-            std::clamp(cur.isValid() ? cur.row() : 0, 0, m_materialsModel->rowCount() - 1),
-            cur.isValid() ? cur.column() : 0));
-}
-
-void CataloguePanel::setWholePacks(bool on)
-{
-    bool changed = false;
-    try {
-        {
-            IniFile ini(m_paths.iniFile());
-            settings::wholePacks.write(ini, on);
-        }
-        if (m_databases)
-            changed = EstimateMaterials::applyWholePacks(m_databases->estimate().db(), on);
-    } catch (const Error &e) {
-        showError(this, e);
-        return;
-    }
-    if (!changed)
-        return;
-    reloadEstimateMaterials();
-    emit estimateMaterialsChanged();
-}
-
-void CataloguePanel::insertMaterial()
-{
-    const QModelIndex cur = m_materialsGrid->currentIndex();
-    const int at = m_materialsModel->insertEmpty(cur.isValid() ? cur.row() : 0);
-    if (at >= 0) {
-        m_materialsGrid->setCurrentIndex(m_materialsModel->index(at, 0));
-        m_materialsGrid->setFocus();
-    }
-}
-
-void CataloguePanel::appendMaterial()
-{
-    const int at = m_materialsModel->insertEmpty(-1);
-    if (at >= 0) {
-        m_materialsGrid->setCurrentIndex(m_materialsModel->index(at, 0));
-        m_materialsGrid->setFocus();
-    }
-}
-
-void CataloguePanel::deleteMaterial()
-{
-    const QModelIndex cur = m_materialsGrid->currentIndex();
-    if (!cur.isValid())
-        return;
-    const int row = cur.row();
-    if (!confirmRemoval(
-            this, QStringLiteral("Удалить ") + m_materialsModel->row(row).name + QLatin1Char('?')))
-        return;
-    m_materialsModel->removeRow(row);
-    if (m_materialsModel->rowCount() > 0)
-        m_materialsGrid->setCurrentIndex(
-            m_materialsModel->index(std::min(row, m_materialsModel->rowCount() - 1), 0));
-}
-
-void CataloguePanel::openMaterialsSearch()
-{
-    if (m_materialsModel->rowCount() == 0)
-        return;
-    if (!m_materialsSearch) {
-        GridSearchTarget target;
-        target.grid = m_materialsGrid;
-        target.rowCount = [this] {
-            return m_materialsModel->rowCount();
-        };
-        target.text = [this](int row) {
-            return m_materialsModel->row(row).name;
-        };
-        target.currentRow = [this] {
-            return std::max(0, m_materialsGrid->currentIndex().row());
-        };
-        target.selectRow = [this](int row) {
-            m_materialsGrid->setCurrentIndex(m_materialsModel->index(row, 0));
-        };
-        target.endQuestion = QStringLiteral("Просмотр сборника закончен. Продолжать поиск?");
-        m_materialsSearch
-            = new GridSearchDialog(std::move(target), QStringLiteral("FindMat"), this);
-    }
-    m_materialsSearch->showFrom(m_materialsGrid->currentIndex().row());
-}
-
-void CataloguePanel::addMaterialFromList(const MaterialListRow &row)
-{
-    if (!m_databases)
-        return;
-    SqliteDatabase &smeta = m_databases->estimate().db();
-    try {
-        // A name already listed is pointed at, never added twice.
-        const QList<EstimateMaterial> listed = EstimateMaterials::read(smeta);
-        for (int i = 0; i < listed.size(); ++i) {
-            if (listed.at(i).name != row.name.trimmed() && listed.at(i).name != row.name)
-                continue;
-            Prompts::instance().warn(
-                this, QStringLiteral("Материал уже имеется в списке. Измените его количество."));
-            if (!m_resourcesAction->isChecked()) {
-                showEstimateMaterials();
-                m_materialsGrid->setCurrentIndex(
-                    m_materialsModel->index(i, EstimateMaterialsModel::QuantityColumn));
-            }
-            return;
-        }
-        if (m_resourcesAction->isChecked()) {
-            m_resourcesPanel->addMaterial(row);
-            return;
-        }
-        if (m_session && !MaterialLists::kindTakesMaterials(m_session->params().kind)) {
-            emit statusText(QStringLiteral("Материалы перечисляются только в смете и акте КС-2"));
-            return;
-        }
-        showEstimateMaterials();
-        const bool customers = m_customersBox->isChecked();
-        // A row made by "Вставить строку" and left empty takes the material.
-        const QModelIndex cur = m_materialsGrid->currentIndex();
-        if (cur.isValid() && m_materialsModel->row(cur.row()).name.isEmpty()) {
-            EstimateMaterial filled = m_materialsModel->row(cur.row());
-            filled.name = row.name.trimmed();
-            filled.unit = row.unit.trimmed();
-            filled.quantity.clear();
-            filled.price
-                = customers ? QStringLiteral("0") : MaterialLists::normalisedPrice(row.price);
-            filled.note = customers ? QStringLiteral("z") : QString();
-            m_materialsModel->replaceRow(cur.row(), filled);
-            m_materialsGrid->setCurrentIndex(
-                m_materialsModel->index(cur.row(), EstimateMaterialsModel::QuantityColumn));
-            return;
-        }
-        if (MaterialLists::addToEstimate(smeta, row, customers) != MaterialLists::AddResult::Added)
-            return;
-    } catch (const Error &e) {
-        showError(this, e);
-        return;
-    }
-    reloadEstimateMaterials();
-    const int last = m_materialsModel->rowCount() - 1;
-    m_materialsGrid->setCurrentIndex(
-        m_materialsModel->index(last, EstimateMaterialsModel::QuantityColumn));
-    m_materialsGrid->scrollToBottom();
-    emit estimateMaterialsChanged();
-}
-
-void CataloguePanel::setResourcesOpen(bool on)
-{
-    if (m_resourcesAction->isChecked() != on) {
-        m_resourcesAction->setChecked(on);
-        return;
-    }
-    if (on == m_resourcesPanel->isVisible())
-        return;
-    QList<int> sizes = m_splitter->sizes();
-    const int width = 320;
-    if (on) {
-        m_resourcesPanel->show();
-        m_listMatPanel->show();
-        m_listMatButton->hide();
-        if (sizes.size() == 3) {
-            const int take = std::min(width, std::max(0, sizes[1] - 200));
-            sizes[1] -= take;
-            sizes[2] += take;
-            m_splitter->setSizes(sizes);
-            m_rightSplitter->setSizes({take, std::max(0, sizes[2] - take)});
-        }
-        refreshResources();
-    } else {
-        m_resourcesPanel->hide();
-        if (sizes.size() == 3) {
-            const int give = std::min(width, std::max(0, sizes[2] - 200));
-            sizes[2] -= give;
-            sizes[1] += give;
-            m_splitter->setSizes(sizes);
-        }
-    }
-}
-
-void CataloguePanel::refreshResources()
-{
-    if (!m_resourcesPanel || !m_resourcesPanel->isVisible())
-        return;
-    ResourceRate rate;
-    rate.resourceTable = m_catalogue.resursTable();
-    rate.catalogueTable = m_catalogue.table();
-    m_resourcesPanel->setCatalogueCaption(m_catalogue.tab == RateCatalogue::Tab::MyPrice
-                                              ? m_myPricesTab->text()
-                                              : m_prices2Tab->text());
-    const int cur = currentRow();
-    if (m_materialsShown) {
-        rate.refusal = QStringLiteral("Откройте вкладку \"Расценки\"");
-    } else if (cur < 0) {
-        rate.refusal = QStringLiteral("Нет записей в расценках");
-    } else {
-        const CatalogueRow &r = m_model->row(cur);
-        rate.rowId = r.id;
-        rate.key = r.rec;
-        rate.name = r.nameras;
-        if (r.edras.size() <= 2) {
-            rate.refusal = QStringLiteral("Выбран вид работ");
-            rate.struckOut = true;
-        } else if (r.edizm.contains(QStringLiteral("пв"))) {
-            rate.refusal = QStringLiteral("Выбран подвид работ");
-            rate.struckOut = true;
-        } else if (m_editMode) {
-            // Keys are given to saved rows; rows typed in since have none yet.
-            rate.catalogueTable.clear();
-        }
-    }
-    m_resourcesPanel->showRate(rate);
-}
-
-void CataloguePanel::importRates()
-{
-    if (!m_databases || m_editMode)
-        return;
-    if (m_remote->isShown()) {
-        m_remote->importRates();
-        return;
-    }
-    if (ImportRunner::importRates(this, *m_databases, m_catalogue, m_companionMode)
-        == ImportRunner::Result::Imported)
-        reloadAfterImport();
 }
 
 } // namespace ruvo

@@ -2,8 +2,8 @@
 
 #include "core/catalogue/RateCatalogue.h"
 #include "core/common/WorkPaths.h"
-#include "core/data/RemoteConnection.h"
-#include "office/DocumentConverter.h"
+#include "core/online/RemoteJob.h"
+#include "ui/catalogue/RateListExporter.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -26,16 +26,18 @@ namespace ruvo {
 
 class CatalogueModel;
 class EstimateMaterialsModel;
+class EstimateMaterialsView;
 class EstimateSession;
 class GridSearchDialog;
 class MaterialsListPanel;
+class RateListExporter;
 class RemoteRatesTab;
 class ResourcesPanel;
 struct MaterialListRow;
 namespace ui {
 class BackgroundTask;
 }
-class Databases;
+class CatalogueStore;
 
 // The lower half of the main window: the rate catalogues with their tab row,
 // category tree, toolbar, grid and rate editing, and the right panel that the
@@ -47,14 +49,10 @@ public:
     explicit CataloguePanel(const WorkPaths &paths, QWidget *parent = nullptr);
     ~CataloguePanel() override;
 
-    // The rate list's outputs.
-    enum class RateListOutput {
-        Sheet, // the sheet, opened
-        Pdf, // a PDF, opened in the system viewer
-        Preview, // the preview window with printing; nothing is left behind
-    };
+    using RateListOutput = ruvo::RateListOutput;
 
-    void setDatabases(Databases *databases);
+    void setStore(std::unique_ptr<CatalogueStore> store);
+    CatalogueStore *store() const { return m_store.get(); }
     // The remote rate catalogue's server and the installation's user.
     void setRemoteServer(const RemoteServerConfig &server, const QString &userId);
     RemoteRatesTab *remoteTab() const { return m_remote; }
@@ -63,7 +61,7 @@ public:
     // Start-up: currency and brigade mode from the settings, then one read.
     void start(int currency, bool brigadeMode);
     // In companion mode rate lists are handed to the companion manager.
-    void setCompanionMode(bool on) { m_companionMode = on; }
+    void setCompanionMode(bool on);
 
     const RateCatalogue &catalogue() const { return m_catalogue; }
     CatalogueModel *model() const { return m_model; }
@@ -79,10 +77,11 @@ public:
     ResourcesPanel *resourcesPanel() const { return m_resourcesPanel; }
     QAction *resourcesAction() const { return m_resourcesAction; }
     QToolButton *materialsTab() const { return m_materialsTab; }
-    QTableView *materialsGrid() const { return m_materialsGrid; }
-    EstimateMaterialsModel *materialsModel() const { return m_materialsModel; }
-    QCheckBox *customersMaterialsBox() const { return m_customersBox; }
-    QCheckBox *wholePacksBox() const { return m_wholePacksBox; }
+    EstimateMaterialsView *materialsView() const { return m_materialsView; }
+    QTableView *materialsGrid() const;
+    EstimateMaterialsModel *materialsModel() const;
+    QCheckBox *customersMaterialsBox() const;
+    QCheckBox *wholePacksBox() const;
     bool materialsShown() const { return m_materialsShown; }
     int currency() const { return m_catalogue.currency; }
     bool brigadeMode() const { return m_catalogue.brigadeMode; }
@@ -133,7 +132,7 @@ public:
     void transferCurrentRate();
     void exportRateList(RateListOutput output);
     // The converter's work of the rate list's PDF and preview.
-    ui::BackgroundTask *task() const { return m_task; }
+    ui::BackgroundTask *task() const;
 
     // "Материалы": the estimate's materials in place of the rates.
     void showEstimateMaterials();
@@ -181,27 +180,18 @@ private:
     // Renumbers and writes the edited rows; true when nothing is left
     // unwritten.
     bool writeBackIfChanged();
-    void handToCompanion(RateListOutput output);
     void applyRead(const CatalogueRead &headings, QList<CatalogueRow> first,
                    std::unique_ptr<CatalogueCursor> rest);
     void setBrowsingEnabled(bool on);
     void filterEntered();
     void filterPicked(int index);
     void restoreFilterPlaceholder();
-    void reopenCatalogue();
-    void buildMaterialsView(QLayout *gridLayout);
     void buildRightPanel();
     void leaveEstimateMaterials();
     void refreshResources();
-    void insertMaterial();
-    void appendMaterial();
-    void deleteMaterial();
-    void openMaterialsSearch();
-    void finishRateList(RateListOutput output, const QString &sheet,
-                        const office::ConversionResult &pdf, bool sheetOnlyForPdf);
 
     WorkPaths m_paths;
-    Databases *m_databases = nullptr;
+    std::unique_ptr<CatalogueStore> m_store;
     RateCatalogue m_catalogue;
     CatalogueModel *m_model = nullptr;
     bool m_companionMode = false;
@@ -216,7 +206,7 @@ private:
     QString m_rememberedKey;
     int m_currentRow = 0;
     GridSearchDialog *m_search = nullptr;
-    ui::BackgroundTask *m_task = nullptr;
+    RateListExporter *m_rateList = nullptr;
 
     QButtonGroup *m_tabs = nullptr;
     QToolButton *m_myPricesTab = nullptr;
@@ -256,13 +246,7 @@ private:
     QAction *m_resourcesAction = nullptr;
     EstimateSession *m_session = nullptr;
     bool m_materialsShown = false;
-    QWidget *m_materialsView = nullptr;
-    QTableView *m_materialsGrid = nullptr;
-    EstimateMaterialsModel *m_materialsModel = nullptr;
-    QCheckBox *m_customersBox = nullptr;
-    QCheckBox *m_wholePacksBox = nullptr;
-    QLabel *m_materialsTotal = nullptr;
-    GridSearchDialog *m_materialsSearch = nullptr;
+    EstimateMaterialsView *m_materialsView = nullptr;
 
     // Copying, recalculation and the note to rates.
     void openCopyRates();

@@ -1,7 +1,7 @@
 #include "ui/catalogue/CopyRatesDialog.h"
 
-#include "core/data/LocalConnection.h"
-#include "core/online/RemoteCatalogue.h"
+#include "core/app/CatalogueStore.h"
+#include "core/online/RemoteRates.h"
 #include "ui/common/Prompts.h"
 #include "ui/online/RemoteWait.h"
 
@@ -25,7 +25,7 @@ QString copiedMessage(int rates)
 
 using CatalogueCopy::Catalogue;
 
-CopyRatesDialog::CopyRatesDialog(Catalogue source, LocalConnection &catalogue, QWidget *parent)
+CopyRatesDialog::CopyRatesDialog(Catalogue source, CatalogueStore &catalogue, QWidget *parent)
     : QDialog(parent), m_source(source), m_catalogue(catalogue),
       m_targets(CatalogueCopy::targetsOf(source))
 {
@@ -78,7 +78,7 @@ void CopyRatesDialog::copy()
     }
     int copied = 0;
     try {
-        copied = CatalogueCopy::copyLocal(m_catalogue.db(), m_source, to);
+        copied = m_catalogue.copyLocal(m_source, to);
     } catch (const Error &e) {
         Prompts::instance().error(this, QStringLiteral("Копирование не удалось"), QString(),
                                   e.message() + QLatin1Char('\n') + e.details());
@@ -119,7 +119,7 @@ bool CopyRatesDialog::copyRemote(Catalogue to)
     if (CatalogueCopy::isLocal(m_source)) {
         QList<CatalogueRow> rows;
         try {
-            rows = CatalogueCopy::rowsForServer(m_catalogue.db(), m_source, m_priceColumn);
+            rows = m_catalogue.rowsForServer(m_source, m_priceColumn);
         } catch (const Error &e) {
             return failed(Outcome::fromError(e));
         }
@@ -140,15 +140,7 @@ bool CopyRatesDialog::copyRemote(Catalogue to)
     }
     auto rows = std::make_shared<QList<CatalogueRow>>();
     const Outcome read = runRemoteWork(this, QStringLiteral("Чтение расценок с сервера…"), m_server,
-                                       [rows, userId](RemoteConnection &connection) {
-                                           Expected<RemoteCatalogue> remote
-                                               = RemoteCatalogue::on(connection, userId);
-                                           if (!remote)
-                                               return remote.outcome();
-                                           remote->prepare();
-                                           *rows = remote->rows();
-                                           return Outcome::ok();
-                                       });
+                                       readAllRemoteRates(userId, rows));
     if (!read.succeeded())
         return failed(read);
     if (rows->isEmpty()) {
@@ -156,7 +148,7 @@ bool CopyRatesDialog::copyRemote(Catalogue to)
         return false;
     }
     try {
-        CatalogueCopy::replaceLocalByRows(m_catalogue.db(), to, m_priceColumn, *rows);
+        m_catalogue.replaceLocalByRows(to, m_priceColumn, *rows);
     } catch (const Error &e) {
         return failed(Outcome::fromError(e));
     }

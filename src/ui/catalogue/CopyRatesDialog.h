@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/catalogue/CatalogueCopy.h"
-#include "core/data/RemoteConnection.h"
+#include "core/online/RemoteJob.h"
 
 #include <QDialog>
 #include <QList>
@@ -10,7 +10,7 @@ class QRadioButton;
 
 namespace ruvo {
 
-class LocalConnection;
+class CatalogueStore;
 
 // "Копирование расценок": copies the shown catalogue, with its resources,
 // into one of the two others.
@@ -18,7 +18,7 @@ class CopyRatesDialog : public QDialog
 {
     Q_OBJECT
 public:
-    CopyRatesDialog(CatalogueCopy::Catalogue source, LocalConnection &catalogue,
+    CopyRatesDialog(CatalogueCopy::Catalogue source, CatalogueStore &catalogue,
                     QWidget *parent = nullptr);
 
     CatalogueCopy::Catalogue source() const { return m_source; }
@@ -37,7 +37,7 @@ public:
 
 private:
     CatalogueCopy::Catalogue m_source;
-    LocalConnection &m_catalogue;
+    CatalogueStore &m_catalogue;
     QList<CatalogueCopy::Catalogue> m_targets;
     QList<QRadioButton *> m_targetButtons;
     RemoteServerConfig m_server;

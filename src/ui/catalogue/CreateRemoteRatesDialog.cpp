@@ -1,6 +1,6 @@
 #include "ui/catalogue/CreateRemoteRatesDialog.h"
 
-#include "core/data/LocalConnection.h"
+#include "core/app/CatalogueStore.h"
 #include "core/online/RemoteCatalogue.h"
 #include "ui/common/Prompts.h"
 #include "ui/online/RemoteWait.h"
@@ -15,7 +15,7 @@ namespace ruvo {
 
 using CatalogueCopy::Catalogue;
 
-CreateRemoteRatesDialog::CreateRemoteRatesDialog(LocalConnection &catalogue,
+CreateRemoteRatesDialog::CreateRemoteRatesDialog(CatalogueStore &catalogue,
                                                  const RemoteServerConfig &server,
                                                  const QString &userId, const QString &priceColumn,
                                                  QWidget *parent)
@@ -64,12 +64,8 @@ void CreateRemoteRatesDialog::copy()
         return;
     }
     QList<CatalogueRow> rows;
-    try {
-        rows = CatalogueCopy::rowsForServer(m_catalogue.db(), from, m_priceColumn);
-    } catch (const Error &e) {
-        showOutcome(this, Outcome::fromError(e));
+    if (!runShown(this, [&] { rows = m_catalogue.rowsForServer(from, m_priceColumn); }))
         return;
-    }
     if (rows.isEmpty()) {
         Prompts::instance().warn(this,
                                  QStringLiteral("Нет расценок для копирования: «%1» пусты")

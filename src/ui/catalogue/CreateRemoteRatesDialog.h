@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/catalogue/CatalogueCopy.h"
-#include "core/data/RemoteConnection.h"
+#include "core/online/RemoteJob.h"
 
 #include <QDialog>
 
@@ -9,7 +9,7 @@ class QRadioButton;
 
 namespace ruvo {
 
-class LocalConnection;
+class CatalogueStore;
 
 // "Расценки на удалённом сервере": fills the empty remote catalogue from one
 // of the two local ones, with the prices of the current currency.
@@ -17,7 +17,7 @@ class CreateRemoteRatesDialog : public QDialog
 {
     Q_OBJECT
 public:
-    CreateRemoteRatesDialog(LocalConnection &catalogue, const RemoteServerConfig &server,
+    CreateRemoteRatesDialog(CatalogueStore &catalogue, const RemoteServerConfig &server,
                             const QString &userId, const QString &priceColumn,
                             QWidget *parent = nullptr);
 
@@ -31,7 +31,7 @@ public:
     void copy();
 
 private:
-    LocalConnection &m_catalogue;
+    CatalogueStore &m_catalogue;
     RemoteServerConfig m_server;
     QString m_userId;
     QString m_priceColumn;

@@ -1,5 +1,6 @@
 #include "ui/catalogue/EstimateMaterialsModel.h"
 
+#include "core/app/CatalogueStore.h"
 #include "office/Error.h"
 #include "ui/common/GridFont.h"
 
@@ -13,9 +14,9 @@ void EstimateMaterialsModel::reload()
     beginResetModel();
     m_rows.clear();
     QString failure;
-    if (m_db) {
+    if (m_store) {
         try {
-            m_rows = EstimateMaterials::read(*m_db);
+            m_rows = m_store->estimateMaterials();
         } catch (const Error &e) {
             failure = e.message();
         }
@@ -34,11 +35,11 @@ void EstimateMaterialsModel::clear()
 
 int EstimateMaterialsModel::insertEmpty(int at)
 {
-    if (!m_db)
+    if (!m_store)
         return -1;
     EstimateMaterial row;
     try {
-        row.id = EstimateMaterials::insertEmpty(*m_db);
+        row.id = m_store->insertEmptyEstimateMaterial();
     } catch (const Error &e) {
         emit failed(e.message());
         return -1;
@@ -53,10 +54,10 @@ int EstimateMaterialsModel::insertEmpty(int at)
 
 void EstimateMaterialsModel::removeRow(int at)
 {
-    if (!m_db || at < 0 || at >= m_rows.size())
+    if (!m_store || at < 0 || at >= m_rows.size())
         return;
     try {
-        EstimateMaterials::remove(*m_db, m_rows.at(at).id);
+        m_store->removeEstimateMaterial(m_rows.at(at).id);
     } catch (const Error &e) {
         emit failed(e.message());
         return;
@@ -69,13 +70,13 @@ void EstimateMaterialsModel::removeRow(int at)
 
 bool EstimateMaterialsModel::replaceRow(int at, const EstimateMaterial &row)
 {
-    if (!m_db || at < 0 || at >= m_rows.size())
+    if (!m_store || at < 0 || at >= m_rows.size())
         return false;
     EstimateMaterial written = row;
     written.id = m_rows.at(at).id;
     QString why;
     try {
-        if (!EstimateMaterials::update(*m_db, written, &why)) {
+        if (!m_store->updateEstimateMaterial(written, &why)) {
             emit refused(why);
             return false;
         }

@@ -6,7 +6,7 @@
 
 namespace ruvo {
 
-class SqliteDatabase;
+class CatalogueStore;
 
 // The estimate's materials on the catalogue grid's "Материалы" tab. Every
 // finished edit is written to the working copy at once.
@@ -28,7 +28,7 @@ public:
 
     using QAbstractTableModel::QAbstractTableModel;
 
-    void setDatabase(SqliteDatabase *db) { m_db = db; }
+    void setStore(CatalogueStore *store) { m_store = store; }
     void reload();
     void clear();
     const QList<EstimateMaterial> &rows() const { return m_rows; }
@@ -54,7 +54,7 @@ signals:
     void failed(const QString &message);
 
 private:
-    SqliteDatabase *m_db = nullptr;
+    CatalogueStore *m_store = nullptr;
     QList<EstimateMaterial> m_rows;
 };
 

@@ -1,10 +1,10 @@
 #include "ui/catalogue/ImportRunner.h"
 
-#include "core/catalogue/CatalogueEditing.h"
+#include "core/app/CatalogueStore.h"
 #include "core/catalogue/CatalogueImport.h"
 #include "core/catalogue/RateCatalogue.h"
 #include "core/common/SpreadsheetTable.h"
-#include "core/data/Databases.h"
+#include "core/common/WorkPaths.h"
 #include "core/online/RemoteCatalogue.h"
 #include "core/output/CompanionJob.h"
 #include "ui/common/Prompts.h"
@@ -31,9 +31,9 @@ void warnUncomputed(QWidget *parent, const ImportSummary &summary)
         Prompts::instance().warn(parent, warning);
 }
 
-QString chooseFile(QWidget *parent, Databases &databases, const QString &caption)
+QString chooseFile(QWidget *parent, CatalogueStore &store, const QString &caption)
 {
-    return Prompts::instance().openFileName(parent, caption, databases.paths().sp(),
+    return Prompts::instance().openFileName(parent, caption, store.paths().sp(),
                                             SpreadsheetTable::fileFilter());
 }
 
@@ -88,30 +88,15 @@ Expected<Parsed> readWithProgress(QWidget *parent, const QString &path,
     return std::move(**result);
 }
 
-// Runs `write` on the window's thread (the database connection lives there);
-// a failure is shown and leaves the target whole.
-template<typename Write>
-bool writeShown(QWidget *parent, Write write)
-{
-    try {
-        write();
-        return true;
-    } catch (const Error &e) {
-        showOutcome(parent, Outcome::fromError(e));
-        return false;
-    }
-}
-
 } // namespace
 
-Result importRates(QWidget *parent, Databases &databases, const RateCatalogue &catalogue,
+Result importRates(QWidget *parent, CatalogueStore &store, const RateCatalogue &catalogue,
                    bool companionMode)
 {
     const RateImportTarget target = RateImportTarget::of(catalogue);
     bool withResources = false;
     try {
-        withResources
-            = CatalogueEditing::hasResources(databases.catalogue().db(), target.resursTable);
+        withResources = store.hasResources(target.resursTable);
     } catch (const Error &e) {
         // The question then leaves the resources out; the import itself will say
         // what is wrong with the database.
@@ -120,13 +105,13 @@ Result importRates(QWidget *parent, Databases &databases, const RateCatalogue &c
     if (!confirmRemoval(parent, CatalogueImport::question(target.caption, withResources)))
         return Result::Unchanged;
     const QString path
-        = chooseFile(parent, databases, QStringLiteral("Импорт расценок из файлов Excel"));
+        = chooseFile(parent, store, QStringLiteral("Импорт расценок из файлов Excel"));
     if (path.isEmpty())
         return Result::Unchanged;
 
     if (companionMode) {
         // The companion reads the file and writes the catalogue itself.
-        handToCompanion(parent, databases,
+        handToCompanion(parent, store.databases(),
                         {path, target.table, QString::fromLatin1(CompanionJob::kImportPrice), path,
                          target.priceColumn});
         return Result::HandedOver;
@@ -139,25 +124,23 @@ Result importRates(QWidget *parent, Databases &databases, const RateCatalogue &c
         return Result::Unchanged;
     }
     ImportSummary summary;
-    if (!writeShown(parent, [&] {
-            summary = CatalogueImport::writeRates(databases.catalogue().db(), target, *parsed);
-        }))
+    if (!runShown(parent, [&] { summary = store.importRates(target, *parsed); }))
         return Result::Unchanged;
     warnUncomputed(parent, parsed->summary);
     Prompts::instance().inform(parent, CatalogueImport::doneMessage(summary));
     return Result::Imported;
 }
 
-Result importMaterials(QWidget *parent, Databases &databases, const QString &listTable,
+Result importMaterials(QWidget *parent, CatalogueStore &store, const QString &listTable,
                        bool companionMode, int currency)
 {
-    const QString path = chooseFile(parent, databases, QStringLiteral("Импорт из файлов Excel"));
+    const QString path = chooseFile(parent, store, QStringLiteral("Импорт из файлов Excel"));
     if (path.isEmpty())
         return Result::Unchanged;
 
     if (companionMode) {
         // The list stays as it is until the companion has read the file.
-        handToCompanion(parent, databases,
+        handToCompanion(parent, store.databases(),
                         {path, listTable, QString::fromLatin1(CompanionJob::kImportMat), path,
                          currencyColumn(currency)});
         return Result::HandedOver;
@@ -169,30 +152,28 @@ Result importMaterials(QWidget *parent, Databases &databases, const QString &lis
         showOutcome(parent, parsed.outcome());
         return Result::Unchanged;
     }
-    if (!writeShown(parent, [&] {
-            CatalogueImport::writeMaterials(databases.materialLists().db(), listTable, *parsed);
-        }))
+    if (!runShown(parent, [&] { store.importMaterials(listTable, *parsed); }))
         return Result::Unchanged;
     warnUncomputed(parent, parsed->summary);
     Prompts::instance().inform(parent, CatalogueImport::doneMessage());
     return Result::Imported;
 }
 
-Result importRemoteRates(QWidget *parent, Databases &databases, const RemoteServerConfig &server,
+Result importRemoteRates(QWidget *parent, CatalogueStore &store, const RemoteServerConfig &server,
                          const QString &userId)
 {
     const QString caption = QStringLiteral("Расценки на сервере Руво");
     const QString resurs = QStringLiteral("resurs_s");
     bool withResources = false;
     try {
-        withResources = CatalogueEditing::hasResources(databases.catalogue().db(), resurs);
+        withResources = store.hasResources(resurs);
     } catch (const Error &e) {
         qWarning().noquote() << "resources not counted:" << e.message() << e.details();
     }
     if (!confirmRemoval(parent, CatalogueImport::question(caption, withResources)))
         return Result::Unchanged;
     const QString path
-        = chooseFile(parent, databases, QStringLiteral("Импорт расценок из файлов Excel"));
+        = chooseFile(parent, store, QStringLiteral("Импорт расценок из файлов Excel"));
     if (path.isEmpty())
         return Result::Unchanged;
     const Expected<ParsedRates> parsed
@@ -210,9 +191,7 @@ Result importRemoteRates(QWidget *parent, Databases &databases, const RemoteServ
     }
     // The file's resources are not kept on the server; the old ones referred
     // to rates that are gone.
-    if (!writeShown(parent, [&] {
-            databases.catalogue().db().exec(QStringLiteral("DELETE FROM ") + resurs);
-        }))
+    if (!runShown(parent, [&] { store.clearServerResources(); }))
         return Result::Unchanged;
     warnUncomputed(parent, parsed->summary);
     Prompts::instance().inform(parent, CatalogueImport::doneMessage());

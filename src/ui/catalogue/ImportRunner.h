@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/data/RemoteConnection.h"
+#include "core/online/RemoteJob.h"
 
 #include <QString>
 
@@ -8,7 +8,7 @@ class QWidget;
 
 namespace ruvo {
 
-class Databases;
+class CatalogueStore;
 class RateCatalogue;
 
 // The spreadsheet imports as a window runs them: the file dialog, the
@@ -25,17 +25,17 @@ enum class Result {
 
 // Rate import into the catalogue of the tab shown (its brigade prices on the
 // brigade view).
-Result importRates(QWidget *parent, Databases &databases, const RateCatalogue &catalogue,
+Result importRates(QWidget *parent, CatalogueStore &store, const RateCatalogue &catalogue,
                    bool companionMode);
 
 // Materials import into `listTable` ("list1".."list3"); `currency` is the
 // currency index the companion manager is told.
-Result importMaterials(QWidget *parent, Databases &databases, const QString &listTable,
+Result importMaterials(QWidget *parent, CatalogueStore &store, const QString &listTable,
                        bool companionMode, int currency);
 
 // Rate import into the user's catalogue on the maker's server: the rates
 // replace the remote table (resources stay behind), and "resurs_s" is emptied.
-Result importRemoteRates(QWidget *parent, Databases &databases, const RemoteServerConfig &server,
+Result importRemoteRates(QWidget *parent, CatalogueStore &store, const RemoteServerConfig &server,
                          const QString &userId);
 
 } // namespace ImportRunner

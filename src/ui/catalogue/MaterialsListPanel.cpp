@@ -1,9 +1,9 @@
 #include "ui/catalogue/MaterialsListPanel.h"
 
+#include "core/app/CatalogueStore.h"
 #include "core/catalogue/CatalogueFilter.h"
 #include "core/catalogue/FilterHistory.h"
 #include "core/common/TextUtil.h"
-#include "core/data/Databases.h"
 #include "core/stock/Warehouse.h"
 #include "office/Error.h"
 #include "ui/app/GlyphIcon.h"
@@ -539,7 +539,7 @@ void MaterialsListPanel::showList(int list)
 
 void MaterialsListPanel::reload()
 {
-    if (!m_databases)
+    if (!m_store)
         return;
     try {
         if (m_stock) {
@@ -547,7 +547,7 @@ void MaterialsListPanel::reload()
             return;
         }
         const QString number = currentRow() >= 0 ? m_model->row(currentRow()).number : QString();
-        m_model->setRows(MaterialLists::read(m_databases->materialLists().db(), table(), m_filter));
+        m_model->setRows(m_store->materialList(table(), m_filter));
         if (m_rebuild)
             buildTree();
         fitColumns();
@@ -703,16 +703,12 @@ void MaterialsListPanel::commitOpenEditor()
 bool MaterialsListPanel::writeBackIfChanged()
 {
     commitOpenEditor();
-    if (!m_changed || !m_databases)
+    if (!m_changed || !m_store)
         return true;
-    try {
-        MaterialLists::write(m_databases->materialLists().db(), table(), m_model->rows());
-        m_changed = false;
-        return true;
-    } catch (const Error &e) {
-        showError(this, e);
+    if (!runShown(this, [&] { m_store->writeMaterialList(table(), m_model->rows()); }))
         return false;
-    }
+    m_changed = false;
+    return true;
 }
 
 bool MaterialsListPanel::hasPendingEdits()
@@ -760,7 +756,7 @@ void MaterialsListPanel::appendRow()
 void MaterialsListPanel::deleteCurrentRow()
 {
     const int cur = currentRow();
-    if (!m_editMode || cur < 0 || !m_databases)
+    if (!m_editMode || cur < 0 || !m_store)
         return;
     const MaterialListRow row = m_model->row(cur);
     if (!confirmRemoval(this, QStringLiteral("Удалить ") + row.name + QLatin1Char('?')))
@@ -773,16 +769,12 @@ void MaterialsListPanel::deleteCurrentRow()
 
 void MaterialsListPanel::clearList()
 {
-    if (!m_editMode || !m_databases)
+    if (!m_editMode || !m_store)
         return;
     if (!confirmRemoval(this, QStringLiteral("Удалить все записи в базе?")))
         return;
-    try {
-        MaterialLists::clear(m_databases->materialLists().db(), table());
-    } catch (const Error &e) {
-        showError(this, e);
+    if (!runShown(this, [&] { m_store->clearMaterialList(table()); }))
         return;
-    }
     m_changed = false;
     m_filter = CatalogueFilter::all();
     m_rebuild = true;
@@ -973,7 +965,7 @@ void MaterialsListPanel::readStock()
 {
     // The quantity takes the number's column, as the stock tab shows it.
     QList<MaterialListRow> rows;
-    for (const StockLine &l : Warehouse(m_databases->materialLists().db()).lines())
+    for (const StockLine &l : m_store->stockLines())
         rows.append({l.id, l.quantity, l.name, l.unit, l.price});
     const int at = std::max(0, currentRow());
     m_model->setRows(rows);

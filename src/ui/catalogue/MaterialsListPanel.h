@@ -20,7 +20,7 @@ class QTreeWidgetItem;
 
 namespace ruvo {
 
-class Databases;
+class CatalogueStore;
 class GridSearchDialog;
 
 // The rows of one materials list as the panel's grid shows and edits them.
@@ -77,7 +77,7 @@ public:
     explicit MaterialsListPanel(const WorkPaths &paths, QWidget *parent = nullptr);
     ~MaterialsListPanel() override;
 
-    void setDatabases(Databases *databases) { m_databases = databases; }
+    void setStore(CatalogueStore *store) { m_store = store; }
 
     MaterialListModel *model() const { return m_model; }
     QTableView *grid() const { return m_grid; }
@@ -153,7 +153,7 @@ private:
     void readStock();
 
     WorkPaths m_paths;
-    Databases *m_databases = nullptr;
+    CatalogueStore *m_store = nullptr;
     MaterialListModel *m_model = nullptr;
     int m_list = 1;
     QString m_filter = QStringLiteral("1");

@@ -36,12 +36,10 @@ RateNoteDialog::RateNoteDialog(const QString &shFolder, QWidget *parent)
 void RateNoteDialog::save()
 {
     const QString text = m_memo->toPlainText();
-    try {
-        RateNote::write(m_shFolder, text.isEmpty() ? QStringList() : text.split(u'\n'));
-    } catch (const Error &e) {
-        showOutcome(this, Outcome::fromError(e));
+    if (!runShown(this, [&] {
+            RateNote::write(m_shFolder, text.isEmpty() ? QStringList() : text.split(u'\n'));
+        }))
         return;
-    }
     accept();
 }
 

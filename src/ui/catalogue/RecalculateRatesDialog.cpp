@@ -1,8 +1,8 @@
 #include "ui/catalogue/RecalculateRatesDialog.h"
 
+#include "core/app/CatalogueStore.h"
 #include "core/catalogue/CatalogueRow.h"
 #include "core/common/NumberText.h"
-#include "core/data/LocalConnection.h"
 #include "ui/coefficients/DecimalSpinBox.h"
 #include "ui/common/Prompts.h"
 
@@ -44,9 +44,9 @@ int checkedIndex(const QList<QRadioButton *> &buttons)
 } // namespace
 
 RecalculateRatesDialog::RecalculateRatesDialog(CatalogueCopy::Catalogue catalogue,
-                                               LocalConnection &connection, const QString &koef,
+                                               CatalogueStore &store, const QString &koef,
                                                QWidget *parent)
-    : QDialog(parent), m_catalogue(catalogue), m_connection(connection)
+    : QDialog(parent), m_catalogue(catalogue), m_store(store)
 {
     setObjectName(QStringLiteral("TKonverter"));
     const QString caption = CatalogueCopy::recalculateCaption(catalogue);
@@ -109,8 +109,8 @@ void RecalculateRatesDialog::recalculate()
             CatalogueCopy::recalculateQuestion(currencyNames().at(from), currencyNames().at(to))))
         return;
     try {
-        m_written = CatalogueCopy::recalculate(m_connection.db(), CatalogueCopy::table(m_catalogue),
-                                               currencyColumn(from), currencyColumn(to), factor());
+        m_written = m_store.recalculate(CatalogueCopy::table(m_catalogue), currencyColumn(from),
+                                        currencyColumn(to), factor());
     } catch (const Error &e) {
         showOutcome(
             this,

@@ -11,7 +11,7 @@ class QRadioButton;
 namespace ruvo {
 
 class DecimalSpinBox;
-class LocalConnection;
+class CatalogueStore;
 
 // "Пересчёт расценок": prices of a local catalogue from one currency column
 // into another, times a factor.
@@ -21,7 +21,7 @@ class RecalculateRatesDialog : public QDialog
 public:
     // `koef` is the current catalogue row's coefficient: the factor when it
     // is a number above 0, else 1.
-    RecalculateRatesDialog(CatalogueCopy::Catalogue catalogue, LocalConnection &connection,
+    RecalculateRatesDialog(CatalogueCopy::Catalogue catalogue, CatalogueStore &store,
                            const QString &koef, QWidget *parent = nullptr);
 
     // Indexes of the checked currencies (rub, dol, grn, br, tenge).
@@ -42,7 +42,7 @@ public:
 
 private:
     CatalogueCopy::Catalogue m_catalogue;
-    LocalConnection &m_connection;
+    CatalogueStore &m_store;
     QList<QRadioButton *> m_sourceButtons;
     QList<QRadioButton *> m_destinationButtons;
     DecimalSpinBox *m_factorEdit = nullptr;

@@ -1,9 +1,9 @@
 #include "ui/catalogue/RemoteRatesTab.h"
 
+#include "core/app/CatalogueStore.h"
 #include "core/catalogue/CatalogueEditing.h"
 #include "core/catalogue/CatalogueFilter.h"
-#include "core/data/Databases.h"
-#include "core/online/RemoteJob.h"
+#include "core/online/RemoteRates.h"
 #include "ui/catalogue/CatalogueModel.h"
 #include "ui/catalogue/CataloguePanel.h"
 #include "ui/catalogue/CreateRemoteRatesDialog.h"
@@ -129,15 +129,7 @@ void RemoteRatesTab::setConnected(bool pressed)
     auto empty = std::make_shared<bool>(false);
     const QString userId = m_userId;
     const Outcome opened = runRemoteWork(m_panel, QStringLiteral("Подключение к серверу…"),
-                                         m_server, [empty, userId](RemoteConnection &connection) {
-                                             Expected<RemoteCatalogue> remote
-                                                 = RemoteCatalogue::on(connection, userId);
-                                             if (!remote)
-                                                 return remote.outcome();
-                                             remote->prepare();
-                                             *empty = remote->isEmpty();
-                                             return Outcome::ok();
-                                         });
+                                         m_server, checkRemoteRates(userId, empty));
     if (!opened.succeeded()) {
         showOutcome(m_panel, opened);
         showConnectedLook(false);
@@ -146,7 +138,7 @@ void RemoteRatesTab::setConnected(bool pressed)
     if (*empty) {
         Prompts::instance().inform(m_panel,
                                    QStringLiteral("База с расценками не создана или пустая"));
-        CreateRemoteRatesDialog dialog(m_panel->m_databases->catalogue(), m_server, m_userId,
+        CreateRemoteRatesDialog dialog(*m_panel->m_store, m_server, m_userId,
                                        m_panel->m_catalogue.priceColumn(), m_panel);
         if (Prompts::instance().runDialog(dialog) != QDialog::Accepted) {
             m_panel->m_clearAction->setEnabled(false);
@@ -185,15 +177,7 @@ void RemoteRatesTab::read()
         const bool rebuild = m_rebuild;
         const Outcome done
             = runRemoteWork(m_panel, QStringLiteral("Чтение расценок с сервера…"), m_server,
-                            [read, userId, filter, rebuild](RemoteConnection &connection) {
-                                Expected<RemoteCatalogue> remote
-                                    = RemoteCatalogue::on(connection, userId);
-                                if (!remote)
-                                    return remote.outcome();
-                                remote->prepare();
-                                *read = remote->read(filter, rebuild);
-                                return Outcome::ok();
-                            });
+                            readRemoteRates(userId, filter, rebuild, read));
         if (!done.succeeded()) {
             showOutcome(m_panel, done);
             return;
@@ -208,27 +192,16 @@ void RemoteRatesTab::clear()
 {
     CataloguePanel &p = *m_panel;
     bool withResources = false;
-    try {
-        withResources = CatalogueEditing::hasResources(p.m_databases->catalogue().db(),
-                                                       QStringLiteral("resurs_s"));
-    } catch (const Error &e) {
-        showOutcome(m_panel, Outcome::fromError(e));
+    if (!runShown(m_panel,
+                  [&] { withResources = p.m_store->hasResources(QStringLiteral("resurs_s")); }))
         return;
-    }
     if (!confirmRemoval(m_panel, CatalogueEditing::clearQuestion(kCaption, withResources)))
         return;
     if (p.m_model->rowCount() == 0 || !m_connected)
         return;
     const QString userId = m_userId;
     const Outcome dropped = runRemoteWork(m_panel, QStringLiteral("Удаление расценок на сервере…"),
-                                          m_server, [userId](RemoteConnection &connection) {
-                                              Expected<RemoteCatalogue> remote
-                                                  = RemoteCatalogue::on(connection, userId);
-                                              if (!remote)
-                                                  return remote.outcome();
-                                              remote->drop();
-                                              return Outcome::ok();
-                                          });
+                                          m_server, dropRemoteRates(userId));
     if (!dropped.succeeded()) {
         showOutcome(m_panel, dropped);
         return;
@@ -239,9 +212,9 @@ void RemoteRatesTab::clear()
 
 void RemoteRatesTab::importRates()
 {
-    if (!m_panel->m_databases)
+    if (!m_panel->m_store)
         return;
-    if (ImportRunner::importRemoteRates(m_panel, *m_panel->m_databases, m_server, m_userId)
+    if (ImportRunner::importRemoteRates(m_panel, *m_panel->m_store, m_server, m_userId)
         != ImportRunner::Result::Imported)
         return;
     m_panel->m_filterBox->setEditText(QString());

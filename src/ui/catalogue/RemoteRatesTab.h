@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/data/RemoteConnection.h"
 #include "core/online/RemoteCatalogue.h"
+#include "core/online/RemoteJob.h"
 
 #include <QObject>
 

@@ -1,7 +1,7 @@
 #include "ui/catalogue/ResourcesPanel.h"
 
+#include "core/app/CatalogueStore.h"
 #include "core/catalogue/MaterialLists.h"
-#include "core/data/Databases.h"
 #include "office/Error.h"
 #include "ui/common/GridFont.h"
 #include "ui/common/Prompts.h"
@@ -120,15 +120,11 @@ void ResourcesPanel::reload()
 {
     m_filling = true;
     m_model->removeRows(0, m_model->rowCount());
-    if (m_databases && m_rate.refusal.isEmpty()
-        && Resources::isResourceTable(m_rate.resourceTable)) {
-        try {
-            for (const ResourceRow &r :
-                 Resources::read(m_databases->catalogue().db(), m_rate.resourceTable, m_rate.key))
+    if (m_store && m_rate.refusal.isEmpty() && Resources::isResourceTable(m_rate.resourceTable)) {
+        runShown(this, [&] {
+            for (const ResourceRow &r : m_store->resources(m_rate.resourceTable, m_rate.key))
                 appendRow(r);
-        } catch (const Error &e) {
-            showOutcome(this, Outcome::fromError(e));
-        }
+        });
     }
     m_filling = false;
 }
@@ -153,7 +149,7 @@ bool ResourcesPanel::ensureKey()
         Prompts::instance().warn(this, m_rate.refusal);
         return false;
     }
-    if (!m_databases || !Resources::isResourceTable(m_rate.resourceTable))
+    if (!m_store || !Resources::isResourceTable(m_rate.resourceTable))
         return false;
     if (!m_rate.key.trimmed().isEmpty())
         return true;
@@ -163,13 +159,10 @@ bool ResourcesPanel::ensureKey()
                                                 "выберите её снова"));
         return false;
     }
-    try {
-        m_rate.key = Resources::ensureRateKey(m_databases->catalogue().db(), m_rate.catalogueTable,
-                                              m_rate.rowId);
-    } catch (const Error &e) {
-        showOutcome(this, Outcome::fromError(e));
+    if (!runShown(this, [&] {
+            m_rate.key = m_store->ensureRateKey(m_rate.catalogueTable, m_rate.rowId);
+        }))
         return false;
-    }
     emit rateKeyAssigned(m_rate.rowId, m_rate.key);
     return true;
 }
@@ -180,12 +173,9 @@ void ResourcesPanel::addEmpty()
         return;
     ResourceRow r;
     r.rateKey = m_rate.key;
-    try {
-        r.id = Resources::addEmpty(m_databases->catalogue().db(), m_rate.resourceTable, m_rate.key);
-    } catch (const Error &e) {
-        showOutcome(this, Outcome::fromError(e));
+    if (!runShown(this,
+                  [&] { r.id = m_store->addEmptyResource(m_rate.resourceTable, m_rate.key); }))
         return;
-    }
     const int row = appendRow(r);
     m_grid->setCurrentIndex(m_model->index(row, NameColumn));
     m_grid->setFocus();
@@ -201,13 +191,11 @@ void ResourcesPanel::addMaterial(const MaterialListRow &material)
     if (cur.isValid() && m_model->item(cur.row(), NameColumn)->text().trimmed().isEmpty())
         emptyRowId = m_model->item(cur.row(), IdColumn)->text();
     Resources::AddedResource added;
-    try {
-        added = Resources::addFromMaterial(m_databases->catalogue().db(), m_rate.resourceTable,
-                                           m_rate.key, material, emptyRowId);
-    } catch (const Error &e) {
-        showOutcome(this, Outcome::fromError(e));
+    if (!runShown(this, [&] {
+            added = m_store->addResourceFromMaterial(m_rate.resourceTable, m_rate.key, material,
+                                                     emptyRowId);
+        }))
         return;
-    }
     int row = -1;
     for (int r = 0; r < m_model->rowCount() && row < 0; ++r)
         if (m_model->item(r, IdColumn)->text() == added.row.id)
@@ -238,7 +226,7 @@ void ResourcesPanel::addMaterial(const MaterialListRow &material)
 
 void ResourcesPanel::writeRow(int row)
 {
-    if (!m_databases || row < 0 || row >= m_model->rowCount())
+    if (!m_store || row < 0 || row >= m_model->rowCount())
         return;
     auto text = [&](int c) {
         return m_model->item(row, c)->text();
@@ -250,12 +238,8 @@ void ResourcesPanel::writeRow(int row)
         n->replace(QLatin1Char('.'), QLatin1Char(','));
         n->remove(QLatin1Char(' '));
     }
-    try {
-        Resources::update(m_databases->catalogue().db(), m_rate.resourceTable, r);
-    } catch (const Error &e) {
-        showOutcome(this, Outcome::fromError(e));
+    if (!runShown(this, [&] { m_store->updateResource(m_rate.resourceTable, r); }))
         return;
-    }
     m_filling = true;
     m_model->item(row, NormColumn)->setText(r.norm);
     m_model->item(row, PriceColumn)->setText(r.price);
@@ -265,20 +249,17 @@ void ResourcesPanel::writeRow(int row)
 void ResourcesPanel::deleteCurrent()
 {
     const QModelIndex cur = m_grid->currentIndex();
-    if (!cur.isValid() || !m_databases)
+    if (!cur.isValid() || !m_store)
         return;
     const int row = cur.row();
     if (!confirmRemoval(this,
                         QStringLiteral("Удалить материал ") + m_model->item(row, NameColumn)->text()
                             + QLatin1Char('?')))
         return;
-    try {
-        Resources::remove(m_databases->catalogue().db(), m_rate.resourceTable,
-                          m_model->item(row, IdColumn)->text());
-    } catch (const Error &e) {
-        showOutcome(this, Outcome::fromError(e));
+    if (!runShown(this, [&] {
+            m_store->removeResource(m_rate.resourceTable, m_model->item(row, IdColumn)->text());
+        }))
         return;
-    }
     m_model->removeRow(row);
     if (m_model->rowCount() > 0)
         m_grid->setCurrentIndex(m_model->index(std::min(row, m_model->rowCount() - 1), NameColumn));
@@ -286,17 +267,13 @@ void ResourcesPanel::deleteCurrent()
 
 void ResourcesPanel::clearAll()
 {
-    if (!m_databases || !Resources::isResourceTable(m_rate.resourceTable))
+    if (!m_store || !Resources::isResourceTable(m_rate.resourceTable))
         return;
     if (!confirmRemoval(this,
                         QStringLiteral("Удалить ресурсы для ") + m_caption + QLatin1Char('?')))
         return;
-    try {
-        Resources::clear(m_databases->catalogue().db(), m_rate.resourceTable);
-    } catch (const Error &e) {
-        showOutcome(this, Outcome::fromError(e));
+    if (!runShown(this, [&] { m_store->clearResources(m_rate.resourceTable); }))
         return;
-    }
     reload();
 }
 

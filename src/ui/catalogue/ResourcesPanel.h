@@ -11,7 +11,7 @@ class QTableView;
 
 namespace ruvo {
 
-class Databases;
+class CatalogueStore;
 struct MaterialListRow;
 
 // The rate whose resources the panel shows.
@@ -45,7 +45,7 @@ public:
 
     explicit ResourcesPanel(QWidget *parent = nullptr);
 
-    void setDatabases(Databases *databases) { m_databases = databases; }
+    void setStore(CatalogueStore *store) { m_store = store; }
     void showRate(const ResourceRate &rate);
     const ResourceRate &rate() const { return m_rate; }
     // The caption of the pressed catalogue tab, for the clear question.
@@ -72,7 +72,7 @@ private:
     void writeRow(int row);
     int appendRow(const ResourceRow &r);
 
-    Databases *m_databases = nullptr;
+    CatalogueStore *m_store = nullptr;
     ResourceRate m_rate;
     QString m_caption;
     QLabel *m_label = nullptr;

@@ -1,13 +1,10 @@
-#include "core/app/Startup.h"
 #include "core/catalogue/RateNote.h"
-#include "core/data/Databases.h"
-#include "ui/catalogue/CatalogueModel.h"
-#include "ui/catalogue/CataloguePanel.h"
 #include "ui/catalogue/CopyRatesDialog.h"
 #include "ui/catalogue/RateNoteDialog.h"
 #include "ui/catalogue/RecalculateRatesDialog.h"
 #include "ui/coefficients/DecimalSpinBox.h"
 
+#include "CataloguePanelFixture.h"
 #include "ui/UiTestSupport.h"
 #include <QAction>
 #include <QComboBox>
@@ -26,18 +23,10 @@ namespace {
 
 // A working folder whose "Мои расценки" hold three rows and one resource,
 // and "Расценки 2" two rows of their own; a panel on it.
-struct Panel
+struct Panel : test::CataloguePanelFixture
 {
-    test::RecordingPrompts prompts;
-    QTemporaryDir dir;
-    WorkPaths paths {dir.path()};
-    std::unique_ptr<Databases> module;
-    std::unique_ptr<CataloguePanel> panel;
-
-    Panel()
+    Panel() : CataloguePanelFixture(false)
     {
-        module = std::make_unique<Databases>(paths);
-        Startup::run(*module);
         SqliteDatabase &db = this->db();
         Transaction t(db);
         for (const char *sql :
@@ -52,17 +41,9 @@ struct Panel
               "('7-1', 'Старая работа', 'шт', '5')"})
             db.exec(QString::fromUtf8(sql));
         t.commit();
-        panel = std::make_unique<CataloguePanel>(paths);
-        panel->setDatabases(module.get());
-        panel->resize(1000, 500);
-        panel->show();
-        panel->start(0, false);
+        reopen();
     }
-    SqliteDatabase &db() { return module->catalogue().db(); }
-    QAction *action(const char *name) const
-    {
-        return panel->findChild<QAction *>(QString::fromLatin1(name));
-    }
+    SqliteDatabase &db() { return catalogueDb(); }
     QStringList names(const QString &table)
     {
         QStringList n;
@@ -72,13 +53,7 @@ struct Panel
             n << r.first();
         return n;
     }
-    QStringList shownNames() const
-    {
-        QStringList n;
-        for (const CatalogueRow &r : panel->model()->rows())
-            n << r.nameras;
-        return n;
-    }
+    QStringList shownNames() const { return shown(&CatalogueRow::nameras); }
 };
 
 QPushButton *button(QDialog &d, const char *name)

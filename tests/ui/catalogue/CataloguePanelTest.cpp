@@ -1,13 +1,11 @@
 #include "ui/catalogue/CataloguePanel.h"
 #include "RequiredTools.h"
-#include "core/app/Startup.h"
-#include "core/data/Databases.h"
 #include "core/output/CompanionJob.h"
 #include "core/output/RateListExport.h"
-#include "ui/catalogue/CatalogueModel.h"
 #include "ui/catalogue/GridSearchDialog.h"
 #include "ui/office/PdfPreviewWindow.h"
 
+#include "CataloguePanelFixture.h"
 #include "ui/UiTestSupport.h"
 #include <QComboBox>
 #include <QDir>
@@ -28,29 +26,8 @@ using Kind = test::RecordingPrompts::Kind;
 namespace {
 
 // A started working folder (with the starter catalogue) and a panel on it.
-struct Panel
+struct Panel : test::CataloguePanelFixture
 {
-    test::RecordingPrompts prompts;
-    QTemporaryDir dir;
-    WorkPaths paths {dir.path()};
-    std::unique_ptr<Databases> module;
-    std::unique_ptr<CataloguePanel> panel;
-
-    Panel()
-    {
-        module = std::make_unique<Databases>(paths);
-        Startup::run(*module);
-        reopen();
-    }
-    void reopen()
-    {
-        panel = std::make_unique<CataloguePanel>(paths);
-        panel->setDatabases(module.get());
-        panel->resize(1000, 500);
-        panel->show();
-        panel->start(0, false);
-    }
-    const QList<CatalogueRow> &rows() const { return panel->model()->rows(); }
     int indexOf(const QString &name) const
     {
         for (int i = 0; i < rows().size(); ++i)

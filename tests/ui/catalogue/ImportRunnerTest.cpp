@@ -1,12 +1,10 @@
 #include "ui/catalogue/ImportRunner.h"
-#include "core/app/Startup.h"
 #include "core/catalogue/MaterialLists.h"
 #include "core/data/Databases.h"
 #include "core/data/SqliteDatabase.h"
 #include "core/output/CompanionJob.h"
-#include "ui/catalogue/CatalogueModel.h"
-#include "ui/catalogue/CataloguePanel.h"
 
+#include "CataloguePanelFixture.h"
 #include "ui/UiTestSupport.h"
 #include <QAction>
 #include <QFile>
@@ -25,32 +23,10 @@ QString u(const char *text)
 const QString kRateFile = u(RUVO_TEST_DATA_DIR "/catalogue/lo-rates.xls");
 
 // A started working folder (starter catalogue and list) and a panel on it.
-struct Panel
+struct Panel : test::CataloguePanelFixture
 {
-    test::RecordingPrompts prompts;
-    QTemporaryDir dir;
-    WorkPaths paths {dir.path()};
-    std::unique_ptr<Databases> module;
-    std::unique_ptr<CataloguePanel> panel;
-
-    Panel()
-    {
-        module = std::make_unique<Databases>(paths);
-        Startup::run(*module);
-        panel = std::make_unique<CataloguePanel>(paths);
-        panel->setDatabases(module.get());
-        panel->resize(1000, 500);
-        panel->show();
-        panel->start(0, false);
-    }
-    QStringList names() const
-    {
-        QStringList out;
-        for (const CatalogueRow &r : panel->model()->rows())
-            out << r.nameras;
-        return out;
-    }
-    QAction *importAction() const { return panel->findChild<QAction *>(u("ToolOpenRas")); }
+    QStringList names() const { return shown(&CatalogueRow::nameras); }
+    QAction *importAction() const { return action("ToolOpenRas"); }
     QString writeFile(const char *name, const QByteArray &data) const
     {
         const QString path = dir.filePath(u(name));
@@ -178,7 +154,7 @@ TEST(ImportRunner, MaterialsImportReplacesTheListGiven)
     const QStringList first = p.list(u("list1"));
     const QString file = p.writeFile("m.csv", "Материал;Ед.;;Цена\nСмеси\nКлей;мешок;;420\n");
     p.prompts.answerFileName(file);
-    EXPECT_EQ(ImportRunner::importMaterials(p.panel.get(), *p.module, u("list2"), false, 0),
+    EXPECT_EQ(ImportRunner::importMaterials(p.panel.get(), p.store(), u("list2"), false, 0),
               ImportRunner::Result::Imported);
     EXPECT_EQ(p.prompts.texts(Kind::Confirm), QStringList()); // no question before it
     EXPECT_EQ(p.prompts.messages(), QStringList {u("Импорт завершён")});
@@ -186,7 +162,7 @@ TEST(ImportRunner, MaterialsImportReplacesTheListGiven)
     EXPECT_EQ(p.list(u("list1")), first);
 
     p.prompts.answerFileName(QString());
-    EXPECT_EQ(ImportRunner::importMaterials(p.panel.get(), *p.module, u("list2"), false, 0),
+    EXPECT_EQ(ImportRunner::importMaterials(p.panel.get(), p.store(), u("list2"), false, 0),
               ImportRunner::Result::Unchanged);
     EXPECT_EQ(p.list(u("list2")).size(), 2);
 }
@@ -199,7 +175,7 @@ TEST(ImportRunner, CompanionGetsTheFileAndNothingIsEmptied)
     const QStringList rates = p.names();
 
     p.prompts.answerFileName(kRateFile).answerConfirm(false); // no fetching of the companion
-    EXPECT_EQ(ImportRunner::importMaterials(p.panel.get(), *p.module, u("list1"), true, 1),
+    EXPECT_EQ(ImportRunner::importMaterials(p.panel.get(), p.store(), u("list1"), true, 1),
               ImportRunner::Result::HandedOver);
     CompanionJobRow job = CompanionJob::read(*p.module);
     EXPECT_EQ(job.actionn, u("importmat"));

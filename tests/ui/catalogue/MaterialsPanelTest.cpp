@@ -1,14 +1,12 @@
-#include "core/app/Startup.h"
 #include "core/catalogue/CatalogueImport.h"
 #include "core/catalogue/MaterialLists.h"
 #include "core/common/SpreadsheetTable.h"
 #include "core/data/Databases.h"
-#include "ui/catalogue/CatalogueModel.h"
-#include "ui/catalogue/CataloguePanel.h"
 #include "ui/catalogue/EstimateMaterialsModel.h"
 #include "ui/catalogue/MaterialsListPanel.h"
 #include "ui/catalogue/ResourcesPanel.h"
 
+#include "CataloguePanelFixture.h"
 #include "ui/UiTestSupport.h"
 #include <QAction>
 #include <QCheckBox>
@@ -27,28 +25,9 @@ namespace {
 
 // A started working folder (starter rates, resources and materials) and a
 // catalogue panel on it.
-struct Panel
+struct Panel : test::CataloguePanelFixture
 {
-    test::RecordingPrompts prompts;
-    QTemporaryDir dir;
-    WorkPaths paths {dir.path()};
-    std::unique_ptr<Databases> module;
-    std::unique_ptr<CataloguePanel> panel;
-
-    Panel()
-    {
-        module = std::make_unique<Databases>(paths);
-        Startup::run(*module);
-        reopen();
-    }
-    void reopen()
-    {
-        panel = std::make_unique<CataloguePanel>(paths);
-        panel->setDatabases(module.get());
-        panel->resize(1200, 500);
-        panel->show();
-        panel->start(0, false);
-    }
+    Panel() : CataloguePanelFixture(true, 1200) { }
     MaterialsListPanel *list() const { return panel->materialsPanel(); }
     int listRow(const QString &name) const
     {

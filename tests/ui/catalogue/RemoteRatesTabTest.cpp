@@ -1,14 +1,12 @@
 #include "ui/catalogue/RemoteRatesTab.h"
-#include "core/app/Startup.h"
 #include "core/data/Databases.h"
 #include "core/online/RemoteCatalogue.h"
 #include "servers/FakeMysqlServers.h"
 #include "servers/TestMariaDb.h"
-#include "ui/catalogue/CatalogueModel.h"
-#include "ui/catalogue/CataloguePanel.h"
 #include "ui/catalogue/CopyRatesDialog.h"
 #include "ui/catalogue/CreateRemoteRatesDialog.h"
 
+#include "CataloguePanelFixture.h"
 #include "ui/UiTestSupport.h"
 #include <QAction>
 #include <QComboBox>
@@ -29,26 +27,16 @@ namespace {
 
 // A started working folder (with the starter catalogue), a panel on it and
 // the user's table on the test server, gone at the end.
-struct RemotePanel
+struct RemotePanel : test::CataloguePanelFixture
 {
-    test::RecordingPrompts prompts;
-    QTemporaryDir dir;
-    WorkPaths paths {dir.path()};
-    std::unique_ptr<Databases> module;
-    std::unique_ptr<CataloguePanel> panel;
     test::TestMariaDb *server = nullptr;
     QString userId = test::TestMariaDb::uniqueUserId();
 
-    explicit RemotePanel(test::TestMariaDb &s) : server(&s)
+    explicit RemotePanel(test::TestMariaDb &s) : CataloguePanelFixture(false), server(&s)
     {
-        module = std::make_unique<Databases>(paths);
-        Startup::run(*module);
-        panel = std::make_unique<CataloguePanel>(paths);
-        panel->setDatabases(module.get());
-        panel->setRemoteServer(s.config(QStringLiteral("ruvo_price")), userId);
-        panel->resize(1000, 500);
-        panel->show();
-        panel->start(0, false);
+        reopen([this](CataloguePanel &panel) {
+            panel.setRemoteServer(server->config(QStringLiteral("ruvo_price")), userId);
+        });
     }
     ~RemotePanel()
     {
@@ -57,20 +45,9 @@ struct RemotePanel
         c.open();
         RemoteCatalogue::on(c, userId)->drop();
     }
-    QAction *action(const char *name) const
-    {
-        return panel->findChild<QAction *>(QString::fromLatin1(name));
-    }
     QToolButton *serverTab() const
     {
         return panel->findChild<QToolButton *>(QStringLiteral("tabPriceServer"));
-    }
-    QStringList shown(QString CatalogueRow::*field) const
-    {
-        QStringList out;
-        for (const CatalogueRow &r : panel->model()->rows())
-            out << r.*field;
-        return out;
     }
     QStringList local(const QString &table) const
     {
