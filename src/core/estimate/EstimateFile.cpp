@@ -493,32 +493,53 @@ int readParams(SqliteDatabase &smeta, DocumentParams &params, QString *warning)
     return taken;
 }
 
-void eachRow(SqliteDatabase &smeta, const std::function<void(const EstimateRow &)> &visit)
+namespace {
+
+// The fields of the grid's row, "NULL" for each column the file lacks:
+// such columns read as empty, as they always did.
+QString rowSelect(SqliteDatabase &smeta, std::initializer_list<const char *> fields)
 {
-    static const char *const fields[]
-        = {"edras", "nameras", "edizm", "kolvo", "price", "summa", "idRas", "_id", "NamePrice"};
-    // Columns a file lacks read as empty, as they always did.
     const QStringList present = smeta.columnNames(QStringLiteral("smeta"));
     QStringList selected;
     for (const char *f : fields) {
         const QString name = QLatin1String(f);
         selected << (present.contains(name) ? name : QStringLiteral("NULL"));
     }
-    selected << (present.contains(QStringLiteral("KoefBrig")) ? QStringLiteral("KoefBrig")
-                                                              : QStringLiteral("NULL"));
+    return QStringLiteral("SELECT ") + selected.join(QLatin1Char(','))
+        + QStringLiteral(" FROM smeta WHERE 1");
+}
+
+} // namespace
+
+void eachRow(SqliteDatabase &smeta, const std::function<void(const EstimateRow &)> &visit)
+{
+    const QString select = rowSelect(smeta,
+                                     {"edras", "nameras", "edizm", "kolvo", "price", "summa",
+                                      "idRas", "_id", "NamePrice", "KoefBrig"});
     // One row is filled in place: nothing of the file is held beyond it.
     EstimateRow e;
-    smeta.queryEach(QStringLiteral("SELECT ") + selected.join(QLatin1Char(','))
-                        + QStringLiteral(" FROM smeta WHERE 1"),
-                    {}, [&](const QStringList &row) {
-                        for (int c = colNumRasDoc; c <= colNamePrice; ++c)
-                            e.cell(c) = row.value(c - colNumRasDoc);
-                        // Later code joins this name into statements as a table name.
-                        if (!isAllowedIdentifier(e.cell(colNamePrice), resourceTables()))
-                            e.cell(colNamePrice).clear();
-                        e.brigadeFactor = BrigadeView::validFactor(row.value(colNamePrice));
-                        visit(e);
-                    });
+    smeta.queryEachUtf8(select, {}, [&](const QByteArrayView *cells, int) {
+        for (int c = colNumRasDoc; c <= colNamePrice; ++c) {
+            const QByteArrayView cell = cells[c - colNumRasDoc];
+            e.cell(c) = cell.isNull() ? QString() : QString::fromUtf8(cell);
+        }
+        // Later code joins this name into statements as a table name.
+        if (!isAllowedIdentifier(e.cell(colNamePrice), resourceTables()))
+            e.cell(colNamePrice).clear();
+        const QByteArrayView factor = cells[colNamePrice - colNumRasDoc + 1];
+        e.brigadeFactor
+            = BrigadeView::validFactor(factor.isNull() ? QString() : QString::fromUtf8(factor));
+        visit(e);
+    });
+}
+
+void eachRowBytes(SqliteDatabase &smeta, const std::function<void(const RowBytes &)> &visit)
+{
+    const QString select
+        = rowSelect(smeta, {"edras", "nameras", "edizm", "kolvo", "price", "summa"});
+    smeta.queryEachUtf8(select, {}, [&](const QByteArrayView *cells, int) {
+        visit(RowBytes {cells[0], cells[1], cells[2], cells[3], cells[4], cells[5]});
+    });
 }
 
 FileRows readRows(SqliteDatabase &smeta)
