@@ -9,6 +9,7 @@
 #include "core/data/SqliteDatabase.h"
 #include "core/estimate/EstimateFile.h"
 #include "core/estimate/EstimateGrid.h"
+#include "core/estimate/EstimateRowBytes.h"
 #include "core/estimate/EstimateTotals.h"
 #include "core/estimate/MaterialLine.h"
 #include "core/settings/IniFile.h"

@@ -6,13 +6,11 @@
 #include "core/common/WorkPaths.h"
 #include "core/data/SqliteWriteFaults.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 #include <QDebug>
 #include <QFile>
@@ -302,28 +300,8 @@ void SqliteDatabase::queryEach(const QString &sql, const QVariantList &params,
     run(sql, params, nullptr, row);
 }
 
-void SqliteDatabase::queryEachUtf8(
-    const QString &sql, const QVariantList &params,
-    const std::function<void(const QByteArrayView *cells, int count)> &row)
-{
-    step(sql, params, nullptr, row);
-}
-
 void SqliteDatabase::run(const QString &sql, const QVariantList &params, QStringList *columns,
                          const std::function<void(const QStringList &row)> &onRow)
-{
-    QStringList row;
-    step(sql, params, columns, [&](const QByteArrayView *cells, int count) {
-        row.clear();
-        row.reserve(count);
-        for (int c = 0; c < count; ++c)
-            row << (cells[c].isNull() ? QString() : QString::fromUtf8(cells[c]));
-        onRow(row);
-    });
-}
-
-void SqliteDatabase::step(const QString &sql, const QVariantList &params, QStringList *columns,
-                          const std::function<void(const QByteArrayView *cells, int count)> &onRow)
 {
     if (!m_db)
         throw Error(ErrorCode::Storage,
@@ -365,21 +343,24 @@ void SqliteDatabase::step(const QString &sql, const QVariantList &params, QStrin
         for (int c = 0; c < ncol; ++c)
             *columns << QString::fromUtf8(sqlite3_column_name(st.stmt, c));
     }
-    std::vector<QByteArrayView> cells(size_t(std::max(ncol, 0)));
+    QStringList row;
     for (;;) {
         const int rc = sqlite3_step(st.stmt);
         if (rc == SQLITE_DONE)
             break;
         if (rc != SQLITE_ROW)
             fail(QStringLiteral("ошибка при выполнении «%1»").arg(sql));
+        row.clear();
+        row.reserve(ncol);
         for (int c = 0; c < ncol; ++c) {
             const unsigned char *text = sqlite3_column_text(st.stmt, c);
-            // An empty text is not a NULL: it keeps a non-null pointer.
-            cells[size_t(c)] = text ? QByteArrayView(reinterpret_cast<const char *>(text),
-                                                     sqlite3_column_bytes(st.stmt, c))
-                                    : QByteArrayView();
+            if (!text)
+                row << QString();
+            else
+                row << QString::fromUtf8(reinterpret_cast<const char *>(text),
+                                         sqlite3_column_bytes(st.stmt, c));
         }
-        onRow(cells.data(), ncol);
+        onRow(row);
     }
 }
 

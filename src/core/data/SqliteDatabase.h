@@ -103,10 +103,6 @@ public:
     // the row's text cells, without building the whole result first.
     void queryEach(const QString &sql, const QVariantList &params,
                    const std::function<void(const QStringList &row)> &row);
-    // The same with the cells as the engine holds them: UTF-8 bytes, valid
-    // until `row` returns; a NULL cell is a null view. Nothing is converted.
-    void queryEachUtf8(const QString &sql, const QVariantList &params,
-                       const std::function<void(const QByteArrayView *cells, int count)> &row);
     // First column of the first row, or a null QString when there is none.
     QString scalar(const QString &sql, const QVariantList &params = {});
 
@@ -128,8 +124,6 @@ private:
     [[noreturn]] void fail(const QString &what) const;
     void run(const QString &sql, const QVariantList &params, QStringList *columns,
              const std::function<void(const QStringList &row)> &row);
-    void step(const QString &sql, const QVariantList &params, QStringList *columns,
-              const std::function<void(const QByteArrayView *cells, int count)> &row);
 
     sqlite3 *m_db = nullptr;
     QString m_path;

@@ -8,7 +8,9 @@
 #include "core/common/TextUtil.h"
 #include "core/data/DatabaseSchema.h"
 #include "core/data/Databases.h"
+#include "core/data/SqliteRows.h"
 #include "core/estimate/BrigadeView.h"
+#include "core/estimate/EstimateRowBytes.h"
 #include "core/estimate/UndoJournal.h"
 #include "core/parties/CustomerName.h"
 #include "core/parties/DocumentNumbers.h"
@@ -493,24 +495,6 @@ int readParams(SqliteDatabase &smeta, DocumentParams &params, QString *warning)
     return taken;
 }
 
-namespace {
-
-// The fields of the grid's row, "NULL" for each column the file lacks:
-// such columns read as empty, as they always did.
-QString rowSelect(SqliteDatabase &smeta, std::initializer_list<const char *> fields)
-{
-    const QStringList present = smeta.columnNames(QStringLiteral("smeta"));
-    QStringList selected;
-    for (const char *f : fields) {
-        const QString name = QLatin1String(f);
-        selected << (present.contains(name) ? name : QStringLiteral("NULL"));
-    }
-    return QStringLiteral("SELECT ") + selected.join(QLatin1Char(','))
-        + QStringLiteral(" FROM smeta WHERE 1");
-}
-
-} // namespace
-
 void eachRow(SqliteDatabase &smeta, const std::function<void(const EstimateRow &)> &visit)
 {
     const QString select = rowSelect(smeta,
@@ -518,7 +502,7 @@ void eachRow(SqliteDatabase &smeta, const std::function<void(const EstimateRow &
                                       "idRas", "_id", "NamePrice", "KoefBrig"});
     // One row is filled in place: nothing of the file is held beyond it.
     EstimateRow e;
-    smeta.queryEachUtf8(select, {}, [&](const QByteArrayView *cells, int) {
+    eachRowUtf8(smeta, select, [&](const QByteArrayView *cells, int) {
         for (int c = colNumRasDoc; c <= colNamePrice; ++c) {
             const QByteArrayView cell = cells[c - colNumRasDoc];
             e.cell(c) = cell.isNull() ? QString() : QString::fromUtf8(cell);
@@ -530,15 +514,6 @@ void eachRow(SqliteDatabase &smeta, const std::function<void(const EstimateRow &
         e.brigadeFactor
             = BrigadeView::validFactor(factor.isNull() ? QString() : QString::fromUtf8(factor));
         visit(e);
-    });
-}
-
-void eachRowBytes(SqliteDatabase &smeta, const std::function<void(const RowBytes &)> &visit)
-{
-    const QString select
-        = rowSelect(smeta, {"edras", "nameras", "edizm", "kolvo", "price", "summa"});
-    smeta.queryEachUtf8(select, {}, [&](const QByteArrayView *cells, int) {
-        visit(RowBytes {cells[0], cells[1], cells[2], cells[3], cells[4], cells[5]});
     });
 }
 

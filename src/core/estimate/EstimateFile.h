@@ -4,7 +4,6 @@
 #include "core/estimate/EstimateRow.h"
 #include "office/Outcome.h"
 
-#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -92,19 +91,6 @@ FileRows readRows(SqliteDatabase &smeta);
 // The grid rows one at a time, as readRows() reads them; the row handed over
 // is refilled for the next one.
 void eachRow(SqliteDatabase &smeta, const std::function<void(const EstimateRow &)> &visit);
-// The shown cells of each grid row as the file holds them (UTF-8, valid for
-// the call), for output that needs no text of its own; a column the file
-// lacks reads as empty.
-struct RowBytes
-{
-    QByteArrayView number; // rate number
-    QByteArrayView name;
-    QByteArrayView unit;
-    QByteArrayView quantity;
-    QByteArrayView price;
-    QByteArrayView sum;
-};
-void eachRowBytes(SqliteDatabase &smeta, const std::function<void(const RowBytes &)> &visit);
 NameValueList readKs2(SqliteDatabase &smeta);
 // Copies the room schemes of the working copy into the scheme database
 // (emptied first). Returns the rows copied; with none the scheme database is

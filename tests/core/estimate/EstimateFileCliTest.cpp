@@ -309,7 +309,7 @@ TEST(TotalsCommand, CellsTheGridDecodesComeOutAsItShowsThem)
     struct Case
     {
         const char *name;
-        const char *change; // SQL run on the saved file
+        const char *change; // statements run on the saved file
     };
     const Case cases[] = {
         {"bytes that are not UTF-8",
@@ -319,7 +319,10 @@ TEST(TotalsCommand, CellsTheGridDecodesComeOutAsItShowsThem)
         {"control characters and a NUL",
          "UPDATE smeta SET nameras = CAST(X'41011F7F0042' AS TEXT), "
          "price = CAST(X'0D0A0922' AS TEXT) WHERE edras = '1-2'"},
-        {"a column the file lacks", "ALTER TABLE smeta DROP COLUMN edizm"},
+        {"a column the file lacks",
+         "CREATE TABLE rest AS SELECT _id, edras, nameras, kolvo, price, summa FROM smeta;"
+         "DROP TABLE smeta;"
+         "ALTER TABLE rest RENAME TO smeta"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -340,7 +343,8 @@ TEST(TotalsCommand, CellsTheGridDecodesComeOutAsItShowsThem)
         {
             SqliteDatabase db;
             db.open(file, LockingMode::Normal);
-            db.exec(QString::fromUtf8(c.change));
+            for (const QString &statement : QString::fromUtf8(c.change).split(u';'))
+                db.exec(statement);
         }
         EXPECT_EQ(totalsBytes(dir.path(), file), gridDocument(file, paths));
     }
