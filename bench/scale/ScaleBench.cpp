@@ -320,10 +320,10 @@ void BM_ExportCommand(benchmark::State &state)
 {
     const QString file = estimateFile(int(state.range(0)));
     const QString workdir = scratch().filePath(QStringLiteral("export-work"));
-    static const bool made
-        = QProcess::execute(QStringLiteral(RUVO_CLI_PATH),
-                            {QStringLiteral("--workdir"), workdir, QStringLiteral("init")})
-        == 0;
+    static const bool made = QDir().mkpath(workdir)
+        && QProcess::execute(QStringLiteral(RUVO_CLI_PATH),
+                             {QStringLiteral("--workdir"), workdir, QStringLiteral("init")})
+            == 0;
     if (!made) {
         state.SkipWithError("init failed");
         return;
