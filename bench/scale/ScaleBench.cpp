@@ -266,20 +266,15 @@ BENCHMARK(BM_Export5000Libxlsxwriter)
 
 #endif
 
-// `ruvo-smeta-cli totals` of a file of about a million rows: wall time and
-// the peak memory of the process.
-void BM_TotalsCommand(benchmark::State &state)
+// Runs `command` once per iteration, its output thrown away, with the peak
+// memory and user time of the process alone as counters (GNU time gives
+// them; the children's figure of getrusage() would count the forked
+// benchmark). False, with the error given, when the command fails.
+bool timedRun(benchmark::State &state, const QStringList &command)
 {
-    const int rows = int(state.range(0));
-    const QString file = estimateFile(bench::positionsForRows(rows));
-    const QString workdir = scratch().filePath(QStringLiteral("work"));
-    QDir().mkpath(workdir);
-    // GNU time gives the peak memory of the command line alone; the
-    // children's figure of getrusage() would count the forked benchmark.
     const QString time
         = QStandardPaths::findExecutable(QStringLiteral("time"), {QStringLiteral("/usr/bin")});
-    const QStringList command = {QStringLiteral(RUVO_CLI_PATH), QStringLiteral("--workdir"),
-                                 workdir, QStringLiteral("totals"), file};
+    double user = 0;
     for (auto _ : state) {
         QProcess p;
         p.setStandardOutputFile(QProcess::nullDevice());
@@ -287,21 +282,79 @@ void BM_TotalsCommand(benchmark::State &state)
             p.start(command.first(), command.mid(1));
         else
             p.start(time,
-                    QStringList {QStringLiteral("-f"), QStringLiteral("peak %M %U")} + command);
+                    QStringList {QStringLiteral("-f"), QStringLiteral("peak %M %U %S")} + command);
         if (!p.waitForFinished(-1) || p.exitCode() != 0) {
             state.SkipWithError(p.readAllStandardError().constData());
-            break;
+            return false;
         }
         const QList<QByteArray> lines = p.readAllStandardError().trimmed().split('\n');
         const QList<QByteArray> peak = lines.last().split(' ');
-        if (peak.size() == 3 && peak.first() == "peak") {
+        if (peak.size() == 4 && peak.first() == "peak") {
             state.counters["peak_MB"] = peak.at(1).toDouble() / 1024;
-            state.counters["user_s"] = peak.at(2).toDouble();
+            user += peak.at(2).toDouble() + peak.at(3).toDouble();
         }
     }
+    state.counters["cpu_s"] = benchmark::Counter(user, benchmark::Counter::kAvgIterations);
+    return true;
+}
+
+// `ruvo-smeta-cli totals` of a file of about a million rows: wall time, and
+// the processor time and peak memory of the process.
+void BM_TotalsCommand(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    const QString file = estimateFile(bench::positionsForRows(rows));
+    const QString workdir = scratch().filePath(QStringLiteral("work"));
+    QDir().mkpath(workdir);
+    const QStringList command = {QStringLiteral(RUVO_CLI_PATH), QStringLiteral("--workdir"),
+                                 workdir, QStringLiteral("totals"), file};
+    if (!timedRun(state, command))
+        return;
     state.counters["rows"] = rows;
 }
-BENCHMARK(BM_TotalsCommand)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TotalsCommand)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// `ruvo-smeta-cli export` of a 5 000-position file as a whole process, from
+// its start to the synced file: what a user waits for.
+void BM_ExportCommand(benchmark::State &state)
+{
+    const QString file = estimateFile(int(state.range(0)));
+    const QString workdir = scratch().filePath(QStringLiteral("export-work"));
+    static const bool made = QDir().mkpath(workdir)
+        && QProcess::execute(QStringLiteral(RUVO_CLI_PATH),
+                             {QStringLiteral("--workdir"), workdir, QStringLiteral("init")})
+            == 0;
+    if (!made) {
+        state.SkipWithError("init failed");
+        return;
+    }
+    const QStringList command = {QStringLiteral(RUVO_CLI_PATH),
+                                 QStringLiteral("--workdir"),
+                                 workdir,
+                                 QStringLiteral("export"),
+                                 file,
+                                 QStringLiteral("--out"),
+                                 scratch().filePath(QStringLiteral("command.xlsx"))};
+    timedRun(state, command);
+}
+BENCHMARK(BM_ExportCommand)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The reference: the engine's own shell printing the same table as JSON.
+void BM_TotalsSqliteJson(benchmark::State &state)
+{
+    const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (sqlite.isEmpty()) {
+        state.SkipWithError("sqlite3 is not installed");
+        return;
+    }
+    const QString file = estimateFile(bench::positionsForRows(int(state.range(0))));
+    const QStringList command
+        = {sqlite, QStringLiteral("-json"), file, QStringLiteral("SELECT * FROM smeta")};
+    if (!timedRun(state, command))
+        return;
+    state.counters["rows"] = double(state.range(0));
+}
+BENCHMARK(BM_TotalsSqliteJson)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Prints k of time ~ N^k for each family of sizes, and the ratio of our
 // export to the reference, after the usual table.
@@ -311,6 +364,9 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &r : runs) {
+            const auto cpu = r.counters.find("cpu_s");
+            if (r.run_type == Run::RT_Iteration && cpu != r.counters.end())
+                m_processes[r.run_name.function_name] = {0, r.GetAdjustedRealTime(), cpu->second};
             if (r.run_type != Run::RT_Aggregate || r.aggregate_name != "mean")
                 continue;
             // The size is the benchmark's argument; none for a single size.
@@ -337,6 +393,13 @@ public:
                         "%.2f (wall), %.2f (CPU)\n",
                         ours->second.front().real / ref->second.front().real,
                         ours->second.front().cpu / ref->second.front().cpu);
+        const auto totals = m_processes.find("BM_TotalsCommand");
+        const auto json = m_processes.find("BM_TotalsSqliteJson");
+        if (totals != m_processes.end() && json != m_processes.end())
+            std::printf("totals of a million rows / sqlite3 -json printing the same table: "
+                        "%.2f (wall), %.2f (processor time of the process)\n",
+                        totals->second.real / json->second.real,
+                        totals->second.cpu / json->second.cpu);
     }
 
 private:
@@ -363,6 +426,8 @@ private:
     }
 
     std::map<std::string, std::vector<Point>> m_times;
+    // Whole processes: wall time per iteration, processor time in seconds.
+    std::map<std::string, Point> m_processes;
 };
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "core/data/SqliteDatabase.h"
 #include "core/estimate/EstimateFile.h"
 #include "core/estimate/EstimateGrid.h"
+#include "core/estimate/EstimateRowBytes.h"
 #include "core/estimate/EstimateTotals.h"
 #include "core/estimate/MaterialLine.h"
 #include "core/settings/IniFile.h"
@@ -27,38 +28,62 @@ namespace {
 
 // Writes the rows into the "rows" array a batch at a time, in the text one
 // QJsonDocument of all of them would have (keys in its sorted order),
-// without building a JSON value per row.
+// straight from the file's UTF-8: no text is decoded and encoded again.
 class RowWriter
 {
 public:
-    explicit RowWriter(QTextStream &out) : m_out(out) { }
-    void add(const EstimateRow &row)
+    explicit RowWriter(QTextStream &out) : m_out(out) { m_batch.reserve(batchSize + 4096); }
+    void add(const EstimateFile::RowBytes &row, int number, const QString *sum)
     {
         if (m_rows++ > 0)
-            m_batch += u',';
-        const std::pair<const char16_t *, const QString *> fields[]
-            = {{u"{\"name\":", &row.name()},         {u",\"num\":", &row.cell(colNumDoc)},
-               {u",\"number\":", &row.rateNumber()}, {u",\"price\":", &row.price()},
-               {u",\"qty\":", &row.quantity()},      {u",\"sum\":", &row.sum()},
-               {u",\"unit\":", &row.unit()}};
-        for (const auto &[key, value] : fields) {
-            m_batch += QStringView(key);
-            appendJsonString(m_batch, *value);
-        }
-        m_batch += u'}';
+            m_batch += ',';
+        m_batch += "{\"name\":";
+        appendText(row.name);
+        m_batch += ",\"num\":\"";
+        m_batch += QByteArray::number(number);
+        m_batch += "\",\"number\":";
+        appendText(row.number);
+        m_batch += ",\"price\":";
+        appendText(row.price);
+        m_batch += ",\"qty\":";
+        appendText(row.quantity);
+        m_batch += ",\"sum\":";
+        if (sum) {
+            const QByteArray bytes = sum->toUtf8();
+            appendJsonString(m_batch, bytes.constData(), bytes.size());
+        } else
+            appendText(row.sum);
+        m_batch += ",\"unit\":";
+        appendText(row.unit);
+        m_batch += '}';
         if (m_batch.size() > batchSize)
             flush();
     }
     void flush()
     {
-        m_out << m_batch;
+        // A stream over a file takes the bytes as they are; one over a
+        // string, or in another encoding, takes them as text.
+        QIODevice *device = m_out.device();
+        if (device && m_out.encoding() == QStringConverter::Utf8) {
+            m_out.flush();
+            device->write(m_batch);
+        } else {
+            m_out << QString::fromUtf8(m_batch);
+        }
         m_batch.resize(0);
     }
 
 private:
+    void appendText(QByteArrayView text)
+    {
+        // A cell that is not UTF-8 reads as the grid would show it: the
+        // escaper puts U+FFFD for each invalid sequence, as decoding does.
+        appendJsonString(m_batch, text.data(), text.size());
+    }
+
     static constexpr qsizetype batchSize = 1 << 20;
     QTextStream &m_out;
-    QString m_batch;
+    QByteArray m_batch;
     qint64 m_rows = 0;
 };
 
@@ -194,7 +219,19 @@ int runTotals(CliContext &ctx)
     ctx.out << QString::fromUtf8(QByteArrayView(text).first(at));
     try {
         RowWriter rows(ctx.out);
-        session.eachFileRow([&rows](const EstimateRow &row) { rows.add(row); });
+        // Sums come in row order; of two on one row the grid keeps the last.
+        const QList<SectionSum> &sums = t.sectionSums;
+        qsizetype next = 0;
+        int index = 0;
+        EstimateFile::eachRowBytes(module.estimate().db(), [&](const EstimateFile::RowBytes &row) {
+            const QString *sum = nullptr;
+            for (; next < sums.size() && sums.at(next).row <= index; ++next) {
+                if (sums.at(next).row == index)
+                    sum = &sums.at(next).text;
+            }
+            ++index;
+            rows.add(row, index, sum);
+        });
         rows.flush();
     } catch (const Error &e) {
         // The rows were read a moment ago; a file that fails now is unusable.

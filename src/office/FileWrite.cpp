@@ -1,6 +1,7 @@
 #include "office/FileWrite.h"
 
 #include "office/Error.h"
+#include "office/ScratchFolder.h"
 
 #include <QDebug>
 #include <QDir>
@@ -77,6 +78,9 @@ fs::perms newFileMode()
 // synced (some file systems) changes nothing about the rename itself.
 void syncFolder(const QString &folder)
 {
+    // What a scratch folder holds is thrown away with it.
+    if (ScratchFolder::holds(folder))
+        return;
     const int fd
         = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -151,7 +155,7 @@ public:
     void commit()
     {
         int error = faultAt(WriteStep::Sync);
-        if (!error && ::fsync(m_fd) != 0)
+        if (!error && !ScratchFolder::holds(m_target) && ::fsync(m_fd) != 0)
             error = errno;
         if (error)
             throw WriteFailure {WriteStep::Sync, error};

@@ -4,6 +4,8 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
+#include <QStringList>
 
 namespace ruvo {
 
@@ -14,6 +16,14 @@ const char *const ownerName = ".owner.lock";
 // A folder without its lock is either being made this moment or was left by
 // a run killed in that moment; only age tells them apart.
 constexpr qint64 unlockedGraceSeconds = 600;
+
+// The live scratch folders of this process, each with a closing slash.
+QMutex liveMutex;
+QStringList &live()
+{
+    static QStringList folders;
+    return folders;
+}
 
 } // namespace
 
@@ -31,11 +41,28 @@ ScratchFolder::ScratchFolder()
     m_owner->setStaleLockTime(0); // only a dead owner makes it stale
     if (!m_owner->tryLock(0))
         qWarning().noquote() << "cannot lock" << m_dir.path();
+    const QMutexLocker lock(&liveMutex);
+    live().append(QDir::cleanPath(m_dir.path()) + u'/');
 }
 
 ScratchFolder::~ScratchFolder()
 {
+    if (m_dir.isValid()) {
+        const QMutexLocker lock(&liveMutex);
+        live().removeOne(QDir::cleanPath(m_dir.path()) + u'/');
+    }
     m_owner.reset();
+}
+
+bool ScratchFolder::holds(const QString &path)
+{
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QMutexLocker lock(&liveMutex);
+    for (const QString &folder : std::as_const(live())) {
+        if (clean.startsWith(folder) || clean + u'/' == folder)
+            return true;
+    }
+    return false;
 }
 
 bool ScratchFolder::isValid() const

@@ -30,6 +30,10 @@ public:
     // The name every scratch folder starts with.
     static QString prefix();
 
+    // True when `path` lies in a scratch folder of this process that is
+    // still there: what is written there is thrown away, so it needs no sync.
+    static bool holds(const QString &path);
+
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<QLockFile> m_owner; // goes before the folder does

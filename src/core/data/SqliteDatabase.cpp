@@ -186,6 +186,9 @@ void SqliteDatabase::open(const QString &path, LockingMode mode, const QString &
             for (const QString &setting : cipherSettingStatements())
                 query(setting);
         }
+        // A scratch copy is thrown away: waiting for the disk buys nothing.
+        if (ScratchFolder::holds(path))
+            query(QStringLiteral("PRAGMA synchronous = OFF"));
         if (mode == LockingMode::Normal)
             query(QStringLiteral("PRAGMA locking_mode = NORMAL"));
         else if (mode == LockingMode::Exclusive)
@@ -420,6 +423,8 @@ void SqliteDatabase::backupTo(const QString &destPath) const
         throw Error(ErrorCode::Storage,
                     QStringLiteral("Не удалось создать файл %1 (%2)").arg(destPath, driver));
     }
+    if (ScratchFolder::holds(destPath))
+        sqlite3_exec(dest, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
     sqlite3_backup *b = sqlite3_backup_init(dest, "main", m_db, "main");
     int rc = SQLITE_ERROR;
     if (b) {

@@ -8,7 +8,9 @@
 #include "core/common/TextUtil.h"
 #include "core/data/DatabaseSchema.h"
 #include "core/data/Databases.h"
+#include "core/data/SqliteRows.h"
 #include "core/estimate/BrigadeView.h"
+#include "core/estimate/EstimateRowBytes.h"
 #include "core/estimate/UndoJournal.h"
 #include "core/parties/CustomerName.h"
 #include "core/parties/DocumentNumbers.h"
@@ -495,30 +497,24 @@ int readParams(SqliteDatabase &smeta, DocumentParams &params, QString *warning)
 
 void eachRow(SqliteDatabase &smeta, const std::function<void(const EstimateRow &)> &visit)
 {
-    static const char *const fields[]
-        = {"edras", "nameras", "edizm", "kolvo", "price", "summa", "idRas", "_id", "NamePrice"};
-    // Columns a file lacks read as empty, as they always did.
-    const QStringList present = smeta.columnNames(QStringLiteral("smeta"));
-    QStringList selected;
-    for (const char *f : fields) {
-        const QString name = QLatin1String(f);
-        selected << (present.contains(name) ? name : QStringLiteral("NULL"));
-    }
-    selected << (present.contains(QStringLiteral("KoefBrig")) ? QStringLiteral("KoefBrig")
-                                                              : QStringLiteral("NULL"));
+    const QString select = rowSelect(smeta,
+                                     {"edras", "nameras", "edizm", "kolvo", "price", "summa",
+                                      "idRas", "_id", "NamePrice", "KoefBrig"});
     // One row is filled in place: nothing of the file is held beyond it.
     EstimateRow e;
-    smeta.queryEach(QStringLiteral("SELECT ") + selected.join(QLatin1Char(','))
-                        + QStringLiteral(" FROM smeta WHERE 1"),
-                    {}, [&](const QStringList &row) {
-                        for (int c = colNumRasDoc; c <= colNamePrice; ++c)
-                            e.cell(c) = row.value(c - colNumRasDoc);
-                        // Later code joins this name into statements as a table name.
-                        if (!isAllowedIdentifier(e.cell(colNamePrice), resourceTables()))
-                            e.cell(colNamePrice).clear();
-                        e.brigadeFactor = BrigadeView::validFactor(row.value(colNamePrice));
-                        visit(e);
-                    });
+    eachRowUtf8(smeta, select, [&](const QByteArrayView *cells, int) {
+        for (int c = colNumRasDoc; c <= colNamePrice; ++c) {
+            const QByteArrayView cell = cells[c - colNumRasDoc];
+            e.cell(c) = cell.isNull() ? QString() : QString::fromUtf8(cell);
+        }
+        // Later code joins this name into statements as a table name.
+        if (!isAllowedIdentifier(e.cell(colNamePrice), resourceTables()))
+            e.cell(colNamePrice).clear();
+        const QByteArrayView factor = cells[colNamePrice - colNumRasDoc + 1];
+        e.brigadeFactor
+            = BrigadeView::validFactor(factor.isNull() ? QString() : QString::fromUtf8(factor));
+        visit(e);
+    });
 }
 
 FileRows readRows(SqliteDatabase &smeta)

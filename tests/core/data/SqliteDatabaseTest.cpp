@@ -1,9 +1,11 @@
 #include "core/data/SqliteDatabase.h"
 #include "core/TestSupport.h"
+#include "core/common/ScratchFolder.h"
 #include "core/common/WorkPaths.h"
 
 #include <QDir>
 #include <QFile>
+#include <memory>
 
 using namespace ruvo;
 
@@ -213,4 +215,39 @@ TEST(SqliteDatabaseFiles, ExistingDatabasesWithSecretsLoseTheOthersAccess)
                   secret ? QFileDevice::Permissions() : (usual & others));
         EXPECT_TRUE(QFile::permissions(path) & QFileDevice::WriteOwner);
     }
+}
+
+// A database in a scratch folder is thrown away with it, and is written
+// without waiting for the disk; any other keeps the engine's full sync.
+TEST(SqliteDatabaseFiles, OnlyScratchCopiesAreWrittenWithoutSync)
+{
+    test::TempFolder kept;
+    auto scratch = std::make_unique<ScratchFolder>();
+    ASSERT_TRUE(scratch->isValid());
+    const QString inScratch = scratch->filePath(QStringLiteral("copy.db"));
+    struct Case
+    {
+        const char *name;
+        QString file;
+        const char *synchronous;
+    };
+    const Case cases[] = {{"in a scratch folder", inScratch, "0"},
+                          {"in an ordinary folder", kept.file("kept.db"), "2"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SqliteDatabase db;
+        db.open(c.file);
+        EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA synchronous")), QLatin1String(c.synchronous));
+    }
+    // A folder of the same path made later, once the scratch folder is gone,
+    // is no scratch folder.
+    const QString folder = scratch->path();
+    scratch.reset();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        SqliteDatabase db;
+        db.open(inScratch);
+        EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA synchronous")), QLatin1String("2"));
+    }
+    QDir(folder).removeRecursively();
 }

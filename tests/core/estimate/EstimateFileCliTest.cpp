@@ -3,6 +3,7 @@
 #include "core/app/EstimateSession.h"
 #include "core/coefficients/CoefficientSet.h"
 #include "core/data/Databases.h"
+#include "core/data/SqliteDatabase.h"
 #include "core/estimate/EstimateFile.h"
 
 #include <QFile>
@@ -256,3 +257,95 @@ TEST(TotalsCommand, EveryCommandPrintsTheSameKopeckTotal)
 }
 
 } // namespace
+
+namespace {
+
+// Standard output as bytes: read as text, a byte that is not UTF-8 would
+// hide behind its replacement.
+QByteArray totalsBytes(const QString &workdir, const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral(RUVO_CLI_PATH),
+            {QStringLiteral("--workdir"), workdir, QStringLiteral("totals"), file});
+    EXPECT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return p.readAllStandardOutput();
+}
+
+// The document the window's grid makes of `file`, as one compact JSON text.
+QByteArray gridDocument(const QString &file, const WorkPaths &words)
+{
+    test::TempFolder work;
+    WorkPaths scratch(work.path());
+    scratch.ensureFolders();
+    Databases module(scratch);
+    EstimateSession session(&module);
+    session.setWordListFolder(words.sh());
+    EXPECT_TRUE(session.open(file, DocumentParams()).succeeded());
+    QJsonArray rows;
+    for (const EstimateRow &r : session.grid().rows())
+        rows.append(QJsonObject {{"num", r.cell(colNumDoc)},
+                                 {"number", r.rateNumber()},
+                                 {"name", r.name()},
+                                 {"unit", r.unit()},
+                                 {"qty", r.quantity()},
+                                 {"price", r.price()},
+                                 {"sum", r.sum()}});
+    const TotalsResult &t = session.totals();
+    const QJsonObject o {
+        {"kind", 0},        {"works", t.worksSum}, {"materials", session.materialsTotals().total},
+        {"total", t.total}, {"vat", t.vat},        {"total_text", t.totalText},
+        {"words", t.words}, {"rows", rows}};
+    return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
+}
+
+} // namespace
+
+// The rows go out as the file's bytes; cells the grid would show otherwise
+// (bytes that are not UTF-8, control characters, a column the file lacks)
+// still come out as the grid shows them.
+TEST(TotalsCommand, CellsTheGridDecodesComeOutAsItShowsThem)
+{
+    struct Case
+    {
+        const char *name;
+        const char *change; // statements run on the saved file
+    };
+    const Case cases[] = {
+        {"bytes that are not UTF-8",
+         "UPDATE smeta SET nameras = CAST(X'C1F2FF20D0B0ED' AS TEXT), "
+         "edizm = CAST(X'6DEDA080F0908D' AS TEXT), kolvo = CAST(X'31C0AF' AS TEXT) "
+         "WHERE edras = '1-1'"},
+        {"control characters and a NUL",
+         "UPDATE smeta SET nameras = CAST(X'41011F7F0042' AS TEXT), "
+         "price = CAST(X'0D0A0922' AS TEXT) WHERE edras = '1-2'"},
+        {"a column the file lacks",
+         "CREATE TABLE rest AS SELECT _id, edras, nameras, kolvo, price, summa FROM smeta;"
+         "DROP TABLE smeta;"
+         "ALTER TABLE rest RENAME TO smeta"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder dir;
+        WorkPaths paths(dir.path());
+        paths.ensureFolders();
+        const QString file = dir.file("Sm/смета.sim");
+        {
+            Databases module(paths);
+            EstimateDocument doc;
+            EstimateFile::createNew(module, nullptr, doc, QDate(2024, 1, 15));
+            doc.rows
+                = {row("", "РАЗДЕЛ 1. ПОЛЫ", "", "", ""), row("1-1", "Стяжка", "10", "120", "1200"),
+                   row("1-2", "Грунтовка", "10", "72", "720"),
+                   row("", "Итого по разделу 1", "", "", "")};
+            ASSERT_TRUE(EstimateFile::save(module, doc, file).succeeded());
+        }
+        {
+            SqliteDatabase db;
+            db.open(file, LockingMode::Normal);
+            for (const QString &statement : QString::fromUtf8(c.change).split(u';'))
+                db.exec(statement);
+        }
+        EXPECT_EQ(totalsBytes(dir.path(), file), gridDocument(file, paths));
+    }
+}
