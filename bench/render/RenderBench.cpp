@@ -76,6 +76,8 @@ int main(int argc, char **argv)
     const QString sm = dir.filePath(QStringLiteral("Sm"));
     DocumentTemplates::writeMissingTemplates(sh);
     QDir().mkpath(sm);
+    QDir().mkpath(dir.filePath(QStringLiteral("own")));
+    QDir().mkpath(dir.filePath(QStringLiteral("lo")));
 
     std::printf("%-10s %10s %12s %12s %10s %12s\n", "positions", "xlsx ms", "+own pdf ms",
                 "+office ms", "own/xlsx", "office/own");
@@ -96,8 +98,8 @@ int main(int argc, char **argv)
             office::DocumentConverter::setSheetsThroughOffice(false);
             t.start();
             r = ExportExcel::run(d, {sh, sm, {}, {}});
-            office::ConversionResult c
-                = office::DocumentConverter::sheetToPdf(r.outputPath, dir.filePath("own"));
+            office::ConversionResult c = office::DocumentConverter::sheetToPdf(
+                r.outputPath, dir.filePath(QStringLiteral("own")));
             own.push_back(t.nsecsElapsed() / 1e6);
             if (c.status != office::ConversionResult::Status::Ok) {
                 std::fprintf(stderr, "own: %s\n", qPrintable(c.errorText));
@@ -108,7 +110,8 @@ int main(int argc, char **argv)
                 office::DocumentConverter::setSheetsThroughOffice(true);
                 t.start();
                 r = ExportExcel::run(d, {sh, sm, {}, {}});
-                c = office::DocumentConverter::sheetToPdf(r.outputPath, dir.filePath("lo"), 600000);
+                c = office::DocumentConverter::sheetToPdf(
+                    r.outputPath, dir.filePath(QStringLiteral("lo")), 600000);
                 lo.push_back(t.nsecsElapsed() / 1e6);
                 if (c.status != office::ConversionResult::Status::Ok) {
                     std::fprintf(stderr, "office: %s\n", qPrintable(c.errorText));

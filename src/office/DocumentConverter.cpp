@@ -192,6 +192,7 @@ ConversionResult DocumentConverter::sheetToPdf(const QString &input, const QStri
     if (!sheetsByOffice && QFileInfo(input).suffix().compare(u"xlsx", Qt::CaseInsensitive) == 0) {
         const QString target = QDir(outputDir).filePath(QFileInfo(input).completeBaseName()
                                                         + QStringLiteral(".pdf"));
+        QDir().mkpath(outputDir); // as the office makes it
         if (std::optional<ConversionResult> drawn = PdfRenderer::render(input, target))
             return *drawn;
     }

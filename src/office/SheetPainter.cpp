@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -17,6 +18,7 @@
 #include <QTime>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace ruvo::office {
 
@@ -381,14 +383,31 @@ struct Band
     }
 };
 
-void drawText(QPainter &p, const Band &b, const QRectF &cellRect, QRectF clip, const CellStyle &st,
+void drawText(QPainter &p, const QRectF &cellRect, QRectF clip, const CellStyle &st,
               const QString &text, bool number)
 {
     if (text.isEmpty())
         return;
-    const QFont font = qFont(st.font, p.device());
-    const QFontMetricsF fm(font, p.device());
-    p.setFont(font);
+    // A font and its measures are made once per page device, not per cell.
+    struct Measured
+    {
+        QFont font;
+        QFontMetricsF fm;
+    };
+    thread_local QHash<std::pair<CellStyle::Font, int>, std::shared_ptr<Measured>> fonts;
+    const std::pair<CellStyle::Font, int> key(st.font, p.device()->logicalDpiY());
+    auto found = fonts.constFind(key);
+    if (found == fonts.cend()) {
+        if (fonts.size() > 512)
+            fonts.clear();
+        const QFont made = qFont(st.font, p.device());
+        found = fonts.insert(
+            key, std::make_shared<Measured>(Measured {made, QFontMetricsF(made, p.device())}));
+    }
+    const QFont &font = (*found)->font;
+    const QFontMetricsF &fm = (*found)->fm;
+    if (p.font() != font)
+        p.setFont(font);
     p.setPen(toQColor(st.font.color, Qt::black));
     HAlign h = st.horizontal;
     if (h == HAlign::General)
@@ -416,13 +435,17 @@ void drawText(QPainter &p, const Band &b, const QRectF &cellRect, QRectF clip, c
         y0 = cellRect.bottom() - total - 1;
         break;
     }
-    p.save();
-    p.setClipRect(clip.intersected(QRectF(QPointF(clip.left(), cellRect.top()),
-                                          QPointF(clip.right(), cellRect.bottom()))),
-                  Qt::IntersectClip);
+    const QRectF area = clip.intersected(
+        QRectF(QPointF(clip.left(), cellRect.top()), QPointF(clip.right(), cellRect.bottom())));
+    struct Placed
+    {
+        QPointF at;
+        double width;
+    };
+    QList<Placed> placed;
+    bool inside = y0 >= area.top() && y0 + total <= area.bottom();
     for (int i = 0; i < lines.size(); ++i) {
-        const QString &line = lines.at(i);
-        const double w = fm.horizontalAdvance(line);
+        const double w = fm.horizontalAdvance(lines.at(i));
         double x;
         if (h == HAlign::Right)
             x = inner.right() - w;
@@ -430,10 +453,18 @@ void drawText(QPainter &p, const Band &b, const QRectF &cellRect, QRectF clip, c
             x = inner.left() + (inner.width() - w) / 2;
         else
             x = inner.left();
-        p.drawText(QPointF(x, y0 + i * lineHeight + fm.ascent()), line);
+        inside = inside && x >= area.left() && x + w <= area.right();
+        placed.append({QPointF(x, y0 + i * lineHeight + fm.ascent()), w});
     }
-    p.restore();
-    Q_UNUSED(b);
+    // Clipping costs the PDF a state of its own: only a text that overflows gets one.
+    if (!inside) {
+        p.save();
+        p.setClipRect(area, Qt::IntersectClip);
+    }
+    for (int i = 0; i < lines.size(); ++i)
+        p.drawText(placed.at(i).at, lines.at(i));
+    if (!inside)
+        p.restore();
 }
 
 void paintBand(QPainter &p, const Band &b)
@@ -502,7 +533,7 @@ void paintBand(QPainter &p, const Band &b)
                     if (pass == 0 && firstStyle.fill.pattern == u"solid")
                         p.fillRect(cellRect, toQColor(firstStyle.fill.fg, Qt::white));
                     if (pass == 1 && first && !first->isBlank())
-                        drawText(p, b, cellRect, bandRect, firstStyle,
+                        drawText(p, cellRect, bandRect, firstStyle,
                                  SheetPainter::displayText(s, m->first.row, m->first.column),
                                  first->type == Cell::Type::Number);
                     continue;
@@ -537,7 +568,7 @@ void paintBand(QPainter &p, const Band &b)
                             clip.setLeft(b.x(c1));
                         }
                     }
-                    drawText(p, b, cellRect, clip, st, SheetPainter::displayText(s, r, c), number);
+                    drawText(p, cellRect, clip, st, SheetPainter::displayText(s, r, c), number);
                 } else {
                     // Edges inside a merged area are not drawn.
                     const CellStyle::Borders &e = st.borders;
