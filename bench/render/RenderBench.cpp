@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -72,6 +73,8 @@ int main(int argc, char **argv)
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     const bool office = !office::DocumentConverter::program().isEmpty();
     QTemporaryDir dir;
+    // A folder to keep the last PDFs of each road in, to be looked at.
+    const QString keep = qEnvironmentVariable("RUVO_RENDER_KEEP");
     const QString sh = dir.filePath(QStringLiteral("Sh"));
     const QString sm = dir.filePath(QStringLiteral("Sm"));
     DocumentTemplates::writeMissingTemplates(sh);
@@ -117,6 +120,19 @@ int main(int argc, char **argv)
                     std::fprintf(stderr, "office: %s\n", qPrintable(c.errorText));
                     return 1;
                 }
+            }
+        }
+        if (!keep.isEmpty()) {
+            QDir().mkpath(keep);
+            for (const char *road : {"own", "lo"}) {
+                const QString name = QStringLiteral("%1-%2.pdf")
+                                         .arg(positions)
+                                         .arg(QLatin1String(road) == u"own" ? u"ours" : u"lo");
+                QFile::remove(QDir(keep).filePath(name));
+                const QDir from(dir.filePath(QLatin1String(road)));
+                const QStringList pdfs = from.entryList({QStringLiteral("*.pdf")});
+                if (!pdfs.isEmpty())
+                    QFile::copy(from.filePath(pdfs.first()), QDir(keep).filePath(name));
             }
         }
         const double s = median(sheet), o = median(own), l = median(lo);

@@ -675,8 +675,9 @@ void paintHeaderFooter(QPainter &p, const Worksheet &sheet, const PageLayout &l,
             p.setFont(font);
             p.setPen(Qt::black);
             const double w = fm.horizontalAdvance(part.text);
+            // Centred between the margins, as the office places it.
             const double x = i == 0 ? l.left
-                : i == 1            ? (l.paper.width() - w) / 2
+                : i == 1            ? l.left + (l.paper.width() - l.left - l.right - w) / 2
                                     : l.paper.width() - l.right - w;
             const double y = footer ? l.paper.height() - l.footerMargin - fm.descent()
                                     : l.headerMargin + fm.ascent();

@@ -77,12 +77,12 @@ QList<Page> wordsOf(const QString &pdf)
         if (!xml.readNextStartElement())
             continue;
         if (xml.name() == u"page") {
-            pages.append({});
+            pages.append(Page());
         } else if (xml.name() == u"word" && !pages.isEmpty()) {
             const auto a = xml.attributes();
             Word w;
-            w.x = a.value(u"xMin").toDouble();
-            w.y = a.value(u"yMax").toDouble();
+            w.x = a.value(QLatin1String("xMin")).toDouble();
+            w.y = a.value(QLatin1String("yMax")).toDouble();
             w.text = xml.readElementText();
             pages.last().append(w);
         }
@@ -150,6 +150,7 @@ TEST(SheetPdf, PagesAndWordsAsLibreOfficePrintsThem)
                           QStringLiteral("--out"), xlsx, QStringLiteral("--pdf"), ours});
             ASSERT_EQ(r.code, 0) << r.err.toStdString();
             const QString lo = dir.file(QStringLiteral("lo"));
+            QDir().mkpath(lo);
             const office::ConversionResult theirs
                 = office::DocumentConverter::convert(xlsx, lo, QStringLiteral("pdf"), 300000);
             ASSERT_EQ(theirs.status, office::ConversionResult::Status::Ok)
@@ -171,4 +172,24 @@ TEST(SheetPdf, PagesAndWordsAsLibreOfficePrintsThem)
             }
         }
     }
+}
+
+// With no LibreOffice on the machine the export still ends with its PDF.
+TEST(SheetPdf, ExportMakesThePdfWithoutLibreOffice)
+{
+    RUVO_REQUIRE_TOOL(Tool::Pdftotext);
+    TempFolder dir;
+    const QString file = writeEstimate(dir, QStringLiteral("смета"), DocumentKind::Estimate, 0, 3);
+    const QString pdf = dir.file(QStringLiteral("смета.pdf"));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(dir.path())); // no soffice there
+    const CliRun r = runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("export"),
+                             file, QStringLiteral("--out"), dir.file(QStringLiteral("смета.xlsx")),
+                             QStringLiteral("--pdf"), pdf});
+    qputenv("PATH", path);
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QList<Page> pages = wordsOf(pdf);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(sorted(pages.first()).contains(QStringLiteral("ВСЕГО")));
+    EXPECT_TRUE(sorted(pages.first()).contains(QStringLiteral("Работа")));
 }
