@@ -230,7 +230,8 @@ int runExport(CliContext &ctx)
     // Many files in one run: one office converts them all, started while
     // the sheets are written.
     std::unique_ptr<office::WarmConverter> converter;
-    if (warm && jobs.size() > 1 && !office::DocumentConverter::program().isEmpty()) {
+    if (warm && jobs.size() > 1 && office::DocumentConverter::sheetsThroughOffice()
+        && !office::DocumentConverter::program().isEmpty()) {
         converter = std::make_unique<office::WarmConverter>(
             office::DocumentConverter::program(), paths.file(QStringLiteral("Sp/office")));
         converter->prepare();
@@ -252,8 +253,8 @@ int runExport(CliContext &ctx)
     } else {
         for (const office::ConversionJob &job : pdfs) {
             ScratchFolder pdfDir;
-            office::ConversionResult c = office::DocumentConverter::convert(
-                job.input, pdfDir.path(), QStringLiteral("pdf"));
+            office::ConversionResult c
+                = office::DocumentConverter::sheetToPdf(job.input, pdfDir.path());
             if (c.status == office::ConversionResult::Status::Ok) {
                 // The previous PDF stays until the new one is whole.
                 try {

@@ -143,8 +143,7 @@ void openRegistry(CliContext &ctx, const WorkPaths &paths, Registry &r)
 QString makePdf(const QString &source, const QString &pdf)
 {
     ScratchFolder dir;
-    const office::ConversionResult c
-        = office::DocumentConverter::convert(source, dir.path(), QStringLiteral("pdf"));
+    const office::ConversionResult c = office::DocumentConverter::sheetToPdf(source, dir.path());
     if (c.status != office::ConversionResult::Status::Ok)
         return c.errorText.isEmpty() ? QStringLiteral("PDF не создан") : c.errorText;
     copyFileAtomically(c.outputPath, pdf);

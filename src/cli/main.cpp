@@ -10,13 +10,28 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <algorithm>
+#include <memory>
 #include <new>
 
 using namespace ruvo::cli;
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // A PDF is drawn with real fonts, which need a GUI application; it runs
+    // without a display.
+    std::unique_ptr<QCoreApplication> application;
+    const bool drawsPdf = std::any_of(argv + 1, argv + argc,
+                                      [](const char *a) { return qstrcmp(a, "--pdf") == 0; });
+    if (drawsPdf) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QCoreApplication &app = *application;
     ruvo::initCoreResources();
     QCoreApplication::setApplicationName(QStringLiteral("ruvo-smeta-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(RUVO_VERSION));

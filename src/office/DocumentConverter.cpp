@@ -3,6 +3,7 @@
 #include "office/Error.h"
 #include "office/FileWrite.h"
 #include "office/OfficeProcess.h"
+#include "office/PdfRenderer.h"
 #include "office/ScratchFolder.h"
 #include "office/WarmConverter.h"
 
@@ -169,6 +170,33 @@ ConversionResult DocumentConverter::convert(const QString &input, const QString 
     result.status = ConversionResult::Status::Ok;
     result.outputPath = target;
     return result;
+}
+
+namespace {
+std::atomic_bool sheetsByOffice = false;
+} // namespace
+
+void DocumentConverter::setSheetsThroughOffice(bool on)
+{
+    sheetsByOffice = on;
+}
+
+bool DocumentConverter::sheetsThroughOffice()
+{
+    return sheetsByOffice;
+}
+
+ConversionResult DocumentConverter::sheetToPdf(const QString &input, const QString &outputDir,
+                                               int timeoutMs, const std::atomic_bool *cancelled)
+{
+    if (!sheetsByOffice && QFileInfo(input).suffix().compare(u"xlsx", Qt::CaseInsensitive) == 0) {
+        const QString target = QDir(outputDir).filePath(QFileInfo(input).completeBaseName()
+                                                        + QStringLiteral(".pdf"));
+        QDir().mkpath(outputDir); // as the office makes it
+        if (std::optional<ConversionResult> drawn = PdfRenderer::render(input, target))
+            return *drawn;
+    }
+    return convert(input, outputDir, QStringLiteral("pdf"), timeoutMs, cancelled);
 }
 
 ConversionResult DocumentConverter::toPdf(const QString &input, int timeoutMs,

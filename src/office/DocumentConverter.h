@@ -41,6 +41,16 @@ public:
     static ConversionResult convert(const QString &input, const QString &outputDir,
                                     const QString &format, int timeoutMs = 120000,
                                     const std::atomic_bool *cancelled = nullptr);
+    // Sheets (.xlsx) are printed to PDF by the program's own renderer; this
+    // sends them through LibreOffice again, as «PDF через LibreOffice» asks.
+    static void setSheetsThroughOffice(bool on);
+    static bool sheetsThroughOffice();
+    // PDF of a workbook into outputDir: drawn by the program, or converted by
+    // LibreOffice when so set or when the book holds what the renderer does
+    // not draw.
+    static ConversionResult sheetToPdf(const QString &input, const QString &outputDir,
+                                       int timeoutMs = 120000,
+                                       const std::atomic_bool *cancelled = nullptr);
     // PDF beside the input (same base name).
     static ConversionResult toPdf(const QString &input, int timeoutMs = 120000,
                                   const std::atomic_bool *cancelled = nullptr);

@@ -3,6 +3,7 @@
 #include "core/common/WorkPaths.h"
 #include "core/settings/IniFile.h"
 #include "core/settings/SettingsKeys.h"
+#include "office/DocumentConverter.h"
 
 namespace ruvo::AppSettings {
 
@@ -58,6 +59,8 @@ StartupSettings readStartup(IniFile &ini, const WorkPaths &paths)
     s.checkedByShown = checkedByShown.read(ini);
     s.compiledByShown = compiledByShown.read(ini);
     s.exportMode = exportMode.read(ini);
+    // Every PDF of a sheet made from here on takes the road the user chose.
+    office::DocumentConverter::setSheetsThroughOffice(pdfThroughOffice.read(ini));
     if (checkForUpdates.isStored(ini)) {
         s.checkForUpdates = checkForUpdates.read(ini);
     } else {

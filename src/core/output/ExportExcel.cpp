@@ -67,7 +67,9 @@ void finish(ExportResult &r, const ExportDocument &doc, ExportEnding ending)
         }
         return;
     case ExportEnding::Pdf:
-        finishPdf(r, office::DocumentConverter::toPdf(r.outputPath));
+        finishPdf(r,
+                  office::DocumentConverter::sheetToPdf(r.outputPath,
+                                                        QFileInfo(r.outputPath).absolutePath()));
         return;
     }
 }

@@ -27,6 +27,8 @@ inline constexpr SettingOption<QString> advancePercent {kParam, "SpinBoxAvans", 
 inline constexpr SettingOption<int> exportMode {kParam, "PopupBoxExport", 0};
 // Materials counted in pieces are listed in whole ones (0,724 ведра -> 1).
 inline constexpr SettingOption<bool> wholePacks {kParam, "MatWholePacks", true};
+// «PDF через LibreOffice»: sheets converted by the office instead of drawn by the program.
+inline constexpr SettingOption<bool> pdfThroughOffice {kParam, "PdfLibreOffice", false};
 // The version that was running when an update was installed.
 inline constexpr SettingOption<QString> oldVersion {kParam, "OldVer"};
 // Set once the ready coefficients and the starter rates were put in place,

@@ -4,6 +4,8 @@
 #include "core/data/Databases.h"
 #include "core/estimate/EstimateFile.h"
 #include "core/output/ExportFixtures.h"
+#include "core/settings/IniFile.h"
+#include "core/settings/SettingsKeys.h"
 #include "office/DocumentConverter.h"
 #include "office/Workbook.h"
 
@@ -121,6 +123,11 @@ TEST(ExportCommand, SeveralFilesWithTheirPdfsInOneWarmRun)
     RUVO_REQUIRE_TOOL(Tool::Pdftotext);
     TempFolder dir;
     const QString file = writeEstimate(dir);
+    {
+        // The sheets go to the office only when the user asks for that road.
+        IniFile ini(WorkPaths(dir.path()).iniFile());
+        settings::pdfThroughOffice.write(ini, true);
+    }
     QStringList args {QStringLiteral("--workdir"), dir.path(), QStringLiteral("export"),
                       QStringLiteral("--warm")};
     for (const char *name : {"a", "b"}) {
