@@ -49,11 +49,10 @@ TEST(EstimateSession, VatSwitchRecalculatesAndMarksTheDocument)
     EXPECT_GT(totals, 0);
     const double onTop = e.totals().total;
     EXPECT_GT(onTop, 1000.0);
-    EXPECT_TRUE(std::any_of(
-        CoefficientSet::readAll(e.coefficients()->db()).cbegin(),
-        CoefficientSet::readAll(e.coefficients()->db()).cend(), [](const Coefficient &k) {
-            return k.isVatRow() && k.checked && k.vatMode == Coefficient::VatMode::AddedOnTop;
-        }));
+    const QList<Coefficient> set = CoefficientSet::readAll(e.coefficients()->db());
+    EXPECT_TRUE(std::any_of(set.cbegin(), set.cend(), [](const Coefficient &k) {
+        return k.isVatRow() && k.checked && k.vatMode == Coefficient::VatMode::AddedOnTop;
+    }));
 
     ASSERT_TRUE(e.setVatSwitch(Coefficient::VatMode::Included).succeeded());
     EXPECT_DOUBLE_EQ(e.totals().total, 1000.0);
