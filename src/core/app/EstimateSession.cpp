@@ -308,6 +308,36 @@ Outcome EstimateSession::addLinkedMaterials(const QString &rateKey, const QStrin
     return Outcome::ok();
 }
 
+Outcome EstimateSession::setVatSwitch(Coefficient::VatMode mode)
+{
+    if (!m_coefficients)
+        return Outcome::ok();
+    try {
+        m_coefficients->apply(
+            [mode](SqliteDatabase &db) { CoefficientSet::writeVatSwitch(db, mode, true); });
+    } catch (const Error &e) {
+        return Outcome::fromError(e);
+    }
+    recalculate();
+    if (!isLoading())
+        setModified(true);
+    return Outcome::ok();
+}
+
+Expected<QList<CostBreakdownLine>> EstimateSession::costBreakdown() const
+{
+    if (!m_databases)
+        return QList<CostBreakdownLine>();
+    try {
+        SqliteDatabase &db = m_databases->estimate().db();
+        const DocumentParams &p = m_document.params;
+        return ruvo::costBreakdown(m_totals.worksSum, CoefficientSet::readAll(db), p.amounts(),
+                                   p.kind, MaterialLine::readAll(db));
+    } catch (const Error &e) {
+        return Outcome::fromError(e);
+    }
+}
+
 void EstimateSession::recalculate()
 {
     const DocumentParams &p = m_document.params;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/coefficients/Coefficient.h"
 #include "core/estimate/BrigadeView.h"
+#include "core/estimate/CostBreakdown.h"
 #include "core/estimate/EstimateFile.h"
 #include "core/estimate/EstimateGrid.h"
 #include "core/estimate/EstimateTotals.h"
@@ -135,6 +137,13 @@ public:
     // Only the kinds that list materials take them (MaterialLists), the same
     // rule as for a material of a list; so do the recounts above.
     Outcome addLinkedMaterials(const QString &rateKey, const QString &resourceTable);
+    // The VAT switch of the header: written into the set's VAT row, the
+    // totals recalculated, the document modified. Failed when the set
+    // cannot be written; nothing to do without coefficients.
+    Outcome setVatSwitch(Coefficient::VatMode mode);
+    // How the works sum of the last recalculation becomes the total, step by
+    // step, with the document's coefficients and materials.
+    Expected<QList<CostBreakdownLine>> costBreakdown() const;
     const TotalsResult &totals() const { return m_totals; }
     const MaterialsTotals &materialsTotals() const { return m_materials; }
     // A value that did not parse in the last recalculation; empty when all did.

@@ -29,6 +29,11 @@ QString q(int value)
     return quoted(QString::number(value));
 }
 
+QString q(UndoAction action)
+{
+    return quoted(UndoJournal::actionText(action));
+}
+
 QString rowValues(const EstimateRow &row)
 {
     QStringList values;
@@ -59,12 +64,44 @@ bool readIndex(const QString &text, int *index)
     return true;
 }
 
-const QString kClipboard = QStringLiteral("(_action=%1 or _action=%2)")
-                               .arg(quoted(QStringLiteral("copy")), quoted(QStringLiteral("cut")));
+const QString kClipboard
+    = QStringLiteral("(_action=%1 or _action=%2)").arg(q(UndoAction::Copy), q(UndoAction::Cut));
 
 } // namespace
 
 UndoJournal::UndoJournal(LocalConnection &connection) : m_connection(connection) { }
+
+QString UndoJournal::actionText(UndoAction action)
+{
+    switch (action) {
+    case UndoAction::Add:
+        return QStringLiteral("add");
+    case UndoAction::Insert:
+        return QStringLiteral("insert");
+    case UndoAction::Delete:
+        return QStringLiteral("delete");
+    case UndoAction::Move:
+        return QStringLiteral("move");
+    case UndoAction::Edit:
+        return QStringLiteral("edit");
+    case UndoAction::Cut:
+        return QStringLiteral("cut");
+    case UndoAction::Copy:
+        return QStringLiteral("copy");
+    case UndoAction::Other:
+        break;
+    }
+    return QString();
+}
+
+UndoAction UndoJournal::actionFrom(const QString &text)
+{
+    for (UndoAction a : {UndoAction::Add, UndoAction::Insert, UndoAction::Delete, UndoAction::Move,
+                         UndoAction::Edit, UndoAction::Cut, UndoAction::Copy})
+        if (text == actionText(a))
+            return a;
+    return UndoAction::Other;
+}
 
 QString UndoJournal::badEntryMessage()
 {
@@ -124,8 +161,7 @@ void UndoJournal::recordAdd(int row)
 {
     db().exec(
         QStringLiteral("INSERT INTO ReturnAction (_action, MouseDownRow, hint) values(%1, %2, %3);")
-            .arg(q(QStringLiteral("add")), row >= 0 ? q(row) : QStringLiteral("NULL"),
-                 q(hintAdd())));
+            .arg(q(UndoAction::Add), row >= 0 ? q(row) : QStringLiteral("NULL"), q(hintAdd())));
     recorded(hintAdd());
 }
 
@@ -133,16 +169,16 @@ void UndoJournal::recordInsert(int row)
 {
     db().exec(
         QStringLiteral("INSERT INTO ReturnAction (_action, MouseDownRow, hint) values(%1, %2, %3);")
-            .arg(q(QStringLiteral("insert")), q(row), q(hintInsert())));
+            .arg(q(UndoAction::Insert), q(row), q(hintInsert())));
     recorded(hintInsert());
 }
 
 void UndoJournal::recordDelete(const EstimateRow &row, int index)
 {
-    db().exec(QStringLiteral("INSERT INTO ReturnAction (") + QLatin1String(kRowColumns)
-              + QStringLiteral(", _action, MouseDownRow, hint) values(") + rowValues(row)
-              + QStringLiteral(", %1, %2, %3);")
-                    .arg(q(QStringLiteral("delete")), q(index), q(hintDelete())));
+    db().exec(
+        QStringLiteral("INSERT INTO ReturnAction (") + QLatin1String(kRowColumns)
+        + QStringLiteral(", _action, MouseDownRow, hint) values(") + rowValues(row)
+        + QStringLiteral(", %1, %2, %3);").arg(q(UndoAction::Delete), q(index), q(hintDelete())));
     recorded(hintDelete());
 }
 
@@ -150,7 +186,7 @@ void UndoJournal::recordMove(int source, int target)
 {
     db().exec(QStringLiteral("INSERT INTO ReturnAction (MouseDownRow, MouseUpRow, _action, hint) "
                              "values(%1, %2, %3, %4);")
-                  .arg(q(source), q(target), q(QStringLiteral("move")), q(hintMove())));
+                  .arg(q(source), q(target), q(UndoAction::Move), q(hintMove())));
     recorded(hintMove());
 }
 
@@ -161,7 +197,7 @@ void UndoJournal::recordEdit(const EstimateRow &before, int index, int column)
               + QStringLiteral(", _action, MouseDownRow, MouseUpRow, hint) values(")
               + rowValues(before)
               + QStringLiteral(", %1, %2, %3, %4);")
-                    .arg(q(QStringLiteral("edit")), q(index), q(column), q(hint)));
+                    .arg(q(UndoAction::Edit), q(index), q(column), q(hint)));
     recorded(hint);
 }
 
@@ -171,13 +207,13 @@ void UndoJournal::replaceClipboard(SqliteDatabase &db)
     // go, so entries older than it would point at the wrong rows.
     const QString lastCut = db.scalar(QStringLiteral("SELECT max(_id) FROM ReturnAction WHERE "
                                                      "_action=")
-                                      + q(QStringLiteral("cut")));
+                                      + q(UndoAction::Cut));
     if (!lastCut.isEmpty()) {
         db.exec(QStringLiteral("DELETE FROM ReturnAction WHERE _id<") + q(lastCut)
                 + QStringLiteral(" and not ") + kClipboard);
     }
-    db.exec(QStringLiteral("DELETE FROM ReturnAction WHERE _action=") + q(QStringLiteral("copy"))
-            + QStringLiteral(" or _action=") + q(QStringLiteral("cut")));
+    db.exec(QStringLiteral("DELETE FROM ReturnAction WHERE _action=") + q(UndoAction::Copy)
+            + QStringLiteral(" or _action=") + q(UndoAction::Cut));
 }
 
 void UndoJournal::recordCut(const QList<std::pair<int, EstimateRow>> &rows)
@@ -188,8 +224,7 @@ void UndoJournal::recordCut(const QList<std::pair<int, EstimateRow>> &rows)
     for (const auto &[index, row] : rows) {
         d.exec(QStringLiteral("INSERT INTO ReturnAction (") + QLatin1String(kRowColumns)
                + QStringLiteral(", _action, hint, MouseDownRow) values(") + rowValues(row)
-               + QStringLiteral(", %1, %2, %3);")
-                     .arg(q(QStringLiteral("cut")), q(hintCut()), q(index)));
+               + QStringLiteral(", %1, %2, %3);").arg(q(UndoAction::Cut), q(hintCut()), q(index)));
     }
     tx.commit();
     recorded(hintCut());
@@ -203,7 +238,7 @@ void UndoJournal::recordCopy(const QList<EstimateRow> &rows)
     for (const EstimateRow &row : rows) {
         d.exec(QStringLiteral("INSERT INTO ReturnAction (") + QLatin1String(kRowColumns)
                + QStringLiteral(", _action, hint) values(") + rowValues(row)
-               + QStringLiteral(", %1, %2);").arg(q(QStringLiteral("copy")), q(QString())));
+               + QStringLiteral(", %1, %2);").arg(q(UndoAction::Copy), q(QString())));
     }
     tx.commit();
     if (m_enabled)
@@ -229,26 +264,26 @@ void UndoJournal::rowsInserted(int index, int count)
     int at = index;
     bool cutDone = false;
     for (qsizetype i = 0; i < r.size(); ++i) {
-        const QString action = r.value(i, QStringLiteral("_action"));
+        const UndoAction action = UndoJournal::actionFrom(r.value(i, QStringLiteral("_action")));
         int down = 0;
         int up = 0;
         const bool hasDown = readIndex(r.value(i, QStringLiteral("MouseDownRow")), &down);
         const bool hasUp = readIndex(r.value(i, QStringLiteral("MouseUpRow")), &up);
-        if (action == QStringLiteral("edit")) {
+        if (action == UndoAction::Edit) {
             if (hasDown && down >= at)
                 moveTo(i, "MouseDownRow", down + count);
-        } else if (action == QStringLiteral("insert") || action == QStringLiteral("add")) {
+        } else if (action == UndoAction::Insert || action == UndoAction::Add) {
             // Its undo removes the row it made.
             if (hasDown && down >= at)
                 moveTo(i, "MouseDownRow", down + count);
             else if (hasDown)
                 --at;
-        } else if (action == QStringLiteral("delete")) {
+        } else if (action == UndoAction::Delete) {
             if (hasDown && down > at)
                 moveTo(i, "MouseDownRow", down + count);
             else if (hasDown)
                 ++at;
-        } else if (action == QStringLiteral("move")) {
+        } else if (action == UndoAction::Move) {
             // The row stands at `up` and goes back to `down`.
             if (hasDown && hasUp) {
                 if (up >= at)
@@ -258,13 +293,14 @@ void UndoJournal::rowsInserted(int index, int count)
                     moveTo(i, "MouseDownRow", down + count);
                 at = down <= without ? without + 1 : without;
             }
-        } else if (action == QStringLiteral("cut") && !cutDone) {
+        } else if (action == UndoAction::Cut && !cutDone) {
             // All cut rows come back at once, at their places before the cut.
             cutDone = true;
             QList<std::pair<int, qsizetype>> rows;
             for (qsizetype j = i; j < r.size(); ++j) {
                 int row = 0;
-                if (r.value(j, QStringLiteral("_action")) == QStringLiteral("cut")
+                if (UndoJournal::actionFrom(r.value(j, QStringLiteral("_action")))
+                        == UndoAction::Cut
                     && readIndex(r.value(j, QStringLiteral("MouseDownRow")), &row))
                     rows.append({row, j});
             }
@@ -291,7 +327,7 @@ void UndoJournal::clipboardPasted()
 {
     db().exec(QStringLiteral("UPDATE ReturnAction SET _action=%1, hint=%2, MouseDownRow=NULL "
                              "WHERE _action=%3")
-                  .arg(q(QStringLiteral("copy")), q(QString()), q(QStringLiteral("cut"))));
+                  .arg(q(UndoAction::Copy), q(QString()), q(UndoAction::Cut)));
     refreshButton();
 }
 
@@ -302,7 +338,7 @@ void UndoJournal::dropPositional()
     d.exec(QStringLiteral("DELETE FROM ReturnAction WHERE _action IS NULL or not ") + kClipboard);
     d.exec(QStringLiteral("UPDATE ReturnAction SET _action=%1, hint=%2, MouseDownRow=NULL WHERE "
                           "_action=%3")
-               .arg(q(QStringLiteral("copy")), q(QString()), q(QStringLiteral("cut"))));
+               .arg(q(UndoAction::Copy), q(QString()), q(UndoAction::Cut)));
     tx.commit();
     refreshButton();
 }
@@ -337,22 +373,21 @@ EstimateChange UndoJournal::undo(EstimateGrid &grid)
         return change;
     }
     const QString id = last.value(0, QStringLiteral("_id"));
-    const QString action = last.value(0, QStringLiteral("_action"));
+    const UndoAction action = actionFrom(last.value(0, QStringLiteral("_action")));
     const int count = grid.rowCount();
     bool bad = false;
     // Entries to remove: this one, or every row of a cut.
     QString removeWhere = QStringLiteral("_id=") + q(id);
 
-    if (action == QStringLiteral("delete")) {
+    if (action == UndoAction::Delete) {
         int r = 0;
         if (readIndex(last.value(0, QStringLiteral("MouseDownRow")), &r))
             change = grid.restoreRows({{r, rowFrom(last, 0)}});
         else
             bad = true;
-    } else if (action == QStringLiteral("cut")) {
-        const QueryResult cut
-            = d.query(QStringLiteral("SELECT * FROM ReturnAction WHERE _action=")
-                      + q(QStringLiteral("cut")) + QStringLiteral(" ORDER BY _id"));
+    } else if (action == UndoAction::Cut) {
+        const QueryResult cut = d.query(QStringLiteral("SELECT * FROM ReturnAction WHERE _action=")
+                                        + q(UndoAction::Cut) + QStringLiteral(" ORDER BY _id"));
         QList<std::pair<int, EstimateRow>> rows;
         for (qsizetype i = 0; i < cut.size() && !bad; ++i) {
             int r = 0;
@@ -363,8 +398,8 @@ EstimateChange UndoJournal::undo(EstimateGrid &grid)
         }
         if (!bad)
             change = grid.restoreRows(rows);
-        removeWhere = QStringLiteral("_action=") + q(QStringLiteral("cut"));
-    } else if (action == QStringLiteral("move")) {
+        removeWhere = QStringLiteral("_action=") + q(UndoAction::Cut);
+    } else if (action == UndoAction::Move) {
         int from = 0;
         int to = 0;
         if (readIndex(last.value(0, QStringLiteral("MouseUpRow")), &from)
@@ -374,7 +409,7 @@ EstimateChange UndoJournal::undo(EstimateGrid &grid)
         } else {
             bad = true;
         }
-    } else if (action == QStringLiteral("insert")) {
+    } else if (action == UndoAction::Insert) {
         int r = 0;
         if (readIndex(last.value(0, QStringLiteral("MouseDownRow")), &r) && r < count) {
             grid.selectCell(r, colNameRabDoc);
@@ -382,7 +417,7 @@ EstimateChange UndoJournal::undo(EstimateGrid &grid)
         } else {
             bad = true;
         }
-    } else if (action == QStringLiteral("add")) {
+    } else if (action == UndoAction::Add) {
         // An entry without its place is the last row's.
         int r = count - 1;
         const QString place = last.value(0, QStringLiteral("MouseDownRow"));
@@ -392,7 +427,7 @@ EstimateChange UndoJournal::undo(EstimateGrid &grid)
             grid.selectCell(r, colNameRabDoc);
             change = grid.DeleteRowDoc(UndoMode::Undoing);
         }
-    } else if (action == QStringLiteral("edit")) {
+    } else if (action == UndoAction::Edit) {
         int r = 0;
         if (readIndex(last.value(0, QStringLiteral("MouseDownRow")), &r) && r < count)
             change = grid.restoreValues(r, rowFrom(last, 0));

@@ -11,6 +11,10 @@ class EstimateGrid;
 class LocalConnection;
 class SqliteDatabase;
 
+// What a journal entry records. The table holds it as a text ("add",
+// "insert", ...); Other stands for a text this program does not write.
+enum class UndoAction { Add, Insert, Delete, Move, Edit, Cut, Copy, Other };
+
 // The undo journal of the estimate grid: table "ReturnAction" of
 // Sp/actions.db. The row clipboard lives in the same table ("copy" and "cut"
 // entries). Also keeps the state of the undo button.
@@ -72,6 +76,10 @@ public:
     static QString hintQuantity() { return QStringLiteral("Отменить изменение количества"); }
     static QString hintPrice() { return QStringLiteral("Отменить изменение цены"); }
     static QString badEntryMessage();
+
+    // The text of `action` in the table, and back.
+    static QString actionText(UndoAction action);
+    static UndoAction actionFrom(const QString &text);
 
     // Number of entries (for checks and tests).
     int entryCount();

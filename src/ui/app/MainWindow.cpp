@@ -7,16 +7,17 @@
 
 #include "Version.h"
 #include "core/app/ContactLinks.h"
+#include "core/app/DocumentParties.h"
 #include "core/app/HelpGuide.h"
 #include "core/app/RecentDocuments.h"
 #include "core/app/Startup.h"
 #include "core/coefficients/DocumentCoefficients.h"
-#include "core/data/Databases.h"
 #include "core/output/DocumentTemplates.h"
 #include "core/output/HeadingTexts.h"
 #include "core/settings/IniFile.h"
 #include "core/settings/SettingsKeys.h"
 #include "ui/app/GlyphIcon.h"
+#include "ui/app/RegisterLauncher.h"
 #include "ui/app/StorageAdapter.h"
 #include "ui/catalogue/CataloguePanel.h"
 #include "ui/catalogue/MaterialsListPanel.h"
@@ -26,6 +27,7 @@
 #include "ui/common/VerticalScrollArea.h"
 #include "ui/common/WindowFit.h"
 #include "ui/estimate/BrigadeTab.h"
+#include "ui/estimate/DocumentHeader.h"
 #include "ui/estimate/DocumentParamsDialog.h"
 #include "ui/estimate/EstimateTab.h"
 #include "ui/office/BackgroundTask.h"
@@ -115,37 +117,12 @@ QComboBox *combo(QWidget *parent, const char *name, const QStringList &items = {
     return c;
 }
 
-int widthOf(double stored, int fallback)
-{
-    return stored > 0 && stored < 5000 ? int(stored) : fallback;
-}
-
-// The guide at the topic of the window or panel `from` belongs to. It is
-// owned by the window it is asked from: a modal window leaves its own
-// children usable, and nothing else.
-void showHelpFor(QWidget *main, HelpWindow *&help, QWidget *from)
-{
-    QWidget *owner = from->window();
-    if (help && owner == help)
-        return;
-    if (!help) {
-        help = new HelpWindow(owner);
-        QObject::connect(help, &QObject::destroyed, main, [&help] { help = nullptr; });
-    } else if (help->parentWidget() != owner) {
-        help->setParent(owner, Qt::Window);
-    }
-    const QString topic = HelpGuide::topicForWidgets(HelpKey::names(from));
-    help->show();
-    help->raise();
-    help->activateWindow();
-    if (!topic.isEmpty())
-        help->showChapter(topic);
-}
-
 } // namespace
 
 MainWindow::MainWindow(const WorkPaths &paths, EstimateSession &session, QWidget *parent)
-    : QMainWindow(parent), m_paths(paths), m_session(session), m_databases(session.databases())
+    : QMainWindow(parent), m_paths(paths), m_session(session),
+      m_storage(std::make_unique<StorageAdapter>(session.databases())),
+      m_parties(m_storage->documentParties()), m_databases(m_storage->databases())
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(programTitle());
@@ -156,7 +133,6 @@ MainWindow::MainWindow(const WorkPaths &paths, EstimateSession &session, QWidget
     // 3. The three folders (failures are not reported; start-up goes on).
     m_paths.ensureFolders();
 
-    m_officeTask = new ui::BackgroundTask(this);
     buildActions();
     buildMenus();
     buildToolBar();
@@ -168,14 +144,13 @@ MainWindow::MainWindow(const WorkPaths &paths, EstimateSession &session, QWidget
     m_statusLabel->setAlignment(Qt::AlignCenter);
     statusBar()->addWidget(m_statusLabel, 1);
 
-    m_officeTask->setCommands({m_previewAction, m_printAction, m_pdfAction, m_excelAction,
-                               m_mailAction, m_mailMenuAction});
-    connect(m_officeTask, &ui::BackgroundTask::busyChanged, this,
-            [this](bool busy, const QString &name) {
-                showStatus(busy ? name + QStringLiteral("…") : QString());
-                if (!busy)
-                    enableMailByRoute();
-            });
+    m_registers = new RegisterLauncher(this, *m_storage);
+    connect(m_registers, &RegisterLauncher::registryChanged, this, &MainWindow::registryChanged);
+    connect(m_registers, &RegisterLauncher::partySettingsChanged, this,
+            &MainWindow::reloadPartySettings);
+    connect(m_registers, &RegisterLauncher::invoiceRequested, this,
+            [this](const QString &seller) { openInvoice(seller); });
+    connect(m_registers, &RegisterLauncher::salesRequested, this, &MainWindow::openSales);
 
     m_handOverTimer = new QTimer(this);
     m_handOverTimer->setSingleShot(true);
@@ -205,7 +180,7 @@ QString MainWindow::programTitle()
 
 MainWindow::~MainWindow()
 {
-    m_officeTask->cancel();
+    m_export->cancel();
     // Children are deleted by QWidget's destructor, after this window's own
     // members: no focus-out of a dying editor may reach a handler then.
     for (QObject *child : findChildren<QObject *>())
@@ -214,6 +189,13 @@ MainWindow::~MainWindow()
 
 void MainWindow::buildActions()
 {
+    m_export = new ExportController(this, m_session, *m_storage, m_paths, m_settings,
+                                    {[this] { syncParams(); }, [this] { computeTotals(); },
+                                     [this] { return m_documentTabs->currentIndex() == 1; },
+                                     [this] { return m_exportRouteBox->currentIndex() == 1; },
+                                     [this](const QString &text) {
+                                         showStatus(text);
+                                     }});
     m_createAction = makeAction(this, "spdCreate", QStringLiteral("Создать"),
                                 QStringLiteral("Создать документ"), QStyle::SP_FileIcon);
     m_openAction = makeAction(this, "spdOpen", QStringLiteral("Открыть"),
@@ -224,18 +206,6 @@ void MainWindow::buildActions()
                                 QStringLiteral("Сохранить как..."));
     m_serverSaveAction = makeAction(this, "spdServerSave", QStringLiteral("Файлы на сервере"),
                                     QStringLiteral("Файлы на сервере"), QStyle::SP_DriveNetIcon);
-    m_previewAction
-        = makeAction(this, "spdPreView", QStringLiteral("Предварительный просмотр"),
-                     QStringLiteral("Предварительный просмотр"), QStyle::SP_FileDialogContentsView);
-    m_printAction
-        = makeAction(this, "spdPrint", QStringLiteral("Печать"), QStringLiteral("Печать"));
-    m_pdfAction = makeAction(this, "spdPDF", QStringLiteral("Экспорт в формат PDF"),
-                             QStringLiteral("Экспорт документа в формат PDF"));
-    m_excelAction = makeAction(this, "spdExcel", QStringLiteral("Экспорт в формат Excel"),
-                               QStringLiteral("Экспорт в формат Excel"));
-    m_mailAction
-        = makeAction(this, "spdMail", QStringLiteral("Отправить по почте смету в формате Excel"),
-                     QStringLiteral("Отправить по почте смету в формате Excel"));
     m_invoiceAction = makeAction(this, "spdAccount", QStringLiteral("Выписать счёт"),
                                  QStringLiteral("Выписать счёт"));
     m_contractAction
@@ -256,10 +226,6 @@ void MainWindow::buildActions()
     const QColor blue(0x2F, 0x5F, 0x8F), green(0x2E, 0x7D, 0x32), red(0xB7, 0x1C, 0x1C),
         grey(0x5F, 0x63, 0x68), brown(0x8B, 0x5A, 0x00);
     m_saveAsAction->setIcon(glyphIcon(QStringLiteral("…"), blue));
-    m_printAction->setIcon(glyphIcon(QStringLiteral("Печ"), grey));
-    m_pdfAction->setIcon(glyphIcon(QStringLiteral("PDF"), red));
-    m_excelAction->setIcon(glyphIcon(QStringLiteral("XLS"), green));
-    m_mailAction->setIcon(glyphIcon(QStringLiteral("@"), blue));
     m_invoiceAction->setIcon(glyphIcon(QStringLiteral("Сч"), brown));
     m_contractAction->setIcon(glyphIcon(QStringLiteral("Д"), brown));
     m_coefficientEditorAction->setIcon(glyphIcon(QStringLiteral("k"), grey));
@@ -269,8 +235,6 @@ void MainWindow::buildActions()
     m_roomSchemesAction->setIcon(glyphIcon(QStringLiteral("▦"), green));
     m_cashBookAction->setIcon(glyphIcon(QStringLiteral("₽"), green));
     m_saveMenuAction = makeAction(this, "MSave", QStringLiteral("Сохранить"));
-    m_mailMenuAction
-        = makeAction(this, "MSendMail", QStringLiteral("Отправить по почте смету в формате Excel"));
 
     connect(m_serverSaveAction, &QAction::triggered, this, &MainWindow::openServerFiles);
     connect(m_invoiceAction, &QAction::triggered, this, [this] { openInvoice(); });
@@ -279,13 +243,6 @@ void MainWindow::buildActions()
     connect(m_roomSchemesAction, &QAction::triggered, this, &MainWindow::showRoomSchemes);
     connect(m_contractorAction, &QAction::triggered, this, &MainWindow::openContractorsWindow);
     connect(m_customersAction, &QAction::triggered, this, &MainWindow::openCustomersWindow);
-    // One command behind a toolbar button and its menu item.
-    const std::pair<QAction *, ExportAction> exports[]
-        = {{m_previewAction, ExportAction::Preview}, {m_printAction, ExportAction::Print},
-           {m_pdfAction, ExportAction::Pdf},         {m_excelAction, ExportAction::Excel},
-           {m_mailAction, ExportAction::Mail},       {m_mailMenuAction, ExportAction::Mail}};
-    for (const auto &[action, what] : exports)
-        connect(action, &QAction::triggered, this, [this, what] { exportDocument(what); });
     m_createAction->setShortcut(QKeySequence::New);
     m_openAction->setShortcut(QKeySequence::Open);
     connect(m_createAction, &QAction::triggered, this, &MainWindow::createDocument);
@@ -334,8 +291,9 @@ void MainWindow::buildMenus()
     QAction *saveAs = file->addAction(QStringLiteral("Сохранить как..."));
     QAction *server = file->addAction(QStringLiteral("Файлы на сервере"));
     file->addSeparator();
-    for (QAction *a : {m_previewAction, m_printAction, m_pdfAction, m_excelAction})
-        file->addAction(a);
+    for (ExportAction a :
+         {ExportAction::Preview, ExportAction::Print, ExportAction::Pdf, ExportAction::Excel})
+        file->addAction(m_export->command(a));
     connect(saveAs, &QAction::triggered, this, &MainWindow::saveDocumentAs);
     server->setObjectName(QStringLiteral("MServerFiles"));
     connect(server, &QAction::triggered, this, &MainWindow::openServerFiles);
@@ -348,7 +306,7 @@ void MainWindow::buildMenus()
             [this] { m_saveMenuAction->setEnabled(m_saveAction->isEnabled()); });
 
     QMenu *doc = menuBar()->addMenu(QStringLiteral("Документ"));
-    doc->addAction(m_mailMenuAction);
+    doc->addAction(m_export->mailMenuCommand());
     for (QAction *a :
          {m_invoiceAction, m_contractAction, m_coefficientEditorAction, m_parametersAction,
           m_contractorAction, m_customersAction, m_roomSchemesAction})
@@ -383,7 +341,7 @@ void MainWindow::buildMenus()
     help->setObjectName(QStringLiteral("MHelp"));
     help->setShortcut(QKeySequence::HelpContents);
     connect(help, &QAction::triggered, this, &MainWindow::openHelp);
-    new HelpKey([this](QWidget *from) { showHelpFor(this, m_helpWindow, from); }, this);
+    new HelpKey([this](QWidget *from) { showHelpFrom(from); }, this);
 }
 
 void MainWindow::buildToolBar()
@@ -397,8 +355,9 @@ void MainWindow::buildToolBar()
          {m_createAction, m_openAction, m_saveAction, m_saveAsAction, m_serverSaveAction})
         bar->addAction(a);
     bar->addSeparator();
-    for (QAction *a : {m_previewAction, m_printAction, m_pdfAction, m_excelAction, m_mailAction})
-        bar->addAction(a);
+    for (ExportAction a : {ExportAction::Preview, ExportAction::Print, ExportAction::Pdf,
+                           ExportAction::Excel, ExportAction::Mail})
+        bar->addAction(m_export->command(a));
     bar->addSeparator();
     for (QAction *a :
          {m_invoiceAction, m_contractAction, m_coefficientEditorAction, m_parametersAction,
@@ -516,74 +475,24 @@ QWidget *MainWindow::buildDocumentArea()
     auto *centre = new QWidget;
     auto *c = new QVBoxLayout(centre);
     c->setContentsMargins(0, 0, 0, 0);
-    auto *header = new QHBoxLayout;
-    m_kindBox = combo(centre, "ComboBox3",
-                      {QStringLiteral("СМЕТА"), QStringLiteral("АКТ"), QStringLiteral("АКТ КС-2")});
-    m_kindBox->setStyleSheet(QStringLiteral("QComboBox { background: #FFF8DC; }"));
-    m_numberPrefixEdit = new QLineEdit(centre);
-    m_numberPrefixEdit->setObjectName(QStringLiteral("NumericSmetaWord"));
-    m_numberPrefixEdit->setMaximumWidth(90);
-    m_numberPrefixEdit->setPlaceholderText(QStringLiteral("Префикс"));
-    m_numberPrefixEdit->setToolTip(QStringLiteral("Префикс номера документа"));
-    m_numberEdit = new QLineEdit(centre);
-    m_numberEdit->setObjectName(QStringLiteral("NumericSmeta"));
-    m_numberEdit->setMaximumWidth(60);
-    m_numberEdit->setPlaceholderText(QStringLiteral("Номер"));
-    m_numberEdit->setToolTip(QStringLiteral("Номер документа"));
-    m_datePrefixButton = toolButton(centre, "spdDateNumericSmetaWord", QStringLiteral("Дата"),
-                                    QStringLiteral("Использовать дату для номера документа"));
-    m_datePrefixButton->setCheckable(true);
-    m_dateEdit = new QDateEdit(QDate::currentDate(), centre);
-    m_dateEdit->setObjectName(QStringLiteral("DateEdit"));
-    m_dateEdit->setCalendarPopup(true);
-    m_dateEdit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    QToolButton *editTexts = toolButton(centre, "spdEditAktSmeta", QStringLiteral("Т"),
-                                        QStringLiteral("Редактировать текст в шаблонах"));
-    connect(editTexts, &QToolButton::clicked, this, &MainWindow::editHeadingTexts);
-    QToolButton *params = toolButton(centre, "spdParametry", QStringLiteral("Параметры"),
-                                     QStringLiteral("Параметры документа"));
-    m_nameOfWorksEdit = new QLineEdit(centre);
-    m_nameOfWorksEdit->setObjectName(QStringLiteral("EditNameWork"));
-    m_nameOfWorksEdit->setPlaceholderText(QStringLiteral("Наименование работ"));
-    header->addWidget(m_kindBox);
-    header->addWidget(new QLabel(QStringLiteral("№"), centre));
-    header->addWidget(m_numberPrefixEdit);
-    header->addWidget(m_numberEdit);
-    header->addWidget(m_datePrefixButton);
-    header->addWidget(new QLabel(QStringLiteral("от"), centre));
-    header->addWidget(m_dateEdit);
-    header->addWidget(editTexts);
-    header->addWidget(params);
-    header->addWidget(m_nameOfWorksEdit, 1);
-    connect(m_kindBox, &QComboBox::activated, this, &MainWindow::setDocumentKind);
-    connect(m_kindBox, &QComboBox::activated, this, [this](int index) {
-        if (index == int(DocumentKind::Ks2Act))
+    m_header = new DocumentHeader(m_session, centre);
+    connect(m_header, &DocumentHeader::headingTextsRequested, this, &MainWindow::editHeadingTexts);
+    connect(m_header, &DocumentHeader::parametersRequested, this, &MainWindow::editParameters);
+    connect(m_header, &DocumentHeader::kindChosen, this, [this](DocumentKind kind) {
+        setDocumentKind(kind);
+        if (kind == DocumentKind::Ks2Act)
             showKs2Act();
     });
-    connect(m_numberPrefixEdit, &QLineEdit::textEdited, this, &MainWindow::headerChanged);
-    connect(m_numberEdit, &QLineEdit::textEdited, this, &MainWindow::headerChanged);
-    connect(m_nameOfWorksEdit, &QLineEdit::textEdited, this, &MainWindow::headerChanged);
-    connect(m_dateEdit, &QDateEdit::dateChanged, this, [this](const QDate &d) {
-        if (m_session.isLoading())
-            return;
-        if (m_datePrefixButton->isChecked())
-            m_numberPrefixEdit->setText(datePrefix(d));
-        headerChanged();
-    });
-    connect(m_datePrefixButton, &QToolButton::toggled, this, [this](bool on) {
-        if (m_session.isLoading())
-            return;
-        m_numberPrefixEdit->setText(on ? datePrefix(m_dateEdit->date()) : QString());
+    connect(m_header, &DocumentHeader::edited, this, &MainWindow::headerChanged);
+    connect(m_header, &DocumentHeader::datedPrefixSwitched, this, [this](bool on) {
         try {
             IniFile ini(m_paths.iniFile());
             settings::datedNumberPrefix.write(ini, on);
         } catch (const Error &e) {
             showStatus(e.message());
         }
-        headerChanged();
     });
-    connect(params, &QToolButton::clicked, this, &MainWindow::editParameters);
-    c->addLayout(header);
+    c->addWidget(m_header);
 
     m_documentTabs = new QTabWidget(centre);
     m_documentTabs->setObjectName(QStringLiteral("TabControl1"));
@@ -627,7 +536,7 @@ QWidget *MainWindow::buildDocumentArea()
     m_documentRightPanel->setObjectName(QStringLiteral("PanelDocRight"));
     auto *right = new QVBoxLayout(m_documentRightPanel);
     right->setContentsMargins(2, 2, 2, 2);
-    if (m_databases) {
+    if (m_storage->hasStorage()) {
         m_roomEditor = new RoomSchemeEditor(m_session, this);
         m_roomEditor->hide();
         connect(m_roomEditor, &RoomSchemeEditor::modified, this, &MainWindow::markModified);
@@ -778,10 +687,10 @@ void MainWindow::startUp()
     applyDefaultSplit();
     // 2-3. The version is compiled in; no installer or client library to pick.
     setWindowTitle(programTitle());
-    if (!m_databases)
+    if (!m_storage->hasStorage())
         return;
     try {
-        const Startup::Result r = Startup::run(*m_databases);
+        const Startup::Result r = Startup::run(*m_storage->databases());
         m_settings = r.settings;
         m_online = r.online;
         m_startupMessage = r.templateError;
@@ -814,7 +723,7 @@ void MainWindow::startUp()
         m_session.setParams(p);
         m_paramsDialog->setParams(p);
     }
-    m_catalogue->setStore(StorageAdapter::catalogueStore(*m_databases));
+    m_catalogue->setStore(m_storage->catalogueStore());
     m_catalogue->setRemoteServer(m_online.catalogueServer, m_online.userId);
     m_catalogue->start(m_settings.currency, m_settings.brigadeView);
     m_brigadeTab->setSettings(m_settings.brigadeByFactor, m_settings.brigadeFactor);
@@ -836,54 +745,6 @@ void MainWindow::startUp()
     m_estimate->view()->setFocus();
 }
 
-void MainWindow::applyStartupSettings()
-{
-    const StartupSettings &s = m_settings;
-    m_folderPerCustomerAction->setChecked(s.perCustomerFolders);
-    {
-        EstimateSession::LoadingScope loading(m_session);
-        refreshPickers();
-        m_contractorBox->setEditText(s.contractor);
-        m_customerBox->setEditText(s.customer);
-    }
-
-    m_roomLinkButton->setVisible(s.roomPanelCollapsed);
-    m_roomPanel->setVisible(!s.roomPanelCollapsed);
-    m_catalogue->listMatButton()->setVisible(s.materialsListCollapsed);
-    m_catalogue->listMatPanel()->setVisible(!s.materialsListCollapsed);
-
-    // Panel widths.
-    const int total = std::max(width(), 800);
-    const int docLeft
-        = widthOf(s.documentLeftPanelWidth, int(settings::documentLeftPanelWidth.fallback()));
-    const int docRight = widthOf(m_roomPanel->isVisible() ? s.roomPanelWidth : 0, 40);
-    m_docSplitter->setSizes({docLeft, std::max(100, total - docLeft - docRight), docRight});
-    const int rasLeft = widthOf(s.catalogueTreeWidth, int(settings::catalogueTreeWidth.fallback()));
-    const int rasRight = m_catalogue->listMatPanel()->isVisible()
-        ? widthOf(s.materialsPanelWidth, int(settings::kMaterialsPanelWidth))
-        : 90;
-    m_catalogue->splitter()->setSizes(
-        {rasLeft, std::max(100, total - rasLeft - rasRight), rasRight});
-
-    // 6. The template list.
-    m_templateBox->clear();
-    m_templateBox->addItems(TemplateSelector::names(s.headings));
-    m_templateBox->setCurrentIndex(0);
-
-    {
-        EstimateSession::LoadingScope loading(m_session);
-        m_datePrefixButton->setChecked(s.datedNumberPrefix);
-    }
-
-    m_exportRouteBox->setCurrentIndex(std::clamp(s.exportMode, 0, 1));
-    setExportRoute(m_exportRouteBox->currentIndex());
-    m_updateCheckAction->setChecked(s.checkForUpdates);
-    m_newsAction->setChecked(s.showInfo);
-    OnlineServer updateServer {m_online.webServer, m_paths.root()};
-    updateServer.trustedCertificateFile = m_online.trustedCertificate;
-    m_onlineMenu->start(updateServer, m_paths.iniFile(), s.lastInfoDate);
-}
-
 void MainWindow::editHeadingTexts()
 {
     HeadingTextsDialog window(this);
@@ -893,12 +754,10 @@ void MainWindow::editHeadingTexts()
     const HeadingTexts t = window.texts();
     m_settings.headings = t;
     if (ok) {
-        try {
+        runShown(this, [&] {
             IniFile ini(m_paths.iniFile());
             t.store(ini);
-        } catch (const Error &e) {
-            showError(e.message());
-        }
+        });
     }
     m_templateBox->clear();
     m_templateBox->addItems(TemplateSelector::names(t));
@@ -948,49 +807,15 @@ bool MainWindow::mayClose()
         return false;
     if (m_catalogue && !m_catalogue->resolvePendingEdits())
         return false;
-    if (m_databases)
-        m_databases->closeAll();
+    m_storage->closeAll();
     m_listener.close();
-    if (!m_settingsRead || !m_databases)
+    if (!m_settingsRead || !m_storage->hasStorage())
         return true;
-    try {
+    runShown(this, [&] {
         IniFile ini(m_paths.iniFile());
         AppSettings::writeClose(ini, collectCloseSettings());
-    } catch (const Error &e) {
-        showError(e.message());
-    }
+    });
     return true;
-}
-
-CloseSettings MainWindow::collectCloseSettings() const
-{
-    CloseSettings c;
-    const StartupSettings &s = m_settings;
-    c.documentsFolder = s.documentsFolder;
-    c.perCustomerFolders = m_folderPerCustomerAction->isChecked();
-    c.currency = m_catalogue->currency();
-    const QList<int> ras = m_catalogue->splitter()->sizes();
-    const QList<int> doc = m_docSplitter->sizes();
-    c.catalogueTreeWidth = ras.value(0);
-    c.resourcesViewOn = false;
-    c.documentLeftPanelWidth = doc.value(0);
-    // The room panel's width is kept only while the panel is there to measure.
-    c.roomPanelWidth = m_roomPanel->isVisible() ? doc.value(2) : s.roomPanelWidth;
-    c.materialsListCollapsed = m_catalogue->listMatButton()->isVisible();
-    c.materialsListWidth
-        = m_catalogue->listMatPanel()->isVisible() ? ras.value(2) : s.materialsListWidth;
-    c.catalogueRightPanelWidth = AppSettings::catalogueRightPanelWidthAtClose(
-        c.materialsListCollapsed, c.resourcesViewOn, c.materialsListWidth, ras.value(2));
-    c.lastInfoDate = s.lastInfoDate;
-    c.roomPanelCollapsed = m_roomLinkButton->isVisible();
-    c.contract = s.contract;
-    c.brigadeView = m_catalogue->brigadeMode();
-    c.brigadeByFactor = m_brigadeTab->byFactor();
-    c.brigadeFactor = m_brigadeTab->defaultFactor();
-    c.advancePercent = s.advancePercent;
-    c.contractor = m_contractorBox->currentText();
-    c.exportMode = m_exportRouteBox->currentIndex();
-    return c;
 }
 
 void MainWindow::finishClose()
@@ -1011,7 +836,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         m_closing = true;
         // A conversion still running is stopped; its result has no window
         // left to go to.
-        m_officeTask->cancel();
+        m_export->cancel();
         finishClose();
     }
     event->accept();
@@ -1019,16 +844,12 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::recordRecentDocument()
 {
-    if (!m_databases)
+    if (!m_parties)
         return;
-    try {
-        SqliteDatabase &people = m_databases->parties().db();
-        if (m_session.hasFile())
-            RecentDocuments::record(people, m_session.filePath());
-        rebuildRecentMenu(RecentDocuments::newestFirst(people));
-    } catch (const Error &e) {
-        showError(e.message());
-    }
+    runShown(this, [this] {
+        rebuildRecentMenu(
+            m_parties->recordRecent(m_session.hasFile() ? m_session.filePath() : QString()));
+    });
 }
 
 void MainWindow::rebuildRecentMenu(const QStringList &paths)
@@ -1053,12 +874,14 @@ void MainWindow::openRecentDocument(const QString &path)
     openFile(path);
 }
 
-void MainWindow::enableMailByRoute()
+bool MainWindow::isBusy() const
 {
-    // Mail goes through this program only, never through the companion.
-    const bool direct = m_exportRouteBox->currentIndex() == 0;
-    m_mailAction->setEnabled(direct);
-    m_mailMenuAction->setEnabled(direct);
+    return m_export->isBusy();
+}
+
+void MainWindow::exportDocument(ExportAction action)
+{
+    m_export->run(action);
 }
 
 void MainWindow::setExportRoute(int index)
@@ -1076,7 +899,7 @@ void MainWindow::setExportRoute(int index)
     } else {
         m_listener.close();
     }
-    enableMailByRoute();
+    m_export->followRoute();
 }
 
 void MainWindow::onListenerCommand(ListenerCommand command)
@@ -1098,43 +921,6 @@ void MainWindow::onListenerCommand(ListenerCommand command)
     case ListenerCommand::None:
         return;
     }
-}
-
-void MainWindow::mailSupport()
-{
-    if (!QDesktopServices::openUrl(ContactLinks::mailUrl(m_online.supportEmail)))
-        showError(QStringLiteral("Не удалось открыть почтовую программу"));
-}
-
-void MainWindow::callSupport()
-{
-    const QString number = Prompts::instance().askText(
-        this, QStringLiteral("Номер телефона"), QStringLiteral("Мой номер"), m_online.supportPhone);
-    if (number.trimmed().isEmpty())
-        return;
-    const QUrl url = ContactLinks::phoneUrl(number);
-    if (!url.isValid()) {
-        Prompts::instance().warn(this,
-                                 QStringLiteral("Номер телефона может содержать только цифры, "
-                                                "знаки «+», «-» и пробелы"),
-                                 QStringLiteral("Номер телефона"));
-        return;
-    }
-    if (!QDesktopServices::openUrl(url))
-        showError(QStringLiteral("Нет программы для звонков по номеру %1").arg(number));
-}
-
-void MainWindow::openWebPage()
-{
-    const QUrl url = ContactLinks::webUrl(m_online.webPage);
-    if (!url.isValid() || !QDesktopServices::openUrl(url))
-        showError(QStringLiteral("Не удалось открыть страницу %1").arg(m_online.webPage));
-}
-
-void MainWindow::openHelp()
-{
-    QWidget *focus = QApplication::focusWidget();
-    showHelpFor(this, m_helpWindow, focus && focus->window() == this ? focus : this);
 }
 
 void MainWindow::showRoomSchemes()

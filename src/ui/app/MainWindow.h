@@ -8,9 +8,11 @@
 #include "core/estimate/DocumentParams.h"
 #include "core/parties/DocumentFolders.h"
 #include "office/Outcome.h"
+#include "ui/app/ExportController.h"
 
 #include <QMainWindow>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -29,10 +31,6 @@ class QToolButton;
 class QTreeWidget;
 class QWidget;
 
-namespace ruvo::office {
-struct ConversionResult;
-}
-
 namespace ruvo::ui {
 class BackgroundTask;
 }
@@ -44,6 +42,7 @@ class HelpWindow;
 class EstimateSession;
 class CataloguePanel;
 class DocumentParamsDialog;
+class DocumentHeader;
 class CustomersWindow;
 class CashBookWindow;
 class ContractorsWindow;
@@ -52,6 +51,9 @@ class CostBreakdownDrawer;
 class BrigadeTab;
 class EstimateTab;
 class Databases;
+class DocumentParties;
+class StorageAdapter;
+class RegisterLauncher;
 class RoomSchemeEditor;
 class WarehouseWindow;
 class MaterialSalesWindow;
@@ -74,7 +76,7 @@ public:
     static QString programTitle();
 
     EstimateSession &session() const { return m_session; }
-    Databases *databases() const { return m_databases; }
+    StorageAdapter &storage() const { return *m_storage; }
     const WorkPaths &paths() const { return m_paths; }
 
     // Start-up proper; runs once, on the first show.
@@ -102,14 +104,11 @@ public:
     void setViewMode(int index);
     void setExportRoute(int index);
 
-    // Export of the document: Excel shows the sheet, Pdf writes and shows a
-    // PDF, Preview and Print go through a PDF, Mail attaches the sheet.
-    enum class ExportAction { Excel, Pdf, Preview, Print, Mail };
-    // PDF, preview and print return while the converter works; the result
-    // comes when it is done. Nothing starts while one is running.
+    // Export of the document, forwarded to the export controller.
+    using ExportAction = ExportController::Action;
     void exportDocument(ExportAction action);
     bool isBusy() const;
-    ui::BackgroundTask *officeTask() const { return m_officeTask; }
+    ui::BackgroundTask *officeTask() const { return m_export->task(); }
 
     // The document commands.
     void createDocument();
@@ -162,7 +161,7 @@ private:
     // How customer folders are named, as the settings and the menu have it now.
     FolderOptions folderOptions() const;
     void headerChanged();
-    void setDocumentKind(int index);
+    void setDocumentKind(DocumentKind kind);
     void setTemplateIndex(int index);
     void editCoefficients();
 
@@ -223,11 +222,11 @@ private:
     void rebuildRecentMenu(const QStringList &paths);
     CloseSettings collectCloseSettings() const;
     void onListenerCommand(ListenerCommand command);
-    void finishPrint(const office::ConversionResult &pdf, bool printed, const QString &printError);
-    void enableMailByRoute();
     void mailSupport();
     void openWebPage();
     void openHelp();
+    // The guide at the topic of the window or panel `from` belongs to.
+    void showHelpFrom(QWidget *from);
     QString dialogFolder() const;
     void showError(const QString &text);
 
@@ -253,7 +252,10 @@ private:
 
     WorkPaths m_paths;
     EstimateSession &m_session;
-    Databases *m_databases = nullptr;
+    std::unique_ptr<StorageAdapter> m_storage;
+    std::unique_ptr<DocumentParties> m_parties; // null without storage
+    RegisterLauncher *m_registers = nullptr;
+    Databases *m_databases = nullptr; // the adapter's, for the cash book's window
     StartupSettings m_settings;
     OnlineSettings m_online;
     LocalListener m_listener;
@@ -264,7 +266,7 @@ private:
     int m_viewMode = 0;
     bool m_listenerErrorShown = false;
     HelpWindow *m_helpWindow = nullptr;
-    ui::BackgroundTask *m_officeTask = nullptr;
+    ExportController *m_export = nullptr;
     QString m_documentDialogFolder; // where the last opened or saved document lies
     QString m_handedOverFile; // waiting to be opened
     bool m_openingHandedOver = false;
@@ -276,11 +278,6 @@ private:
     QAction *m_saveAction = nullptr;
     QAction *m_saveAsAction = nullptr;
     QAction *m_serverSaveAction = nullptr;
-    QAction *m_previewAction = nullptr;
-    QAction *m_printAction = nullptr;
-    QAction *m_pdfAction = nullptr;
-    QAction *m_excelAction = nullptr;
-    QAction *m_mailAction = nullptr;
     QAction *m_invoiceAction = nullptr;
     QAction *m_contractAction = nullptr;
     QAction *m_coefficientEditorAction = nullptr;
@@ -290,7 +287,6 @@ private:
     QAction *m_roomSchemesAction = nullptr;
     QAction *m_cashBookAction = nullptr;
     QAction *m_saveMenuAction = nullptr;
-    QAction *m_mailMenuAction = nullptr;
     QAction *m_folderPerCustomerAction = nullptr;
     QAction *m_updateCheckAction = nullptr;
     QAction *m_newsAction = nullptr;
@@ -311,15 +307,10 @@ private:
     EstimateTab *m_estimate = nullptr;
     BrigadeTab *m_brigadeTab = nullptr;
     QComboBox *m_templateBox = nullptr;
-    QComboBox *m_kindBox = nullptr;
     QComboBox *m_customerBox = nullptr;
     QComboBox *m_objectBox = nullptr;
     QComboBox *m_contractorBox = nullptr;
-    QLineEdit *m_numberPrefixEdit = nullptr;
-    QLineEdit *m_numberEdit = nullptr;
-    QToolButton *m_datePrefixButton = nullptr;
-    QDateEdit *m_dateEdit = nullptr;
-    QLineEdit *m_nameOfWorksEdit = nullptr;
+    DocumentHeader *m_header = nullptr;
     QWidget *m_vatModeGroup = nullptr;
     QRadioButton *m_vatOnTopRadio = nullptr;
     QRadioButton *m_vatIncludedRadio = nullptr;
@@ -327,9 +318,7 @@ private:
     CoefficientPanel *m_coefficientPanel = nullptr;
     CostBreakdownDrawer *m_costBreakdown = nullptr;
     DocumentParamsDialog *m_paramsDialog = nullptr;
-    CustomersWindow *m_customersWindow = nullptr;
     CashBookWindow *m_cashBookWindow = nullptr;
-    ContractorsWindow *m_contractorsWindow = nullptr;
     QAction *m_documentsFolderAction = nullptr;
     QAction *m_findDocumentAction = nullptr;
     QAction *m_picturesAction = nullptr;
@@ -339,8 +328,6 @@ private:
     QWidget *m_roomPanel = nullptr;
     RoomSchemeEditor *m_roomEditor = nullptr;
     QLabel *m_statusLabel = nullptr;
-    WarehouseWindow *m_warehouseWindow = nullptr;
-    MaterialSalesWindow *m_salesWindow = nullptr;
     void connectWarehouse();
     Ks2ActDialog *m_ks2Dialog = nullptr;
 };

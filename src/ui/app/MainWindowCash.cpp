@@ -3,6 +3,7 @@
 #include "ui/app/StorageAdapter.h"
 #include "ui/cash/CashBookWindow.h"
 #include "ui/common/Prompts.h"
+#include "ui/estimate/DocumentHeader.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -28,9 +29,9 @@ void MainWindow::openCashBook()
         return;
     CashBookContext c;
     c.customer = m_customerBox->currentText();
-    c.date = m_dateEdit->date();
+    c.date = m_header->date();
     c.contractor = m_contractorBox->currentText();
-    c.workName = m_nameOfWorksEdit->text();
+    c.workName = m_header->nameOfWorks();
     c.saveFolder = documentFolder();
     c.companion = m_exportRouteBox->currentIndex() == 1;
     w->prepare(c);

@@ -2,11 +2,11 @@
 #include "ui/app/MainWindow.h"
 
 #include "core/app/EstimateSession.h"
-#include "core/data/Databases.h"
 #include "core/output/Contract.h"
 #include "core/output/Ks2ActData.h"
 #include "core/settings/IniFile.h"
 #include "office/Error.h"
+#include "ui/app/StorageAdapter.h"
 #include "ui/common/Prompts.h"
 #include "ui/estimate/DocumentParamsDialog.h"
 #include "ui/output/ContractWindow.h"
@@ -33,7 +33,7 @@ QStringList itemsOf(const QComboBox *box)
 
 void MainWindow::openInvoice(const QString &seller)
 {
-    if (!m_databases)
+    if (!m_storage->hasStorage())
         return;
     computeTotals();
     const DocumentParams p = collectParams();
@@ -52,7 +52,7 @@ void MainWindow::openInvoice(const QString &seller)
     c.estimateTotal = m_session.totals().total;
     c.folder = documentFolder();
     c.companion = m_exportRouteBox->currentIndex() == 1;
-    InvoiceWindow w(*m_databases, this);
+    InvoiceWindow w(*m_storage->databases(), this);
     w.estimateTotal = [this] {
         computeTotals();
         return m_session.totals().total;
@@ -63,7 +63,7 @@ void MainWindow::openInvoice(const QString &seller)
 
 void MainWindow::openContract()
 {
-    if (!m_databases)
+    if (!m_storage->hasStorage())
         return;
     computeTotals();
     const DocumentParams p = collectParams();
@@ -88,7 +88,7 @@ void MainWindow::openContract()
     c.folder = documentFolder();
     QDir().mkpath(c.folder);
     c.advancePercent = m_settings.advancePercent.toInt();
-    ContractWindow w(*m_databases, this);
+    ContractWindow w(*m_storage->databases(), this);
     w.prepare(c);
     Prompts::instance().runDialog(w);
     // A number typed in the window, or that of the contract made for an act

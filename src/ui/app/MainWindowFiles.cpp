@@ -7,22 +7,22 @@
 #include "ui/common/OutputFileDialog.h"
 #include "ui/common/Prompts.h"
 
+#include "core/app/DocumentParties.h"
 #include "core/coefficients/CoefficientSet.h"
 #include "core/coefficients/DocumentCoefficients.h"
 #include "core/common/NumberText.h"
-#include "core/data/Databases.h"
 #include "core/estimate/CostBreakdown.h"
 #include "core/estimate/MaterialLine.h"
 #include "core/output/DocumentHeadings.h"
 #include "core/output/HeadingTexts.h"
-#include "core/parties/CustomerRegistry.h"
 #include "core/parties/DocumentFolders.h"
-#include "core/parties/PartyRegistration.h"
 #include "core/settings/IniFile.h"
+#include "ui/app/StorageAdapter.h"
 #include "ui/catalogue/CataloguePanel.h"
 #include "ui/coefficients/CoefficientEditorDialog.h"
 #include "ui/coefficients/CoefficientPanel.h"
 #include "ui/coefficients/CostBreakdownDrawer.h"
+#include "ui/estimate/DocumentHeader.h"
 #include "ui/estimate/DocumentParamsDialog.h"
 #include "ui/estimate/EstimateModel.h"
 #include "ui/estimate/EstimateTab.h"
@@ -69,7 +69,7 @@ void MainWindow::buildDocumentServices()
     m_costBreakdown->hide();
     m_costBreakdown->attachTo(m_estimate->view(), colKolvoDoc);
 
-    m_paramsDialog = new DocumentParamsDialog(*m_databases, coefficients, this);
+    m_paramsDialog = new DocumentParamsDialog(*m_parties, coefficients, this);
     connect(m_paramsDialog, &DocumentParamsDialog::modified, this, &MainWindow::markModified);
     connect(m_paramsDialog, &DocumentParamsDialog::recalcRequested, this,
             &MainWindow::computeTotals);
@@ -88,7 +88,7 @@ void MainWindow::buildDocumentServices()
             });
     connect(m_paramsDialog, &DocumentParamsDialog::nameWorkChanged, this, [this](const QString &t) {
         EstimateSession::LoadingScope loading(m_session);
-        m_nameOfWorksEdit->setText(t);
+        m_header->showNameOfWorks(t);
     });
     connect(m_paramsDialog, &DocumentParamsDialog::currencyChanged, this, [this](int index) {
         m_estimate->setCurrency(index);
@@ -108,7 +108,7 @@ void MainWindow::buildDocumentServices()
     connectPartyPickers();
     // Registries of older versions lack the address parts.
     try {
-        CustomerRegistry(m_databases->parties().db(), m_databases->cashBook().db()).upgradeTables();
+        m_parties->upgradeTables();
     } catch (const Error &e) {
         qWarning().noquote() << e.message();
     }
@@ -116,10 +116,10 @@ void MainWindow::buildDocumentServices()
 
 void MainWindow::refreshPickers()
 {
-    if (!m_databases)
+    if (!m_parties)
         return;
     try {
-        SqliteDatabase &people = m_databases->parties().db();
+        const DocumentParties::Names names = m_parties->names();
         EstimateSession::LoadingScope loading(m_session);
         auto fill = [](QComboBox *box, const QStringList &names) {
             const QString text = box->currentText();
@@ -127,9 +127,9 @@ void MainWindow::refreshPickers()
             box->addItems(names);
             box->setEditText(text);
         };
-        fill(m_customerBox, PartyRegistration::customerNames(people));
-        fill(m_objectBox, PartyRegistration::objectNames(people));
-        fill(m_contractorBox, PartyRegistration::contractorNames(people));
+        fill(m_customerBox, names.customers);
+        fill(m_objectBox, names.objects);
+        fill(m_contractorBox, names.contractors);
     } catch (const Error &e) {
         showStatus(e.message());
     }
@@ -143,9 +143,8 @@ void MainWindow::headerChanged()
     markModified();
 }
 
-void MainWindow::setDocumentKind(int index)
+void MainWindow::setDocumentKind(DocumentKind kind)
 {
-    const DocumentKind kind = DocumentKind(std::clamp(index, 0, 2));
     // Acts use the own template only.
     if (kind != DocumentKind::Estimate) {
         m_templateBox->setCurrentIndex(0);
@@ -168,9 +167,9 @@ void MainWindow::setDocumentKind(int index)
 void MainWindow::setTemplateIndex(int index)
 {
     // Only an estimate has the other templates.
-    if (index > 0 && m_kindBox->currentIndex() != 0) {
-        m_kindBox->setCurrentIndex(0);
-        setDocumentKind(0);
+    if (index > 0 && m_header->kind() != DocumentKind::Estimate) {
+        m_header->setKind(DocumentKind::Estimate);
+        setDocumentKind(DocumentKind::Estimate);
     }
     syncParams();
     markModified();
@@ -196,16 +195,11 @@ void MainWindow::applyVatSwitch()
     const Coefficient::VatMode mode = m_vatIncludedRadio->isChecked()
         ? Coefficient::VatMode::Included
         : Coefficient::VatMode::AddedOnTop;
-    try {
-        m_session.coefficients()->apply(
-            [&](SqliteDatabase &db) { CoefficientSet::writeVatSwitch(db, mode, true); });
-    } catch (const Error &e) {
-        showError(e.message());
+    syncParams();
+    if (runShown(this, [&] { return m_session.setVatSwitch(mode); }).isFailed())
         return;
-    }
     m_coefficientPanel->refresh();
     computeTotals();
-    markModified();
 }
 
 void MainWindow::editCoefficients()
@@ -234,7 +228,7 @@ void MainWindow::editParameters()
         return;
     syncParams();
     m_paramsDialog->setParams(m_session.params());
-    m_paramsDialog->setKind(DocumentKind(m_kindBox->currentIndex()));
+    m_paramsDialog->setKind(m_header->kind());
     m_paramsDialog->reloadLists();
     m_paramsDialog->exec();
     m_coefficientPanel->refresh();
@@ -243,17 +237,15 @@ void MainWindow::editParameters()
 
 void MainWindow::showCostBreakdown()
 {
-    if (!m_databases)
+    if (!m_storage->hasStorage())
         return;
-    try {
-        SqliteDatabase &db = m_databases->estimate().db();
-        const DocumentParams p = collectParams();
-        m_costBreakdown->setLines(costBreakdown(m_estimate->totals().worksSum,
-                                                CoefficientSet::readAll(db), p.amounts(), p.kind,
-                                                MaterialLine::readAll(db)));
-    } catch (const Error &e) {
-        showStatus(e.message());
+    syncParams();
+    const Expected<QList<CostBreakdownLine>> lines = m_session.costBreakdown();
+    if (!lines) {
+        showStatus(lines.outcome().message());
+        return;
     }
+    m_costBreakdown->setLines(*lines);
 }
 
 void MainWindow::toggleCostBreakdown()
@@ -277,13 +269,9 @@ void MainWindow::showParamsOfSession()
 void MainWindow::showParams(const DocumentParams &p)
 {
     EstimateSession::LoadingScope loading(m_session);
-    m_kindBox->setCurrentIndex(std::clamp(int(p.kind), 0, 2));
+    m_header->showParams(p);
     m_templateBox->setCurrentIndex(std::clamp(p.templateIndex, 0, m_templateBox->count() - 1));
     m_templateBox->setEnabled(p.kind == DocumentKind::Estimate);
-    m_dateEdit->setDate(p.date.isValid() ? p.date : QDate::currentDate());
-    m_numberPrefixEdit->setText(p.numberPrefix);
-    m_numberEdit->setText(p.number);
-    m_nameOfWorksEdit->setText(p.nameOfWorks);
     m_customerBox->setEditText(p.customer);
     m_objectBox->setEditText(p.object);
     m_contractorBox->setEditText(p.contractor);
@@ -300,12 +288,8 @@ DocumentParams MainWindow::collectParams() const
 {
     DocumentParams p
         = m_paramsDialog ? m_paramsDialog->params(m_session.params()) : m_session.params();
-    p.kind = DocumentKind(m_kindBox->currentIndex());
+    m_header->fillParams(p);
     p.templateIndex = std::max(0, m_templateBox->currentIndex());
-    p.date = m_dateEdit->date();
-    p.numberPrefix = m_numberPrefixEdit->text();
-    p.number = m_numberEdit->text();
-    p.nameOfWorks = m_nameOfWorksEdit->text();
     p.customer = m_customerBox->currentText();
     p.object = m_objectBox->currentText();
     p.contractor = m_contractorBox->currentText();
@@ -335,13 +319,12 @@ QString MainWindow::documentFolder() const
 {
     const QString base
         = m_settings.documentsFolder.isEmpty() ? m_paths.sm() : m_settings.documentsFolder;
-    if (!m_databases)
+    if (!m_parties)
         return base;
     const FolderOptions o = folderOptions();
     try {
-        return DocumentFolders::customerFolder(m_databases->parties().db(), base,
-                                               m_customerBox->currentText(),
-                                               m_objectBox->currentText(), o);
+        return m_parties->customerFolder(base, m_customerBox->currentText(),
+                                         m_objectBox->currentText(), o);
     } catch (const Error &e) {
         // The documents folder itself still takes the file.
         qWarning().noquote() << e.message();
@@ -351,13 +334,13 @@ QString MainWindow::documentFolder() const
 
 void MainWindow::newDocument()
 {
-    if (!m_databases)
+    if (!m_storage->hasStorage())
         return;
     const Outcome created = m_session.newDocument(collectParams(), QDate::currentDate());
     showOutcome(this, created);
-    if (m_datePrefixButton->isChecked()) {
+    {
         EstimateSession::LoadingScope loading(m_session);
-        m_numberPrefixEdit->setText(datePrefix(m_dateEdit->date()));
+        m_header->renewDatedPrefix();
     }
     m_coefficientPanel->refresh();
     m_documentTabs->setCurrentIndex(0);
@@ -386,7 +369,7 @@ void MainWindow::openDocument()
 void MainWindow::openGivenFile(const QString &path)
 {
     // A start-up that failed has already said why; there is nothing to open into.
-    if (!m_databases)
+    if (!m_storage->hasStorage())
         return;
     openFile(QFileInfo(path).absoluteFilePath());
 }
@@ -397,7 +380,7 @@ void MainWindow::openHandedOver(const QStringList &paths)
         showNormal();
     raise();
     activateWindow();
-    if (paths.isEmpty() || !m_databases)
+    if (paths.isEmpty() || !m_storage->hasStorage())
         return;
     // One document at a time: the first file is the one opened, and a later
     // hand-over replaces one still waiting.
@@ -425,7 +408,7 @@ void MainWindow::openHandedOverFile()
 
 bool MainWindow::openFile(const QString &path)
 {
-    if (!m_databases)
+    if (!m_storage->hasStorage())
         return false;
     DocumentParams base = collectParams();
     base.clearForNewDocument(QDate::currentDate());
@@ -443,7 +426,7 @@ bool MainWindow::openFile(const QString &path)
 
 Outcome MainWindow::saveTo(const QString &path)
 {
-    if (!m_databases)
+    if (!m_storage->hasStorage())
         return Outcome::cancelled();
     // The estimate tab is what a file holds.
     m_documentTabs->setCurrentIndex(0);
@@ -481,7 +464,7 @@ Outcome MainWindow::saveDocumentAs()
                                 + QStringLiteral(".") + EstimateFile::extension());
     const QString path = askOutputFileName(
         this, QStringLiteral("Сохранить как..."), proposed, EstimateFile::dialogFilter(),
-        m_databases ? outputCheckFor(*m_databases) : OutputCheck(m_paths));
+        m_storage->hasStorage() ? m_storage->outputCheck() : OutputCheck(m_paths));
     if (path.isEmpty())
         return Outcome::cancelled();
     const Outcome saved = saveTo(path);

@@ -1,12 +1,13 @@
 // The main window's side of the KS-2 act's data window.
 #include "ui/app/MainWindow.h"
 
+#include "core/app/DocumentParties.h"
 #include "core/app/EstimateSession.h"
-#include "core/data/Databases.h"
 #include "core/parties/Ks2Parties.h"
 #include "core/settings/IniFile.h"
 #include "core/settings/SettingsKeys.h"
 #include "ui/common/Prompts.h"
+#include "ui/estimate/DocumentHeader.h"
 #include "ui/output/Ks2ActDialog.h"
 
 #include <QComboBox>
@@ -38,21 +39,15 @@ void storeKs2(EstimateSession &session, const Ks2ActDialog &dialog)
 
 void MainWindow::showKs2Act()
 {
-    if (!m_databases)
+    if (!m_parties)
         return;
     if (!m_ks2Dialog) {
         // The requisites live in the cash book: one that cannot be opened
         // is reported here, not thrown out of the kind selector.
-        SqliteDatabase *people = nullptr;
-        SqliteDatabase *cash = nullptr;
-        try {
-            people = &m_databases->parties().db();
-            cash = &m_databases->cashBook().db();
-        } catch (const Error &e) {
-            showOutcome(this, Outcome::fromError(e));
+        std::unique_ptr<Ks2Parties> parties;
+        if (!runShown(this, [&] { parties = m_parties->ks2Parties(); }))
             return;
-        }
-        m_ks2Dialog = new Ks2ActDialog(std::make_unique<Ks2Parties>(*people, *cash), this);
+        m_ks2Dialog = new Ks2ActDialog(std::move(parties), this);
         Ks2ActDialog *w = m_ks2Dialog;
         connect(w, &Ks2ActDialog::changed, this, [this, w] {
             storeKs2(m_session, *w);
@@ -77,12 +72,10 @@ void MainWindow::showKs2Act()
             exportDocument(ExportAction::Excel);
         });
         connect(w, &Ks2ActDialog::workTypeChosen, this, [this](int index) {
-            try {
+            runShown(this, [&] {
                 IniFile ini(m_paths.iniFile());
                 settings::actWorkType.write(ini, index);
-            } catch (const Error &e) {
-                showOutcome(this, Outcome::fromError(e));
-            }
+            });
         });
         connect(w, &QDialog::finished, this, [this, w] { storeKs2(m_session, *w); });
         connect(&m_session, &EstimateSession::totalsChanged, w,
@@ -120,20 +113,18 @@ void MainWindow::refillKs2Act()
     context.customer = m_customerBox->currentText();
     context.contractor = m_contractorBox->currentText();
     context.object = m_objectBox->currentText();
-    context.numberPrefix = m_numberPrefixEdit->text();
-    context.number = m_numberEdit->text();
-    context.documentDate = m_dateEdit->date();
+    context.numberPrefix = m_header->numberPrefix();
+    context.number = m_header->number();
+    context.documentDate = m_header->date();
     context.estimateValue = m_session.totals().totalText;
     Ks2ActData stored = Ks2ActData::fromRows(m_session.ks2());
     if (m_session.ks2().isEmpty()) {
-        try {
+        runShown(this, [&] {
             IniFile ini(m_paths.iniFile());
             stored.workType = settings::actWorkType.read(ini) == 1
                 ? Ks2ActData::WorkType::Ground
                 : Ks2ActData::WorkType::Construction;
-        } catch (const Error &e) {
-            showOutcome(this, Outcome::fromError(e));
-        }
+        });
     }
     m_ks2Dialog->refill(context, stored);
     storeKs2(m_session, *m_ks2Dialog);

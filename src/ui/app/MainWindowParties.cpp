@@ -4,14 +4,16 @@
 #include "ui/app/MainWindow.h"
 
 #include "core/app/AppSettings.h"
+#include "core/app/DocumentParties.h"
 #include "core/app/EstimateSession.h"
-#include "core/data/Databases.h"
 #include "core/parties/DocumentFolders.h"
 #include "core/parties/PartyNames.h"
-#include "core/parties/PartyRegistration.h"
 #include "core/settings/IniFile.h"
 #include "core/settings/SettingsKeys.h"
+#include "ui/app/RegisterLauncher.h"
+#include "ui/app/StorageAdapter.h"
 #include "ui/common/Prompts.h"
+#include "ui/estimate/DocumentHeader.h"
 #include "ui/estimate/DocumentParamsDialog.h"
 #include "ui/parties/ContractorsWindow.h"
 #include "ui/parties/CustomersWindow.h"
@@ -38,37 +40,16 @@ int partyIndex(const QComboBox *box, const QString &name)
     return int(PartyNames::indexIn(items, name));
 }
 
-// The registry windows refill the pickers and pass their settings on.
-template<typename Window>
-Window *registryWindow(MainWindow *main, Databases &databases,
-                       const std::function<void()> &registryChanged,
-                       const std::function<void()> &settingsChanged)
-{
-    auto *w = new Window(databases, main);
-    QObject::connect(w, &Window::registryChanged, main, registryChanged);
-    QObject::connect(w, &Window::settingsChanged, main, settingsChanged);
-    return w;
-}
-
 } // namespace
 
 CustomersWindow *MainWindow::customersWindow()
 {
-    if (!m_customersWindow && m_databases)
-        m_customersWindow = registryWindow<CustomersWindow>(
-            this, *m_databases, [this] { registryChanged(); }, [this] { reloadPartySettings(); });
-    return m_customersWindow;
+    return m_registers->customers();
 }
 
 ContractorsWindow *MainWindow::contractorsWindow()
 {
-    if (!m_contractorsWindow && m_databases) {
-        m_contractorsWindow = registryWindow<ContractorsWindow>(
-            this, *m_databases, [this] { registryChanged(); }, [this] { reloadPartySettings(); });
-        connect(m_contractorsWindow, &ContractorsWindow::invoiceRequested, this,
-                [this](const QString &seller) { openInvoice(seller); });
-    }
-    return m_contractorsWindow;
+    return m_registers->contractors();
 }
 
 void MainWindow::registryChanged()
@@ -80,20 +61,12 @@ void MainWindow::registryChanged()
 
 void MainWindow::openCustomersWindow()
 {
-    CustomersWindow *w = customersWindow();
-    if (!w)
-        return;
-    w->reloadAndSelect(m_customerBox->currentText());
-    Prompts::instance().runDialog(*w);
+    m_registers->openCustomers(m_customerBox->currentText());
 }
 
 void MainWindow::openContractorsWindow()
 {
-    ContractorsWindow *w = contractorsWindow();
-    if (!w)
-        return;
-    w->showContractor(m_contractorBox->currentText());
-    Prompts::instance().runDialog(*w);
+    m_registers->openContractors(m_contractorBox->currentText());
 }
 
 void MainWindow::connectPartyPickers()
@@ -108,12 +81,8 @@ void MainWindow::connectPartyPickers()
     connect(m_contractorBox->lineEdit(), &QLineEdit::editingFinished, this,
             &MainWindow::contractorCommitted);
     if (m_paramsDialog) {
-        connect(m_paramsDialog, &DocumentParamsDialog::customersWindowRequested, this, [this] {
-            if (CustomersWindow *w = customersWindow()) {
-                w->reloadAndSelect(m_customerBox->currentText());
-                Prompts::instance().runDialog(*w);
-            }
-        });
+        connect(m_paramsDialog, &DocumentParamsDialog::customersWindowRequested, this,
+                &MainWindow::openCustomersWindow);
         connect(m_paramsDialog, &DocumentParamsDialog::contractorsWindowRequested, this,
                 &MainWindow::openContractorsWindow);
     }
@@ -122,13 +91,11 @@ void MainWindow::connectPartyPickers()
 namespace {
 
 // Registers what was typed; true when something new was added.
-bool registerTyped(Databases &db, const QString &customer, const QString &object,
+bool registerTyped(const DocumentParties &parties, const QString &customer, const QString &object,
                    const QString &contractor, QString *error)
 {
     try {
-        return PartyRegistration::registerParties(db.parties().db(), db.cashBook().db(), customer,
-                                                  object, contractor)
-            .anyAdded();
+        return parties.registerTyped(customer, object, contractor).anyAdded();
     } catch (const Error &e) {
         *error = e.message();
         return false;
@@ -139,10 +106,10 @@ bool registerTyped(Databases &db, const QString &customer, const QString &object
 
 void MainWindow::customerCommitted()
 {
-    if (m_session.isLoading() || !m_databases || m_customerBox->currentText().trimmed().isEmpty())
+    if (m_session.isLoading() || !m_parties || m_customerBox->currentText().trimmed().isEmpty())
         return;
     QString error;
-    if (registerTyped(*m_databases, m_customerBox->currentText(), {}, {}, &error)) {
+    if (registerTyped(*m_parties, m_customerBox->currentText(), {}, {}, &error)) {
         registryChanged();
     }
     if (!error.isEmpty())
@@ -152,12 +119,11 @@ void MainWindow::customerCommitted()
 
 void MainWindow::customerPicked()
 {
-    if (!m_databases)
+    if (!m_parties)
         return;
     const QString customer = m_customerBox->currentText();
-    try {
-        const QString object
-            = PartyRegistration::firstObjectOf(m_databases->parties().db(), customer);
+    runShown(this, [&] {
+        const QString object = m_parties->firstObjectOf(customer);
         if (!object.isEmpty()) {
             EstimateSession::LoadingScope loading(m_session);
             const int i = partyIndex(m_objectBox, object);
@@ -168,9 +134,7 @@ void MainWindow::customerPicked()
                 m_objectBox->setEditText(QString());
             }
         }
-    } catch (const Error &e) {
-        showError(e.message());
-    }
+    });
     syncParams();
     markModified();
     proposeNumber();
@@ -178,11 +142,11 @@ void MainWindow::customerPicked()
 
 void MainWindow::objectCommitted()
 {
-    if (m_session.isLoading() || !m_databases || m_objectBox->currentText().trimmed().isEmpty()
+    if (m_session.isLoading() || !m_parties || m_objectBox->currentText().trimmed().isEmpty()
         || m_customerBox->currentText().trimmed().isEmpty())
         return;
     QString error;
-    if (registerTyped(*m_databases, m_customerBox->currentText(), m_objectBox->currentText(), {},
+    if (registerTyped(*m_parties, m_customerBox->currentText(), m_objectBox->currentText(), {},
                       &error)) {
         registryChanged();
     }
@@ -193,11 +157,11 @@ void MainWindow::objectCommitted()
 
 void MainWindow::objectPicked()
 {
-    if (!m_databases)
+    if (!m_parties)
         return;
-    try {
-        const QString owner = PartyRegistration::ownerOfObject(
-            m_databases->parties().db(), m_objectBox->currentText(), m_customerBox->currentText());
+    runShown(this, [&] {
+        const QString owner
+            = m_parties->ownerOfObject(m_objectBox->currentText(), m_customerBox->currentText());
         EstimateSession::LoadingScope loading(m_session);
         const int i = owner.isEmpty() ? -1 : partyIndex(m_customerBox, owner);
         if (i < 0) {
@@ -207,9 +171,7 @@ void MainWindow::objectPicked()
             m_customerBox->setCurrentIndex(i);
             m_documentDialogFolder.clear();
         }
-    } catch (const Error &e) {
-        showError(e.message());
-    }
+    });
     syncParams();
     markModified();
     proposeNumber();
@@ -217,10 +179,10 @@ void MainWindow::objectPicked()
 
 void MainWindow::contractorCommitted()
 {
-    if (m_session.isLoading() || !m_databases || m_contractorBox->currentText().trimmed().isEmpty())
+    if (m_session.isLoading() || !m_parties || m_contractorBox->currentText().trimmed().isEmpty())
         return;
     QString error;
-    if (registerTyped(*m_databases, {}, {}, m_contractorBox->currentText(), &error)) {
+    if (registerTyped(*m_parties, {}, {}, m_contractorBox->currentText(), &error)) {
         registryChanged();
     }
     if (!error.isEmpty())
@@ -237,15 +199,13 @@ void MainWindow::proposeNumber()
         showStatus(proposed.message());
         return;
     }
-    if (m_numberEdit->text() != m_session.params().number) {
-        EstimateSession::LoadingScope loading(m_session);
-        m_numberEdit->setText(m_session.params().number);
-    }
+    EstimateSession::LoadingScope loading(m_session);
+    m_header->showNumber(m_session.params().number);
 }
 
 void MainWindow::reloadPartySettings()
 {
-    try {
+    runShown(this, [&] {
         IniFile ini(m_paths.iniFile());
         m_settings.customerLegal = AppSettings::readLegal(ini, settings::customerLegal);
         m_settings.contractorLegal = AppSettings::readLegal(ini, settings::contractorLegal);
@@ -256,9 +216,7 @@ void MainWindow::reloadPartySettings()
         m_settings.folderByStreet = settings::folderByStreet.read(ini);
         m_settings.folderByHouse = settings::folderByHouse.read(ini);
         m_settings.folderByApartment = settings::folderByApartment.read(ini);
-    } catch (const Error &e) {
-        showError(e.message());
-    }
+    });
     syncParams();
 }
 
@@ -278,9 +236,9 @@ void MainWindow::chooseDocumentsFolder()
 
 void MainWindow::openDocumentSearch()
 {
-    if (!m_databases)
+    if (!m_storage->hasStorage())
         return;
-    DocumentSearchWindow search(*m_databases, this);
+    DocumentSearchWindow search(*m_storage->databases(), this);
     QStringList customers;
     for (int i = 0; i < m_customerBox->count(); ++i)
         customers << m_customerBox->itemText(i);

@@ -3,6 +3,7 @@
 #include "core/app/EstimateSession.h"
 #include "core/cash/MobileCashMerge.h"
 #include "core/online/InternetCheck.h"
+#include "ui/app/StorageAdapter.h"
 #include "ui/common/Prompts.h"
 #include "ui/online/ServerFilesWindow.h"
 
@@ -13,7 +14,7 @@ namespace ruvo {
 
 void MainWindow::openServerFiles()
 {
-    if (!m_databases)
+    if (!m_storage->hasStorage())
         return;
     if (!internetAvailable()) {
         Prompts::instance().warn(this, QStringLiteral("Отсутствует подключение к интернету"));
@@ -33,13 +34,13 @@ void MainWindow::openServerFiles()
     c.object = m_objectBox->currentText();
     c.currentFile = m_session.filePath();
     c.online = internetAvailable;
-    ServerFilesWindow w(*m_databases, this);
+    ServerFilesWindow w(*m_storage->databases(), this);
     w.prepare(c);
     connect(&w, &ServerFilesWindow::peopleDatabaseArrived, this, &MainWindow::registryChanged);
     // Whether or not the book was replaced, the phone's exchange file beside
     // it is merged, as when a cash book is opened.
     connect(&w, &ServerFilesWindow::cashDatabaseArrived, this, [this, &w](const QString &) {
-        showOutcome(&w, mergeMobileCash(*m_databases));
+        showOutcome(&w, mergeMobileCash(*m_storage->databases()));
         registryChanged();
     });
     Prompts::instance().runDialog(w);

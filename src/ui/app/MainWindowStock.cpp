@@ -2,12 +2,13 @@
 
 #include "core/app/EstimateSession.h"
 #include "core/catalogue/MaterialLists.h"
-#include "core/data/Databases.h"
-#include "core/stock/Warehouse.h"
+#include "ui/app/RegisterLauncher.h"
+#include "ui/app/StorageAdapter.h"
 #include "ui/catalogue/CataloguePanel.h"
 #include "ui/catalogue/EstimateMaterialsModel.h"
 #include "ui/catalogue/MaterialsListPanel.h"
 #include "ui/common/Prompts.h"
+#include "ui/estimate/DocumentHeader.h"
 #include "ui/estimate/EstimateTab.h"
 #include "ui/stock/MaterialSalesWindow.h"
 #include "ui/stock/WarehouseWindow.h"
@@ -32,18 +33,12 @@ void MainWindow::connectWarehouse()
 
 WarehouseWindow *MainWindow::warehouseWindow()
 {
-    if (!m_warehouseWindow && m_databases) {
-        m_warehouseWindow = new WarehouseWindow(*m_databases, this);
-        connect(m_warehouseWindow, &WarehouseWindow::salesRequested, this, &MainWindow::openSales);
-    }
-    return m_warehouseWindow;
+    return m_registers->warehouse();
 }
 
 MaterialSalesWindow *MainWindow::salesWindow()
 {
-    if (!m_salesWindow && m_databases)
-        m_salesWindow = new MaterialSalesWindow(*m_databases, this);
-    return m_salesWindow;
+    return m_registers->sales();
 }
 
 void MainWindow::openWarehouse()
@@ -74,7 +69,7 @@ void MainWindow::openSales()
 
 void MainWindow::issueFromStock(const QString &id)
 {
-    if (!m_databases)
+    if (!m_storage->hasStorage())
         return;
     if (!MaterialLists::kindTakesMaterials(m_session.params().kind)) {
         showStatus(QStringLiteral("Материалы перечисляются только в смете и акте КС-2"));
@@ -84,8 +79,7 @@ void MainWindow::issueFromStock(const QString &id)
     Expected<IssueResult> issued = Outcome::cancelled();
     QString material;
     try {
-        Warehouse warehouse(m_databases->materialLists().db());
-        const std::optional<StockLine> line = warehouse.line(id);
+        const std::optional<StockLine> line = m_storage->stockLine(id);
         if (!line) {
             panel->reload();
             return;
@@ -99,10 +93,9 @@ void MainWindow::issueFromStock(const QString &id)
             return;
         material = line->name;
         const IssueParty party {m_customerBox->currentText(), m_objectBox->currentText(),
-                                m_dateEdit->date()};
-        issued = warehouse.issue(id, typed, party, m_databases->cashBook().db(),
-                                 m_databases->estimate().db(),
-                                 m_catalogue->customersMaterialsBox()->isChecked());
+                                m_header->date()};
+        issued = m_storage->issueFromStock(id, typed, party,
+                                           m_catalogue->customersMaterialsBox()->isChecked());
     } catch (const Error &e) {
         issued = Outcome::fromError(e);
     }

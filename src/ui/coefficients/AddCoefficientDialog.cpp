@@ -164,12 +164,10 @@ void AddCoefficientDialog::addUserCoefficient()
 {
     const UserCoefficient k = form().withSuffixRule();
     QString warning;
-    try {
-        m_binding.apply([&](SqliteDatabase &db) { warning = CoefficientSet::addUser(db, k); });
-    } catch (const Error &e) {
-        showOutcome(this, Outcome::fromError(e));
+    if (!runShown(this, [&] {
+            m_binding.apply([&](SqliteDatabase &db) { warning = CoefficientSet::addUser(db, k); });
+        }))
         return;
-    }
     report(warning);
 }
 
@@ -179,13 +177,11 @@ void AddCoefficientDialog::addReadyCoefficient()
     if (!item)
         return;
     QString warning;
-    try {
-        m_binding.apply(
-            [&](SqliteDatabase &db) { warning = CoefficientSet::addReady(db, item->text()); });
-    } catch (const Error &e) {
-        showOutcome(this, Outcome::fromError(e));
+    if (!runShown(this, [&] {
+            m_binding.apply(
+                [&](SqliteDatabase &db) { warning = CoefficientSet::addReady(db, item->text()); });
+        }))
         return;
-    }
     report(warning);
 }
 

@@ -75,16 +75,14 @@ void CoefficientEditorDialog::changeWholeSet(const QString &question, bool resto
 {
     if (!confirmRemoval(this, question))
         return;
-    try {
+    runShown(this, [this, restore] {
         m_binding.apply([restore](SqliteDatabase &db) {
             if (restore)
                 CoefficientSet::restoreDefault(db);
             else
                 CoefficientSet::deleteAll(db);
         });
-    } catch (const Error &e) {
-        showOutcome(this, Outcome::fromError(e));
-    }
+    });
     m_panel->refresh();
     emit changed(false);
 }

@@ -1,8 +1,8 @@
 #include "ui/estimate/DocumentParamsDialog.h"
 
+#include "core/app/DocumentParties.h"
 #include "core/catalogue/CatalogueRow.h"
 #include "core/common/NumberText.h"
-#include "core/data/Databases.h"
 #include "core/estimate/DocumentNameWorks.h"
 #include "core/settings/IniFile.h"
 #include "core/settings/SettingsKeys.h"
@@ -41,16 +41,11 @@ QComboBox *editableCombo(QWidget *parent, const char *name)
     return box;
 }
 
-QString nameWorkFile(const Databases &databases)
-{
-    return databases.paths().file(QStringLiteral("Sp/namework.txt"));
-}
-
 } // namespace
 
-DocumentParamsDialog::DocumentParamsDialog(Databases &databases, DocumentCoefficients &binding,
-                                           QWidget *parent)
-    : QDialog(parent), m_databases(databases), m_binding(binding)
+DocumentParamsDialog::DocumentParamsDialog(const DocumentParties &registry,
+                                           DocumentCoefficients &binding, QWidget *parent)
+    : QDialog(parent), m_parties(registry), m_binding(binding)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Параметры документа"));
@@ -244,8 +239,10 @@ DocumentParamsDialog::DocumentParamsDialog(Databases &databases, DocumentCoeffic
                                       std::pair {m_compiledByBox, settings::compiledByShown}}) {
         connect(box, &QCheckBox::clicked, this, [this, option](bool on) {
             userChange();
-            IniFile ini(m_databases.paths().iniFile());
-            option.write(ini, on);
+            runShown(this, [&] {
+                IniFile ini(m_parties.iniFile());
+                option.write(ini, on);
+            });
         });
     }
     connect(m_generalCommentOnBox, &QCheckBox::clicked, this, [this] { userChange(); });
@@ -281,7 +278,7 @@ DocumentParamsDialog::DocumentParamsDialog(Databases &databases, DocumentCoeffic
             &DocumentParamsDialog::contractorsWindowRequested);
     connect(editorButton, &QPushButton::clicked, this, &DocumentParamsDialog::editorRequested);
     connect(nameWorksButton, &QPushButton::clicked, this, [this] {
-        const QString file = nameWorkFile(m_databases);
+        const QString file = m_parties.nameOfWorksFile();
         if (QFileInfo::exists(file))
             QDesktopServices::openUrl(QUrl::fromLocalFile(file));
     });
@@ -454,16 +451,13 @@ void DocumentParamsDialog::reloadLists()
         box->addItems(items);
         box->setEditText(text);
     };
-    try {
-        SqliteDatabase &people = m_databases.parties().db();
-        fill(m_customerBox, PartyRegistration::customerNames(people));
-        fill(m_objectBox, PartyRegistration::objectNames(people));
-        fill(m_contractorBox, PartyRegistration::contractorNames(people));
-    } catch (const Error &e) {
-        m_loading = false;
-        showOutcome(this, Outcome::fromError(e));
-    }
-    fill(m_nameOfWorksBox, DocumentNameWorks::load(nameWorkFile(m_databases)));
+    runShown(this, [&] {
+        const DocumentParties::Names names = m_parties.names();
+        fill(m_customerBox, names.customers);
+        fill(m_objectBox, names.objects);
+        fill(m_contractorBox, names.contractors);
+    });
+    fill(m_nameOfWorksBox, DocumentNameWorks::load(m_parties.nameOfWorksFile()));
     m_loading = false;
 }
 
@@ -488,9 +482,8 @@ void DocumentParamsDialog::selectText(QComboBox *box, const QString &text)
 void DocumentParamsDialog::customerPicked()
 {
     userChange();
-    try {
-        const QString object = PartyRegistration::firstObjectOf(m_databases.parties().db(),
-                                                                m_customerBox->currentText());
+    runShown(this, [this] {
+        const QString object = m_parties.firstObjectOf(m_customerBox->currentText());
         if (object.isEmpty())
             return;
         if (m_objectBox->findText(object) < 0) {
@@ -499,26 +492,21 @@ void DocumentParamsDialog::customerPicked()
             return;
         }
         selectText(m_objectBox, object);
-    } catch (const Error &e) {
-        showOutcome(this, Outcome::fromError(e));
-    }
+    });
 }
 
 void DocumentParamsDialog::objectPicked()
 {
     userChange();
-    try {
-        const QString customer = PartyRegistration::customerOfObject(m_databases.parties().db(),
-                                                                     m_objectBox->currentText());
+    runShown(this, [this] {
+        const QString customer = m_parties.customerOfObject(m_objectBox->currentText());
         if (customer.isEmpty() || m_customerBox->findText(customer) < 0) {
             Prompts::instance().warn(this, QStringLiteral("Заказчик не найден"));
             m_customerBox->setEditText(QString());
             return;
         }
         selectText(m_customerBox, customer);
-    } catch (const Error &e) {
-        showOutcome(this, Outcome::fromError(e));
-    }
+    });
 }
 
 void DocumentParamsDialog::tidyObject()
@@ -532,21 +520,18 @@ void DocumentParamsDialog::acceptParams()
 {
     tidyObject();
     const DocumentParams p = params(DocumentParams());
-    try {
-        const PartyRegistrationResult r = PartyRegistration::registerParties(
-            m_databases.parties().db(), m_databases.cashBook().db(), p.customer, p.object,
-            p.contractor);
+    runShown(this, [&] {
+        const PartyRegistrationResult r
+            = m_parties.registerTyped(p.customer, p.object, p.contractor);
         if (r.anyAdded()) {
             reloadLists();
             emit partiesRegistered(r);
         }
-    } catch (const Error &e) {
-        showOutcome(this, Outcome::fromError(e));
-    }
-    QStringList names = DocumentNameWorks::load(nameWorkFile(m_databases));
+    });
+    QStringList names = DocumentNameWorks::load(m_parties.nameOfWorksFile());
     if (DocumentNameWorks::add(names, p.nameOfWorks)) {
         QString error;
-        if (!DocumentNameWorks::save(nameWorkFile(m_databases), names, &error))
+        if (!DocumentNameWorks::save(m_parties.nameOfWorksFile(), names, &error))
             Prompts::instance().error(this, error);
         else
             reloadLists();

@@ -16,7 +16,7 @@ namespace ruvo {
 
 class DocumentCoefficients;
 class CoefficientPanel;
-class Databases;
+class DocumentParties;
 
 // "Параметры документа": the parties, the name of works, the currency, the
 // signature lines, the income and expense block, lifting and purchasing,
@@ -26,7 +26,7 @@ class DocumentParamsDialog : public QDialog
 {
     Q_OBJECT
 public:
-    DocumentParamsDialog(Databases &databases, DocumentCoefficients &binding,
+    DocumentParamsDialog(const DocumentParties &registry, DocumentCoefficients &binding,
                          QWidget *parent = nullptr);
 
     // Shows the values without marking the document modified.
@@ -80,7 +80,7 @@ private:
     void purchasingChanged();
     void selectText(QComboBox *box, const QString &text);
 
-    Databases &m_databases;
+    const DocumentParties &m_parties;
     DocumentCoefficients &m_binding;
     bool m_loading = false;
 

@@ -5,7 +5,6 @@
 #include "core/catalogue/CatalogueEditing.h"
 #include "core/coefficients/CoefficientSet.h"
 #include "core/common/NumberText.h"
-#include "core/data/Databases.h"
 #include "core/estimate/MaterialLine.h"
 #include "core/estimate/RateTransfer.h"
 #include "core/estimate/UndoJournal.h"
@@ -453,11 +452,7 @@ void EstimateTab::undo()
 {
     if (!m_session.journal())
         return;
-    try {
-        follow(m_session.journal()->undo(m_grid));
-    } catch (const Error &e) {
-        showOutcome(this, Outcome::fromError(e));
-    }
+    runShown(this, [this] { follow(m_session.journal()->undo(m_grid)); });
 }
 
 void EstimateTab::cutRows()

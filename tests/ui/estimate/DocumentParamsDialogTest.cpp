@@ -1,4 +1,5 @@
 #include "ui/estimate/DocumentParamsDialog.h"
+#include "core/app/DocumentParties.h"
 #include "core/coefficients/CoefficientSet.h"
 #include "core/coefficients/DocumentCoefficients.h"
 #include "core/data/Databases.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -25,6 +27,7 @@ struct Window
     WorkPaths paths {dir.path()};
     Databases module {paths};
     DocumentCoefficients binding {module.estimate(), module.parties()};
+    DocumentParties parties {module};
     std::unique_ptr<DocumentParamsDialog> form;
     int modified = 0;
     int recalcs = 0;
@@ -33,7 +36,7 @@ struct Window
     {
         paths.ensureFolders();
         CoefficientSet::restoreDefault(binding.db());
-        form = std::make_unique<DocumentParamsDialog>(module, binding);
+        form = std::make_unique<DocumentParamsDialog>(parties, binding);
         QObject::connect(form.get(), &DocumentParamsDialog::modified, [this] { ++modified; });
         QObject::connect(form.get(), &DocumentParamsDialog::recalcRequested, [this] { ++recalcs; });
     }
@@ -165,6 +168,18 @@ TEST(DocumentParamsDialog, SignatureSwitchesAreKeptUnderTheirOwnKeys)
     w.child<QCheckBox>("CheckBoxSostavil")->click();
     EXPECT_TRUE(ini.readBool(QStringLiteral("View"), QStringLiteral("CheckBoxProveril"), false));
     EXPECT_FALSE(ini.readBool(QStringLiteral("View"), QStringLiteral("CheckBoxSostavil"), true));
+}
+
+TEST(DocumentParamsDialog, SignatureSwitchThatCannotBeKeptIsReportedAndStillApplies)
+{
+    Window w;
+    w.form->show();
+    // A settings store that cannot be opened.
+    ASSERT_TRUE(QDir().mkpath(w.paths.iniFile()));
+    w.child<QCheckBox>("CheckBoxProveril")->click();
+    EXPECT_EQ(w.prompts.texts(test::RecordingPrompts::Kind::Error).size(), 1);
+    EXPECT_TRUE(w.form->params({}).checkedByOn);
+    EXPECT_EQ(w.modified, 1);
 }
 
 } // namespace
