@@ -5,8 +5,10 @@
 #include "core/data/Databases.h"
 #include "core/output/Contract.h"
 #include "core/output/Ks2ActData.h"
+#include "core/output/OutputRegisters.h"
 #include "core/settings/IniFile.h"
 #include "office/Error.h"
+#include "ui/app/StorageAdapter.h"
 #include "ui/common/Prompts.h"
 #include "ui/estimate/DocumentParamsDialog.h"
 #include "ui/output/ContractWindow.h"
@@ -52,7 +54,7 @@ void MainWindow::openInvoice(const QString &seller)
     c.estimateTotal = m_session.totals().total;
     c.folder = documentFolder();
     c.companion = m_exportRouteBox->currentIndex() == 1;
-    InvoiceWindow w(*m_databases, this);
+    InvoiceWindow w(outputRegistersFor(*m_databases), this);
     w.estimateTotal = [this] {
         computeTotals();
         return m_session.totals().total;
@@ -88,7 +90,7 @@ void MainWindow::openContract()
     c.folder = documentFolder();
     QDir().mkpath(c.folder);
     c.advancePercent = m_settings.advancePercent.toInt();
-    ContractWindow w(*m_databases, this);
+    ContractWindow w(outputRegistersFor(*m_databases), this);
     w.prepare(c);
     Prompts::instance().runDialog(w);
     // A number typed in the window, or that of the contract made for an act

@@ -4,8 +4,10 @@
 #include "core/app/EstimateSession.h"
 #include "core/data/Databases.h"
 #include "core/parties/Ks2Parties.h"
+#include "core/parties/PartyRegisters.h"
 #include "core/settings/IniFile.h"
 #include "core/settings/SettingsKeys.h"
+#include "ui/app/StorageAdapter.h"
 #include "ui/common/Prompts.h"
 #include "ui/output/Ks2ActDialog.h"
 
@@ -43,16 +45,10 @@ void MainWindow::showKs2Act()
     if (!m_ks2Dialog) {
         // The requisites live in the cash book: one that cannot be opened
         // is reported here, not thrown out of the kind selector.
-        SqliteDatabase *people = nullptr;
-        SqliteDatabase *cash = nullptr;
-        try {
-            people = &m_databases->parties().db();
-            cash = &m_databases->cashBook().db();
-        } catch (const Error &e) {
-            showOutcome(this, Outcome::fromError(e));
+        std::unique_ptr<Ks2Parties> parties;
+        if (!runShown(this, [&] { parties = partyRegistersFor(*m_databases)->ks2Parties(); }))
             return;
-        }
-        m_ks2Dialog = new Ks2ActDialog(std::make_unique<Ks2Parties>(*people, *cash), this);
+        m_ks2Dialog = new Ks2ActDialog(std::move(parties), this);
         Ks2ActDialog *w = m_ks2Dialog;
         connect(w, &Ks2ActDialog::changed, this, [this, w] {
             storeKs2(m_session, *w);

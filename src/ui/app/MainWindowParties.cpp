@@ -8,9 +8,11 @@
 #include "core/data/Databases.h"
 #include "core/parties/DocumentFolders.h"
 #include "core/parties/PartyNames.h"
+#include "core/parties/PartyRegisters.h"
 #include "core/parties/PartyRegistration.h"
 #include "core/settings/IniFile.h"
 #include "core/settings/SettingsKeys.h"
+#include "ui/app/StorageAdapter.h"
 #include "ui/common/Prompts.h"
 #include "ui/estimate/DocumentParamsDialog.h"
 #include "ui/parties/ContractorsWindow.h"
@@ -44,7 +46,7 @@ Window *registryWindow(MainWindow *main, Databases &databases,
                        const std::function<void()> &registryChanged,
                        const std::function<void()> &settingsChanged)
 {
-    auto *w = new Window(databases, main);
+    auto *w = new Window(partyRegistersFor(databases), main);
     QObject::connect(w, &Window::registryChanged, main, registryChanged);
     QObject::connect(w, &Window::settingsChanged, main, settingsChanged);
     return w;
@@ -280,7 +282,7 @@ void MainWindow::openDocumentSearch()
 {
     if (!m_databases)
         return;
-    DocumentSearchWindow search(*m_databases, this);
+    DocumentSearchWindow search(partyRegistersFor(*m_databases), this);
     QStringList customers;
     for (int i = 0; i < m_customerBox->count(); ++i)
         customers << m_customerBox->itemText(i);

@@ -3,7 +3,9 @@
 #include "core/app/EstimateSession.h"
 #include "core/catalogue/MaterialLists.h"
 #include "core/data/Databases.h"
+#include "core/stock/StockRegisters.h"
 #include "core/stock/Warehouse.h"
+#include "ui/app/StorageAdapter.h"
 #include "ui/catalogue/CataloguePanel.h"
 #include "ui/catalogue/EstimateMaterialsModel.h"
 #include "ui/catalogue/MaterialsListPanel.h"
@@ -33,7 +35,7 @@ void MainWindow::connectWarehouse()
 WarehouseWindow *MainWindow::warehouseWindow()
 {
     if (!m_warehouseWindow && m_databases) {
-        m_warehouseWindow = new WarehouseWindow(*m_databases, this);
+        m_warehouseWindow = new WarehouseWindow(stockRegistersFor(*m_databases), this);
         connect(m_warehouseWindow, &WarehouseWindow::salesRequested, this, &MainWindow::openSales);
     }
     return m_warehouseWindow;
@@ -42,7 +44,7 @@ WarehouseWindow *MainWindow::warehouseWindow()
 MaterialSalesWindow *MainWindow::salesWindow()
 {
     if (!m_salesWindow && m_databases)
-        m_salesWindow = new MaterialSalesWindow(*m_databases, this);
+        m_salesWindow = new MaterialSalesWindow(stockRegistersFor(*m_databases), this);
     return m_salesWindow;
 }
 
