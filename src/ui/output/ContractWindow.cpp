@@ -215,7 +215,7 @@ void ContractWindow::produce(Output output)
             this, QStringLiteral("Отсутствует файл ") + QDir::toNativeSeparators(source));
         return;
     }
-    const bool filled = runShown(this, [&] {
+    const bool written = runShown(this, [&] {
         ContractorRegistry contractors = m_registers->contractors();
         CustomerRegistry customers = m_registers->customers();
         const std::unique_ptr<Ks2Parties> sites = m_registers->ks2Parties();
@@ -228,7 +228,7 @@ void ContractWindow::produce(Output output)
         m_result = Contract::fill(source, target, Contract::values(in, parties), in.number);
         m_filled = m_result.output;
     });
-    if (!filled)
+    if (!written)
         return;
     if (output == Output::Open) {
         if (openFile && !openFile(m_result.output))
