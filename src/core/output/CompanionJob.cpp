@@ -26,8 +26,8 @@ void setAction(Databases &module, const QString &actionn)
                                 + QStringLiteral(" WHERE id=") + quoted(QStringLiteral("1")));
 }
 
-CompanionLauncher::Outcome submit(Databases &module, const CompanionJobRow &row,
-                                  const CompanionLauncher &launcher)
+CompanionLauncher::StartResult submit(Databases &module, const CompanionJobRow &row,
+                                      const CompanionLauncher &launcher)
 {
     write(module, row);
     return launcher.start(row.actionn);

@@ -29,8 +29,8 @@ void setAction(Databases &module, const QString &actionn);
 // Hands a job to the companion: row 1 is written with the job's action code,
 // then the companion is started to read it. Throws Error when the job cannot
 // be written; the companion is not started then.
-CompanionLauncher::Outcome submit(Databases &module, const CompanionJobRow &row,
-                                  const CompanionLauncher &launcher);
+CompanionLauncher::StartResult submit(Databases &module, const CompanionJobRow &row,
+                                      const CompanionLauncher &launcher);
 // Row 1 as it stands; empty fields when there is none.
 CompanionJobRow read(Databases &module);
 

@@ -32,7 +32,7 @@ QString CompanionLauncher::companionVersion() const
     return QString();
 }
 
-CompanionLauncher::Outcome CompanionLauncher::start(const QString &actionn) const
+CompanionLauncher::StartResult CompanionLauncher::start(const QString &actionn) const
 {
     Q_UNUSED(actionn);
     // The companion's preview window cannot be found and messaged here as on
@@ -40,11 +40,11 @@ CompanionLauncher::Outcome CompanionLauncher::start(const QString &actionn) cons
     const QString path = companionPath();
     const QFileInfo info(path);
     if (!info.exists() || !info.isExecutable())
-        return Outcome::NotInstalled;
+        return StartResult::NotInstalled;
     if (companionVersion() == QLatin1String("1.0.0.0"))
-        return Outcome::OldVersion;
-    return QProcess::startDetached(path, {}, m_programFolder) ? Outcome::Started
-                                                              : Outcome::StartFailed;
+        return StartResult::OldVersion;
+    return QProcess::startDetached(path, {}, m_programFolder) ? StartResult::Started
+                                                              : StartResult::StartFailed;
 }
 
 bool CompanionLauncher::startUpdater() const

@@ -8,7 +8,8 @@ namespace ruvo {
 class CompanionLauncher
 {
 public:
-    enum class Outcome {
+    // How starting the companion went.
+    enum class StartResult {
         Started, // the companion was started
         NotInstalled, // ask "Руво-менеджер не установлен. Загрузить приложение?"
         OldVersion, // ask "Старая версия Руво-менеджера. Обновить приложение?"
@@ -25,7 +26,7 @@ public:
 
     // Starts the companion for an action code. It has no window to hide or
     // show from here: it decides that itself from the job's action code.
-    Outcome start(const QString &actionn) const;
+    StartResult start(const QString &actionn) const;
     // On Yes to either question: "update_manager.dll" becomes
     // "update_manager" (failure ignored) and is started. False when it could
     // not be started.

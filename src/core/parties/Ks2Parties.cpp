@@ -86,12 +86,10 @@ Ks2Contractor Ks2Parties::contractor(const QString &name)
     // A reader may stand without the cash book and its requisites.
     if (m_access == Access::ReadOnly && !m_cash.tableExists(QStringLiteral("requisite")))
         return c;
-    QueryResult r = m_cash.query(QStringLiteral("SELECT * FROM requisite WHERE id=?"), {c.id});
-    if (r.isEmpty()) {
-        if (m_access == Access::ReadWrite)
-            m_cash.exec(QStringLiteral("INSERT INTO requisite (id) VALUES (?)"), {c.id});
+    const QueryResult r
+        = m_cash.query(QStringLiteral("SELECT * FROM requisite WHERE id=?"), {c.id});
+    if (r.isEmpty())
         return c;
-    }
     c.address = r.value(0, QStringLiteral("adres"));
     c.fax = r.value(0, QStringLiteral("fax"));
     return c;
@@ -148,16 +146,17 @@ void Ks2Parties::saveCustomerIn(SqliteDatabase &db, const Ks2CustomerEdit &e)
                 {e.siteName, e.siteAddress, known.value(0, QStringLiteral("_id"))});
 }
 
-void Ks2Parties::saveCustomer(const Ks2CustomerEdit &edit)
+bool Ks2Parties::saveCustomer(const Ks2CustomerEdit &edit)
 {
     if (trimLow(edit.customer).isEmpty() || trimLow(edit.object).isEmpty())
-        return;
+        return false;
     Transaction people(m_people);
     Transaction cash(m_cash);
     saveCustomerIn(m_people, edit);
     saveCustomerIn(m_cash, edit);
     cash.commit();
     people.commit();
+    return true;
 }
 
 void Ks2Parties::saveContractor(const Ks2ContractorEdit &e)
@@ -183,6 +182,26 @@ void Ks2Parties::saveContractor(const Ks2ContractorEdit &e)
                     {e.address, e.fax, id});
     cash.commit();
     people.commit();
+}
+
+void Ks2Parties::forgetEdits()
+{
+    m_customerEdited = false;
+    m_contractorEdited = false;
+}
+
+void Ks2Parties::saveEditedCustomer(const Ks2CustomerEdit &edit)
+{
+    if (m_customerEdited && saveCustomer(edit))
+        m_customerEdited = false;
+}
+
+void Ks2Parties::saveEditedContractor(const Ks2ContractorEdit &edit)
+{
+    if (!m_contractorEdited)
+        return;
+    saveContractor(edit);
+    m_contractorEdited = false;
 }
 
 } // namespace ruvo

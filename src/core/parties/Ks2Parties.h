@@ -71,9 +71,8 @@ struct Ks2ContractorEdit
 class Ks2Parties
 {
 public:
-    // Read only, nothing is written: not even the requisites row a
-    // contractor lacks, so the databases may be opened for reading; a
-    // `cash` without the requisites table gives contractors without them.
+    // Read only: the databases may be opened for reading, and a `cash`
+    // without the requisites table gives contractors without them.
     enum class Access { ReadWrite, ReadOnly };
     Ks2Parties(SqliteDatabase &people, SqliteDatabase &cash, Access access = Access::ReadWrite);
 
@@ -86,8 +85,8 @@ public:
     // when nobody has.
     QString ownerOf(const QString &object, const QString &current);
 
-    // Found by its short name, else by its full name. A requisites row is
-    // added for a contractor that lacks one, never for a name nobody has.
+    // Found by its short name, else by its full name. Reading writes
+    // nothing: a contractor without requisites gets its row when saved.
     Ks2Contractor contractor(const QString &name);
     // Whether two names are one contractor: the same text, or the short and
     // the full name of one register row.
@@ -98,11 +97,22 @@ public:
 
     // Writes the customer and its object into both databases: updates the
     // customer and that one object of it, adds either when missing. Nothing
-    // is written without a customer and an object.
-    void saveCustomer(const Ks2CustomerEdit &edit);
+    // is written without a customer and an object; returns whether it was.
+    bool saveCustomer(const Ks2CustomerEdit &edit);
     // Updates the contractor found by short or full name with its phone and
     // requisites, or adds a contractor with a requisites row of its own key.
     void saveContractor(const Ks2ContractorEdit &edit);
+
+    // The act's window writes back only what the user typed: a side is
+    // marked when its fields are edited, and the saves below write it only
+    // while it is marked, so showing and leaving the window change nothing.
+    void markCustomerEdited() { m_customerEdited = true; }
+    void markContractorEdited() { m_contractorEdited = true; }
+    void forgetEdits();
+    // The side stays marked when it could not be written (no object yet, or
+    // a database failure), so that a later save writes it.
+    void saveEditedCustomer(const Ks2CustomerEdit &edit);
+    void saveEditedContractor(const Ks2ContractorEdit &edit);
 
 private:
     // The contractor's row by its short name, else by its full name.
@@ -112,6 +122,8 @@ private:
     SqliteDatabase &m_people;
     SqliteDatabase &m_cash;
     Access m_access;
+    bool m_customerEdited = false;
+    bool m_contractorEdited = false;
 };
 
 } // namespace ruvo

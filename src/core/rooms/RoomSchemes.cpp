@@ -4,6 +4,7 @@
 #include "core/data/LocalConnection.h"
 #include "core/data/SqliteDatabase.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -58,6 +59,16 @@ QStringList openingWarnings(const SchemeWall &wall, double wallOneHeight)
 }
 
 RoomSchemes::RoomSchemes(LocalConnection &connection) : m_connection(connection) { }
+
+bool RoomSchemes::isStored() const
+{
+    return QFileInfo::exists(m_connection.file());
+}
+
+QString RoomSchemes::proposedFile() const
+{
+    return QFileInfo(m_connection.file()).absoluteDir().filePath(QStringLiteral("Схема.schm"));
+}
 
 SqliteDatabase &RoomSchemes::db()
 {
@@ -125,7 +136,7 @@ QList<RoomScheme> RoomSchemes::fromStored(const QList<StoredScheme> &schemes)
         s.name = stored.name;
         int walls = 4;
         for (const SchemeRow &r : own) {
-            if (r.type == QLatin1String("countL")) {
+            if (r.rowType().kind == SchemeRowKind::WallCount) {
                 walls = std::clamp(r.stena.toInt(), 1, maxWalls);
                 break;
             }
@@ -138,12 +149,13 @@ QList<RoomScheme> RoomSchemes::fromStored(const QList<StoredScheme> &schemes)
                     continue;
                 SchemeOpening o {SchemeText::size(r.width), SchemeText::size(r.height),
                                  isSet(r.otkos), isSet(r.sill), isSet(r.bblock)};
-                if (r.type == wallType(k)) {
+                const SchemeRowType t = r.rowType();
+                if (t.kind == SchemeRowKind::Wall && t.line == k) {
                     w.length = o.width;
                     w.height = o.height;
-                } else if (r.type.startsWith(u'D')) {
+                } else if (t.kind == SchemeRowKind::Door) {
                     doors << o;
-                } else if (r.type.startsWith(u'W')) {
+                } else if (t.kind == SchemeRowKind::Window) {
                     windows << o;
                 }
             }
@@ -165,12 +177,12 @@ QList<RoomScheme> RoomSchemes::fromStored(const QList<StoredScheme> &schemes)
         }
         int c = 0;
         for (const SchemeRow &r : own) {
-            if (r.stena != QLatin1String("correct"))
+            const SchemeRowType t = r.rowType();
+            if (t.kind != SchemeRowKind::Correction)
                 continue;
             if (c >= SchemeQuantityCount)
                 break;
-            s.corrections[size_t(c++)]
-                = {r.type == QLatin1String("-"), std::clamp(value(r.width), 0.0, maxCorrection)};
+            s.corrections[size_t(c++)] = {t.minus, std::clamp(value(r.width), 0.0, maxCorrection)};
         }
         out << s;
     }

@@ -78,6 +78,11 @@ public:
     const RoomScheme &scheme(int index) const { return m_schemes.at(index); }
     QStringList names() const;
 
+    // Whether the scheme database is there to be loaded.
+    bool isStored() const;
+    // Where a scheme file is first proposed: "Схема.schm" beside the database.
+    QString proposedFile() const;
+
     // Forgets the schemes (a new document; the database is the session's).
     void clear() { m_schemes.clear(); }
     // Builds the schemes from the database ("OpenShem"). A name an earlier

@@ -62,10 +62,9 @@ Parsed parse(const QList<SchemeRow> &rows)
     p.parts.reserve(rows.size());
     std::array<const SchemeRow *, SchemeQuantityCount> byPlace {};
     int place = 0;
-    static const QString correct = QStringLiteral("correct");
-    static const QString header = QStringLiteral("countL");
     for (const SchemeRow &r : rows) {
-        if (r.stena == correct) {
+        const SchemeRowType t = r.rowType();
+        if (t.kind == SchemeRowKind::Correction) {
             // By key; a row without a known key counts by its place, as
             // loading reads the seven rows.
             int q = 0;
@@ -76,10 +75,10 @@ Parsed parse(const QList<SchemeRow> &rows)
                 byPlace[size_t(place)] = &r;
             ++place;
             if (q < SchemeQuantityCount && !p.corrections[size_t(q)].found)
-                p.corrections[size_t(q)] = {r.type == QLatin1String("-"), value(r.width), true};
+                p.corrections[size_t(q)] = {t.minus, value(r.width), true};
             continue;
         }
-        if (r.type == header) {
+        if (t.kind == SchemeRowKind::WallCount) {
             // As the wall count box holds it.
             if (p.wallCount < 0)
                 p.wallCount = std::clamp(r.stena.toInt(), 1, SchemeText::maxWalls);
@@ -88,7 +87,6 @@ Parsed parse(const QList<SchemeRow> &rows)
         const int wall = wallOf(r.stena);
         if (wall <= 0 || r.type.size() < 2)
             continue;
-        const QChar k = r.type.at(0);
         Part part {Part::Wall,
                    wall,
                    false,
@@ -97,14 +95,18 @@ Parsed parse(const QList<SchemeRow> &rows)
                    isSet(r.otkos),
                    isSet(r.sill),
                    isSet(r.bblock)};
-        if (k == u'L') {
-            part.first = r.type == QLatin1String("L1");
+        switch (t.kind) {
+        case SchemeRowKind::Wall:
+            part.first = t.line == 1;
             ++p.wallRows;
-        } else if (k == u'D') {
+            break;
+        case SchemeRowKind::Door:
             part.kind = Part::Door;
-        } else if (k == u'W') {
+            break;
+        case SchemeRowKind::Window:
             part.kind = Part::Window;
-        } else {
+            break;
+        default:
             continue;
         }
         p.parts.append(part);

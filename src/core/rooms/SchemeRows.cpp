@@ -26,6 +26,36 @@ QStringList SchemeRow::cells() const
     return {number, name, stena, type, width, height, otkos, sill, bblock};
 }
 
+SchemeRowType SchemeRow::rowType() const
+{
+    SchemeRowType t;
+    if (stena == QLatin1String("correct")) {
+        t.kind = SchemeRowKind::Correction;
+        t.minus = type == QLatin1String("-");
+        return t;
+    }
+    if (type == QLatin1String("countL")) {
+        t.kind = SchemeRowKind::WallCount;
+        return t;
+    }
+    if (type.isEmpty())
+        return t;
+    const QChar letter = type.at(0);
+    if (letter == u'L')
+        t.kind = SchemeRowKind::Wall;
+    else if (letter == u'D')
+        t.kind = SchemeRowKind::Door;
+    else if (letter == u'W')
+        t.kind = SchemeRowKind::Window;
+    else
+        return t;
+    const QString digits = type.mid(1);
+    bool ok = false;
+    const int n = digits.toInt(&ok);
+    t.line = ok && QString::number(n) == digits ? n : -1;
+    return t;
+}
+
 namespace SchemeText {
 
 QString correctionKey(SchemeQuantity q)

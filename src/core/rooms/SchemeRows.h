@@ -9,10 +9,26 @@ namespace ruvo {
 
 class SqliteDatabase;
 
+// What a row of "shema" holds, as its "stena" and "type" columns say: the
+// wall count ("countL"), a wall ("L3"), a door or window line ("D2", "W1")
+// or a correction (its wall "correct", its type the sign).
+enum class SchemeRowKind { WallCount, Wall, Door, Window, Correction, Other };
+
+struct SchemeRowType
+{
+    SchemeRowKind kind = SchemeRowKind::Other;
+    // The number after the letter of a wall, door or window row; -1 when
+    // there is none or it is not written as a plain number.
+    int line = -1;
+    bool minus = false; // a correction subtracted
+};
+
 // One row of the table "shema", its nine text columns in table order.
 struct SchemeRow
 {
     QString number, name, stena, type, width, height, otkos, sill, bblock;
+
+    SchemeRowType rowType() const;
 
     static SchemeRow fromCells(const QStringList &cells);
     QStringList cells() const;

@@ -4,6 +4,7 @@
 #include "core/app/EstimateSession.h"
 #include "core/output/Contract.h"
 #include "core/output/Ks2ActData.h"
+#include "core/output/OutputRegisters.h"
 #include "core/settings/IniFile.h"
 #include "office/Error.h"
 #include "ui/app/StorageAdapter.h"
@@ -52,7 +53,7 @@ void MainWindow::openInvoice(const QString &seller)
     c.estimateTotal = m_session.totals().total;
     c.folder = documentFolder();
     c.companion = m_exportRouteBox->currentIndex() == 1;
-    InvoiceWindow w(*m_storage->databases(), this);
+    InvoiceWindow w(outputRegistersFor(*m_storage->databases()), this);
     w.estimateTotal = [this] {
         computeTotals();
         return m_session.totals().total;
@@ -88,7 +89,7 @@ void MainWindow::openContract()
     c.folder = documentFolder();
     QDir().mkpath(c.folder);
     c.advancePercent = m_settings.advancePercent.toInt();
-    ContractWindow w(*m_storage->databases(), this);
+    ContractWindow w(outputRegistersFor(*m_storage->databases()), this);
     w.prepare(c);
     Prompts::instance().runDialog(w);
     // A number typed in the window, or that of the contract made for an act

@@ -8,6 +8,8 @@
 #include "core/app/EstimateSession.h"
 #include "core/parties/DocumentFolders.h"
 #include "core/parties/PartyNames.h"
+#include "core/parties/PartyRegisters.h"
+#include "core/parties/PartyRegistration.h"
 #include "core/settings/IniFile.h"
 #include "core/settings/SettingsKeys.h"
 #include "ui/app/RegisterLauncher.h"
@@ -238,7 +240,7 @@ void MainWindow::openDocumentSearch()
 {
     if (!m_storage->hasStorage())
         return;
-    DocumentSearchWindow search(*m_storage->databases(), this);
+    DocumentSearchWindow search(partyRegistersFor(*m_storage->databases()), this);
     QStringList customers;
     for (int i = 0; i < m_customerBox->count(); ++i)
         customers << m_customerBox->itemText(i);

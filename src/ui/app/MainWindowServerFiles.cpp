@@ -3,6 +3,7 @@
 #include "core/app/EstimateSession.h"
 #include "core/cash/MobileCashMerge.h"
 #include "core/online/InternetCheck.h"
+#include "core/online/ServerFilesDatabases.h"
 #include "ui/app/StorageAdapter.h"
 #include "ui/common/Prompts.h"
 #include "ui/online/ServerFilesWindow.h"
@@ -34,7 +35,7 @@ void MainWindow::openServerFiles()
     c.object = m_objectBox->currentText();
     c.currentFile = m_session.filePath();
     c.online = internetAvailable;
-    ServerFilesWindow w(*m_storage->databases(), this);
+    ServerFilesWindow w(serverFilesDatabasesFor(*m_storage->databases()), this);
     w.prepare(c);
     connect(&w, &ServerFilesWindow::peopleDatabaseArrived, this, &MainWindow::registryChanged);
     // Whether or not the book was replaced, the phone's exchange file beside

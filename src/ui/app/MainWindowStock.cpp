@@ -2,6 +2,8 @@
 
 #include "core/app/EstimateSession.h"
 #include "core/catalogue/MaterialLists.h"
+#include "core/stock/StockRegisters.h"
+#include "core/stock/Warehouse.h"
 #include "ui/app/RegisterLauncher.h"
 #include "ui/app/StorageAdapter.h"
 #include "ui/catalogue/CataloguePanel.h"

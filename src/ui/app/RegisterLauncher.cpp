@@ -1,5 +1,7 @@
 #include "ui/app/RegisterLauncher.h"
 
+#include "core/parties/PartyRegisters.h"
+#include "core/stock/StockRegisters.h"
 #include "ui/app/StorageAdapter.h"
 #include "ui/common/Prompts.h"
 #include "ui/parties/ContractorsWindow.h"
@@ -16,7 +18,7 @@ RegisterLauncher::RegisterLauncher(QWidget *window, StorageAdapter &storage)
 CustomersWindow *RegisterLauncher::customers()
 {
     if (!m_customers && m_storage.hasStorage()) {
-        m_customers = new CustomersWindow(*m_storage.databases(), m_window);
+        m_customers = new CustomersWindow(partyRegistersFor(*m_storage.databases()), m_window);
         connect(m_customers, &CustomersWindow::registryChanged, this,
                 &RegisterLauncher::registryChanged);
         connect(m_customers, &CustomersWindow::settingsChanged, this,
@@ -28,7 +30,7 @@ CustomersWindow *RegisterLauncher::customers()
 ContractorsWindow *RegisterLauncher::contractors()
 {
     if (!m_contractors && m_storage.hasStorage()) {
-        m_contractors = new ContractorsWindow(*m_storage.databases(), m_window);
+        m_contractors = new ContractorsWindow(partyRegistersFor(*m_storage.databases()), m_window);
         connect(m_contractors, &ContractorsWindow::registryChanged, this,
                 &RegisterLauncher::registryChanged);
         connect(m_contractors, &ContractorsWindow::settingsChanged, this,
@@ -42,7 +44,7 @@ ContractorsWindow *RegisterLauncher::contractors()
 WarehouseWindow *RegisterLauncher::warehouse()
 {
     if (!m_warehouse && m_storage.hasStorage()) {
-        m_warehouse = new WarehouseWindow(*m_storage.databases(), m_window);
+        m_warehouse = new WarehouseWindow(stockRegistersFor(*m_storage.databases()), m_window);
         connect(m_warehouse, &WarehouseWindow::salesRequested, this,
                 &RegisterLauncher::salesRequested);
     }
@@ -52,7 +54,7 @@ WarehouseWindow *RegisterLauncher::warehouse()
 MaterialSalesWindow *RegisterLauncher::sales()
 {
     if (!m_sales && m_storage.hasStorage())
-        m_sales = new MaterialSalesWindow(*m_storage.databases(), m_window);
+        m_sales = new MaterialSalesWindow(stockRegistersFor(*m_storage.databases()), m_window);
     return m_sales;
 }
 

@@ -13,6 +13,11 @@ namespace ruvo {
 
 class CashBookWindow;
 class Databases;
+class OutputRegisters;
+class PartyRegisters;
+class RoomSchemes;
+class ServerFilesDatabases;
+class StockRegisters;
 class DocumentParties;
 class WorkPaths;
 
@@ -57,5 +62,13 @@ private:
 // "Касса" on the cash book of `databases`, its report handed to the companion
 // application through them.
 CashBookWindow *makeCashBookWindow(Databases &databases, QWidget *parent);
+
+// The registers of the windows of customers, contractors, documents, stock,
+// server files and room schemes.
+std::unique_ptr<PartyRegisters> partyRegistersFor(Databases &databases);
+std::unique_ptr<OutputRegisters> outputRegistersFor(Databases &databases);
+std::unique_ptr<StockRegisters> stockRegistersFor(Databases &databases);
+std::unique_ptr<ServerFilesDatabases> serverFilesDatabasesFor(Databases &databases);
+std::unique_ptr<RoomSchemes> roomSchemesFor(Databases &databases);
 
 } // namespace ruvo

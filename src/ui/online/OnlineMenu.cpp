@@ -40,22 +40,18 @@ OnlineMenu::OnlineMenu(QWidget *window, QAction *updateCheck, QAction *restore, 
             m_updateTimer.stop();
         if (m_iniPath.isEmpty())
             return;
-        try {
+        runShown(m_window, [&] {
             IniFile ini(m_iniPath);
             settings::checkForUpdates.write(ini, on);
-        } catch (const Error &e) {
-            showOutcome(m_window, Outcome::fromError(e));
-        }
+        });
     });
     connect(news, &QAction::triggered, this, [this](bool on) {
         if (m_iniPath.isEmpty())
             return;
-        try {
+        runShown(m_window, [&] {
             IniFile ini(m_iniPath);
             settings::showInfo.write(ini, on);
-        } catch (const Error &e) {
-            showOutcome(m_window, Outcome::fromError(e));
-        }
+        });
         if (on && m_info)
             m_infoTimer.start(kInfoDelayMs);
     });
@@ -133,12 +129,10 @@ bool OnlineMenu::startInstaller(const QString &package)
         showOutcome(m_window, started);
         return false;
     }
-    try {
+    runShown(m_window, [this] {
         IniFile ini(m_iniPath);
         settings::oldVersion.write(ini, QStringLiteral(RUVO_VERSION));
-    } catch (const Error &e) {
-        showOutcome(m_window, Outcome::fromError(e));
-    }
+    });
     return true;
 }
 
@@ -171,13 +165,11 @@ void OnlineMenu::viewInfo()
     Prompts::instance().runDialog(window);
     if (window.receive() == m_news->isChecked())
         return;
-    try {
+    runShown(m_window, [&] {
         IniFile ini(m_iniPath);
         settings::lastInfoDate.write(ini, m_lastInfo);
         settings::showInfo.write(ini, window.receive());
-    } catch (const Error &e) {
-        showOutcome(m_window, Outcome::fromError(e));
-    }
+    });
     m_news->setChecked(window.receive());
 }
 
@@ -185,13 +177,11 @@ void OnlineMenu::restorePrevious()
 {
     QString oldVersion;
     if (!m_iniPath.isEmpty()) {
-        try {
-            IniFile ini(m_iniPath);
-            oldVersion = settings::oldVersion.read(ini);
-        } catch (const Error &e) {
-            showOutcome(m_window, Outcome::fromError(e));
+        if (!runShown(m_window, [&] {
+                IniFile ini(m_iniPath);
+                oldVersion = settings::oldVersion.read(ini);
+            }))
             return;
-        }
     }
     const std::optional<QString> previous
         = UpdatePackages::previous(m_server.workFolder, oldVersion, QStringLiteral(RUVO_VERSION));

@@ -1,9 +1,9 @@
 #include "ui/online/ServerFilesWindow.h"
 
-#include "core/data/Databases.h"
 #include "core/online/RemoteFileDownload.h"
 #include "core/online/RemoteFileService.h"
 #include "core/online/RemotePictures.h"
+#include "core/online/ServerFilesDatabases.h"
 #include "core/settings/OutputCheck.h"
 #include "office/Error.h"
 #include "ui/app/GlyphIcon.h"
@@ -83,8 +83,8 @@ QByteArray readWhole(const QString &path, QString *error)
 
 } // namespace
 
-ServerFilesWindow::ServerFilesWindow(Databases &databases, QWidget *parent)
-    : QDialog(parent), m_databases(databases)
+ServerFilesWindow::ServerFilesWindow(std::unique_ptr<ServerFilesDatabases> local, QWidget *parent)
+    : QDialog(parent), m_local(std::move(local))
 {
     setObjectName(QStringLiteral("TServerSmeta"));
     setWindowTitle(QStringLiteral("Файлы на сервере Руво"));
@@ -330,8 +330,8 @@ void ServerFilesWindow::fail(const Outcome &outcome)
 RemoteCustomerKeys ServerFilesWindow::customerKeys() const
 {
     try {
-        return RemoteCustomerKeys::read(m_databases.parties().db(), m_customerField->currentText(),
-                                        m_context.object, m_context.perCustomerFolders);
+        return m_local->customerKeys(m_customerField->currentText(), m_context.object,
+                                     m_context.perCustomerFolders);
     } catch (const Error &e) {
         // Without the people database the customer's name is the key.
         qWarning().noquote() << "customer key:" << e.message();
@@ -493,12 +493,9 @@ void ServerFilesWindow::uploadFile()
     const QFileInfo info(path);
     // The program's own databases are read closed, so that nothing pending
     // stays behind in their journal.
-    const bool ownDatabase
-        = info.absoluteFilePath() == QFileInfo(m_databases.parties().file()).absoluteFilePath()
-        || info.absoluteFilePath() == QFileInfo(m_databases.cashBook().file()).absoluteFilePath();
-    if (ownDatabase) {
-        m_databases.parties().close();
-        m_databases.cashBook().close();
+    if (m_local->isOwnDatabase(path)) {
+        m_local->closePeople();
+        m_local->closeCashBook();
     }
     QString error;
     const QByteArray content = readWhole(path, &error);
@@ -592,7 +589,7 @@ void ServerFilesWindow::saveDownloaded(const RemoteFileRecord &record)
         return fail(proposed.outcome());
     const QString path
         = askOutputFileName(this, QStringLiteral("Загрузить файл с сервера"), *proposed,
-                            QStringLiteral("*") + record.entry.type, outputCheckFor(m_databases));
+                            QStringLiteral("*") + record.entry.type, m_local->outputCheck());
     if (path.isEmpty())
         return;
     if (RemoteFileDownload::writeFile(path, record.content).succeeded())
@@ -611,7 +608,7 @@ void ServerFilesWindow::downloadPicture(const RemoteFileEntry &entry)
         = RemoteFileDownload::pictureFolder(m_context.documentsFolder, entry.address);
     const QString path = askOutputFileName(
         this, QStringLiteral("Загрузить файл с сервера"), folder + QLatin1Char('/') + name,
-        QStringLiteral("*") + entry.type, outputCheckFor(m_databases));
+        QStringLiteral("*") + entry.type, m_local->outputCheck());
     if (path.isEmpty())
         return;
     QNetworkReply *reply = m_pictures->fetch(
@@ -632,18 +629,18 @@ void ServerFilesWindow::downloadPicture(const RemoteFileEntry &entry)
 
 void ServerFilesWindow::downloadPeople(const RemoteFileRecord &record)
 {
-    const QString proposed = QFileInfo(m_databases.parties().file()).absoluteFilePath();
+    const QString proposed = m_local->peopleFile();
     const QString path = Prompts::instance().saveFileName(
         this, QStringLiteral("Загрузить файл с сервера"), proposed, QStringLiteral("*.db"));
     if (path.isEmpty())
         return;
-    m_databases.parties().close();
+    m_local->closePeople();
     const Outcome replaced
         = RemoteFileDownload::replaceDatabase(path, record.content, DatabaseFileKind::Parties);
     try {
-        m_databases.parties().open();
+        m_local->openPeople();
         if (replaced.succeeded())
-            RemoteFileDownload::upgradePeopleDatabase(m_databases.parties().db());
+            m_local->upgradePeople();
     } catch (const Error &e) {
         return Prompts::instance().error(this, kFailed, QString(), e.message());
     }
@@ -655,8 +652,8 @@ void ServerFilesWindow::downloadPeople(const RemoteFileRecord &record)
 
 void ServerFilesWindow::downloadCash(const RemoteFileRecord &record)
 {
-    const QString cashFile = QFileInfo(m_databases.cashBook().file()).absoluteFilePath();
-    m_databases.cashBook().close();
+    const QString cashFile = m_local->cashBookFile();
+    m_local->closeCashBook();
     bool replace = true;
     const QDateTime stored
         = QDateTime::fromString(record.dateFile, QStringLiteral("dd.MM.yyyy HH:mm:ss"));
@@ -670,12 +667,12 @@ void ServerFilesWindow::downloadCash(const RemoteFileRecord &record)
         const QString path = Prompts::instance().saveFileName(
             this, QStringLiteral("Загрузить файл с сервера"), cashFile, QStringLiteral("*.db"));
         if (!path.isEmpty()) {
-            m_databases.parties().close();
+            m_local->closePeople();
             const Outcome replaced = RemoteFileDownload::replaceDatabase(
                 path, record.content, DatabaseFileKind::CashBook, m_context.userId);
             try {
-                m_databases.parties().open();
-                m_databases.cashBook().open();
+                m_local->openPeople();
+                m_local->openCashBook();
             } catch (const Error &e) {
                 qWarning().noquote() << "reopening after the download:" << e.message();
             }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/data/RemoteConnection.h"
+#include "core/common/RemoteServerConfig.h"
 #include "core/online/RemoteFileStore.h"
 
 #include <QDialog>
@@ -21,7 +21,7 @@ class QTreeWidget;
 
 namespace ruvo {
 
-class Databases;
+class ServerFilesDatabases;
 class RemoteFileService;
 class RemotePictures;
 
@@ -50,7 +50,7 @@ class ServerFilesWindow : public QDialog
     Q_OBJECT
 
 public:
-    ServerFilesWindow(Databases &databases, QWidget *parent = nullptr);
+    ServerFilesWindow(std::unique_ptr<ServerFilesDatabases> local, QWidget *parent = nullptr);
     ~ServerFilesWindow() override;
 
     // Reads the main window's state; call before every showing.
@@ -111,7 +111,7 @@ private:
     void updateButtons();
     void fail(const Outcome &outcome);
 
-    Databases &m_databases;
+    std::unique_ptr<ServerFilesDatabases> m_local;
     ServerFilesContext m_context;
     std::unique_ptr<RemoteFileService> m_service;
     QNetworkAccessManager m_network;

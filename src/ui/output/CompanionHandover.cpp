@@ -1,10 +1,8 @@
 #include "ui/output/CompanionHandover.h"
 
-#include "core/data/Databases.h"
-#include "core/output/CompanionJob.h"
+#include "core/output/CompanionDesk.h"
 #include "ui/common/Prompts.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <functional>
 
@@ -13,34 +11,28 @@ namespace ruvo {
 namespace {
 
 // `submit` writes the job and starts the companion.
-void hand(QWidget *parent, Databases &databases,
-          const std::function<CompanionLauncher::Outcome(const CompanionLauncher &)> &submit)
+void hand(QWidget *parent, CompanionDesk &desk,
+          const std::function<CompanionLauncher::StartResult(const CompanionLauncher &)> &submit)
 {
-    // The companion sits beside the program; its updater in the working folder.
-    const CompanionLauncher launcher(QCoreApplication::applicationDirPath(),
-                                     databases.paths().root());
-    CompanionLauncher::Outcome started;
-    try {
-        started = submit(launcher);
-    } catch (const Error &e) {
-        showOutcome(parent, Outcome::fromError(e));
+    const CompanionLauncher launcher = desk.launcher();
+    CompanionLauncher::StartResult started = CompanionLauncher::StartResult::Started;
+    if (!runShown(parent, [&] { started = submit(launcher); }))
         return;
-    }
     Prompts &prompts = Prompts::instance();
     switch (started) {
-    case CompanionLauncher::Outcome::Started:
+    case CompanionLauncher::StartResult::Started:
         return;
-    case CompanionLauncher::Outcome::NotInstalled:
+    case CompanionLauncher::StartResult::NotInstalled:
         if (prompts.confirm(parent, CompanionLauncher::notInstalledQuestion())
             && !launcher.startUpdater())
             prompts.error(parent, QStringLiteral("Не удалось запустить загрузку Руво-менеджера"));
         return;
-    case CompanionLauncher::Outcome::OldVersion:
+    case CompanionLauncher::StartResult::OldVersion:
         if (prompts.confirm(parent, CompanionLauncher::oldVersionQuestion())
             && !launcher.startUpdater())
             prompts.error(parent, QStringLiteral("Не удалось запустить обновление Руво-менеджера"));
         return;
-    case CompanionLauncher::Outcome::StartFailed:
+    case CompanionLauncher::StartResult::StartFailed:
         prompts.error(parent,
                       QStringLiteral("Не удалось запустить Руво-менеджер: %1")
                           .arg(QDir::toNativeSeparators(launcher.companionPath())));
@@ -50,19 +42,28 @@ void hand(QWidget *parent, Databases &databases,
 
 } // namespace
 
+void handToCompanion(QWidget *parent, CompanionDesk &desk, const CompanionJobRow &job)
+{
+    hand(parent, desk,
+         [&](const CompanionLauncher &launcher) { return desk.submit(job, launcher); });
+}
+
+void handPreparedToCompanion(QWidget *parent, CompanionDesk &desk, const QString &actionn)
+{
+    hand(parent, desk,
+         [&](const CompanionLauncher &launcher) { return desk.startPrepared(actionn, launcher); });
+}
+
 void handToCompanion(QWidget *parent, Databases &databases, const CompanionJobRow &job)
 {
-    hand(parent, databases, [&](const CompanionLauncher &launcher) {
-        return CompanionJob::submit(databases, job, launcher);
-    });
+    CompanionDesk desk(databases);
+    handToCompanion(parent, desk, job);
 }
 
 void handPreparedToCompanion(QWidget *parent, Databases &databases, const QString &actionn)
 {
-    hand(parent, databases, [&](const CompanionLauncher &launcher) {
-        CompanionJob::setAction(databases, actionn);
-        return launcher.start(actionn);
-    });
+    CompanionDesk desk(databases);
+    handPreparedToCompanion(parent, desk, actionn);
 }
 
 } // namespace ruvo

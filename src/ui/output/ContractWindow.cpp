@@ -1,7 +1,7 @@
 #include "ui/output/ContractWindow.h"
 
 #include "core/common/NumberText.h"
-#include "core/data/Databases.h"
+#include "core/output/OutputRegisters.h"
 #include "core/parties/Ks2Parties.h"
 #include "core/settings/IniFile.h"
 #include "office/DocumentConverter.h"
@@ -51,8 +51,8 @@ QString legend()
 
 } // namespace
 
-ContractWindow::ContractWindow(Databases &databases, QWidget *parent)
-    : QDialog(parent), m_databases(databases), m_task(new ui::BackgroundTask(this))
+ContractWindow::ContractWindow(std::unique_ptr<OutputRegisters> registers, QWidget *parent)
+    : QDialog(parent), m_registers(std::move(registers)), m_task(new ui::BackgroundTask(this))
 {
     setObjectName(QStringLiteral("TContract"));
     setWindowTitle(QStringLiteral("Договор"));
@@ -131,12 +131,10 @@ void ContractWindow::prepare(const ContractContext &context)
     m_number->setText(context.input.number);
     m_sum->setValue(context.input.total);
     m_percent->setValue(context.advancePercent);
-    try {
-        IniFile ini(m_databases.paths().iniFile());
+    runShown(this, [this] {
+        IniFile ini(m_registers->settingsFile());
         m_email->setText(settings::userEmail.read(ini));
-    } catch (const Error &e) {
-        showOutcome(this, Outcome::fromError(e));
-    }
+    });
     updateAdvance();
 }
 
@@ -167,12 +165,10 @@ void ContractWindow::updateAdvance()
 
 void ContractWindow::storeEmail()
 {
-    try {
-        IniFile ini(m_databases.paths().iniFile());
+    runShown(this, [this] {
+        IniFile ini(m_registers->settingsFile());
         settings::userEmail.write(ini, m_email->text().trimmed());
-    } catch (const Error &e) {
-        showOutcome(this, Outcome::fromError(e));
-    }
+    });
 }
 
 void ContractWindow::chooseTemplate()
@@ -185,12 +181,10 @@ void ContractWindow::chooseTemplate()
     m_template->setText(chosen);
     m_output->setText(Contract::outputPath(m_context.folder, m_context.input.customer,
                                            m_context.input.date, chosen));
-    try {
-        IniFile ini(m_databases.paths().iniFile());
+    runShown(this, [&] {
+        IniFile ini(m_registers->settingsFile());
         settings::contractTemplate.write(ini, chosen);
-    } catch (const Error &e) {
-        showOutcome(this, Outcome::fromError(e));
-    }
+    });
     // The user may want to edit the template first.
     if (openFile)
         openFile(chosen);
@@ -221,22 +215,21 @@ void ContractWindow::produce(Output output)
             this, QStringLiteral("Отсутствует файл ") + QDir::toNativeSeparators(source));
         return;
     }
-    try {
-        ContractorRegistry contractors(m_databases.parties().db(), m_databases.cashBook().db());
-        CustomerRegistry customers(m_databases.parties().db(), m_databases.cashBook().db());
-        Ks2Parties sites(m_databases.parties().db(), m_databases.cashBook().db());
-        const ContractParties parties = Contract::lookUp(in, contractors, customers,
-                                                         Contract::namesContractor(source), &sites);
+    const bool written = runShown(this, [&] {
+        ContractorRegistry contractors = m_registers->contractors();
+        CustomerRegistry customers = m_registers->customers();
+        const std::unique_ptr<Ks2Parties> sites = m_registers->ks2Parties();
+        const ContractParties parties = Contract::lookUp(
+            in, contractors, customers, Contract::namesContractor(source), sites.get());
         QDir().mkpath(QFileInfo(outputPath()).absolutePath());
         // A second contract of the day goes beside the first, which the
         // user may have edited.
         const QString target = Contract::freePath(Contract::writtenPath(source, outputPath()));
         m_result = Contract::fill(source, target, Contract::values(in, parties), in.number);
         m_filled = m_result.output;
-    } catch (const Error &e) {
-        showOutcome(this, Outcome::fromError(e));
+    });
+    if (!written)
         return;
-    }
     if (output == Output::Open) {
         if (openFile && !openFile(m_result.output))
             Prompts::instance().warn(this,

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 
 class QDoubleSpinBox;
 class QLabel;
@@ -16,7 +17,7 @@ class BackgroundTask;
 
 namespace ruvo {
 
-class Databases;
+class OutputRegisters;
 
 // What the main window hands the contract window.
 struct ContractContext
@@ -33,7 +34,7 @@ class ContractWindow : public QDialog
 {
     Q_OBJECT
 public:
-    explicit ContractWindow(Databases &databases, QWidget *parent = nullptr);
+    explicit ContractWindow(std::unique_ptr<OutputRegisters> registers, QWidget *parent = nullptr);
     ~ContractWindow() override;
 
     void prepare(const ContractContext &context);
@@ -62,7 +63,7 @@ private:
     void storeEmail();
     ContractInput input() const;
 
-    Databases &m_databases;
+    std::unique_ptr<OutputRegisters> m_registers;
     ContractContext m_context;
     ContractResult m_result;
     QString m_filled; // the contract the last fill wrote

@@ -2,9 +2,10 @@
 
 #include "core/coefficients/VatRate.h"
 #include "core/common/DateText.h"
-#include "core/data/Databases.h"
+#include "core/common/WorkPaths.h"
 #include "core/output/CompanionJob.h"
 #include "core/output/InvoiceTemplate.h"
+#include "core/output/OutputRegisters.h"
 #include "core/parties/CustomerRegistry.h"
 #include "core/settings/IniFile.h"
 #include "core/settings/SettingsKeys.h"
@@ -89,8 +90,8 @@ void fillCombo(QComboBox *box, const QStringList &items, const QString &text)
 
 } // namespace
 
-InvoiceWindow::InvoiceWindow(Databases &databases, QWidget *parent)
-    : QDialog(parent), m_databases(databases), m_task(new ui::BackgroundTask(this))
+InvoiceWindow::InvoiceWindow(std::unique_ptr<OutputRegisters> registers, QWidget *parent)
+    : QDialog(parent), m_registers(std::move(registers)), m_task(new ui::BackgroundTask(this))
 {
     setObjectName(QStringLiteral("TFAccount"));
     setWindowTitle(QStringLiteral("Счёт на оплату"));
@@ -281,13 +282,11 @@ void InvoiceWindow::prepare(const InvoiceContext &context)
     m_context = context;
     m_mailButton->setEnabled(!context.companion);
     m_date->setDate(context.date.isValid() ? context.date : QDate::currentDate());
-    try {
-        IniFile ini(m_databases.paths().iniFile());
+    runShown(this, [this] {
+        IniFile ini(m_registers->settingsFile());
         m_sellerLegal->setChecked(settings::contractorLegalDataShown.read(ini));
         m_buyerLegal->setChecked(settings::customerLegalDataShown.read(ini));
-    } catch (const Error &e) {
-        showOutcome(this, Outcome::fromError(e));
-    }
+    });
     fillCombo(m_sellerBox, context.contractors, context.contractor);
     sellerChanged();
     fillCombo(m_buyerBox, context.customers, context.customer);
@@ -299,7 +298,7 @@ void InvoiceWindow::prepare(const InvoiceContext &context)
     }
     AmountInWords words;
     words.useCurrencyFile(AmountInWords::currencyAt(m_currency->currentIndex()),
-                          m_databases.paths().sh());
+                          m_registers->paths().sh());
     m_wordList = words.wordList();
     m_serviceAmounts[0]->setValue(context.estimateTotal);
     servicesChanged();
@@ -379,7 +378,7 @@ void InvoiceWindow::currencyChanged()
 {
     AmountInWords words;
     const QString note = words.useCurrencyFile(
-        AmountInWords::currencyAt(m_currency->currentIndex()), m_databases.paths().sh());
+        AmountInWords::currencyAt(m_currency->currentIndex()), m_registers->paths().sh());
     m_wordList = words.wordList();
     if (!note.isEmpty())
         Prompts::instance().warn(this, note);
@@ -400,13 +399,11 @@ void InvoiceWindow::showRequisites(const InvoiceData &d)
 
 void InvoiceWindow::sellerChanged()
 {
-    try {
-        ContractorRegistry registry(m_databases.parties().db(), m_databases.cashBook().db());
-        m_seller = Invoice::findContractor(registry, m_sellerBox->currentText());
-    } catch (const Error &e) {
+    if (!runShown(this, [this] {
+            ContractorRegistry registry = m_registers->contractors();
+            m_seller = Invoice::findContractor(registry, m_sellerBox->currentText());
+        }))
         m_seller.reset();
-        showOutcome(this, Outcome::fromError(e));
-    }
     Invoice::takeSeller(m_parties, m_seller);
     showRequisites(m_parties);
 }
@@ -423,27 +420,24 @@ void InvoiceWindow::toggleSellerName()
 void InvoiceWindow::buyerChanged()
 {
     m_parties.buyer = m_buyerBox->currentText();
-    try {
-        CustomerRegistry registry(m_databases.parties().db(), m_databases.cashBook().db());
-        Invoice::takeBuyer(m_parties, registry);
-    } catch (const Error &e) {
+    if (!runShown(this, [this] {
+            CustomerRegistry registry = m_registers->customers();
+            Invoice::takeBuyer(m_parties, registry);
+        })) {
         m_parties.buyerLegal.clear();
         m_parties.buyerPhone.clear();
         m_parties.buyerEmail.clear();
-        showOutcome(this, Outcome::fromError(e));
     }
 }
 
 void InvoiceWindow::legalBoxClicked(QCheckBox *box, bool on)
 {
-    try {
-        IniFile ini(m_databases.paths().iniFile());
+    runShown(this, [&] {
+        IniFile ini(m_registers->settingsFile());
         (box == m_sellerLegal ? settings::contractorLegalDataShown
                               : settings::customerLegalDataShown)
             .write(ini, on);
-    } catch (const Error &e) {
-        showOutcome(this, Outcome::fromError(e));
-    }
+    });
 }
 
 void InvoiceWindow::clearForm()
@@ -472,7 +466,7 @@ void InvoiceWindow::clearForm()
 
 QString InvoiceWindow::templatePath() const
 {
-    return QDir(m_databases.paths().sh()).filePath(InvoiceTemplate::fileName());
+    return QDir(m_registers->paths().sh()).filePath(InvoiceTemplate::fileName());
 }
 
 bool InvoiceWindow::isBusy() const
@@ -482,7 +476,7 @@ bool InvoiceWindow::isBusy() const
 
 bool InvoiceWindow::writeSheet(const QString &target)
 {
-    const Outcome o = Invoice::write(m_databases.paths().sh(), data(), target);
+    const Outcome o = Invoice::write(m_registers->paths().sh(), data(), target);
     if (!o.succeeded()) {
         showOutcome(this, o);
         return false;
@@ -498,7 +492,8 @@ void InvoiceWindow::produce(Output output)
     // An amount still being typed counts.
     m_amount->interpretText();
     const InvoiceData d = data();
-    const QString folder = m_context.folder.isEmpty() ? m_databases.paths().sm() : m_context.folder;
+    const QString folder
+        = m_context.folder.isEmpty() ? m_registers->paths().sm() : m_context.folder;
     const QString target = Invoice::outputPath(folder, d, QDateTime::currentDateTime());
 
     if (m_context.companion && output != Output::Mail) {
@@ -508,17 +503,14 @@ void InvoiceWindow::produce(Output output)
                                           + QDir::toNativeSeparators(templatePath()));
             return;
         }
-        try {
-            Invoice::writeHandOver(m_databases.estimate(), d);
-        } catch (const Error &e) {
-            showOutcome(this, Outcome::fromError(e));
+        if (!runShown(this, [&] { m_registers->writeInvoiceHandOver(d); }))
             return;
-        }
         const char *action = output == Output::Print ? CompanionJob::kPrintAccount
             : output == Output::Pdf                  ? CompanionJob::kPdfAccount
                                                      : CompanionJob::kPreviewAccount;
+        CompanionDesk desk = m_registers->companion();
         handToCompanion(
-            this, m_databases,
+            this, desk,
             {target, QString(), QString::fromLatin1(action), templatePath(), QString()});
         return;
     }

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -24,7 +25,7 @@ class BackgroundTask;
 
 namespace ruvo {
 
-class Databases;
+class OutputRegisters;
 
 // What the main window hands the invoice when it opens it.
 struct InvoiceContext
@@ -49,7 +50,7 @@ class InvoiceWindow : public QDialog
 {
     Q_OBJECT
 public:
-    explicit InvoiceWindow(Databases &databases, QWidget *parent = nullptr);
+    explicit InvoiceWindow(std::unique_ptr<OutputRegisters> registers, QWidget *parent = nullptr);
     ~InvoiceWindow() override;
 
     // FormShow: the date, parties, name of works, currency and the
@@ -88,7 +89,7 @@ private:
     QString templatePath() const;
     bool writeSheet(const QString &target);
 
-    Databases &m_databases;
+    std::unique_ptr<OutputRegisters> m_registers;
     InvoiceContext m_context;
     InvoiceAmounts m_amounts;
     std::optional<ContractorRecord> m_seller;

@@ -217,6 +217,8 @@ void Ks2ActDialog::build()
     connect(m_object, &QComboBox::activated, this, &Ks2ActDialog::pickObject);
     connect(m_contractor, &QComboBox::activated, this, &Ks2ActDialog::pickContractor);
     connect(m_workType, &QComboBox::activated, this, [this](int index) {
+        if (m_parties)
+            m_parties->markCustomerEdited();
         workTypeChanged();
         emit workTypeChosen(index);
     });
@@ -225,14 +227,30 @@ void Ks2ActDialog::build()
         if (m_workType->currentIndex() == 1)
             updateGroundText();
     });
-    // The registers take an edit once it is committed, not on every key.
-    for (QLineEdit *e : {m_customerAddress, m_customerPhone, m_customerFax, m_workName,
-                         m_workAddress, m_acceptedByPosition, m_apartment})
+    // The registers take an edit once it is committed, not on every key,
+    // and only what the user typed: a field merely passed through is not.
+    const QList<QLineEdit *> customerSide {m_customerAddress, m_customerPhone, m_customerFax,
+                                           m_workName,        m_workAddress,   m_acceptedByPosition,
+                                           m_apartment};
+    const QList<QLineEdit *> contractorSide {m_contractorAddress, m_contractorPhone,
+                                             m_contractorFax};
+    for (QLineEdit *e : customerSide)
         connect(e, &QLineEdit::editingFinished, this,
                 [this] { guarded([this] { saveCustomer(); }); });
-    for (QLineEdit *e : {m_contractorAddress, m_contractorPhone, m_contractorFax})
+    for (QLineEdit *e : contractorSide)
         connect(e, &QLineEdit::editingFinished, this,
                 [this] { guarded([this] { saveContractor(); }); });
+    for (QLineEdit *e :
+         customerSide + QList<QLineEdit *> {m_customer->lineEdit(), m_object->lineEdit()})
+        connect(e, &QLineEdit::textEdited, this, [this] {
+            if (m_parties && m_loading == 0)
+                m_parties->markCustomerEdited();
+        });
+    for (QLineEdit *e : contractorSide + QList<QLineEdit *> {m_contractor->lineEdit()})
+        connect(e, &QLineEdit::textEdited, this, [this] {
+            if (m_parties && m_loading == 0)
+                m_parties->markContractorEdited();
+        });
     for (QLineEdit *e : findChildren<QLineEdit *>())
         connect(e, &QLineEdit::textEdited, this, &Ks2ActDialog::edited);
     for (QDateEdit *d : {m_contractDate, m_periodFrom, m_periodTo})
@@ -257,6 +275,9 @@ void Ks2ActDialog::refill(const Ks2ActContext &context, const Ks2ActData &stored
     // Should the registers fail, the act is shown as it is.
     Ks2ActData shown = ks2ActForDocument(stored, opening, nullptr);
     guarded([&] { shown = ks2ActForDocument(stored, opening, m_parties.get()); });
+    // What was typed over the document before is not this document's.
+    if (m_parties)
+        m_parties->forgetEdits();
     showData(shown);
     if (m_workType->currentIndex() == 1 && !isKs2GroundText(m_workName->text()))
         updateGroundText();
@@ -450,15 +471,15 @@ void Ks2ActDialog::saveCustomer()
     e.construction = m_workType->currentIndex() == 0;
     e.siteName = m_workName->text();
     e.siteAddress = m_workAddress->text();
-    m_parties->saveCustomer(e);
+    m_parties->saveEditedCustomer(e);
 }
 
 void Ks2ActDialog::saveContractor()
 {
     if (!m_parties || m_loading > 0)
         return;
-    m_parties->saveContractor({m_contractor->currentText(), m_contractorPhone->text(),
-                               m_contractorAddress->text(), m_contractorFax->text()});
+    m_parties->saveEditedContractor({m_contractor->currentText(), m_contractorPhone->text(),
+                                     m_contractorAddress->text(), m_contractorFax->text()});
 }
 
 void Ks2ActDialog::done(int result)

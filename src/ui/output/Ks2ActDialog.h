@@ -36,8 +36,9 @@ struct Ks2ActContext
 
 // "Данные Акт КС-2": the parties with their contacts, the construction or
 // the ground of the works, the contract, the persons who hand over and
-// accept, the reporting period. The parties' contacts go back into the
-// registers when an edit is committed and when the window is left.
+// accept, the reporting period. What the user typed of the parties'
+// contacts goes back into the registers when an edit is committed and when
+// the window is left; showing the window writes nothing.
 class Ks2ActDialog : public QDialog
 {
     Q_OBJECT

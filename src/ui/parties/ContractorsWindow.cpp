@@ -1,6 +1,6 @@
 #include "ui/parties/ContractorsWindow.h"
 
-#include "core/data/Databases.h"
+#include "core/parties/PartyRegisters.h"
 #include "core/settings/IniFile.h"
 #include "core/settings/SettingsKeys.h"
 #include "ui/common/ColumnsWidget.h"
@@ -22,8 +22,8 @@
 
 namespace ruvo {
 
-ContractorsWindow::ContractorsWindow(Databases &databases, QWidget *parent)
-    : QDialog(parent), m_databases(databases)
+ContractorsWindow::ContractorsWindow(std::unique_ptr<PartyRegisters> registers, QWidget *parent)
+    : QDialog(parent), m_registers(std::move(registers))
 {
     setObjectName(QStringLiteral("TPodryadList"));
     setWindowTitle(QStringLiteral("Данные подрядчика"));
@@ -132,22 +132,20 @@ void ContractorsWindow::buildWindow()
     connect(writeLegal, &QPushButton::clicked, this, &ContractorsWindow::composeLegalLine);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
-    partyfields::bindToSettings(this, m_databases.paths().iniFile(),
+    partyfields::bindToSettings(this, m_registers->settingsFile(),
                                 m_req.settingBoxes(settings::contractorLegal, m_addLegalToName),
                                 [this] { emit settingsChanged(); });
 }
 
 bool ContractorsWindow::run(const std::function<void(ContractorRegistry &)> &change)
 {
-    try {
-        ContractorRegistry registry(m_databases.parties().db(), m_databases.cashBook().db());
+    return runShown(this, [&] {
+        ContractorRegistry registry = m_registers->contractors();
         change(registry);
-        return true;
-    } catch (const Error &e) {
-        showOutcome(this, Outcome::fromError(e));
-        return false;
-    }
+    });
 }
+
+ContractorsWindow::~ContractorsWindow() = default;
 
 void ContractorsWindow::showEvent(QShowEvent *event)
 {

@@ -4,6 +4,7 @@
 #include "ui/parties/PartyFields.h"
 
 #include <QDialog>
+#include <memory>
 
 class QCheckBox;
 class QLineEdit;
@@ -13,7 +14,7 @@ class QSpinBox;
 
 namespace ruvo {
 
-class Databases;
+class PartyRegisters;
 
 // The contractors with their requisites ("Данные подрядчика"), one at a
 // time. The shown contractor is saved when the user steps to another one
@@ -23,7 +24,9 @@ class ContractorsWindow : public QDialog
 {
     Q_OBJECT
 public:
-    explicit ContractorsWindow(Databases &databases, QWidget *parent = nullptr);
+    explicit ContractorsWindow(std::unique_ptr<PartyRegisters> registers,
+                               QWidget *parent = nullptr);
+    ~ContractorsWindow() override;
 
     // Shows the contractor of that short name, else the first one.
     void showContractor(const QString &shortName);
@@ -60,7 +63,7 @@ private:
     void step(bool forward);
     bool run(const std::function<void(ContractorRegistry &)> &change);
 
-    Databases &m_databases;
+    std::unique_ptr<PartyRegisters> m_registers;
     int m_id = 0; // 0: nothing shown (no contractors yet)
     bool m_changed = false;
     QSpinBox *m_idBox = nullptr;

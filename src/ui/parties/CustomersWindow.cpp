@@ -1,8 +1,8 @@
 #include "ui/parties/CustomersWindow.h"
 
 #include "core/common/TextUtil.h"
-#include "core/data/Databases.h"
 #include "core/parties/PartyNames.h"
+#include "core/parties/PartyRegisters.h"
 #include "core/settings/IniFile.h"
 #include "core/settings/SettingsKeys.h"
 #include "ui/common/ColumnsWidget.h"
@@ -48,8 +48,8 @@ private:
 
 } // namespace
 
-CustomersWindow::CustomersWindow(Databases &databases, QWidget *parent)
-    : QDialog(parent), m_databases(databases)
+CustomersWindow::CustomersWindow(std::unique_ptr<PartyRegisters> registers, QWidget *parent)
+    : QDialog(parent), m_registers(std::move(registers))
 {
     setObjectName(QStringLiteral("TZakazAndObject"));
     setWindowTitle(QStringLiteral("Заказчики и объекты"));
@@ -199,12 +199,10 @@ void CustomersWindow::buildWindow()
     connect(m_detailAddress, &QCheckBox::clicked, this, &CustomersWindow::detailAddressClicked);
 
     // Each tick box keeps its state in the settings store when the user changes it.
-    try {
-        IniFile ini(m_databases.paths().iniFile());
+    runShown(this, [this] {
+        IniFile ini(m_registers->settingsFile());
         m_detailAddress->setChecked(settings::folderByAddress.read(ini));
-    } catch (const Error &e) {
-        showOutcome(this, Outcome::fromError(e));
-    }
+    });
     partyfields::SettingBoxes boxes = m_req.settingBoxes(settings::customerLegal, m_addLegalToName);
     boxes << std::pair {m_region.box, settings::folderByRegion}
           << std::pair {m_area.box, settings::folderByArea}
@@ -212,7 +210,7 @@ void CustomersWindow::buildWindow()
           << std::pair {m_street.box, settings::folderByStreet}
           << std::pair {m_house.box, settings::folderByHouse}
           << std::pair {m_apartment.box, settings::folderByApartment};
-    partyfields::bindToSettings(this, m_databases.paths().iniFile(), boxes,
+    partyfields::bindToSettings(this, m_registers->settingsFile(), boxes,
                                 [this] { emit settingsChanged(); });
 
     // The context menu of both lists.
@@ -233,6 +231,8 @@ void CustomersWindow::buildWindow()
     }
 }
 
+CustomersWindow::~CustomersWindow() = default;
+
 void CustomersWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
@@ -244,14 +244,10 @@ void CustomersWindow::showEvent(QShowEvent *event)
 
 bool CustomersWindow::run(const std::function<void(CustomerRegistry &)> &change)
 {
-    try {
-        CustomerRegistry registry(m_databases.parties().db(), m_databases.cashBook().db());
+    return runShown(this, [&] {
+        CustomerRegistry registry = m_registers->customers();
         change(registry);
-        return true;
-    } catch (const Error &e) {
-        showOutcome(this, Outcome::fromError(e));
-        return false;
-    }
+    });
 }
 
 void CustomersWindow::reloadList()
@@ -540,16 +536,14 @@ void CustomersWindow::composeLegalLine()
 
 void CustomersWindow::detailAddressClicked(bool on)
 {
-    try {
-        IniFile ini(m_databases.paths().iniFile());
+    runShown(this, [&] {
+        IniFile ini(m_registers->settingsFile());
         settings::folderByAddress.write(ini, on);
         for (const SettingOption<bool> &option :
              {settings::folderByRegion, settings::folderByArea, settings::folderByCity,
               settings::folderByStreet, settings::folderByHouse, settings::folderByApartment})
             option.write(ini, on);
-    } catch (const Error &e) {
-        showOutcome(this, Outcome::fromError(e));
-    }
+    });
     for (const Part *p : {&m_region, &m_area, &m_city, &m_street, &m_house, &m_apartment})
         p->box->setChecked(on);
     emit settingsChanged();

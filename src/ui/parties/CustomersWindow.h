@@ -4,6 +4,7 @@
 #include "ui/parties/PartyFields.h"
 
 #include <QDialog>
+#include <memory>
 
 class QCheckBox;
 class QLineEdit;
@@ -13,7 +14,7 @@ class QPushButton;
 
 namespace ruvo {
 
-class Databases;
+class PartyRegisters;
 
 // The registry of customers and their objects ("Заказчики и объекты"):
 // contact data, address parts, requisites and the legal data line; the
@@ -22,7 +23,8 @@ class CustomersWindow : public QDialog
 {
     Q_OBJECT
 public:
-    explicit CustomersWindow(Databases &databases, QWidget *parent = nullptr);
+    explicit CustomersWindow(std::unique_ptr<PartyRegisters> registers, QWidget *parent = nullptr);
+    ~CustomersWindow() override;
 
     // Lists the customers again and selects the one of that shown name.
     void reloadAndSelect(const QString &name);
@@ -61,7 +63,7 @@ private:
     // Runs a registry change; false with the message shown when it failed.
     bool run(const std::function<void(CustomerRegistry &)> &change);
 
-    Databases &m_databases;
+    std::unique_ptr<PartyRegisters> m_registers;
     QListWidget *m_customers = nullptr;
     QListWidget *m_objects = nullptr;
     QPlainTextEdit *m_objectNote = nullptr;

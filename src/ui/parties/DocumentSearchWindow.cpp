@@ -1,6 +1,6 @@
 #include "ui/parties/DocumentSearchWindow.h"
 
-#include "core/data/Databases.h"
+#include "core/parties/PartyRegisters.h"
 #include "ui/common/Prompts.h"
 #include "ui/common/WindowFit.h"
 
@@ -20,8 +20,9 @@ namespace {
 constexpr int kPathRole = Qt::UserRole;
 }
 
-DocumentSearchWindow::DocumentSearchWindow(Databases &databases, QWidget *parent)
-    : QDialog(parent), m_databases(databases)
+DocumentSearchWindow::DocumentSearchWindow(std::unique_ptr<PartyRegisters> registers,
+                                           QWidget *parent)
+    : QDialog(parent), m_registers(std::move(registers))
 {
     setObjectName(QStringLiteral("TFindDoc"));
     setWindowTitle(QStringLiteral("Поиск документа в папках"));
@@ -85,6 +86,8 @@ DocumentSearchWindow::DocumentSearchWindow(Databases &databases, QWidget *parent
     connect(open, &QPushButton::clicked, this, &DocumentSearchWindow::openSelected);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 }
+
+DocumentSearchWindow::~DocumentSearchWindow() = default;
 
 void DocumentSearchWindow::setDocumentsFolder(const QString &folder, const FolderOptions &options)
 {
@@ -192,14 +195,12 @@ void DocumentSearchWindow::customerChanged()
     if (customer.trimmed().isEmpty() || m_listed.isEmpty())
         return;
     QStringList levels;
-    try {
-        levels = DocumentFolders::searchLevels(
-            m_databases.parties().db(), m_documentsFolder, customer,
-            customer == m_documentCustomer ? m_documentObject : QString(), m_options);
-    } catch (const Error &e) {
-        showOutcome(this, Outcome::fromError(e));
+    if (!runShown(this, [&] {
+            levels = m_registers->documentSearchLevels(
+                m_documentsFolder, customer,
+                customer == m_documentCustomer ? m_documentObject : QString(), m_options);
+        }))
         return;
-    }
     // Down the tree level by level; a level that is not there is passed over.
     QTreeWidgetItem *node = m_tree->currentItem();
     for (const QString &level : std::as_const(levels)) {

@@ -3,6 +3,7 @@
 #include "core/parties/DocumentFolders.h"
 
 #include <QDialog>
+#include <memory>
 
 class QComboBox;
 class QTreeWidget;
@@ -10,7 +11,7 @@ class QTreeWidgetItem;
 
 namespace ruvo {
 
-class Databases;
+class PartyRegisters;
 
 // "Поиск документа в папках": walks the folder tree down to the chosen
 // customer's folder and lists the estimate files in the selected folder.
@@ -18,7 +19,9 @@ class DocumentSearchWindow : public QDialog
 {
     Q_OBJECT
 public:
-    explicit DocumentSearchWindow(Databases &databases, QWidget *parent = nullptr);
+    explicit DocumentSearchWindow(std::unique_ptr<PartyRegisters> registers,
+                                  QWidget *parent = nullptr);
+    ~DocumentSearchWindow() override;
 
     void setDocumentsFolder(const QString &folder, const FolderOptions &options);
     // The customer picker's entries and the one to start with; `object` is
@@ -44,7 +47,7 @@ private:
     void listFiles(const QString &folder);
     void nodeClicked(QTreeWidgetItem *node);
 
-    Databases &m_databases;
+    std::unique_ptr<PartyRegisters> m_registers;
     QString m_documentsFolder;
     FolderOptions m_options;
     QString m_documentCustomer;

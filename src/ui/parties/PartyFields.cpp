@@ -92,22 +92,18 @@ SettingBoxes Requisites::settingBoxes(const settings::LegalDataKeys &k, QCheckBo
 void bindToSettings(QWidget *owner, const QString &iniFile, const SettingBoxes &boxes,
                     const std::function<void()> &changed)
 {
-    try {
+    runShown(owner, [&] {
         IniFile ini(iniFile);
         for (const auto &[box, option] : boxes)
             box->setChecked(option.read(ini));
-    } catch (const Error &e) {
-        showOutcome(owner, Outcome::fromError(e));
-    }
+    });
     for (const auto &[box, option] : boxes) {
         QObject::connect(box, &QCheckBox::clicked, owner,
                          [owner, iniFile, option, changed](bool on) {
-                             try {
+                             runShown(owner, [&] {
                                  IniFile ini(iniFile);
                                  option.write(ini, on);
-                             } catch (const Error &e) {
-                                 showOutcome(owner, Outcome::fromError(e));
-                             }
+                             });
                              changed();
                          });
     }

@@ -1,8 +1,9 @@
 #include "ui/rooms/RoomSchemeEditor.h"
 
 #include "core/app/EstimateSession.h"
-#include "core/data/Databases.h"
+#include "core/rooms/RoomSchemes.h"
 #include "core/settings/OutputCheck.h"
+#include "ui/app/StorageAdapter.h"
 #include "ui/common/OutputFileDialog.h"
 #include "ui/common/Prompts.h"
 #include "ui/common/WindowFit.h"
@@ -47,9 +48,8 @@ RoomSchemeEditor::RoomSchemeEditor(EstimateSession &session, QWidget *parent)
     setWindowTitle(QStringLiteral("Схемы помещений - развёртка стен"));
     if (!session.databases())
         throw Error(ErrorCode::Programming, QStringLiteral("Схемам нужна база схем"));
-    LocalConnection &connection = session.databases()->roomSchemes();
-    m_model = std::make_unique<RoomSchemes>(connection);
-    m_openName = session.databases()->paths().file(QStringLiteral("Sp/Схема.schm"));
+    m_model = roomSchemesFor(*session.databases());
+    m_openName = m_model->proposedFile();
     m_saveFolder = QFileInfo(m_openName).absolutePath();
     fillAvailableArea(this);
 
@@ -279,8 +279,7 @@ void RoomSchemeEditor::openSchemes()
 
 void RoomSchemeEditor::reload()
 {
-    const QString file = m_session.databases()->roomSchemes().file();
-    if (QFileInfo::exists(file))
+    if (m_model->isStored())
         report(m_model->load());
     else
         m_model->clear();

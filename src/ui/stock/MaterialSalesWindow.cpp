@@ -1,7 +1,7 @@
 #include "ui/stock/MaterialSalesWindow.h"
 
 #include "core/common/NumberText.h"
-#include "core/data/Databases.h"
+#include "core/stock/StockRegisters.h"
 #include "ui/catalogue/GridSearchDialog.h"
 #include "ui/common/GridFont.h"
 #include "ui/common/Prompts.h"
@@ -32,8 +32,8 @@ QTableWidgetItem *item(const QString &text, Qt::Alignment align)
 
 } // namespace
 
-MaterialSalesWindow::MaterialSalesWindow(Databases &databases, QWidget *parent)
-    : QDialog(parent), m_databases(databases)
+MaterialSalesWindow::MaterialSalesWindow(std::unique_ptr<StockRegisters> stock, QWidget *parent)
+    : QDialog(parent), m_stock(std::move(stock))
 {
     setObjectName(QStringLiteral("TDohodMat"));
     setWindowTitle(QStringLiteral("Доход с продаж материалов"));
@@ -162,12 +162,8 @@ void MaterialSalesWindow::prepare(const QStringList &customers)
 
 void MaterialSalesWindow::showSales(const SalesFilter &filter)
 {
-    try {
-        m_sales = MaterialSales(m_databases.cashBook().db()).sales(filter);
-    } catch (const Error &e) {
+    if (!runShown(this, [&] { m_sales = m_stock->sales().sales(filter); }))
         m_sales.clear();
-        showOutcome(this, Outcome::fromError(e));
-    }
     fill();
 }
 
@@ -224,12 +220,8 @@ void MaterialSalesWindow::deleteSelected()
     const MaterialSale s = m_sales.at(row);
     if (!confirmRemoval(this, QStringLiteral("Удалить ") + s.name + QLatin1Char('?')))
         return;
-    try {
-        MaterialSales(m_databases.cashBook().db()).remove(s.id);
-    } catch (const Error &e) {
-        showOutcome(this, Outcome::fromError(e));
+    if (!runShown(this, [&] { m_stock->sales().remove(s.id); }))
         return;
-    }
     m_sales.removeAt(row);
     m_grid->removeRow(row);
     showTotal();
@@ -239,11 +231,7 @@ void MaterialSalesWindow::clearSales()
 {
     if (!confirmRemoval(this, QStringLiteral("Очистить список продаж?")))
         return;
-    try {
-        MaterialSales(m_databases.cashBook().db()).clear();
-    } catch (const Error &e) {
-        showOutcome(this, Outcome::fromError(e));
-    }
+    runShown(this, [this] { m_stock->sales().clear(); });
     m_sales.clear();
     fill();
 }

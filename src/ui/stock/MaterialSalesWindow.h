@@ -3,6 +3,7 @@
 #include "core/stock/MaterialSales.h"
 
 #include <QDialog>
+#include <memory>
 
 class QComboBox;
 class QDateEdit;
@@ -11,7 +12,7 @@ class QTableWidget;
 
 namespace ruvo {
 
-class Databases;
+class StockRegisters;
 class GridSearchDialog;
 
 // "Доход с продаж материалов": the warehouse's issues as sales, filtered by
@@ -34,7 +35,7 @@ public:
         ColumnCount
     };
 
-    explicit MaterialSalesWindow(Databases &databases, QWidget *parent = nullptr);
+    explicit MaterialSalesWindow(std::unique_ptr<StockRegisters> stock, QWidget *parent = nullptr);
     ~MaterialSalesWindow() override;
 
     // Before each showing: the main window's customers; lists every sale.
@@ -64,7 +65,7 @@ private:
     void showTotal();
     void openSearch();
 
-    Databases &m_databases;
+    std::unique_ptr<StockRegisters> m_stock;
     QList<MaterialSale> m_sales;
     double m_total = 0;
 

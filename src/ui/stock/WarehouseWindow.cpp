@@ -3,8 +3,9 @@
 #include "core/common/DateText.h"
 #include "core/common/NumberText.h"
 #include "core/common/SpreadsheetTable.h"
-#include "core/data/Databases.h"
+#include "core/common/WorkPaths.h"
 #include "core/settings/OutputCheck.h"
+#include "core/stock/StockRegisters.h"
 #include "office/FileWrite.h"
 #include "ui/catalogue/GridSearchDialog.h"
 #include "ui/common/GridFont.h"
@@ -83,8 +84,8 @@ QAction *tool(QToolBar *bar, const char *name, const QString &hint, QStyle::Stan
 
 } // namespace
 
-WarehouseWindow::WarehouseWindow(Databases &databases, QWidget *parent)
-    : QDialog(parent), m_databases(databases)
+WarehouseWindow::WarehouseWindow(std::unique_ptr<StockRegisters> stock, QWidget *parent)
+    : QDialog(parent), m_stock(std::move(stock))
 {
     setObjectName(QStringLiteral("TSkladMat"));
     setWindowTitle(QStringLiteral("Склад материалов"));
@@ -244,19 +245,10 @@ void WarehouseWindow::prepare(const QString &customer)
     }
 }
 
-void WarehouseWindow::showFailure(const Error &e)
-{
-    showOutcome(this, Outcome::fromError(e));
-}
-
 void WarehouseWindow::reloadEstimate()
 {
-    try {
-        m_materials = EstimateMaterials::read(m_databases.estimate().db());
-    } catch (const Error &e) {
+    if (!runShown(this, [this] { m_materials = m_stock->estimateMaterials(); }))
         m_materials.clear();
-        showFailure(e);
-    }
     m_estimateGrid->setRowCount(int(m_materials.size()));
     for (int r = 0; r < m_materials.size(); ++r) {
         const EstimateMaterial &m = m_materials.at(r);
@@ -271,12 +263,8 @@ void WarehouseWindow::reloadEstimate()
 
 void WarehouseWindow::reloadStock()
 {
-    try {
-        m_lines = Warehouse(m_databases.materialLists().db()).lines();
-    } catch (const Error &e) {
+    if (!runShown(this, [this] { m_lines = m_stock->warehouse().lines(); }))
         m_lines.clear();
-        showFailure(e);
-    }
     Stock::recomputeSums(m_lines);
     fillStock();
 }
@@ -356,18 +344,16 @@ void WarehouseWindow::stockEdited(int row, int column)
         break;
     }
     const StockLine before = l;
-    try {
-        const Outcome stored = Warehouse(m_databases.materialLists().db()).storeCell(l, edited);
-        if (!stored.succeeded()) {
-            showOutcome(this, stored);
-            // The cell goes back to what it held; a line not yet stored stays.
-            l = old;
-            fillStock();
-            return;
-        }
-    } catch (const Error &e) {
-        showFailure(e);
+    Outcome stored;
+    if (!runShown(this, [&] { stored = m_stock->warehouse().storeCell(l, edited); })) {
         reloadStock();
+        return;
+    }
+    if (!stored.succeeded()) {
+        showOutcome(this, stored);
+        // The cell goes back to what it held; a line not yet stored stays.
+        l = old;
+        fillStock();
         return;
     }
     if (before.id != l.id || before.sum != l.sum || before.quantity != l.quantity
@@ -386,41 +372,39 @@ void WarehouseWindow::receive(int estimateRow)
     const EstimateMaterial &m = m_materials.at(estimateRow);
     if (m.name.trimmed().isEmpty())
         return;
-    try {
-        Warehouse warehouse(m_databases.materialLists().db());
-        QString id;
-        if (const std::optional<StockLine> match = warehouse.matching(m.name, m.price)) {
-            const QString typed
-                = Prompts::instance().askText(this, QStringLiteral("Найдено соответствие"),
-                                              QStringLiteral("Введите количество"), m.quantity);
-            if (typed.trimmed().isEmpty())
-                return;
-            const Expected<StockLine> added = warehouse.addTo(*match, typed);
-            if (!added) {
-                showOutcome(this, added.outcome());
-                return;
+    if (!runShown(this, [&] {
+            Warehouse warehouse = m_stock->warehouse();
+            QString id;
+            if (const std::optional<StockLine> match = warehouse.matching(m.name, m.price)) {
+                const QString typed
+                    = Prompts::instance().askText(this, QStringLiteral("Найдено соответствие"),
+                                                  QStringLiteral("Введите количество"), m.quantity);
+                if (typed.trimmed().isEmpty())
+                    return;
+                const Expected<StockLine> added = warehouse.addTo(*match, typed);
+                if (!added) {
+                    showOutcome(this, added.outcome());
+                    return;
+                }
+                id = added->id;
+            } else {
+                StockLine line;
+                line.date = shortDate(m_receiptDate->date());
+                line.name = m.name;
+                line.unit = m.unit;
+                line.quantity = m.quantity;
+                line.price = m.price;
+                line.sum = m.sum;
+                line.client = m_customer;
+                warehouse.receive(line);
+                id = line.id;
             }
-            id = added->id;
-        } else {
-            StockLine line;
-            line.date = shortDate(m_receiptDate->date());
-            line.name = m.name;
-            line.unit = m.unit;
-            line.quantity = m.quantity;
-            line.price = m.price;
-            line.sum = m.sum;
-            line.client = m_customer;
-            warehouse.receive(line);
-            id = line.id;
-        }
+            reloadStock();
+            for (int r = 0; r < m_lines.size(); ++r)
+                if (m_lines.at(r).id == id)
+                    m_stockGrid->setCurrentCell(r, QuantityColumn);
+        }))
         reloadStock();
-        for (int r = 0; r < m_lines.size(); ++r)
-            if (m_lines.at(r).id == id)
-                m_stockGrid->setCurrentCell(r, QuantityColumn);
-    } catch (const Error &e) {
-        showFailure(e);
-        reloadStock();
-    }
 }
 
 void WarehouseWindow::deleteSelected()
@@ -431,13 +415,8 @@ void WarehouseWindow::deleteSelected()
     const StockLine l = m_lines.at(row);
     if (!confirmRemoval(this, QStringLiteral("Удалить ") + l.name + QLatin1Char('?')))
         return;
-    try {
-        if (!l.id.isEmpty())
-            Warehouse(m_databases.materialLists().db()).remove(l.id);
-    } catch (const Error &e) {
-        showFailure(e);
+    if (!l.id.isEmpty() && !runShown(this, [&] { m_stock->warehouse().remove(l.id); }))
         return;
-    }
     m_lines.removeAt(row);
     m_stockGrid->removeRow(row);
     showTotal();
@@ -447,11 +426,7 @@ void WarehouseWindow::clearStock()
 {
     if (!confirmRemoval(this, QStringLiteral("Очистить склад?")))
         return;
-    try {
-        Warehouse(m_databases.materialLists().db()).clear();
-    } catch (const Error &e) {
-        showFailure(e);
-    }
+    runShown(this, [this] { m_stock->warehouse().clear(); });
     reloadStock();
 }
 
@@ -461,14 +436,14 @@ void WarehouseWindow::importStock()
         && !Prompts::instance().confirm(
             this, QStringLiteral("На складе имеются материалы. Заменить их?")))
         return;
-    const QString path = Prompts::instance().openFileName(
-        this, QStringLiteral("Загрузить склад из файла Excel"), m_databases.paths().sp(),
-        SpreadsheetTable::fileFilter());
+    const QString path
+        = Prompts::instance().openFileName(this, QStringLiteral("Загрузить склад из файла Excel"),
+                                           m_stock->paths().sp(), SpreadsheetTable::fileFilter());
     if (path.isEmpty())
         return;
     Expected<int> read = Outcome::failed(QString());
     try {
-        read = Warehouse(m_databases.materialLists().db()).importFile(path);
+        read = m_stock->warehouse().importFile(path);
     } catch (const Error &e) {
         read = Outcome::fromError(e);
     }
@@ -483,16 +458,12 @@ void WarehouseWindow::exportStock()
 {
     const QString path
         = askOutputFileName(this, QStringLiteral("Отправить склад в Excel"),
-                            QDir(m_databases.paths().root()).filePath(QStringLiteral("Склад.xlsx")),
-                            QStringLiteral("Файлы Excel (*.xlsx)"), outputCheckFor(m_databases));
+                            QDir(m_stock->paths().root()).filePath(QStringLiteral("Склад.xlsx")),
+                            QStringLiteral("Файлы Excel (*.xlsx)"), m_stock->outputCheck());
     if (path.isEmpty())
         return;
-    try {
-        writeFileAtomically(path, Warehouse::workbook(m_lines));
-    } catch (const Error &e) {
-        showFailure(e);
+    if (!runShown(this, [&] { writeFileAtomically(path, Warehouse::workbook(m_lines)); }))
         return;
-    }
     m_openFile(path);
 }
 

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 
 class QDateEdit;
 class QLabel;
@@ -13,7 +14,7 @@ class QTableWidget;
 
 namespace ruvo {
 
-class Databases;
+class StockRegisters;
 class GridSearchDialog;
 
 // "Склад материалов": the estimate's materials on the left, received into
@@ -37,7 +38,7 @@ public:
         StockColumnCount
     };
 
-    explicit WarehouseWindow(Databases &databases, QWidget *parent = nullptr);
+    explicit WarehouseWindow(std::unique_ptr<StockRegisters> stock, QWidget *parent = nullptr);
     ~WarehouseWindow() override;
 
     // Before each showing: the document's customer picker text (a new
@@ -76,10 +77,9 @@ private:
     void showTotal();
     void paintLimit(int row);
     void stockEdited(int row, int column);
-    void showFailure(const Error &e);
     void openSearch(QTableWidget *grid, GridSearchDialog *&search, const QString &name);
 
-    Databases &m_databases;
+    std::unique_ptr<StockRegisters> m_stock;
     QString m_customer;
     QList<EstimateMaterial> m_materials;
     QList<StockLine> m_lines;

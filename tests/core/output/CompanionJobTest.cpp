@@ -50,12 +50,13 @@ TEST(CompanionJob, SubmitWritesTheJobAndStartsTheCompanion)
     {
         QString programFolder;
         const char *action;
-        CompanionLauncher::Outcome expected;
+        CompanionLauncher::StartResult expected;
     };
     const test::TempFolder empty;
-    for (const Case &c :
-         {Case {empty.path(), CompanionJob::kPdfPrice, CompanionLauncher::Outcome::NotInstalled},
-          Case {dir.path(), CompanionJob::kPreviewPrice, CompanionLauncher::Outcome::Started}}) {
+    for (const Case &c : {Case {empty.path(), CompanionJob::kPdfPrice,
+                                CompanionLauncher::StartResult::NotInstalled},
+                          Case {dir.path(), CompanionJob::kPreviewPrice,
+                                CompanionLauncher::StartResult::Started}}) {
         const CompanionJobRow job {QStringLiteral("/sm/Расценки.pdf"), QStringLiteral("price1"),
                                    QString::fromLatin1(c.action), QStringLiteral("/sh/t.xlsx"),
                                    QStringLiteral("rub")};
@@ -76,7 +77,7 @@ TEST(CompanionLauncher, MissingCompanionAsksToInstall)
     test::TempFolder dir;
     CompanionLauncher launcher(dir.path(), dir.path());
     EXPECT_EQ(launcher.start(QStringLiteral("exportsmeta")),
-              CompanionLauncher::Outcome::NotInstalled);
+              CompanionLauncher::StartResult::NotInstalled);
 }
 
 TEST(CompanionLauncher, PresentCompanionIsStarted)
@@ -89,7 +90,8 @@ TEST(CompanionLauncher, PresentCompanionIsStarted)
     f.close();
     f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     CompanionLauncher launcher(dir.path(), dir.path());
-    EXPECT_EQ(launcher.start(QStringLiteral("previewsmeta")), CompanionLauncher::Outcome::Started);
+    EXPECT_EQ(launcher.start(QStringLiteral("previewsmeta")),
+              CompanionLauncher::StartResult::Started);
     for (int i = 0; i < 100 && !QFile::exists(marker); ++i)
         QThread::msleep(20);
     EXPECT_TRUE(QFile::exists(marker));

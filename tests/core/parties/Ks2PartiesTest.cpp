@@ -108,7 +108,7 @@ TEST_F(Ks2PartiesTest, TheSiteAndTheOwnerMatchCustomerAndObject)
     EXPECT_EQ(c.firstObject, QStringLiteral("Дача"));
 }
 
-TEST_F(Ks2PartiesTest, AnUnknownContractorGetsNoRequisiteRow)
+TEST_F(Ks2PartiesTest, ReadingAContractorWritesNoRequisiteRow)
 {
     const int before = cash().scalar(QStringLiteral("SELECT COUNT(*) FROM requisite")).toInt();
     EXPECT_FALSE(parties->contractor(QStringLiteral("Никто")).found);
@@ -121,8 +121,9 @@ TEST_F(Ks2PartiesTest, AnUnknownContractorGetsNoRequisiteRow)
     const Ks2Contractor c = parties->contractor(QStringLiteral("ИП Сидоров"));
     EXPECT_TRUE(c.found);
     EXPECT_EQ(c.shownName, QStringLiteral("Индивидуальный предприниматель Сидоров"));
+    // Reading a contractor without requisites writes nothing either.
     EXPECT_EQ(cash().scalar(QStringLiteral("SELECT COUNT(*) FROM requisite WHERE id=?"), {id}),
-              QStringLiteral("1"));
+              QStringLiteral("0"));
     EXPECT_EQ(parties->otherContractorName(QStringLiteral("ИП Сидоров")),
               QStringLiteral("Индивидуальный предприниматель Сидоров"));
     EXPECT_EQ(
@@ -139,4 +140,50 @@ TEST_F(Ks2PartiesTest, AnUnknownContractorGetsNoRequisiteRow)
         = cash().query(QStringLiteral("SELECT adres, fax FROM requisite WHERE id=?"), {newId});
     ASSERT_EQ(r.size(), 1);
     EXPECT_EQ(r.rows.at(0), (QStringList {QStringLiteral("г. Орёл"), QStringLiteral("33")}));
+}
+
+// The act's window writes a side back only after the user edited it; a
+// customer edit without an object waits for one.
+TEST_F(Ks2PartiesTest, OnlyAnEditedSideIsWrittenBack)
+{
+    const auto phoneOf = [this](const char *fio) {
+        return people().scalar(QStringLiteral("SELECT phone FROM customer WHERE fio=?"),
+                               {QString::fromUtf8(fio)});
+    };
+    Ks2CustomerEdit e;
+    e.customer = QStringLiteral("Петров");
+    e.object = QStringLiteral("Дача");
+    e.phone = QStringLiteral("1");
+    parties->saveEditedCustomer(e);
+    EXPECT_EQ(phoneOf("Петров"), QString());
+
+    parties->markCustomerEdited();
+    e.object.clear();
+    parties->saveEditedCustomer(e);
+    EXPECT_EQ(phoneOf("Петров"), QString());
+    e.object = QStringLiteral("Дача");
+    parties->saveEditedCustomer(e);
+    EXPECT_EQ(phoneOf("Петров"), QStringLiteral("1"));
+    EXPECT_EQ(cash().scalar(QStringLiteral("SELECT phone FROM customer WHERE fio='Петров'")),
+              QStringLiteral("1"));
+    e.phone = QStringLiteral("2");
+    parties->saveEditedCustomer(e);
+    EXPECT_EQ(phoneOf("Петров"), QStringLiteral("1"));
+
+    const Ks2ContractorEdit contractor {QStringLiteral("ООО Новый"), QStringLiteral("22"),
+                                        QStringLiteral("г. Орёл"), QStringLiteral("33")};
+    const auto contractors = [this] {
+        return people().scalar(QStringLiteral("SELECT COUNT(*) FROM contractor")).toInt();
+    };
+    const int before = contractors();
+    parties->markContractorEdited();
+    parties->markCustomerEdited();
+    parties->forgetEdits();
+    parties->saveEditedContractor(contractor);
+    parties->saveEditedCustomer(e);
+    EXPECT_EQ(contractors(), before);
+    EXPECT_EQ(phoneOf("Петров"), QStringLiteral("1"));
+    parties->markContractorEdited();
+    parties->saveEditedContractor(contractor);
+    EXPECT_EQ(contractors(), before + 1);
 }

@@ -406,6 +406,52 @@ TEST(SchemeSizes, StoredSizesAreReadAsTheBoxesHoldThem)
         EXPECT_DOUBLE_EQ(SchemeText::size(c.stored), c.size) << c.stored.toStdString();
 }
 
+// A row's kind is read from its wall and type columns once, at the table's
+// edge; a number not written plainly names no line.
+TEST(SchemeRowTypes, TheStoredColumnsGiveTheKind)
+{
+    const struct
+    {
+        const char *stena, *type;
+        SchemeRowKind kind;
+        int line;
+        bool minus;
+    } cases[] = {
+        {"4", "countL", SchemeRowKind::WallCount, -1, false},
+        {"Стена L3", "L3", SchemeRowKind::Wall, 3, false},
+        {"Стена L1", "D2", SchemeRowKind::Door, 2, false},
+        {"Стена L1", "W12", SchemeRowKind::Window, 12, false},
+        {"Стена L1", "L03", SchemeRowKind::Wall, -1, false},
+        {"Стена L1", "D", SchemeRowKind::Door, -1, false},
+        {"correct", "-", SchemeRowKind::Correction, -1, true},
+        {"correct", "+", SchemeRowKind::Correction, -1, false},
+        {"correct", "L1", SchemeRowKind::Correction, -1, false},
+        {"Стена L1", "X1", SchemeRowKind::Other, -1, false},
+        {"Стена L1", "", SchemeRowKind::Other, -1, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.stena) + " / " + c.type);
+        SchemeRow row;
+        row.stena = QString::fromUtf8(c.stena);
+        row.type = QString::fromUtf8(c.type);
+        const SchemeRowType t = row.rowType();
+        EXPECT_EQ(t.kind, c.kind);
+        EXPECT_EQ(t.line, c.line);
+        EXPECT_EQ(t.minus, c.minus);
+    }
+}
+
+// Until a scheme is written there is nothing to load; a scheme file is
+// proposed beside the database.
+TEST_F(RoomSchemesTest, TheStoreIsThereOnceASchemeIsWritten)
+{
+    RoomSchemes s(connection);
+    EXPECT_FALSE(s.isStored());
+    EXPECT_EQ(s.proposedFile(), dir.file(QStringLiteral("Схема.schm")));
+    ASSERT_TRUE(s.add().succeeded());
+    EXPECT_TRUE(s.isStored());
+}
+
 // A file from elsewhere with a wall of -3 m and one of 500 m: the boxes
 // hold 0 and 100, and every figure is made of those.
 TEST_F(RoomSchemesTest, SizesOutOfBoundsInAFileCountAsTheBoxesShowThem)

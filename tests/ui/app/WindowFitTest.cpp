@@ -6,7 +6,9 @@
 #include "core/coefficients/DocumentCoefficients.h"
 #include "core/data/Databases.h"
 #include "core/online/UpdateService.h"
+#include "core/parties/PartyRegisters.h"
 #include "ui/UiTestSupport.h"
+#include "ui/app/StorageAdapter.h"
 #include "ui/cash/CashBookWindow.h"
 #include "ui/catalogue/CatalogueModel.h"
 #include "ui/catalogue/CataloguePanel.h"
@@ -293,7 +295,7 @@ TEST(WindowFit, EveryDialogFitsTheScreen)
          }},
         {"document-search",
          [](Started &s) -> QWidget * {
-             return new DocumentSearchWindow(*s.databases, s.window.get());
+             return new DocumentSearchWindow(partyRegistersFor(*s.databases), s.window.get());
          }},
         {"cash-book",
          [](Started &s) -> QWidget * {

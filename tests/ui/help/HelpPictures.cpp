@@ -6,6 +6,7 @@
 #include "core/catalogue/RateCatalogue.h"
 #include "core/data/Databases.h"
 #include "core/data/RemoteConnection.h"
+#include "core/online/ServerFilesDatabases.h"
 #include "core/parties/ContractorRegistry.h"
 #include "core/parties/CustomerRegistry.h"
 #include "core/stock/Warehouse.h"
@@ -328,7 +329,7 @@ TEST(HelpPictures, WritesThePicturesOfTheGuide)
     const QString why = server.start();
     ASSERT_TRUE(why.isEmpty()) << why.toStdString();
     const QString userId = test::TestMariaDb::uniqueUserId();
-    ServerFilesWindow files(*job.databases, w);
+    ServerFilesWindow files(std::make_unique<ServerFilesDatabases>(*job.databases), w);
     ServerFilesContext context;
     context.fileServer = server.config(QStringLiteral("ruvo_files"));
     context.userId = userId;

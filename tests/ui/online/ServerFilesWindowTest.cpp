@@ -5,6 +5,7 @@
 #include "core/data/SqliteDatabase.h"
 #include "core/online/InternetCheck.h"
 #include "core/online/RemoteFileStore.h"
+#include "core/online/ServerFilesDatabases.h"
 #include "servers/FakeMysqlServers.h"
 #include "servers/TestMariaDb.h"
 #include "servers/TestWebServer.h"
@@ -64,7 +65,8 @@ struct ServerFilesSetup
         paths.ensureFolders();
         databases = std::make_unique<Databases>(paths);
         databases->setCashbookFile(paths.cashDb());
-        window = std::make_unique<ServerFilesWindow>(*databases);
+        window = std::make_unique<ServerFilesWindow>(
+            std::make_unique<ServerFilesDatabases>(*databases));
         return {};
     }
 

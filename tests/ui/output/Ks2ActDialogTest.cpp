@@ -167,6 +167,49 @@ TEST(Ks2ActWindow, AnOpenedActKeepsItsDataWhateverTheRegisterKnows)
     }
 }
 
+// Showing the act's window, stepping through its fields and leaving it
+// write nothing into the registers: not the act's customer the register
+// does not know, not a requisites row for the contractor. What the user
+// typed reaches them when the window is left.
+TEST(Ks2ActWindow, TheRegistersAreWrittenOnlyWhenTheUserEdits)
+{
+    Window w;
+    w.people().exec(QStringLiteral("INSERT INTO contractor (shotname, phone) VALUES (?, ?)"),
+                    {QStringLiteral("Бригада Орлова"), QStringLiteral("111")});
+    const QString file
+        = colleaguesAct(w.dir.filePath(QStringLiteral("Sm/акт.sim")), QStringLiteral("Д-17"));
+    ASSERT_TRUE(w.form->openFile(file));
+    w.pick("ComboBoxPodryad", QStringLiteral("Бригада Орлова"));
+    SqliteDatabase &cash = w.module->cashBook().db();
+    const auto count = [](SqliteDatabase &db, const char *table) {
+        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(table));
+    };
+
+    w.chooseKs2();
+    Ks2ActDialog *dialog = w.form->ks2ActDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(w.box("ComboBoxPodryad")->currentText(), QStringLiteral("Бригада Орлова"));
+    EXPECT_EQ(w.edit("PEditPhone")->text(), QStringLiteral("111"));
+    for (const char *field : {"ZEditAddress", "ZEditPhone", "EditNameWork", "PEditPhone"})
+        emit w.edit(field)->editingFinished();
+    dialog->accept();
+    EXPECT_EQ(count(w.people(), "customer"), QStringLiteral("0"));
+    EXPECT_EQ(count(cash, "customer"), QStringLiteral("0"));
+    EXPECT_EQ(count(cash, "requisite"), QStringLiteral("0"));
+
+    w.form->showKs2Act();
+    w.typeInto(w.edit("PEditAddress"), QStringLiteral("г. Тула, ул. Мира, 1"));
+    w.typeInto(w.edit("ZEditFax"), QStringLiteral("222"));
+    dialog->accept();
+    EXPECT_EQ(cash.scalar(QStringLiteral("SELECT adres FROM requisite")),
+              QStringLiteral("г. Тула, ул. Мира, 1"));
+    EXPECT_EQ(w.people().scalar(QStringLiteral("SELECT fax FROM customer WHERE fio=?"),
+                                {QStringLiteral("Колесников Павел")}),
+              QStringLiteral("222"));
+    EXPECT_EQ(count(w.people(), "contractor"), QStringLiteral("1"));
+    EXPECT_EQ(w.prompts.messages(), QStringList());
+}
+
 // The act's own data typed into its window survive a save and the file's
 // reopening; a file opened while the window is up shows its own act there,
 // and the act of the document before never reaches it.

@@ -132,9 +132,13 @@ TEST(QuotedNames, PickersAndTheActFindTheOneEntry)
         EXPECT_EQ(w.actEdit("ZEditPhone")->text(), QStringLiteral("8 800 1"));
         EXPECT_EQ(w.actBox("ComboBoxObject")->currentText(), QStringLiteral("Склад \"Север\""));
 
-        // Leaving the act writes its edits into the same entries.
-        w.actEdit("PEditPhone")->setText(QStringLiteral("+7 900 3"));
-        w.actEdit("ZEditFax")->setText(QStringLiteral("8 800 2"));
+        // Leaving the act writes what the user typed into the same entries.
+        for (const auto &[field, text] :
+             {std::pair {"PEditPhone", "+7 900 3"}, std::pair {"ZEditFax", "8 800 2"}}) {
+            QLineEdit *e = w.actEdit(field);
+            e->setText(QString::fromUtf8(text));
+            emit e->textEdited(e->text());
+        }
         w.form->ks2ActDialog()->accept();
         EXPECT_EQ(w.count(w.people(), "contractor"), QStringLiteral("1"));
         EXPECT_EQ(w.count(w.cash(), "requisite"), QStringLiteral("1"));

@@ -2,6 +2,7 @@
 #include "core/data/Databases.h"
 #include "core/estimate/MaterialLine.h"
 #include "core/stock/MaterialSales.h"
+#include "core/stock/StockRegisters.h"
 #include "core/stock/Warehouse.h"
 #include "ui/UiTestSupport.h"
 #include "ui/catalogue/CataloguePanel.h"
@@ -49,7 +50,7 @@ protected:
     test::TempFolder m_dir;
     WorkPaths m_paths {m_dir.path()};
     Databases m_databases {m_paths};
-    WarehouseWindow m_window {m_databases};
+    WarehouseWindow m_window {std::make_unique<StockRegisters>(m_databases)};
     QStringList m_opened;
 };
 
@@ -304,7 +305,7 @@ protected:
     test::TempFolder m_dir;
     WorkPaths m_paths {m_dir.path()};
     Databases m_databases {m_paths};
-    MaterialSalesWindow m_window {m_databases};
+    MaterialSalesWindow m_window {std::make_unique<StockRegisters>(m_databases)};
 };
 
 TEST_F(SalesWindowTest, ListsEverySaleWithItsTotalAndFilters)
