@@ -54,62 +54,6 @@ const QList<QStringList> &uiLayers()
     return list;
 }
 
-// ui files that still include ui/app. GlyphIcon belongs below the windows that
-// use it; remove an entry once its file no longer needs ui/app.
-const QStringList &uiAppAllowed()
-{
-    static const QStringList list {
-        "ui/catalogue/CataloguePanel.cpp",
-        "ui/catalogue/MaterialsListPanel.cpp",
-        "ui/estimate/EstimateTab.cpp",
-        "ui/online/ServerFilesWindow.cpp",
-    };
-    return list;
-}
-
-// ui files that still reach the databases directly. A window gets its model
-// from ui/app/StorageAdapter; each entry goes once its window does so.
-const QStringList &uiDataAllowed()
-{
-    static const QStringList list {
-        "ui/app/MainWindow.cpp",
-        "ui/app/MainWindowDocuments.cpp",
-        "ui/app/MainWindowExport.cpp",
-        "ui/app/MainWindowFiles.cpp",
-        "ui/app/MainWindowKs2.cpp",
-        "ui/app/MainWindowParties.cpp",
-        "ui/app/MainWindowStock.cpp",
-        "ui/catalogue/CataloguePanel.cpp",
-        "ui/catalogue/CataloguePanel.h",
-        "ui/catalogue/CatalogueModel.cpp",
-        "ui/catalogue/CopyRatesDialog.cpp",
-        "ui/catalogue/CopyRatesDialog.h",
-        "ui/catalogue/CreateRemoteRatesDialog.cpp",
-        "ui/catalogue/CreateRemoteRatesDialog.h",
-        "ui/catalogue/ImportRunner.cpp",
-        "ui/catalogue/ImportRunner.h",
-        "ui/catalogue/MaterialsListPanel.cpp",
-        "ui/catalogue/RecalculateRatesDialog.cpp",
-        "ui/catalogue/RemoteRatesTab.cpp",
-        "ui/catalogue/RemoteRatesTab.h",
-        "ui/catalogue/ResourcesPanel.cpp",
-        "ui/estimate/DocumentParamsDialog.cpp",
-        "ui/estimate/EstimateTab.cpp",
-        "ui/online/ServerFilesWindow.cpp",
-        "ui/online/ServerFilesWindow.h",
-        "ui/output/CompanionHandover.cpp",
-        "ui/output/ContractWindow.cpp",
-        "ui/output/InvoiceWindow.cpp",
-        "ui/parties/ContractorsWindow.cpp",
-        "ui/parties/CustomersWindow.cpp",
-        "ui/parties/DocumentSearchWindow.cpp",
-        "ui/rooms/RoomSchemeEditor.cpp",
-        "ui/stock/MaterialSalesWindow.cpp",
-        "ui/stock/WarehouseWindow.cpp",
-    };
-    return list;
-}
-
 int rankOf(const QList<QStringList> &ranks, const QString &name)
 {
     for (int i = 0; i < ranks.size(); ++i) {
@@ -151,7 +95,7 @@ QString violation(const QString &file, const QString &target)
     const QString toFolder = target.section(u'/', 1, 1);
     if (area == u"core")
         return toFolder == folder ? QString() : byRank(coreLayers(), folder, toFolder);
-    if (toFolder == u"app" && folder != u"app" && !uiAppAllowed().contains(file))
+    if (toFolder == u"app" && folder != u"app")
         return QStringLiteral("a higher layer");
     if (toFolder == u"app")
         return {};
@@ -163,7 +107,7 @@ QString reachesData(const QString &file, const QString &target)
 {
     if (!file.startsWith(u"ui/") || !target.startsWith(u"core/data/"))
         return {};
-    if (file.startsWith(u"ui/app/StorageAdapter.") || uiDataAllowed().contains(file))
+    if (file.startsWith(u"ui/app/StorageAdapter."))
         return {};
     return QStringLiteral("the databases from a window");
 }
@@ -215,12 +159,12 @@ TEST(Layering, ViolationRules)
         {"ui/cash/A.cpp", "ui/estimate/EstimateTab.h", false},
         {"ui/common/A.cpp", "ui/office/BackgroundTask.h", false},
         {"ui/parties/A.cpp", "ui/app/MainWindow.h", false},
-        {"ui/estimate/EstimateTab.cpp", "ui/app/GlyphIcon.h", true},
-        {"ui/estimate/EstimateModel.cpp", "ui/app/GlyphIcon.h", false},
+        {"ui/estimate/EstimateTab.cpp", "ui/common/GlyphIcon.h", true},
+        {"ui/estimate/EstimateModel.cpp", "ui/app/StorageAdapter.h", false},
         // the databases stay out of the windows
         {"ui/app/StorageAdapter.cpp", "core/data/Databases.h", true},
         {"ui/app/StorageAdapter.h", "core/data/Databases.h", true},
-        {"ui/app/MainWindow.cpp", "core/data/Databases.h", true}, // still on the list
+        {"ui/app/MainWindow.cpp", "core/data/Databases.h", false},
         {"ui/cash/CashBookModel.cpp", "core/data/Databases.h", false},
         {"ui/app/MainWindowCash.cpp", "core/data/Databases.h", false},
         {"ui/cash/A.cpp", "core/cash/CashBook.h", true},
@@ -259,25 +203,28 @@ TEST(Layering, IncludesPointDownOnly)
     EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
 }
 
-// An entry for a file that is gone or no longer needs it would hide a new
-// offender of the same name later.
-TEST(Layering, AllowListsHoldOnlyTodaysOffenders)
+// A window runs no statement of its own: SQL lives in core, behind the models.
+TEST(Layering, WindowsHoldNoSql)
 {
-    const QString root = QStringLiteral(RUVO_SOURCE_DIR);
-    const auto check = [&](const QStringList &list, const QString &needle) {
-        for (const QString &file : list) {
-            QFile f(root + u'/' + file);
-            if (!f.open(QIODevice::ReadOnly)) {
-                ADD_FAILURE() << file.toStdString() << " is gone: drop it from the list";
-                continue;
-            }
-            EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains(needle))
-                << file.toStdString() << " no longer includes " << needle.toStdString()
-                << ": drop it from the list";
-        }
-    };
-    check(uiAppAllowed(), QStringLiteral("\"ui/app/"));
-    check(uiDataAllowed(), QStringLiteral("\"core/data/"));
+    static const QRegularExpression sql(
+        QStringLiteral(R"re("[^"\n]*\b(SELECT\s|INSERT\s+INTO|UPDATE\s+\w+\s+SET|DELETE\s+FROM|)re"
+                       R"re(CREATE\s+TABLE|DROP\s+TABLE|ALTER\s+TABLE|PRAGMA\s))re"));
+    ASSERT_TRUE(sql.match(QStringLiteral("q.exec(\"DELETE FROM price1\")")).hasMatch());
+    ASSERT_FALSE(sql.match(QStringLiteral("tr(\"Выберите строку\")")).hasMatch());
+    const QString root = QStringLiteral(RUVO_SOURCE_DIR) + QStringLiteral("/ui");
+    ASSERT_TRUE(QFileInfo(root).isDir());
+    QStringList found;
+    QDirIterator it(root, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QString text = QString::fromUtf8(file.readAll());
+        if (const auto m = sql.match(text); m.hasMatch())
+            found << path.mid(root.size() + 1) + QStringLiteral(": ") + m.captured(0);
+    }
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
 }
 
 } // namespace

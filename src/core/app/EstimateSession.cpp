@@ -14,6 +14,7 @@
 #include "core/output/ExportDocumentBuilder.h"
 #include "core/output/Ks2SheetLayout.h"
 #include "core/parties/DocumentNumbers.h"
+#include "core/rooms/RoomSchemes.h"
 #include "core/settings/IniFile.h"
 
 #include <QDebug>
@@ -36,6 +37,11 @@ EstimateSession::EstimateSession(Databases *databases, QObject *parent)
 EstimateSession::~EstimateSession()
 {
     m_grid.setJournal(nullptr);
+}
+
+std::unique_ptr<RoomSchemes> EstimateSession::roomSchemes() const
+{
+    return std::make_unique<RoomSchemes>(m_databases->roomSchemes());
 }
 
 void EstimateSession::setParams(const DocumentParams &params)

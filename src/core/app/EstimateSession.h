@@ -18,6 +18,7 @@ namespace ruvo {
 
 class Databases;
 class DocumentCoefficients;
+class RoomSchemes;
 class SqliteDatabase;
 class UndoJournal;
 struct StartupSettings;
@@ -36,6 +37,8 @@ public:
     ~EstimateSession() override;
 
     Databases *databases() const { return m_databases; }
+    // The room schemes of the document, on its working copy of them.
+    std::unique_ptr<RoomSchemes> roomSchemes() const;
     EstimateGrid &grid() { return m_grid; }
     const EstimateGrid &grid() const { return m_grid; }
     UndoJournal *journal() const { return m_journal.get(); }

@@ -16,7 +16,6 @@
 #include "core/output/HeadingTexts.h"
 #include "core/settings/IniFile.h"
 #include "core/settings/SettingsKeys.h"
-#include "ui/app/GlyphIcon.h"
 #include "ui/app/RegisterLauncher.h"
 #include "ui/app/StorageAdapter.h"
 #include "ui/catalogue/CataloguePanel.h"
@@ -24,6 +23,7 @@
 #include "ui/coefficients/CoefficientPanel.h"
 #include "ui/coefficients/CostBreakdownDrawer.h"
 #include "ui/common/ColumnsWidget.h"
+#include "ui/common/GlyphIcon.h"
 #include "ui/common/VerticalScrollArea.h"
 #include "ui/common/WindowFit.h"
 #include "ui/estimate/BrigadeTab.h"
@@ -122,7 +122,7 @@ QComboBox *combo(QWidget *parent, const char *name, const QStringList &items = {
 MainWindow::MainWindow(const WorkPaths &paths, EstimateSession &session, QWidget *parent)
     : QMainWindow(parent), m_paths(paths), m_session(session),
       m_storage(std::make_unique<StorageAdapter>(session.databases())),
-      m_parties(m_storage->documentParties()), m_databases(m_storage->databases())
+      m_parties(m_storage->documentParties())
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(programTitle());

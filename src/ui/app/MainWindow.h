@@ -255,7 +255,6 @@ private:
     std::unique_ptr<StorageAdapter> m_storage;
     std::unique_ptr<DocumentParties> m_parties; // null without storage
     RegisterLauncher *m_registers = nullptr;
-    Databases *m_databases = nullptr; // the adapter's, for the cash book's window
     StartupSettings m_settings;
     OnlineSettings m_online;
     LocalListener m_listener;

@@ -13,8 +13,8 @@ namespace ruvo {
 
 CashBookWindow *MainWindow::cashBookWindow()
 {
-    if (!m_cashBookWindow && m_databases) {
-        m_cashBookWindow = makeCashBookWindow(*m_databases, this);
+    if (!m_cashBookWindow && m_storage->hasStorage()) {
+        m_cashBookWindow = makeCashBookWindow(*m_storage->databases(), this);
         connect(m_cashBookWindow, &CashBookWindow::salesRequested, this, &MainWindow::openSales);
         connect(m_cashBookWindow, &CashBookWindow::partiesChanged, this,
                 &MainWindow::registryChanged);

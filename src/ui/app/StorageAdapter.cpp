@@ -9,7 +9,6 @@
 #include "core/output/CompanionJob.h"
 #include "core/output/OutputRegisters.h"
 #include "core/parties/PartyRegisters.h"
-#include "core/rooms/RoomSchemes.h"
 #include "core/stock/StockRegisters.h"
 #include "ui/cash/CashBookWindow.h"
 #include "ui/output/CompanionHandover.h"
@@ -89,11 +88,6 @@ std::unique_ptr<StockRegisters> stockRegistersFor(Databases &databases)
 std::unique_ptr<ServerFilesDatabases> serverFilesDatabasesFor(Databases &databases)
 {
     return std::make_unique<ServerFilesDatabases>(databases);
-}
-
-std::unique_ptr<RoomSchemes> roomSchemesFor(Databases &databases)
-{
-    return std::make_unique<RoomSchemes>(databases.roomSchemes());
 }
 
 } // namespace ruvo

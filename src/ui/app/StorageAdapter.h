@@ -15,7 +15,6 @@ class CashBookWindow;
 class Databases;
 class OutputRegisters;
 class PartyRegisters;
-class RoomSchemes;
 class ServerFilesDatabases;
 class StockRegisters;
 class DocumentParties;
@@ -64,11 +63,10 @@ private:
 CashBookWindow *makeCashBookWindow(Databases &databases, QWidget *parent);
 
 // The registers of the windows of customers, contractors, documents, stock,
-// server files and room schemes.
+// and server files.
 std::unique_ptr<PartyRegisters> partyRegistersFor(Databases &databases);
 std::unique_ptr<OutputRegisters> outputRegistersFor(Databases &databases);
 std::unique_ptr<StockRegisters> stockRegistersFor(Databases &databases);
 std::unique_ptr<ServerFilesDatabases> serverFilesDatabasesFor(Databases &databases);
-std::unique_ptr<RoomSchemes> roomSchemesFor(Databases &databases);
 
 } // namespace ruvo

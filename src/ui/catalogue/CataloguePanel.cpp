@@ -6,7 +6,6 @@
 #include "core/catalogue/CatalogueFilter.h"
 #include "core/catalogue/FilterHistory.h"
 #include "core/common/TextUtil.h"
-#include "ui/app/GlyphIcon.h"
 #include "ui/catalogue/CatalogueModel.h"
 #include "ui/catalogue/EstimateMaterialsView.h"
 #include "ui/catalogue/GridSearchDialog.h"
@@ -14,6 +13,7 @@
 #include "ui/catalogue/RateListExporter.h"
 #include "ui/catalogue/RemoteRatesTab.h"
 #include "ui/catalogue/ResourcesPanel.h"
+#include "ui/common/GlyphIcon.h"
 #include "ui/common/GridFont.h"
 #include "ui/common/Prompts.h"
 

@@ -6,8 +6,8 @@
 #include "core/common/TextUtil.h"
 #include "core/stock/Warehouse.h"
 #include "office/Error.h"
-#include "ui/app/GlyphIcon.h"
 #include "ui/catalogue/GridSearchDialog.h"
+#include "ui/common/GlyphIcon.h"
 #include "ui/common/GridFont.h"
 #include "ui/common/Prompts.h"
 

@@ -8,8 +8,8 @@
 #include "core/estimate/MaterialLine.h"
 #include "core/estimate/RateTransfer.h"
 #include "core/estimate/UndoJournal.h"
-#include "ui/app/GlyphIcon.h"
 #include "ui/common/ElidedLabel.h"
+#include "ui/common/GlyphIcon.h"
 #include "ui/common/Prompts.h"
 #include "ui/estimate/EstimateModel.h"
 

@@ -6,7 +6,7 @@
 #include "core/online/ServerFilesDatabases.h"
 #include "core/settings/OutputCheck.h"
 #include "office/Error.h"
-#include "ui/app/GlyphIcon.h"
+#include "ui/common/GlyphIcon.h"
 #include "ui/common/OutputFileDialog.h"
 #include "ui/common/Prompts.h"
 

@@ -3,7 +3,6 @@
 #include "core/app/EstimateSession.h"
 #include "core/rooms/RoomSchemes.h"
 #include "core/settings/OutputCheck.h"
-#include "ui/app/StorageAdapter.h"
 #include "ui/common/OutputFileDialog.h"
 #include "ui/common/Prompts.h"
 #include "ui/common/WindowFit.h"
@@ -48,7 +47,7 @@ RoomSchemeEditor::RoomSchemeEditor(EstimateSession &session, QWidget *parent)
     setWindowTitle(QStringLiteral("Схемы помещений - развёртка стен"));
     if (!session.databases())
         throw Error(ErrorCode::Programming, QStringLiteral("Схемам нужна база схем"));
-    m_model = roomSchemesFor(*session.databases());
+    m_model = session.roomSchemes();
     m_openName = m_model->proposedFile();
     m_saveFolder = QFileInfo(m_openName).absolutePath();
     fillAvailableArea(this);

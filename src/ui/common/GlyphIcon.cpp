@@ -1,4 +1,4 @@
-#include "ui/app/GlyphIcon.h"
+#include "ui/common/GlyphIcon.h"
 
 #include <QFont>
 #include <QPainter>
