@@ -11,6 +11,7 @@
 #include "ui/app/ExportController.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -264,7 +265,7 @@ private:
     bool m_closing = false;
     int m_viewMode = 0;
     bool m_listenerErrorShown = false;
-    HelpWindow *m_helpWindow = nullptr;
+    QPointer<HelpWindow> m_helpWindow; // a child of whichever window asked last
     ExportController *m_export = nullptr;
     QString m_documentDialogFolder; // where the last opened or saved document lies
     QString m_handedOverFile; // waiting to be opened

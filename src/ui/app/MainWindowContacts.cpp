@@ -19,13 +19,12 @@ namespace ruvo {
 // children usable, and nothing else.
 void MainWindow::showHelpFrom(QWidget *from)
 {
-    HelpWindow *&help = m_helpWindow;
+    QPointer<HelpWindow> &help = m_helpWindow;
     QWidget *owner = from->window();
     if (help && owner == help)
         return;
     if (!help) {
         help = new HelpWindow(owner);
-        connect(help, &QObject::destroyed, this, [this] { m_helpWindow = nullptr; });
     } else if (help->parentWidget() != owner) {
         help->setParent(owner, Qt::Window);
     }

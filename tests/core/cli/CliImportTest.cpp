@@ -246,8 +246,9 @@ TEST_F(CliImport, LongPriceListsImportInBoundedMemory)
         ASSERT_GE(at, 0) << err.toStdString();
         const qint64 peakKb = err.mid(at + 5).trimmed().toLongLong();
 #if defined(__SANITIZE_ADDRESS__)
-        // The sanitizer's shadow memory and quarantine about double the peak.
-        constexpr qint64 limitMb = 300;
+        // The sanitizer's shadow memory and its quarantine of freed blocks (a
+        // quarter of a gigabyte) come on top; the bound below is the test.
+        constexpr qint64 limitMb = 1024;
 #else
         constexpr qint64 limitMb = 120;
 #endif
