@@ -1,7 +1,15 @@
 #include "core/app/CatalogueStore.h"
 #include "core/TestSupport.h"
+#include "core/app/CatalogueImportJob.h"
 #include "core/app/Startup.h"
 #include "core/data/Databases.h"
+#include "core/data/SqliteDatabase.h"
+
+#include "FileFaults.h"
+#include <QSet>
+#include <atomic>
+#include <optional>
+#include <thread>
 
 using namespace ruvo;
 
@@ -67,4 +75,75 @@ TEST(CatalogueStore, ServerResourcesGoAloneAfterARemoteImport)
 
     EXPECT_FALSE(f.store.hasResources(QStringLiteral("resurs_s")));
     EXPECT_EQ(f.count(QStringLiteral("resurs1")), local);
+}
+
+// A streamed import runs on a thread of its own through a connection of its
+// own: the window's connection, read all the while, sees the catalogue as it
+// was, never half the file, and the whole file once the job is done.
+TEST(CatalogueStore, AnImportJobWritesThroughItsOwnConnection)
+{
+    Folder f;
+    const QString before = f.count(QStringLiteral("price1"));
+    QByteArray csv = "№;Наименование;Ед.;;;Цена\n";
+    for (int i = 1; i <= 20000; ++i)
+        csv += QByteArray::number(i) + ";Работа " + QByteArray::number(i) + ";м2;;;1\n";
+    const QString file = f.dir.filePath(QStringLiteral("rates.csv"));
+    test::put(file, csv);
+
+    RateCatalogue catalogue;
+    const CatalogueImportJob job
+        = CatalogueImportJob::rates(f.store, RateImportTarget::of(catalogue), file);
+    std::optional<Expected<ImportSummary>> result;
+    std::atomic_bool finished {false};
+    std::thread worker([&] {
+        result.emplace(job.run());
+        finished = true;
+    });
+    QSet<QString> seen;
+    while (!finished)
+        seen << f.count(QStringLiteral("price1"));
+    worker.join();
+
+    ASSERT_TRUE(result.has_value());
+    ASSERT_TRUE(*result) << result->outcome().message().toStdString();
+    EXPECT_EQ((*result)->rates, 20000);
+    // The last reads may come after the commit.
+    EXPECT_TRUE(seen.contains(before));
+    seen.subtract({before, QStringLiteral("20000")});
+    EXPECT_TRUE(seen.isEmpty()) << "counts read while the job ran: "
+                                << QStringList(seen.values()).join(u' ').toStdString();
+    EXPECT_EQ(f.count(QStringLiteral("price1")), QStringLiteral("20000"));
+    EXPECT_EQ(f.count(QStringLiteral("resurs1")), QStringLiteral("0"));
+}
+
+// A job asked to stop, or one whose database cannot be opened, says so and
+// leaves the catalogue and the list as they were; it never throws.
+TEST(CatalogueStore, AnImportJobThatStopsOrFailsChangesNothing)
+{
+    Folder f;
+    const QString file = f.dir.filePath(QStringLiteral("m.csv"));
+    test::put(file, "Материал;Ед.;;Цена\nКлей;мешок;;420\n");
+    const QString rates = f.count(QStringLiteral("price1"));
+    const auto list = [&] {
+        return f.module.materialLists().db().scalar(QStringLiteral("SELECT count(*) FROM list1"));
+    };
+    const QString listRows = list();
+
+    const CatalogueImportJob stopped
+        = CatalogueImportJob::materials(f.store, QStringLiteral("list1"), file);
+    stopped.progress().cancelled = true;
+    EXPECT_TRUE(stopped.run().outcome().isCancelled());
+
+    // The catalogue file gone (its folder removed by another program).
+    RateCatalogue catalogue;
+    const CatalogueImportJob gone = CatalogueImportJob::rates(
+        f.dir.filePath(QStringLiteral("gone/price.db")), RateImportTarget::of(catalogue), file);
+    const Expected<ImportSummary> r = gone.run();
+    EXPECT_EQ(r.outcome().status(), Outcome::Status::Failed);
+    EXPECT_TRUE(r.outcome().message().startsWith(QStringLiteral("Импорт не выполнен: ")))
+        << r.outcome().message().toStdString();
+    EXPECT_TRUE(r.outcome().message().contains(QStringLiteral("Каталог расценок не изменён")))
+        << r.outcome().message().toStdString();
+    EXPECT_EQ(f.count(QStringLiteral("price1")), rates);
+    EXPECT_EQ(list(), listRows);
 }
