@@ -1,5 +1,6 @@
 #include "ui/catalogue/ImportRunner.h"
 
+#include "core/app/CatalogueImportJob.h"
 #include "core/app/CatalogueStore.h"
 #include "core/catalogue/CatalogueImport.h"
 #include "core/catalogue/RateCatalogue.h"
@@ -17,6 +18,7 @@
 #include <QProgressDialog>
 #include <QThread>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -37,16 +39,18 @@ QString chooseFile(QWidget *parent, CatalogueStore &store, const QString &captio
                                             SpreadsheetTable::fileFilter());
 }
 
-// Reads and parses the file on a thread of its own while the window keeps
-// painting and the progress dialog can stop it.
-template<typename Parsed>
-Expected<Parsed> readWithProgress(QWidget *parent, const QString &path,
-                                  Expected<Parsed> (*read)(const QString &, ImportProgress *))
+// Runs `work` on a thread of its own while the window keeps painting; the
+// window-modal progress holds the user's input back, shows how far the work
+// got and its «Отмена» stops it. The work holds no connection of the
+// window's.
+template<typename Value>
+Expected<Value> runWithProgress(QWidget *parent, const QString &path, ImportProgress &progress,
+                                std::function<Expected<Value>()> work)
 {
-    auto progress = std::make_shared<ImportProgress>();
-    auto result = std::make_shared<std::optional<Expected<Parsed>>>();
+    auto result = std::make_shared<std::optional<Expected<Value>>>();
+    const QString fileName = QFileInfo(path).fileName();
 
-    QProgressDialog dialog(QStringLiteral("Чтение файла «%1»…").arg(QFileInfo(path).fileName()),
+    QProgressDialog dialog(QStringLiteral("Чтение файла «%1»…").arg(fileName),
                            QStringLiteral("Отмена"), 0, 0, parent);
     dialog.setObjectName(QStringLiteral("ImportProgress"));
     dialog.setWindowTitle(QStringLiteral("Импорт"));
@@ -54,26 +58,33 @@ Expected<Parsed> readWithProgress(QWidget *parent, const QString &path,
     dialog.setAutoClose(false);
     dialog.setAutoReset(false);
     dialog.setMinimumDuration(300);
-    QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [&dialog, progress] {
-        progress->cancelled = true;
+    QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [&dialog, &progress] {
+        progress.cancelled = true;
         dialog.setLabelText(QStringLiteral("Остановка…"));
     });
     QTimer poll;
     poll.setInterval(100);
-    QObject::connect(&poll, &QTimer::timeout, &dialog, [&dialog, progress] {
-        const int total = progress->total;
-        if (total > 0 && !progress->cancelled) {
+    QObject::connect(&poll, &QTimer::timeout, &dialog, [&dialog, &progress, fileName] {
+        if (progress.cancelled)
+            return;
+        const int total = progress.total, done = progress.done;
+        if (total > 0) {
+            // The file was read whole first: its rows are known.
             if (dialog.maximum() != total) {
                 dialog.setLabelText(QStringLiteral("Разбор строк…"));
                 dialog.setMaximum(total);
             }
-            dialog.setValue(std::min<int>(progress->done, total - 1));
+            dialog.setValue(std::min(done, total - 1));
+        } else if (done > 0) {
+            // Rows go in as they are read: their number is known at the end only.
+            dialog.setLabelText(
+                QStringLiteral("Импорт файла «%1»: прочитано строк: %2").arg(fileName).arg(done));
         }
     });
 
     QEventLoop loop;
-    std::unique_ptr<QThread> worker(QThread::create(
-        [path, read, progress, result] { result->emplace(read(path, progress.get())); }));
+    std::unique_ptr<QThread> worker(
+        QThread::create([work = std::move(work), result] { result->emplace(work()); }));
     QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit,
                      Qt::QueuedConnection);
     worker->start();
@@ -83,9 +94,31 @@ Expected<Parsed> readWithProgress(QWidget *parent, const QString &path,
     poll.stop();
     if (!result->has_value())
         return Outcome::failed(QStringLiteral("Файл не прочитан."));
+    // A stop pressed after the work was done is too late: what it gives holds.
+    return std::move(**result);
+}
+
+// The file read and parsed whole, for the server's catalogue.
+Expected<ParsedRates> readRatesWithProgress(QWidget *parent, const QString &path)
+{
+    auto progress = std::make_shared<ImportProgress>();
+    Expected<ParsedRates> parsed
+        = runWithProgress<ParsedRates>(parent, path, *progress, [path, progress] {
+              return CatalogueImport::readRates(path, progress.get());
+          });
+    // Nothing is written yet: a stop pressed at the end still stops.
     if (progress->cancelled)
         return Outcome::cancelled();
-    return std::move(**result);
+    return parsed;
+}
+
+// The file into the catalogue or a list row by row, through the job's own
+// connection.
+Expected<ImportSummary> importWithProgress(QWidget *parent, const QString &path,
+                                           const CatalogueImportJob &job)
+{
+    return runWithProgress<ImportSummary>(parent, path, job.progress(),
+                                          [job] { return job.run(); });
 }
 
 } // namespace
@@ -117,17 +150,16 @@ Result importRates(QWidget *parent, CatalogueStore &store, const RateCatalogue &
         return Result::HandedOver;
     }
 
-    const Expected<ParsedRates> parsed
-        = readWithProgress(parent, path, &CatalogueImport::readRates);
-    if (!parsed) {
-        showOutcome(parent, parsed.outcome());
+    std::optional<CatalogueImportJob> job;
+    if (!runShown(parent, [&] { job = CatalogueImportJob::rates(store, target, path); }))
+        return Result::Unchanged;
+    const Expected<ImportSummary> summary = importWithProgress(parent, path, *job);
+    if (!summary) {
+        showOutcome(parent, summary.outcome());
         return Result::Unchanged;
     }
-    ImportSummary summary;
-    if (!runShown(parent, [&] { summary = store.importRates(target, *parsed); }))
-        return Result::Unchanged;
-    warnUncomputed(parent, parsed->summary);
-    Prompts::instance().inform(parent, CatalogueImport::doneMessage(summary));
+    warnUncomputed(parent, *summary);
+    Prompts::instance().inform(parent, CatalogueImport::doneMessage(*summary));
     return Result::Imported;
 }
 
@@ -146,15 +178,15 @@ Result importMaterials(QWidget *parent, CatalogueStore &store, const QString &li
         return Result::HandedOver;
     }
 
-    const Expected<ParsedMaterials> parsed
-        = readWithProgress(parent, path, &CatalogueImport::readMaterials);
-    if (!parsed) {
-        showOutcome(parent, parsed.outcome());
+    std::optional<CatalogueImportJob> job;
+    if (!runShown(parent, [&] { job = CatalogueImportJob::materials(store, listTable, path); }))
+        return Result::Unchanged;
+    const Expected<ImportSummary> summary = importWithProgress(parent, path, *job);
+    if (!summary) {
+        showOutcome(parent, summary.outcome());
         return Result::Unchanged;
     }
-    if (!runShown(parent, [&] { store.importMaterials(listTable, *parsed); }))
-        return Result::Unchanged;
-    warnUncomputed(parent, parsed->summary);
+    warnUncomputed(parent, *summary);
     Prompts::instance().inform(parent, CatalogueImport::doneMessage());
     return Result::Imported;
 }
@@ -176,8 +208,7 @@ Result importRemoteRates(QWidget *parent, CatalogueStore &store, const RemoteSer
         = chooseFile(parent, store, QStringLiteral("Импорт расценок из файлов Excel"));
     if (path.isEmpty())
         return Result::Unchanged;
-    const Expected<ParsedRates> parsed
-        = readWithProgress(parent, path, &CatalogueImport::readRates);
+    const Expected<ParsedRates> parsed = readRatesWithProgress(parent, path);
     if (!parsed) {
         showOutcome(parent, parsed.outcome());
         return Result::Unchanged;

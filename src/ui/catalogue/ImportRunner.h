@@ -12,8 +12,9 @@ class CatalogueStore;
 class RateCatalogue;
 
 // The spreadsheet imports as a window runs them: the file dialog, the
-// question, the reading off the window's thread behind a progress dialog
-// that can stop it, the replacement in one transaction and the messages.
+// question, the work off the window's thread behind a progress dialog that
+// can stop it, and the messages. Local imports go into their target row by
+// row in one transaction; the server's catalogue gets the file read whole.
 // In companion mode the file is only handed to the companion manager.
 namespace ImportRunner {
 

@@ -5,10 +5,12 @@
 #include "core/output/CompanionJob.h"
 
 #include "CataloguePanelFixture.h"
+#include "FileFaults.h"
 #include "ui/UiTestSupport.h"
 #include <QAction>
 #include <QFile>
 #include <QTreeWidget>
+#include <cerrno>
 
 using namespace ruvo;
 using Kind = test::RecordingPrompts::Kind;
@@ -132,12 +134,13 @@ TEST(ImportRunner, AFullDiskDuringTheImportIsReportedAndChangesNothing)
         csv += QByteArray::number(i) + ";Работа " + QByteArray::number(i) + ' '
             + QByteArray(300, 'x') + ";м2;;;" + QByteArray::number(100 + i) + "\n";
     const QString file = p.writeFile("big.csv", csv);
-    SqliteDatabase &db = p.module->catalogue().db();
-    db.exec(u("PRAGMA max_page_count = %1").arg(db.scalar(u("PRAGMA page_count")).toInt() + 2));
 
     p.prompts.answerConfirm(true).answerFileName(file);
-    p.importAction()->trigger();
-    db.exec(u("PRAGMA max_page_count = 1073741823"));
+    {
+        // The import writes through a connection of its own: the disk itself is full.
+        const test::FaultScope full({WriteStep::Write, ENOSPC, 0});
+        p.importAction()->trigger();
+    }
 
     const QStringList shown = p.prompts.messages();
     ASSERT_EQ(shown.size(), 1) << shown.join(u'\n').toStdString();
