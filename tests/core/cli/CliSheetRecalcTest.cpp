@@ -1,4 +1,5 @@
 #include "core/CliSupport.h"
+#include "core/SheetPackage.h"
 #include "core/TestSupport.h"
 
 #include "office/Workbook.h"
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QProcess>
 
 using namespace ruvo;
 using test::CliRun;
@@ -163,4 +165,58 @@ TEST(CliSheetRecalc, HostileFormulasAreNamedNotFollowed)
     EXPECT_EQ(copy.sheet(0)->value(4, 1).toDouble(), 4);
     EXPECT_EQ(copy.sheet(0)->value(15, 2).toString().size(), 16384);
     EXPECT_EQ(copy.sheet(0)->value(44, 2).toString(), QStringLiteral("#VALUE!"));
+}
+
+// A command that runs out of memory half way says so and ends with an error,
+// leaving no file behind; a command that needs little runs under the same
+// limit, so the limit is the workbook's doing.
+TEST(CliSheetRecalc, RunningOutOfMemoryEndsTheCommandWithAMessage)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer reserves more address space than any limit allows";
+#endif
+    const QString prlimit = QStringLiteral("/usr/bin/prlimit");
+    if (!QFile::exists(prlimit))
+        GTEST_SKIP() << "prlimit is not installed";
+    test::TempFolder dir;
+    QByteArray rows;
+    for (int r = 1; r <= 200000; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        rows += "<row r=\"" + n + "\">" + test::inlineCell("A" + n, "Строка " + n) + "<c r=\"B" + n
+            + "\"><v>" + n + "</v></c><c r=\"C" + n + "\"><f>B" + n + "*2</f></c></row>";
+    }
+    const QString in = dir.file(QStringLiteral("big.xlsx"));
+    const QString out = dir.file(QStringLiteral("out.xlsx"));
+    {
+        QFile f(in);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(test::sheetPackage(rows));
+    }
+    rows.clear();
+
+    const struct
+    {
+        QStringList args;
+        int code;
+        const char *err;
+    } cases[] = {
+        {{QStringLiteral("words"), QStringLiteral("5")}, 0, ""},
+        {{QStringLiteral("sheet-recalc"), in, QStringLiteral("--out"), out},
+         1,
+         "Не хватило памяти: команда sheet-recalc прервана."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args.first().toStdString());
+        QProcess p;
+        p.start(prlimit,
+                QStringList {QStringLiteral("--as=%1").arg(250 << 20),
+                             QStringLiteral(RUVO_CLI_PATH), QStringLiteral("--workdir"), dir.path()}
+                    + c.args);
+        ASSERT_TRUE(p.waitForFinished(300000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << err.toStdString();
+        EXPECT_EQ(p.exitCode(), c.code) << err.toStdString();
+        EXPECT_TRUE(err.contains(QString::fromUtf8(c.err))) << err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(out));
 }
