@@ -76,16 +76,6 @@ int CatalogueStore::recalculate(const QString &table, const QString &sourceColum
                                       targetColumn, factor);
 }
 
-ImportSummary CatalogueStore::importRates(const RateImportTarget &target, const ParsedRates &parsed)
-{
-    return CatalogueImport::writeRates(m_databases.catalogue().db(), target, parsed);
-}
-
-void CatalogueStore::importMaterials(const QString &listTable, const ParsedMaterials &parsed)
-{
-    CatalogueImport::writeMaterials(m_databases.materialLists().db(), listTable, parsed);
-}
-
 void CatalogueStore::clearServerResources()
 {
     m_databases.catalogue().db().exec(QStringLiteral("DELETE FROM resurs_s"));

@@ -51,9 +51,7 @@ public:
     int recalculate(const QString &table, const QString &sourceColumn, const QString &targetColumn,
                     double factor);
 
-    // Imports, the file already parsed.
-    ImportSummary importRates(const RateImportTarget &target, const ParsedRates &parsed);
-    void importMaterials(const QString &listTable, const ParsedMaterials &parsed);
+    // Imports run as a CatalogueImportJob, through a connection of their own.
     // The resources kept for the server's catalogue ("resurs_s"): gone with
     // the rates they referred to.
     void clearServerResources();
