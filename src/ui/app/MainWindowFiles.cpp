@@ -368,8 +368,13 @@ void MainWindow::openDocument()
 
 void MainWindow::openGivenFile(const QString &path)
 {
+    // Before the start the file waits for it and takes the new document's place.
+    if (!m_startupDone) {
+        m_startFile = QFileInfo(path).absoluteFilePath();
+        return;
+    }
     // A start-up that failed has already said why; there is nothing to open into.
-    if (!m_storage->hasStorage())
+    if (!m_storage->hasStorage() || !m_settingsRead)
         return;
     openFile(QFileInfo(path).absoluteFilePath());
 }
