@@ -334,7 +334,8 @@ QString MainWindow::documentFolder() const
 
 void MainWindow::newDocument()
 {
-    if (!m_storage->hasStorage())
+    // A start that failed built nothing to show a document with.
+    if (!m_storage->hasStorage() || !m_settingsRead)
         return;
     const Outcome created = m_session.newDocument(collectParams(), QDate::currentDate());
     showOutcome(this, created);
@@ -374,8 +375,6 @@ void MainWindow::openGivenFile(const QString &path)
         return;
     }
     // A start-up that failed has already said why; there is nothing to open into.
-    if (!m_storage->hasStorage() || !m_settingsRead)
-        return;
     openFile(QFileInfo(path).absoluteFilePath());
 }
 
@@ -413,7 +412,7 @@ void MainWindow::openHandedOverFile()
 
 bool MainWindow::openFile(const QString &path)
 {
-    if (!m_storage->hasStorage())
+    if (!m_storage->hasStorage() || !m_settingsRead)
         return false;
     DocumentParams base = collectParams();
     base.clearForNewDocument(QDate::currentDate());

@@ -123,4 +123,32 @@ TEST(GivenFileStart, AStartThatFailsOpensNothing)
     EXPECT_TRUE(s.window->isVisible());
 }
 
+// Nor does a file another start hands over later, nor «Создать»: the
+// document services that a document is shown with were never built.
+TEST(GivenFileStart, AFileHandedOverAfterAFailedStartIsNotOpened)
+{
+    QTemporaryDir dir;
+    const WorkPaths paths(dir.path());
+    const QString file = dir.filePath(QStringLiteral("Sm/Кухня.sim"));
+    {
+        StartWithFile first(paths, QString());
+        first.prompts.answerFileName(file);
+        ASSERT_TRUE(first.window->saveDocumentAs().succeeded());
+        ASSERT_TRUE(first.window->close());
+    }
+    QFile settings(paths.iniFile());
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    settings.write(QByteArray(4096, 'x')); // not a database
+    settings.close();
+
+    StartWithFile s(paths, QString());
+    ASSERT_EQ(s.prompts.messages().size(), 1) << s.prompts.messages().join(u'\n').toStdString();
+    EXPECT_TRUE(s.prompts.messages().first().startsWith(QStringLiteral("Запуск не завершён")));
+    s.window->openHandedOver({file});
+    s.window->openGivenFile(file);
+    s.window->createDocument();
+    EXPECT_FALSE(s.session->hasFile());
+    EXPECT_EQ(s.prompts.messages().size(), 1);
+}
+
 } // namespace
