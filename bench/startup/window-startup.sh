@@ -27,20 +27,29 @@ mkdir -p "$work/w"
 "$app" --workdir "$work/w" --quit-after-show "$work/est100.sim"
 
 # Alternating runs, so that the shared machine's load falls on both alike.
+# Wall time and the CPU time of the process (user and system) both count:
+# on a loaded machine the wall time also holds the waits for the others.
 python3 - "$app --workdir $work/w --quit-after-show $work/est100.sim" "$bare" <<'PY'
-import shlex, statistics, subprocess, sys, time
+import os, shlex, statistics, subprocess, sys, time
 commands = sys.argv[1:]
-times = {c: [] for c in commands}
+wall = {c: [] for c in commands}
+cpu = {c: [] for c in commands}
 for run in range(22):
     for c in commands:
         t = time.perf_counter()
-        subprocess.run(shlex.split(c), check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        child = subprocess.Popen(shlex.split(c), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        _, status, usage = os.wait4(child.pid, 0)
+        elapsed = time.perf_counter() - t
+        if os.waitstatus_to_exitcode(status) != 0:
+            sys.exit(f"{c} failed")
         if run >= 2:  # warm-up
-            times[c].append(time.perf_counter() - t)
-a, b = (statistics.median(times[c]) for c in commands)
-print(f"ruvo-smeta, 100 positions reopened: median {a * 1000:.0f} ms")
-print(f"bare Qt window, 100-row table:      median {b * 1000:.0f} ms")
-print(f"ratio {a / b:.2f}")
+            wall[c].append(elapsed)
+            cpu[c].append(usage.ru_utime + usage.ru_stime)
+a, b = (statistics.median(wall[c]) for c in commands)
+ca, cb = (statistics.median(cpu[c]) for c in commands)
+print(f"ruvo-smeta, 100 positions reopened: median {a * 1000:.0f} ms wall, {ca * 1000:.0f} ms CPU")
+print(f"bare Qt window, 100-row table:      median {b * 1000:.0f} ms wall, {cb * 1000:.0f} ms CPU")
+print(f"ratio {a / b:.2f} wall, {ca / cb:.2f} CPU")
 PY
 
 if command -v strace >/dev/null; then

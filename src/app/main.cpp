@@ -137,26 +137,30 @@ int main(int argc, char **argv)
     if (!channel.listen())
         qWarning().noquote() << "ruvo-smeta: files from other starts cannot be taken:"
                              << channel.errorText();
-    // What runs killed on the way left behind.
-    ruvo::ScratchFolder::removeAbandoned();
-
     // The data module opens nothing when it is made; the session outlives
     // the window that shows it, and the data module outlives both.
     ruvo::Databases databases(paths);
     ruvo::EstimateSession session(&databases);
     auto window = std::make_unique<ruvo::MainWindow>(paths, session);
+    // Named before the start, the file is opened in place of a new document.
+    if (!givenFile.isEmpty())
+        window->openGivenFile(givenFile);
     window->show();
     QObject::connect(&channel, &ruvo::InstanceChannel::filesReceived, window.get(),
                      &ruvo::MainWindow::openHandedOver);
-    if (!givenFile.isEmpty())
-        window->openGivenFile(givenFile);
     // PDF, preview and print go to an office of the program's own, started
     // at low priority once the window is up, so that the first one is fast too.
     ruvo::office::DocumentConverter::useWarmInstance(paths.file(QStringLiteral("Sp/office")));
-    if (parser.isSet(options.quitAfterShow))
+    if (parser.isSet(options.quitAfterShow)) {
         QTimer::singleShot(0, window.get(), &QWidget::close);
-    else
-        QTimer::singleShot(1500, [] { ruvo::office::DocumentConverter::prepareWarmInstance(); });
+    } else {
+        QTimer::singleShot(1500, [] {
+            // What runs killed on the way left behind: nothing of this run
+            // is among it, and the first screen does not wait for the look.
+            ruvo::ScratchFolder::removeAbandoned();
+            ruvo::office::DocumentConverter::prepareWarmInstance();
+        });
+    }
     const int rc = app.exec();
     ruvo::office::DocumentConverter::useWarmInstance({});
     window.reset();

@@ -731,7 +731,13 @@ void MainWindow::startUp()
     // No width kept yet (a first start): the category names show whole.
     if (m_settings.catalogueTreeWidth == settings::catalogueTreeWidth.fallback())
         m_catalogue->fitTreeToNames();
-    newDocument();
+    // 14. The recent documents submenu, with no file of this run to record yet.
+    recordRecentDocument();
+    // A file given to the start is opened without a new document made first
+    // and thrown away; one that does not open leaves the new document.
+    const QString startFile = std::exchange(m_startFile, QString());
+    if (startFile.isEmpty() || !openFile(startFile))
+        newDocument();
     // Shown last: the catalogue's reading puts the selected rate there.
     QStringList notes;
     if (!m_startupMessage.isEmpty())
@@ -740,8 +746,6 @@ void MainWindow::startUp()
         notes << m_session.wordListNote();
     if (!notes.isEmpty())
         showStatus(notes.join(QStringLiteral("; ")));
-    // 14. The recent documents submenu.
-    recordRecentDocument();
     m_estimate->view()->setFocus();
 }
 

@@ -83,7 +83,8 @@ public:
     // Start-up proper; runs once, on the first show.
     void startUp();
     // A document named on the command line (a double click in the file
-    // manager): opened once start-up has read the databases.
+    // manager): opened once start-up has read the databases. Given before the
+    // window is first shown, it takes the place of the start's new document.
     void openGivenFile(const QString &path);
     // Files another start on this working folder handed over: the window
     // comes up, the modified document is offered for saving, the first
@@ -269,6 +270,7 @@ private:
     ExportController *m_export = nullptr;
     QString m_documentDialogFolder; // where the last opened or saved document lies
     QString m_handedOverFile; // waiting to be opened
+    QString m_startFile; // given before the start, opened instead of a new document
     bool m_openingHandedOver = false;
     QTimer *m_handOverTimer = nullptr;
 

@@ -334,7 +334,8 @@ QString MainWindow::documentFolder() const
 
 void MainWindow::newDocument()
 {
-    if (!m_storage->hasStorage())
+    // A start that failed built nothing to show a document with.
+    if (!m_storage->hasStorage() || !m_settingsRead)
         return;
     const Outcome created = m_session.newDocument(collectParams(), QDate::currentDate());
     showOutcome(this, created);
@@ -368,9 +369,12 @@ void MainWindow::openDocument()
 
 void MainWindow::openGivenFile(const QString &path)
 {
-    // A start-up that failed has already said why; there is nothing to open into.
-    if (!m_storage->hasStorage())
+    // Before the start the file waits for it and takes the new document's place.
+    if (!m_startupDone) {
+        m_startFile = QFileInfo(path).absoluteFilePath();
         return;
+    }
+    // A start-up that failed has already said why; there is nothing to open into.
     openFile(QFileInfo(path).absoluteFilePath());
 }
 
@@ -408,7 +412,7 @@ void MainWindow::openHandedOverFile()
 
 bool MainWindow::openFile(const QString &path)
 {
-    if (!m_storage->hasStorage())
+    if (!m_storage->hasStorage() || !m_settingsRead)
         return false;
     DocumentParams base = collectParams();
     base.clearForNewDocument(QDate::currentDate());

@@ -308,12 +308,7 @@ void CataloguePanel::buildBody(QLayout *outer)
     connect(m_lastAction, &QAction::triggered, this, &CataloguePanel::goToLastRate);
     connect(m_clearAction, &QAction::triggered, this, &CataloguePanel::clearRates);
     connect(m_findAction, &QAction::triggered, this, &CataloguePanel::openSearch);
-    m_materialsView = new EstimateMaterialsView(m_paths);
-    m_materialsView->hide();
-    gridLayout->addWidget(m_materialsView);
-    static_cast<QBoxLayout *>(gridLayout)->setStretchFactor(m_materialsView, 1);
-    connect(m_materialsView, &EstimateMaterialsView::edited, this,
-            &CataloguePanel::estimateMaterialsChanged);
+    m_gridLayout = gridLayout;
     gridLayout->addWidget(m_rowBar);
     m_splitter->addWidget(gridBox);
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QAction;
+class QBoxLayout;
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
@@ -74,10 +75,12 @@ public:
     QWidget *listMatPanel() const { return m_listMatPanel; }
     QToolButton *listMatButton() const { return m_listMatButton; }
     MaterialsListPanel *materialsPanel() const { return m_materialsPanel; }
-    ResourcesPanel *resourcesPanel() const { return m_resourcesPanel; }
+    // The resources panel and the estimate's materials are made when first
+    // wanted: the start shows neither.
+    ResourcesPanel *resourcesPanel() const;
     QAction *resourcesAction() const { return m_resourcesAction; }
     QToolButton *materialsTab() const { return m_materialsTab; }
-    EstimateMaterialsView *materialsView() const { return m_materialsView; }
+    EstimateMaterialsView *materialsView() const;
     QTableView *materialsGrid() const;
     EstimateMaterialsModel *materialsModel() const;
     QCheckBox *customersMaterialsBox() const;
@@ -187,6 +190,8 @@ private:
     void filterPicked(int index);
     void restoreFilterPlaceholder();
     void buildRightPanel();
+    void buildResourcesPanel();
+    void buildMaterialsView();
     void leaveEstimateMaterials();
     void refreshResources();
 
@@ -237,6 +242,7 @@ private:
     QWidget *m_leftPanel = nullptr;
     QTreeWidget *m_tree = nullptr;
     QTableView *m_grid = nullptr;
+    QBoxLayout *m_gridLayout = nullptr; // the rate grid, the estimate's materials, the row bar
     QWidget *m_rightPanel = nullptr;
     QWidget *m_listMatPanel = nullptr;
     QToolButton *m_listMatButton = nullptr;

@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -34,40 +35,69 @@ void CataloguePanel::setStore(std::unique_ptr<CatalogueStore> store)
 {
     m_store = std::move(store);
     m_materialsPanel->setStore(m_store.get());
-    m_resourcesPanel->setStore(m_store.get());
-    m_materialsView->setStore(m_store.get());
+    if (m_resourcesPanel)
+        m_resourcesPanel->setStore(m_store.get());
+    if (m_materialsView)
+        m_materialsView->setStore(m_store.get());
     m_rateList->setStore(m_store.get());
     m_materialsPanel->showList(1);
 }
 
+ResourcesPanel *CataloguePanel::resourcesPanel() const
+{
+    if (!m_resourcesPanel)
+        const_cast<CataloguePanel *>(this)->buildResourcesPanel();
+    return m_resourcesPanel;
+}
+
+EstimateMaterialsView *CataloguePanel::materialsView() const
+{
+    if (!m_materialsView)
+        const_cast<CataloguePanel *>(this)->buildMaterialsView();
+    return m_materialsView;
+}
+
+void CataloguePanel::buildMaterialsView()
+{
+    m_materialsView = new EstimateMaterialsView(m_paths);
+    m_materialsView->hide();
+    // Between the rate grid and the row bar, sharing the grid's place.
+    m_gridLayout->insertWidget(m_gridLayout->indexOf(m_grid) + 1, m_materialsView, 1);
+    connect(m_materialsView, &EstimateMaterialsView::edited, this,
+            &CataloguePanel::estimateMaterialsChanged);
+    m_materialsView->setStore(m_store.get());
+    if (m_session)
+        m_materialsView->setSession(m_session);
+}
+
 QTableView *CataloguePanel::materialsGrid() const
 {
-    return m_materialsView->grid();
+    return materialsView()->grid();
 }
 
 EstimateMaterialsModel *CataloguePanel::materialsModel() const
 {
-    return m_materialsView->model();
+    return materialsView()->model();
 }
 
 QCheckBox *CataloguePanel::customersMaterialsBox() const
 {
-    return m_materialsView->customersBox();
+    return materialsView()->customersBox();
 }
 
 QCheckBox *CataloguePanel::wholePacksBox() const
 {
-    return m_materialsView->wholePacksBox();
+    return materialsView()->wholePacksBox();
 }
 
 void CataloguePanel::reloadEstimateMaterials()
 {
-    m_materialsView->reload();
+    materialsView()->reload();
 }
 
 void CataloguePanel::setWholePacks(bool on)
 {
-    m_materialsView->setWholePacks(on);
+    materialsView()->setWholePacks(on);
 }
 
 void CataloguePanel::setRemoteServer(const RemoteServerConfig &server, const QString &userId)
@@ -89,18 +119,16 @@ void CataloguePanel::setSession(EstimateSession *session)
         if (m_materialsShown)
             m_materialsView->reload();
     });
-    m_materialsView->setSession(session);
+    if (m_materialsView)
+        m_materialsView->setSession(session);
 }
 
 void CataloguePanel::buildRightPanel()
 {
     m_rightSplitter = new QSplitter(Qt::Horizontal, m_rightPanel);
     m_rightSplitter->setObjectName(QStringLiteral("MultiViewMat"));
-    m_resourcesPanel = new ResourcesPanel(m_rightSplitter);
-    m_resourcesPanel->hide();
     m_materialsPanel = new MaterialsListPanel(m_paths, m_rightSplitter);
     m_listMatPanel = m_materialsPanel;
-    m_rightSplitter->addWidget(m_resourcesPanel);
     m_rightSplitter->addWidget(m_materialsPanel);
     connect(m_materialsPanel, &MaterialsListPanel::materialChosen, this,
             &CataloguePanel::addMaterialFromList);
@@ -113,6 +141,14 @@ void CataloguePanel::buildRightPanel()
             == ImportRunner::Result::Imported)
             m_materialsPanel->showList(m_materialsPanel->listNumber());
     });
+}
+
+void CataloguePanel::buildResourcesPanel()
+{
+    m_resourcesPanel = new ResourcesPanel;
+    m_resourcesPanel->hide();
+    // Left of the materials list.
+    m_rightSplitter->insertWidget(0, m_resourcesPanel);
     connect(m_resourcesPanel, &ResourcesPanel::closeRequested, this,
             [this] { m_resourcesAction->setChecked(false); });
     connect(m_resourcesPanel, &ResourcesPanel::rateKeyAssigned, this,
@@ -122,6 +158,7 @@ void CataloguePanel::buildRightPanel()
                     if (r.id == rowId)
                         r.rec = key;
             });
+    m_resourcesPanel->setStore(m_store.get());
 }
 
 void CataloguePanel::showEstimateMaterials()
@@ -142,7 +179,7 @@ void CataloguePanel::showEstimateMaterials()
         m_tree->setEnabled(false);
         m_clearAction->setEnabled(false);
         m_grid->hide();
-        m_materialsView->show();
+        materialsView()->show();
         for (QAction *a : {m_insertAction, m_appendAction, m_deleteAction})
             a->setEnabled(true);
     }
@@ -171,7 +208,7 @@ void CataloguePanel::addMaterialFromList(const MaterialListRow &row)
         return;
     runShown(this, [&] {
         // A name already listed is pointed at, never added twice.
-        if (const int listed = m_materialsView->listedRow(row); listed >= 0) {
+        if (const int listed = materialsView()->listedRow(row); listed >= 0) {
             Prompts::instance().warn(
                 this, QStringLiteral("Материал уже имеется в списке. Измените его количество."));
             if (!m_resourcesAction->isChecked()) {
@@ -181,7 +218,7 @@ void CataloguePanel::addMaterialFromList(const MaterialListRow &row)
             return;
         }
         if (m_resourcesAction->isChecked()) {
-            m_resourcesPanel->addMaterial(row);
+            resourcesPanel()->addMaterial(row);
             return;
         }
         if (m_session && !MaterialLists::kindTakesMaterials(m_session->params().kind)) {
@@ -199,12 +236,12 @@ void CataloguePanel::setResourcesOpen(bool on)
         m_resourcesAction->setChecked(on);
         return;
     }
-    if (on == m_resourcesPanel->isVisible())
+    if (on == (m_resourcesPanel && m_resourcesPanel->isVisible()))
         return;
     QList<int> sizes = m_splitter->sizes();
     const int width = 320;
     if (on) {
-        m_resourcesPanel->show();
+        resourcesPanel()->show();
         m_listMatPanel->show();
         m_listMatButton->hide();
         if (sizes.size() == 3) {

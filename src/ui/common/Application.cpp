@@ -1,10 +1,12 @@
 #include "ui/common/Application.h"
 
 #include "office/Error.h"
+#include "ui/common/LazyIcon.h"
 #include "ui/common/Prompts.h"
 #include "ui/common/WindowFit.h"
 
 #include <QDebug>
+#include <QStyleFactory>
 #include <QWidget>
 #include <exception>
 
@@ -31,7 +33,11 @@ bool isFramedWindow(const QWidget *w)
 
 } // namespace
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv) { }
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+{
+    // The same style, its standard icons made when first shown.
+    setStyle(new LazyIconStyle(QStyleFactory::create(style()->name())));
+}
 
 bool Application::notify(QObject *receiver, QEvent *event)
 {

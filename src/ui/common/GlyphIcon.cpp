@@ -1,12 +1,16 @@
 #include "ui/common/GlyphIcon.h"
 
+#include "ui/common/LazyIcon.h"
+
 #include <QFont>
 #include <QPainter>
 #include <QPixmap>
 
 namespace ruvo {
 
-QIcon glyphIcon(const QString &text, const QColor &badge)
+namespace {
+
+QIcon drawGlyphIcon(const QString &text, const QColor &badge)
 {
     QIcon icon;
     for (int size : {16, 24, 32}) {
@@ -29,6 +33,14 @@ QIcon glyphIcon(const QString &text, const QColor &badge)
         icon.addPixmap(pm);
     }
     return icon;
+}
+
+} // namespace
+
+QIcon glyphIcon(const QString &text, const QColor &badge)
+{
+    // Drawn when first shown: most commands sit in menus and hidden panels.
+    return lazyIcon([text, badge] { return drawGlyphIcon(text, badge); });
 }
 
 } // namespace ruvo
