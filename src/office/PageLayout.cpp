@@ -143,6 +143,40 @@ CellRange PageMetrics::printedRange(const Worksheet &sheet)
     return CellRange(1, 1, lastRow, lastColumn);
 }
 
+QRectF PageLayout::pictureRect(const SheetPicture &picture) const
+{
+    if (!area.isValid())
+        return {};
+    const auto x = [&](int column, double offset) {
+        if (column < area.first.column)
+            return 0.0;
+        if (column > area.last.column)
+            return columnX.last();
+        return columnLeft(column) + std::clamp(offset, 0.0, columnWidth(column));
+    };
+    const auto y = [&](int row, double offset) {
+        if (row < area.first.row)
+            return 0.0;
+        if (row > area.last.row)
+            return rowY.last();
+        return rowTop(row) + std::clamp(offset, 0.0, rowHeight(row));
+    };
+    switch (picture.anchor) {
+    case SheetPicture::Anchor::TwoCells:
+        return QRectF(QPointF(x(picture.fromColumn, picture.fromOffset.x()),
+                              y(picture.fromRow, picture.fromOffset.y())),
+                      QPointF(x(picture.toColumn, picture.toOffset.x()),
+                              y(picture.toRow, picture.toOffset.y())));
+    case SheetPicture::Anchor::OneCell:
+        return QRectF(QPointF(x(picture.fromColumn, picture.fromOffset.x()),
+                              y(picture.fromRow, picture.fromOffset.y())),
+                      picture.size);
+    case SheetPicture::Anchor::Absolute:
+        break;
+    }
+    return QRectF(picture.position, picture.size);
+}
+
 QSizeF PageLayout::body() const
 {
     return {(paper.width() - left - right) / scale, (paper.height() - top - bottom) / scale};
@@ -162,8 +196,22 @@ PageLayout PageLayout::of(const Worksheet &sheet)
     l.headerMargin = p.headerMargin * 72;
     l.footerMargin = p.footerMargin * 72;
 
+    l.pictures = SheetPictures::of(sheet);
     const std::optional<CellRange> printArea = sheet.printArea();
     l.area = printArea ? *printArea : PageMetrics::printedRange(sheet);
+    if (!printArea) {
+        // Pictures print too, and so widen what prints.
+        for (const SheetPicture &picture : std::as_const(l.pictures)) {
+            if (picture.anchor == SheetPicture::Anchor::Absolute)
+                continue;
+            const bool two = picture.anchor == SheetPicture::Anchor::TwoCells;
+            const int row = two ? picture.toRow : picture.fromRow;
+            const int column = two ? picture.toColumn : picture.fromColumn;
+            l.area = l.area.isValid() ? CellRange(1, 1, std::max(l.area.last.row, row),
+                                                  std::max(l.area.last.column, column))
+                                      : CellRange(1, 1, row, column);
+        }
+    }
     if (!l.area.isValid())
         return l;
     const CellRange &a = l.area;

@@ -585,6 +585,13 @@ void paintBand(QPainter &p, const Band &b)
             }
         }
     }
+    // Pictures lie over the cells, cut where the band ends as the page cuts them.
+    const QPointF origin(-b.layout.columnLeft(b.firstColumn), b.top - b.layout.rowTop(b.firstRow));
+    for (const SheetPicture &picture : b.layout.pictures) {
+        const QRectF at = b.layout.pictureRect(picture).translated(origin);
+        if (at.isValid() && at.intersects(bandRect))
+            p.drawImage(at, picture.image);
+    }
     p.restore();
 }
 
@@ -730,9 +737,12 @@ QString SheetPainter::unsupported(const Workbook &book)
         if (!prints(s))
             continue;
         for (const auto &[name, xml] : s.rawElements()) {
-            if (name == u"drawing" || name == u"legacyDrawingHF" || name == u"picture")
+            if (name == u"legacyDrawingHF" || name == u"picture")
                 return QStringLiteral("на листе «%1» есть рисунки").arg(s.name());
         }
+        const QString drawing = SheetPictures::unsupported(s);
+        if (!drawing.isEmpty())
+            return QStringLiteral("на листе «%1» есть %2").arg(s.name(), drawing);
         const PageSetup &p = s.pageSetup();
         if (p.header.contains(u"&G") || p.footer.contains(u"&G"))
             return QStringLiteral("в колонтитуле листа «%1» есть рисунок").arg(s.name());
@@ -788,6 +798,7 @@ QList<QImage> SheetPainter::renderPages(const Workbook &book, int sheetIndex, do
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.scale(k, k);
         paintPage(p, *sheet, l, i, i + 1, int(l.pages.size()));
         p.end();
