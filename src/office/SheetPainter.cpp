@@ -25,8 +25,9 @@ namespace ruvo::office {
 namespace {
 
 constexpr QChar groupSeparator(0x00A0);
-// Room the spreadsheet leaves between a cell's edge and its text, in points.
-constexpr double textPadding = 2;
+// Room the office leaves between a cell's edge and its text, in points: its
+// cells' default margin of 20 twips.
+constexpr double textPadding = 1;
 
 // --- number formats
 
