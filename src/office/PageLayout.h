@@ -53,6 +53,9 @@ struct PageLayout
     QSizeF body() const;
     // Where a picture lies, in sheet points from the area's top left corner.
     QRectF pictureRect(const SheetPicture &picture) const;
+    // The first and last row of each page down at the layout's scale.
+    QList<std::pair<int, int>> rowSpans(std::optional<std::pair<int, int>> titles,
+                                        const QList<int> &breaks) const;
 };
 
 namespace PageMetrics {

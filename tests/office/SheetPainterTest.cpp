@@ -102,6 +102,34 @@ TEST(PageLayout, PaperMarginsScaleAndFitToWidth)
     EXPECT_DOUBLE_EQ(l.scale * 100, std::round(l.scale * 100));
 }
 
+// Fitted to its width and free in height, a sheet prints two percent smaller
+// when that spares its last page, and only then, as the office prints it.
+TEST(PageLayout, FitToWidthShrinksTwoPercentWhenThatSavesAPage)
+{
+    const struct
+    {
+        int rows;
+        double scale;
+        int pages;
+    } cases[] = {{20, 0.91, 1}, {84, 0.91, 2}, {86, 0.89, 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rows);
+        Workbook book;
+        Worksheet &s = *book.sheet(0);
+        fillRows(s, c.rows, 20);
+        // 103 digits of Arial 10 across: 91 % of them fill the width.
+        for (int column = 1; column <= 10; ++column)
+            s.setColumnWidth(column, 10.3);
+        s.setText(1, 10, QStringLiteral("край"));
+        s.pageSetup().fitToPage = true;
+        s.pageSetup().fitToWidth = 1;
+        s.pageSetup().fitToHeight = 0;
+        const PageLayout l = PageLayout::of(s);
+        EXPECT_DOUBLE_EQ(l.scale, c.scale);
+        EXPECT_EQ(l.pages.size(), c.pages);
+    }
+}
+
 TEST(PageLayout, RowsFallOnPagesByHeightBreaksTitlesAndPrintArea)
 {
     Workbook book;
