@@ -270,6 +270,11 @@ QStringList wrapLines(const QString &text, const QFontMetricsF &fm, double width
 {
     QStringList lines;
     for (const QString &paragraph : text.split(u'\n')) {
+        // Most texts fit their cell: one measure, not one per word.
+        if (fm.horizontalAdvance(paragraph) <= width) {
+            lines.append(paragraph);
+            continue;
+        }
         QString line;
         const QStringList words = paragraph.split(u' ');
         for (const QString &word : words) {
