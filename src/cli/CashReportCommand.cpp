@@ -24,8 +24,7 @@ namespace {
 QString convertToPdf(const QString &xlsx, const QString &pdf)
 {
     ScratchFolder dir;
-    const office::ConversionResult c
-        = office::DocumentConverter::convert(xlsx, dir.path(), QStringLiteral("pdf"));
+    const office::ConversionResult c = office::DocumentConverter::sheetToPdf(xlsx, dir.path());
     if (c.status != office::ConversionResult::Status::Ok)
         return c.errorText.isEmpty() ? QStringLiteral("PDF не создан") : c.errorText;
     copyFileAtomically(c.outputPath, pdf);

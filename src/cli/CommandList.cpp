@@ -52,10 +52,10 @@ const QList<CliCommand> &commands()
          "words and the rows; --brigade: the brigade view's works, income and rows with price, "
          "k and sum",
          runTotals},
-        {"sheet-recalc", "sheet-recalc IN --out OUT.xlsx",
+        {"sheet-recalc", "sheet-recalc IN --out OUT.xlsx [--pdf OUT.pdf]",
          "read a workbook (.xlsx, .xlsm, .xls), recalculate what can be and write it as the "
-         "export does; JSON with the sheets, cells, formulas, formulas computed, kept with the "
-         "file's value or left without a value, and the time",
+         "export does, and print it to PDF with --pdf; JSON with the sheets, cells, formulas, "
+         "formulas computed, kept with the file's value or left without a value, and the time",
          runSheetRecalc},
         {"parties", "parties", "the customers with their objects and the contractors as JSON lines",
          runParties},

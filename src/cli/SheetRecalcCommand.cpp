@@ -1,11 +1,15 @@
 #include "cli/CliContext.h"
 
+#include "core/common/ScratchFolder.h"
 #include "core/common/WorkPaths.h"
 #include "core/settings/OutputCheck.h"
+#include "office/DocumentConverter.h"
 #include "office/Error.h"
+#include "office/FileWrite.h"
 #include "office/Workbook.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,10 +18,11 @@
 namespace ruvo::cli {
 
 // Reads a workbook, recalculates it and writes it back the way every export
-// does: a user can check a template edited elsewhere before it is used.
+// does: a user can check a template edited elsewhere before it is used, and
+// see it printed.
 int runSheetRecalc(CliContext &ctx)
 {
-    QString in, out;
+    QString in, out, pdf;
     for (int i = 0; i < ctx.args.size(); ++i) {
         const QString &a = ctx.args.at(i);
         if (a == QLatin1String("--out")) {
@@ -26,6 +31,12 @@ int runSheetRecalc(CliContext &ctx)
                 return Usage;
             }
             out = ctx.args.at(++i);
+        } else if (a == QLatin1String("--pdf")) {
+            if (i + 1 >= ctx.args.size()) {
+                ctx.err << "sheet-recalc: --pdf needs a file name\n";
+                return Usage;
+            }
+            pdf = QFileInfo(ctx.args.at(++i)).absoluteFilePath();
         } else if (in.isNull()) {
             in = a;
         } else {
@@ -34,12 +45,14 @@ int runSheetRecalc(CliContext &ctx)
         }
     }
     if (in.isNull() || out.isNull()) {
-        ctx.err << "sheet-recalc: usage: sheet-recalc IN --out OUT.xlsx\n";
+        ctx.err << "sheet-recalc: usage: sheet-recalc IN --out OUT.xlsx [--pdf OUT.pdf]\n";
         return Usage;
     }
-    if (!outputAllowed(
-            ctx, OutputCheck(WorkPaths(ctx.workdir)).keep(in, QStringLiteral("исходная книга")),
-            "--out", out))
+    OutputCheck check(WorkPaths(ctx.workdir));
+    check.keep(in, QStringLiteral("исходная книга"));
+    if (!outputAllowed(ctx, check, "--out", out)
+        || (!pdf.isEmpty()
+            && !outputAllowed(ctx, check.keep(out, QStringLiteral("книга --out")), "--pdf", pdf)))
         return BadInput;
     QElapsedTimer timer;
     timer.start();
@@ -63,6 +76,19 @@ int runSheetRecalc(CliContext &ctx)
         return BadInput;
     }
     const double totalMs = ms();
+    if (!pdf.isEmpty()) {
+        ScratchFolder dir;
+        const office::ConversionResult c = office::DocumentConverter::sheetToPdf(out, dir.path());
+        try {
+            if (c.status != office::ConversionResult::Status::Ok)
+                throw Error(ErrorCode::Document,
+                            c.errorText.isEmpty() ? QStringLiteral("PDF не создан") : c.errorText);
+            copyFileAtomically(c.outputPath, pdf);
+        } catch (const Error &e) {
+            ctx.err << e.message() << "\n";
+            return BadInput;
+        }
+    }
 
     QJsonArray sheets;
     qint64 cells = 0, formulas = 0;
@@ -92,17 +118,19 @@ int runSheetRecalc(CliContext &ctx)
                                  {QStringLiteral("cell"), issue.cell.name()},
                                  {QStringLiteral("formula"), issue.formula},
                                  {QStringLiteral("reason"), issue.reason}});
-    const QJsonObject o {{QStringLiteral("file"), in},
-                         {QStringLiteral("out"), out},
-                         {QStringLiteral("sheets"), sheets},
-                         {QStringLiteral("cells"), cells},
-                         {QStringLiteral("formulas"), formulas},
-                         {QStringLiteral("computed"), formulas - issues.size()},
-                         {QStringLiteral("kept"), kept},
-                         {QStringLiteral("uncached"), uncached},
-                         {QStringLiteral("read_ms"), readMs},
-                         {QStringLiteral("write_ms"), totalMs - readMs},
-                         {QStringLiteral("ms"), totalMs}};
+    QJsonObject o {{QStringLiteral("file"), in},
+                   {QStringLiteral("out"), out},
+                   {QStringLiteral("sheets"), sheets},
+                   {QStringLiteral("cells"), cells},
+                   {QStringLiteral("formulas"), formulas},
+                   {QStringLiteral("computed"), formulas - issues.size()},
+                   {QStringLiteral("kept"), kept},
+                   {QStringLiteral("uncached"), uncached},
+                   {QStringLiteral("read_ms"), readMs},
+                   {QStringLiteral("write_ms"), totalMs - readMs},
+                   {QStringLiteral("ms"), totalMs}};
+    if (!pdf.isEmpty())
+        o.insert(QStringLiteral("pdf"), pdf);
     ctx.out << QJsonDocument(o).toJson(QJsonDocument::Compact) << "\n";
     return Ok;
 }

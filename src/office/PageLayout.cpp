@@ -143,6 +143,71 @@ CellRange PageMetrics::printedRange(const Worksheet &sheet)
     return CellRange(1, 1, lastRow, lastColumn);
 }
 
+QRectF PageLayout::pictureRect(const SheetPicture &picture) const
+{
+    if (!area.isValid())
+        return {};
+    const auto x = [&](int column, double offset) {
+        if (column < area.first.column)
+            return 0.0;
+        if (column > area.last.column)
+            return columnX.last();
+        return columnLeft(column) + std::clamp(offset, 0.0, columnWidth(column));
+    };
+    const auto y = [&](int row, double offset) {
+        if (row < area.first.row)
+            return 0.0;
+        if (row > area.last.row)
+            return rowY.last();
+        return rowTop(row) + std::clamp(offset, 0.0, rowHeight(row));
+    };
+    switch (picture.anchor) {
+    case SheetPicture::Anchor::TwoCells:
+        return QRectF(QPointF(x(picture.fromColumn, picture.fromOffset.x()),
+                              y(picture.fromRow, picture.fromOffset.y())),
+                      QPointF(x(picture.toColumn, picture.toOffset.x()),
+                              y(picture.toRow, picture.toOffset.y())));
+    case SheetPicture::Anchor::OneCell:
+        return QRectF(QPointF(x(picture.fromColumn, picture.fromOffset.x()),
+                              y(picture.fromRow, picture.fromOffset.y())),
+                      picture.size);
+    case SheetPicture::Anchor::Absolute:
+        break;
+    }
+    return QRectF(picture.position, picture.size);
+}
+
+QList<std::pair<int, int>> PageLayout::rowSpans(std::optional<std::pair<int, int>> titles,
+                                                const QList<int> &breaks) const
+{
+    // The manual breaks, then as many rows as the page holds.
+    const double room = body().height();
+    const double titleHeight
+        = titles ? rowY.at(titles->second - area.first.row + 1) - rowTop(titles->first) : 0;
+    QList<std::pair<int, int>> spans;
+    int start = area.first.row;
+    double used = 0;
+    const auto roomFrom = [&](int first) {
+        return titles && first > titles->second ? room - titleHeight : room;
+    };
+    for (int r = area.first.row; r <= area.last.row; ++r) {
+        const double h = rowHeight(r);
+        if (r > start && used + h > roomFrom(start) + 1e-6) {
+            spans.append({start, r - 1});
+            start = r;
+            used = 0;
+        }
+        used += h;
+        if (r < area.last.row && breaks.contains(r)) {
+            spans.append({start, r});
+            start = r + 1;
+            used = 0;
+        }
+    }
+    spans.append({start, area.last.row});
+    return spans;
+}
+
 QSizeF PageLayout::body() const
 {
     return {(paper.width() - left - right) / scale, (paper.height() - top - bottom) / scale};
@@ -162,8 +227,22 @@ PageLayout PageLayout::of(const Worksheet &sheet)
     l.headerMargin = p.headerMargin * 72;
     l.footerMargin = p.footerMargin * 72;
 
+    l.pictures = SheetPictures::of(sheet);
     const std::optional<CellRange> printArea = sheet.printArea();
     l.area = printArea ? *printArea : PageMetrics::printedRange(sheet);
+    if (!printArea) {
+        // Pictures print too, and so widen what prints.
+        for (const SheetPicture &picture : std::as_const(l.pictures)) {
+            if (picture.anchor == SheetPicture::Anchor::Absolute)
+                continue;
+            const bool two = picture.anchor == SheetPicture::Anchor::TwoCells;
+            const int row = two ? picture.toRow : picture.fromRow;
+            const int column = two ? picture.toColumn : picture.fromColumn;
+            l.area = l.area.isValid() ? CellRange(1, 1, std::max(l.area.last.row, row),
+                                                  std::max(l.area.last.column, column))
+                                      : CellRange(1, 1, row, column);
+        }
+    }
     if (!l.area.isValid())
         return l;
     const CellRange &a = l.area;
@@ -190,6 +269,24 @@ PageLayout PageLayout::of(const Worksheet &sheet)
     } else if (p.scale >= 10 && p.scale <= 400) {
         l.scale = p.scale / 100.0;
     }
+    std::optional<std::pair<int, int>> titles = PageMetrics::titleRows(sheet);
+    if (titles && (titles->first < a.first.row || titles->second > a.last.row))
+        titles.reset();
+    const bool manualBreaks = !(p.fitToPage && p.fitToHeight > 0);
+    const QList<int> breaks = manualBreaks ? sheet.rowBreaks() : QList<int>();
+    QList<std::pair<int, int>> spans = l.rowSpans(titles, breaks);
+    if (p.fitToPage && p.fitToWidth > 0 && p.fitToHeight <= 0 && spans.size() > 1
+        && l.scale > 0.1) {
+        // The office prints a sheet fitted to its width two percent smaller
+        // when that saves a page at the end.
+        const double scale = l.scale;
+        l.scale = std::max(0.1, std::floor(std::round(scale * 100) * 0.98) / 100);
+        QList<std::pair<int, int>> fewer = l.rowSpans(titles, breaks);
+        if (fewer.size() < spans.size())
+            spans = std::move(fewer);
+        else
+            l.scale = scale;
+    }
     const QSizeF room = l.body();
 
     // Bands of columns across.
@@ -204,45 +301,11 @@ PageLayout PageLayout::of(const Worksheet &sheet)
         c = end + 1;
     }
 
-    // Pages down: the manual breaks, then as many rows as the page holds.
-    std::optional<std::pair<int, int>> titles = PageMetrics::titleRows(sheet);
-    if (titles && (titles->first < a.first.row || titles->second > a.last.row))
-        titles.reset();
-    const double titleHeight
-        = titles ? l.rowY.at(titles->second - a.first.row + 1) - l.rowTop(titles->first) : 0;
-    const bool manualBreaks = !(p.fitToPage && p.fitToHeight > 0);
-    QList<int> breaks = manualBreaks ? sheet.rowBreaks() : QList<int>();
-    struct Span
-    {
-        int first, last;
-    };
-    QList<Span> spans;
-    int start = a.first.row;
-    double used = 0;
-    const auto roomFrom = [&](int first) {
-        return titles && first > titles->second ? room.height() - titleHeight : room.height();
-    };
-    for (int r = a.first.row; r <= a.last.row; ++r) {
-        const double h = l.rowHeight(r);
-        if (r > start && used + h > roomFrom(start) + 1e-6) {
-            spans.append({start, r - 1});
-            start = r;
-            used = 0;
-        }
-        used += h;
-        if (r < a.last.row && breaks.contains(r)) {
-            spans.append({start, r});
-            start = r + 1;
-            used = 0;
-        }
-    }
-    spans.append({start, a.last.row});
-
     // Down, then across, as the spreadsheet orders pages by default.
     for (const auto &[c1, c2] : bands) {
-        for (const Span &s : spans) {
-            PrintedPage page {s.first, s.last, c1, c2, 0, 0};
-            if (titles && s.first > titles->second) {
+        for (const auto &[first, last] : spans) {
+            PrintedPage page {first, last, c1, c2, 0, 0};
+            if (titles && first > titles->second) {
                 page.titleFirst = titles->first;
                 page.titleLast = titles->second;
             }

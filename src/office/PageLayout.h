@@ -1,8 +1,10 @@
 #pragma once
 
 #include "office/CellRange.h"
+#include "office/SheetPictures.h"
 
 #include <QList>
+#include <QRectF>
 #include <QSizeF>
 #include <optional>
 
@@ -36,6 +38,7 @@ struct PageLayout
     QList<double> columnX; // left edge of each column of the area, from the area's left
     QList<double> rowY; // top edge of each row of the area, from the area's top
     QList<PrintedPage> pages;
+    QList<SheetPicture> pictures;
 
     static PageLayout of(const Worksheet &sheet);
 
@@ -48,6 +51,11 @@ struct PageLayout
     double rowHeight(int row) const { return rowY.at(row - area.first.row + 1) - rowTop(row); }
     // The printable part of the page, in sheet points (before scaling).
     QSizeF body() const;
+    // Where a picture lies, in sheet points from the area's top left corner.
+    QRectF pictureRect(const SheetPicture &picture) const;
+    // The first and last row of each page down at the layout's scale.
+    QList<std::pair<int, int>> rowSpans(std::optional<std::pair<int, int>> titles,
+                                        const QList<int> &breaks) const;
 };
 
 namespace PageMetrics {

@@ -25,8 +25,9 @@ namespace ruvo::office {
 namespace {
 
 constexpr QChar groupSeparator(0x00A0);
-// Room the spreadsheet leaves between a cell's edge and its text, in points.
-constexpr double textPadding = 2;
+// Room the office leaves between a cell's edge and its text, in points: its
+// cells' default margin of 20 twips.
+constexpr double textPadding = 1;
 
 // --- number formats
 
@@ -269,6 +270,11 @@ QStringList wrapLines(const QString &text, const QFontMetricsF &fm, double width
 {
     QStringList lines;
     for (const QString &paragraph : text.split(u'\n')) {
+        // Most texts fit their cell: one measure, not one per word.
+        if (fm.horizontalAdvance(paragraph) <= width) {
+            lines.append(paragraph);
+            continue;
+        }
         QString line;
         const QStringList words = paragraph.split(u' ');
         for (const QString &word : words) {
@@ -299,7 +305,7 @@ QStringList wrapLines(const QString &text, const QFontMetricsF &fm, double width
 
 // --- borders
 
-void edgePen(QPainter &p, const CellStyle::Edge &e)
+QPen edgePen(const CellStyle::Edge &e)
 {
     double width = 0.5;
     Qt::PenStyle style = Qt::SolidLine;
@@ -343,23 +349,79 @@ void edgePen(QPainter &p, const CellStyle::Edge &e)
     case BorderLine::None:
         break;
     }
-    QPen pen(toQColor(e.color, Qt::black), width, style, Qt::FlatCap);
-    p.setPen(pen);
+    return QPen(toQColor(e.color, Qt::black), width, style, Qt::FlatCap);
 }
 
-void drawEdge(QPainter &p, const CellStyle::Edge &e, QPointF a, QPointF b, bool vertical)
+// The filled cells of a band gathered by colour, drawn a colour at a time.
+class Fills
 {
-    if (e.line == BorderLine::None)
-        return;
-    edgePen(p, e);
-    if (e.line == BorderLine::Double) {
-        const QPointF shift = vertical ? QPointF(0.75, 0) : QPointF(0, 0.75);
-        p.drawLine(a - shift, b - shift);
-        p.drawLine(a + shift, b + shift);
-        return;
+public:
+    void add(const Color &color, const QRectF &rect)
+    {
+        auto found = std::find_if(m_colors.begin(), m_colors.end(),
+                                  [&](const auto &c) { return c.first == color; });
+        if (found == m_colors.end())
+            found = m_colors.insert(m_colors.end(), {color, {}});
+        found->second.append(rect);
     }
-    p.drawLine(a, b);
-}
+
+    void draw(QPainter &p) const
+    {
+        for (const auto &[color, rects] : m_colors) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(toQColor(color, Qt::white));
+            p.drawRects(rects);
+        }
+        p.setBrush(Qt::NoBrush);
+    }
+
+private:
+    std::vector<std::pair<Color, QList<QRectF>>> m_colors;
+};
+
+// The border lines of a band gathered by pen and drawn a pen at a time: a
+// PDF then states each pen once, not once per edge.
+class EdgeLines
+{
+public:
+    void add(const CellStyle::Edge &e, QPointF a, QPointF b, bool vertical)
+    {
+        if (e.line == BorderLine::None)
+            return;
+        // A band has a few kinds of edge: a search beats a hash.
+        auto found = std::find_if(m_pens.begin(), m_pens.end(), [&](const Pen &pen) {
+            return pen.line == e.line && pen.color == e.color;
+        });
+        if (found == m_pens.end())
+            found = m_pens.insert(m_pens.end(), Pen {e.line, e.color, edgePen(e), {}});
+        QList<QLineF> &lines = found->lines;
+        if (e.line == BorderLine::Double) {
+            const QPointF shift = vertical ? QPointF(0.75, 0) : QPointF(0, 0.75);
+            lines.append(QLineF(a - shift, b - shift));
+            lines.append(QLineF(a + shift, b + shift));
+        } else {
+            lines.append(QLineF(a, b));
+        }
+    }
+
+    void draw(QPainter &p) const
+    {
+        for (const Pen &pen : m_pens) {
+            p.setPen(pen.pen);
+            p.drawLines(pen.lines);
+        }
+    }
+
+private:
+    struct Pen
+    {
+        BorderLine line;
+        Color color;
+        QPen pen;
+        QList<QLineF> lines;
+    };
+    std::vector<Pen> m_pens;
+};
 
 // --- one band of rows of a page
 
@@ -506,7 +568,11 @@ void paintBand(QPainter &p, const Band &b)
     };
 
     // Fills first, then texts, then borders over both.
+    Fills fills;
+    EdgeLines edges;
     for (int pass = 0; pass < 3; ++pass) {
+        if (pass == 1)
+            fills.draw(p);
         QSet<int> drawnMerges;
         for (int r = b.firstRow; r <= b.lastRow; ++r) {
             const Worksheet::Row *row = s.findRow(r);
@@ -531,7 +597,7 @@ void paintBand(QPainter &p, const Band &b)
                     const Cell *first = s.cell(m->first.row, m->first.column);
                     const CellStyle &firstStyle = styles.style(first ? first->style : 0);
                     if (pass == 0 && firstStyle.fill.pattern == u"solid")
-                        p.fillRect(cellRect, toQColor(firstStyle.fill.fg, Qt::white));
+                        fills.add(firstStyle.fill.fg, cellRect);
                     if (pass == 1 && first && !first->isBlank())
                         drawText(p, cellRect, bandRect, firstStyle,
                                  SheetPainter::displayText(s, m->first.row, m->first.column),
@@ -540,7 +606,7 @@ void paintBand(QPainter &p, const Band &b)
                 }
                 if (pass == 0) {
                     if (st.fill.pattern == u"solid")
-                        p.fillRect(cellRect, toQColor(st.fill.fg, Qt::white));
+                        fills.add(st.fill.fg, cellRect);
                 } else if (pass == 1) {
                     if (it->isBlank())
                         continue;
@@ -574,16 +640,24 @@ void paintBand(QPainter &p, const Band &b)
                     const CellStyle::Borders &e = st.borders;
                     const QRectF q = cellRect;
                     if (!m || c == m->first.column)
-                        drawEdge(p, e.left, q.topLeft(), q.bottomLeft(), true);
+                        edges.add(e.left, q.topLeft(), q.bottomLeft(), true);
                     if (!m || c == m->last.column)
-                        drawEdge(p, e.right, q.topRight(), q.bottomRight(), true);
+                        edges.add(e.right, q.topRight(), q.bottomRight(), true);
                     if (!m || r == m->first.row)
-                        drawEdge(p, e.top, q.topLeft(), q.topRight(), false);
+                        edges.add(e.top, q.topLeft(), q.topRight(), false);
                     if (!m || r == m->last.row)
-                        drawEdge(p, e.bottom, q.bottomLeft(), q.bottomRight(), false);
+                        edges.add(e.bottom, q.bottomLeft(), q.bottomRight(), false);
                 }
             }
         }
+    }
+    edges.draw(p);
+    // Pictures lie over the cells, cut where the band ends as the page cuts them.
+    const QPointF origin(-b.layout.columnLeft(b.firstColumn), b.top - b.layout.rowTop(b.firstRow));
+    for (const SheetPicture &picture : b.layout.pictures) {
+        const QRectF at = b.layout.pictureRect(picture).translated(origin);
+        if (at.isValid() && at.intersects(bandRect))
+            p.drawImage(at, picture.image);
     }
     p.restore();
 }
@@ -730,9 +804,12 @@ QString SheetPainter::unsupported(const Workbook &book)
         if (!prints(s))
             continue;
         for (const auto &[name, xml] : s.rawElements()) {
-            if (name == u"drawing" || name == u"legacyDrawingHF" || name == u"picture")
+            if (name == u"legacyDrawingHF" || name == u"picture")
                 return QStringLiteral("на листе «%1» есть рисунки").arg(s.name());
         }
+        const QString drawing = SheetPictures::unsupported(s);
+        if (!drawing.isEmpty())
+            return QStringLiteral("на листе «%1» есть %2").arg(s.name(), drawing);
         const PageSetup &p = s.pageSetup();
         if (p.header.contains(u"&G") || p.footer.contains(u"&G"))
             return QStringLiteral("в колонтитуле листа «%1» есть рисунок").arg(s.name());
@@ -788,6 +865,7 @@ QList<QImage> SheetPainter::renderPages(const Workbook &book, int sheetIndex, do
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.scale(k, k);
         paintPage(p, *sheet, l, i, i + 1, int(l.pages.size()));
         p.end();

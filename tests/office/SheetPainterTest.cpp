@@ -1,10 +1,12 @@
 #include "office/SheetPainter.h"
+#include "PdfWords.h"
 #include "RequiredTools.h"
 #include "office/DocumentConverter.h"
 #include "office/PageLayout.h"
 #include "office/Range.h"
 #include "office/Workbook.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -98,6 +100,34 @@ TEST(PageLayout, PaperMarginsScaleAndFitToWidth)
     EXPECT_LE(l.columnX.last() * l.scale, room);
     EXPECT_GT(l.columnX.last() * (l.scale + 0.01), room) << "whole percents, the largest that fits";
     EXPECT_DOUBLE_EQ(l.scale * 100, std::round(l.scale * 100));
+}
+
+// Fitted to its width and free in height, a sheet prints two percent smaller
+// when that spares its last page, and only then, as the office prints it.
+TEST(PageLayout, FitToWidthShrinksTwoPercentWhenThatSavesAPage)
+{
+    const struct
+    {
+        int rows;
+        double scale;
+        int pages;
+    } cases[] = {{20, 0.91, 1}, {84, 0.91, 2}, {86, 0.89, 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rows);
+        Workbook book;
+        Worksheet &s = *book.sheet(0);
+        fillRows(s, c.rows, 20);
+        // 103 digits of Arial 10 across: 91 % of them fill the width.
+        for (int column = 1; column <= 10; ++column)
+            s.setColumnWidth(column, 10.3);
+        s.setText(1, 10, QStringLiteral("край"));
+        s.pageSetup().fitToPage = true;
+        s.pageSetup().fitToWidth = 1;
+        s.pageSetup().fitToHeight = 0;
+        const PageLayout l = PageLayout::of(s);
+        EXPECT_DOUBLE_EQ(l.scale, c.scale);
+        EXPECT_EQ(l.pages.size(), c.pages);
+    }
 }
 
 TEST(PageLayout, RowsFallOnPagesByHeightBreaksTitlesAndPrintArea)
@@ -236,4 +266,159 @@ TEST(SheetPainter, PdfRoadFollowsTheSettingAndWhatTheSheetHolds)
               ConversionResult::Status::NotInstalled);
     DocumentConverter::setSheetsThroughOffice(false);
     DocumentConverter::setProgram(QString());
+}
+
+namespace {
+
+QByteArray png(const QColor &color)
+{
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QString picture(const QString &anchor, const QString &place, const QString &id)
+{
+    return QStringLiteral("<xdr:%1>%2<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"2\" name=\"Рисунок\"/>"
+                          "<xdr:cNvPicPr/></xdr:nvPicPr><xdr:blipFill><a:blip r:embed=\"%3\"/>"
+                          "<a:stretch><a:fillRect/></a:stretch></xdr:blipFill><xdr:spPr>"
+                          "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></xdr:spPr></xdr:pic>"
+                          "<xdr:clientData/></xdr:%1>")
+        .arg(anchor, place, id);
+}
+
+QString corner(const char *name, int column, int row)
+{
+    return QStringLiteral("<xdr:%1><xdr:col>%2</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>%3"
+                          "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:%1>")
+        .arg(QLatin1String(name))
+        .arg(column)
+        .arg(row);
+}
+
+// The book of `fillRows` with a drawing of `anchors` over its cells, written
+// to `path` and read back as a file of another program would be.
+void writeWithDrawing(const QString &path, const QString &anchors)
+{
+    Workbook book;
+    Worksheet &s = *book.sheet(0);
+    fillRows(s, 60, 20);
+    book.save(path);
+    QMap<QString, QByteArray> &parts = book.parts();
+    const QString rel = QStringLiteral(
+        "<Relationship Id=\"%1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+        "relationships/%2\" Target=\"%3\"/>");
+    const QString rels = QStringLiteral("<Relationships xmlns=\"http://schemas.openxmlformats.org/"
+                                        "package/2006/relationships\">%1</Relationships>");
+    parts.insert(QStringLiteral("xl/worksheets/_rels/sheet1.xml.rels"),
+                 rels.arg(rel.arg(u"rIdD1", u"drawing", u"../drawings/drawing1.xml")).toUtf8());
+    parts.insert(QStringLiteral("xl/drawings/_rels/drawing1.xml.rels"),
+                 rels.arg(rel.arg(u"rId1", u"image", u"../media/image1.png")
+                          + rel.arg(u"rId2", u"image", u"../media/image2.png"))
+                     .toUtf8());
+    parts.insert(
+        QStringLiteral("xl/drawings/drawing1.xml"),
+        QStringLiteral("<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/"
+                       "spreadsheetDrawing\" xmlns:a=\"http://schemas.openxmlformats.org/"
+                       "drawingml/2006/main\" xmlns:r=\"http://schemas.openxmlformats.org/"
+                       "officeDocument/2006/relationships\">%1</xdr:wsDr>")
+            .arg(anchors)
+            .toUtf8());
+    parts.insert(QStringLiteral("xl/media/image1.png"), png(Qt::red));
+    parts.insert(QStringLiteral("xl/media/image2.png"), png(Qt::blue));
+    book.contentDefaults().insert(QStringLiteral("png"), QStringLiteral("image/png"));
+    book.contentOverrides().insert(
+        QStringLiteral("/xl/drawings/drawing1.xml"),
+        QStringLiteral("application/vnd.openxmlformats-officedocument.drawing+xml"));
+    s.rawElements().append(
+        {QStringLiteral("drawing"), QStringLiteral("<drawing r:id=\"rIdD1\"/>")});
+    book.save(path);
+}
+
+// A red picture over B3:C8 on the first page, a blue one of 1 x 0,5 inch
+// from B45 on the second.
+QString twoPictures()
+{
+    return picture(QStringLiteral("twoCellAnchor"), corner("from", 1, 2) + corner("to", 3, 8),
+                   QStringLiteral("rId1"))
+        + picture(QStringLiteral("oneCellAnchor"),
+                  corner("from", 1, 44) + QStringLiteral("<xdr:ext cx=\"914400\" cy=\"457200\"/>"),
+                  QStringLiteral("rId2"));
+}
+
+} // namespace
+
+// Pictures of a sheet's drawing print over their cells, on the page their
+// anchor falls on; what the painter does not draw still goes to the office.
+TEST(SheetPainter, PicturesPrintWhereTheirAnchorsPlaceThem)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("рисунки.xlsx"));
+    writeWithDrawing(path, twoPictures());
+    Workbook book;
+    book.load(path);
+    EXPECT_EQ(SheetPainter::unsupported(book), QString());
+    const Worksheet &s = *book.sheet(0);
+    const PageLayout l = PageLayout::of(s);
+    ASSERT_EQ(l.pictures.size(), 2);
+    const QList<QImage> pages = SheetPainter::renderPages(book, 0, 72);
+    ASSERT_EQ(pages.size(), 2);
+    ASSERT_EQ(l.pages.at(1).firstRow, 39);
+    const auto pixel = [&](int page, double x, double y) {
+        return pages.at(page).pixelColor(int(l.left + x), int(l.top + y));
+    };
+    // Red from the left of B to the left of D, rows 3 to 8.
+    const double b = l.columnLeft(2), d = l.columnLeft(4);
+    EXPECT_EQ(pixel(0, (b + d) / 2, l.rowTop(3) + 5), QColor(Qt::red));
+    EXPECT_EQ(pixel(0, (b + d) / 2, l.rowTop(8) + 15), QColor(Qt::red));
+    EXPECT_EQ(pixel(0, d + 3, l.rowTop(5)), QColor(Qt::white));
+    EXPECT_EQ(pixel(0, (b + d) / 2, l.rowTop(9) + 5), QColor(Qt::white));
+    // Blue on the second page, 72 x 36 points from the top left of B45.
+    const double top = l.rowTop(45) - l.rowTop(39);
+    EXPECT_EQ(pixel(1, b + 70, top + 34), QColor(Qt::blue));
+    EXPECT_EQ(pixel(1, b + 76, top + 18), QColor(Qt::white));
+    EXPECT_EQ(pixel(1, b + 36, top + 40), QColor(Qt::white));
+
+    const struct
+    {
+        const char *what;
+        QString anchors;
+    } fallbacks[] = {
+        {"a shape",
+         QStringLiteral("<xdr:twoCellAnchor>") + corner("from", 1, 2) + corner("to", 3, 8)
+             + QStringLiteral("<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"3\" name=\"Фигура\"/>"
+                              "<xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr/></xdr:sp><xdr:clientData/>"
+                              "</xdr:twoCellAnchor>")},
+        {"a picture that does not decode",
+         picture(QStringLiteral("twoCellAnchor"), corner("from", 1, 2) + corner("to", 3, 8),
+                 QStringLiteral("rId9"))},
+    };
+    for (const auto &f : fallbacks) {
+        writeWithDrawing(path, f.anchors);
+        Workbook other;
+        other.load(path);
+        EXPECT_NE(SheetPainter::unsupported(other), QString()) << f.what;
+    }
+}
+
+// The same sheet printed by the office: the same pages, the words in place.
+TEST(SheetPainter, PicturesLeaveTheWordsWhereTheOfficePrintsThem)
+{
+    RUVO_REQUIRE_TOOL(ruvo::test::Tool::LibreOffice);
+    RUVO_REQUIRE_TOOL(ruvo::test::Tool::Pdftotext);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("рисунки.xlsx"));
+    writeWithDrawing(path, twoPictures());
+    const ConversionResult ours
+        = DocumentConverter::sheetToPdf(path, dir.filePath(QStringLiteral("ours")));
+    ASSERT_EQ(ours.status, ConversionResult::Status::Ok) << ours.errorText.toStdString();
+    QDir().mkpath(dir.filePath(QStringLiteral("lo")));
+    const ConversionResult theirs = DocumentConverter::convert(
+        path, dir.filePath(QStringLiteral("lo")), QStringLiteral("pdf"), 300000);
+    ASSERT_EQ(theirs.status, ConversionResult::Status::Ok) << theirs.errorText.toStdString();
+    ruvo::test::expectSamePages(ours.outputPath, theirs.outputPath, 2 / 25.4 * 72);
 }

@@ -1,18 +1,17 @@
+#include "PdfWords.h"
 #include "RequiredTools.h"
 #include "core/CliSupport.h"
 #include "core/TestSupport.h"
+#include "core/cash/CashBook.h"
 #include "core/coefficients/CoefficientSet.h"
 #include "core/data/Databases.h"
 #include "core/estimate/EstimateFile.h"
 #include "core/output/ExportFixtures.h"
+#include "core/output/RateListExport.h"
 #include "office/DocumentConverter.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QXmlStreamReader>
-#include <cmath>
 
 using namespace ruvo;
 using namespace ruvo::test;
@@ -58,69 +57,110 @@ QString writeEstimate(const TempFolder &dir, const QString &name, DocumentKind k
     return file;
 }
 
-struct Word
+// The cash book of the customer of `writeEstimate`, `entries` lines of it.
+void writeCashEntries(const TempFolder &dir, int entries)
 {
-    QString text;
-    double x = 0, y = 0;
-};
-using Page = QList<Word>;
-
-// The words of each page with their positions, as pdftotext reads them.
-QList<Page> wordsOf(const QString &pdf)
-{
-    QProcess p;
-    p.start(toolPath(Tool::Pdftotext), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    p.waitForFinished(120000);
-    QList<Page> pages;
-    QXmlStreamReader xml(p.readAllStandardOutput());
-    while (!xml.atEnd()) {
-        if (!xml.readNextStartElement())
-            continue;
-        if (xml.name() == u"page") {
-            pages.append(Page());
-        } else if (xml.name() == u"word" && !pages.isEmpty()) {
-            const auto a = xml.attributes();
-            Word w;
-            w.x = a.value(QLatin1String("xMin")).toDouble();
-            w.y = a.value(QLatin1String("yMax")).toDouble();
-            w.text = xml.readElementText();
-            pages.last().append(w);
-        }
+    ASSERT_EQ(runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("init")}).code, 0);
+    WorkPaths paths(dir.path());
+    paths.ensureFolders();
+    Databases module(paths);
+    CashBook book(module.cashBook().db());
+    const CashAmount kinds[]
+        = {CashAmount::Income, CashAmount::Material, CashAmount::WorkersPay, CashAmount::Other};
+    for (int i = 0; i < entries; ++i) {
+        CashEntry e;
+        e.date = QDate(2024, 1, 1).addDays(i).toString(u"dd.MM.yyyy");
+        e.amount(kinds[i % 4]) = QString::number(1500 + i * 13) + QStringLiteral(",5");
+        e.customer = QStringLiteral("Иванов Пётр Сергеевич");
+        e.object = QStringLiteral("Квартира");
+        book.store(e);
     }
-    return pages;
+    module.closeAll();
 }
 
-QStringList sorted(const Page &page)
+// A rate list of `rates` rates in kinds of 25, some with resources, as the
+// catalogue window writes it.
+QString writeRateList(const TempFolder &dir, int rates)
 {
-    QStringList out;
-    for (const Word &w : page)
-        out << w.text;
-    out.sort();
+    RateList list;
+    list.date = QDate(2024, 1, 15);
+    list.withResources = true;
+    list.note = {QStringLiteral("Цены указаны без учёта материалов.")};
+    for (int i = 1; i <= rates; ++i) {
+        const int kind = (i - 1) / 25 + 1;
+        if ((i - 1) % 25 == 0) {
+            CatalogueRow heading;
+            heading.edras = QString::number(kind);
+            heading.nameras = QStringLiteral("Малярные работы %1").arg(kind);
+            list.rows << heading;
+        }
+        const QString rec = QStringLiteral("r%1").arg(i);
+        CatalogueRow rate;
+        rate.edras = QStringLiteral("%1-%2").arg(kind).arg(i);
+        rate.nameras = i % 5 == 0
+            ? QStringLiteral("Шпатлёвка стен под окраску в два слоя с шлифовкой, расценка %1")
+                  .arg(i)
+            : QStringLiteral("Окраска стен %1").arg(i);
+        rate.edizm = QStringLiteral("м2");
+        rate.price = QString::number(100 + i * 7);
+        rate.rec = rec;
+        list.rows << rate;
+        if (i % 3 == 0)
+            list.resources.insert(rec,
+                                  {{QStringLiteral("Краска"), QStringLiteral("кг"),
+                                    QStringLiteral("250"), QStringLiteral("0,3")}});
+    }
+    const QString out = dir.file(QStringLiteral("Расценки-%1.xlsx").arg(rates));
+    const ExportResult r = RateListExport::run(
+        list, {dir.file(QStringLiteral("Sh")), dir.file(QStringLiteral("Sm")), {}, out});
+    EXPECT_TRUE(r.ok()) << r.message.toStdString() << r.details.toStdString();
     return out;
 }
 
-// Words of `theirs` with no word of the same text within `limit` points on `ours`.
-QStringList misplaced(const Page &ours, const Page &theirs, double limit)
-{
-    QStringList out;
-    for (const Word &t : theirs) {
-        double best = 1e9;
-        for (const Word &o : ours) {
-            if (o.text == t.text)
-                best = std::min(best, std::max(std::abs(o.x - t.x), std::abs(o.y - t.y)));
-        }
-        if (best > limit)
-            out << QStringLiteral("%1 (%2,%3: %4)").arg(t.text).arg(t.x).arg(t.y).arg(best);
-    }
-    return out;
-}
+enum class Road { Export, Brigade, Invoice, CashReport, RateList };
 
 struct Case
 {
     const char *name;
+    Road road;
     DocumentKind kind;
     int templateIndex;
+    QList<int> sizes; // positions, entries or rates
 };
+
+// The document's sheet and the program's own PDF of it, made as the command
+// line makes them.
+CliRun makeDocument(const TempFolder &dir, const Case &c, int size, const QString &name,
+                    const QString &xlsx, const QString &pdf)
+{
+    const QStringList work {QStringLiteral("--workdir"), dir.path()};
+    const QStringList outputs {QStringLiteral("--out"), xlsx, QStringLiteral("--pdf"), pdf};
+    switch (c.road) {
+    case Road::Export:
+    case Road::Brigade: {
+        const QString file = writeEstimate(dir, name, c.kind, c.templateIndex, size);
+        QStringList args = work + QStringList {QStringLiteral("export"), file} + outputs;
+        if (c.road == Road::Brigade)
+            args << QStringLiteral("--brigade");
+        return runCli(args);
+    }
+    case Road::Invoice: {
+        const QString file = writeEstimate(dir, name, c.kind, c.templateIndex, size);
+        return runCli(work + QStringList {QStringLiteral("invoice"), file} + outputs);
+    }
+    case Road::CashReport:
+        writeCashEntries(dir, size);
+        return runCli(work
+                      + QStringList {QStringLiteral("cash-report"), QStringLiteral("--customer"),
+                                     QStringLiteral("Иванов Пётр Сергеевич"),
+                                     QStringLiteral("--object"), QStringLiteral("Квартира")}
+                      + outputs);
+    case Road::RateList:
+        return runCli(work + QStringList {QStringLiteral("sheet-recalc"), writeRateList(dir, size)}
+                      + outputs);
+    }
+    return {};
+}
 
 } // namespace
 
@@ -132,22 +172,31 @@ TEST(SheetPdf, PagesAndWordsAsLibreOfficePrintsThem)
     RUVO_REQUIRE_TOOL(Tool::Pdftotext);
     const double twoMm = 2 / 25.4 * 72;
     const QString report = qEnvironmentVariable("RUVO_PDF_REPORT");
-    const Case cases[] = {{"смета", DocumentKind::Estimate, 0},
-                          {"акт", DocumentKind::Act, 0},
-                          {"кс2", DocumentKind::Ks2Act, 0},
-                          {"кп", DocumentKind::Estimate, 1}};
-    TempFolder dir;
+    const QList<int> sizes {1, 20, 300};
+    const Case cases[] = {
+        {"смета", Road::Export, DocumentKind::Estimate, 0, sizes},
+        {"акт", Road::Export, DocumentKind::Act, 0, sizes},
+        {"кс2", Road::Export, DocumentKind::Ks2Act, 0, sizes},
+        {"кп", Road::Export, DocumentKind::Estimate, 1, sizes},
+        {"локальная", Road::Export, DocumentKind::Estimate, 2, sizes},
+        {"бригада", Road::Brigade, DocumentKind::Estimate, 0, sizes},
+        // The invoice has one line, the document's total, whatever its size.
+        {"счёт", Road::Invoice, DocumentKind::Estimate, 0, {20}},
+        {"касса", Road::CashReport, DocumentKind::Estimate, 0, sizes},
+        {"расценки", Road::RateList, DocumentKind::Estimate, 0, sizes},
+    };
+    const QString only = qEnvironmentVariable("RUVO_PDF_ONLY"); // one kind, while mending it
     for (const Case &c : cases) {
-        for (const int positions : {1, 20, 300}) {
-            const QString name
-                = QStringLiteral("%1-%2").arg(QString::fromUtf8(c.name)).arg(positions);
+        if (!only.isEmpty() && only != QString::fromUtf8(c.name))
+            continue;
+        for (const int size : c.sizes) {
+            // A folder of its own: the cash book and registry start empty.
+            TempFolder dir;
+            const QString name = QStringLiteral("%1-%2").arg(QString::fromUtf8(c.name)).arg(size);
             SCOPED_TRACE(name.toStdString());
-            const QString file = writeEstimate(dir, name, c.kind, c.templateIndex, positions);
             const QString xlsx = dir.file(name + QStringLiteral(".xlsx"));
             const QString ours = dir.file(name + QStringLiteral(".pdf"));
-            const CliRun r
-                = runCli({QStringLiteral("--workdir"), dir.path(), QStringLiteral("export"), file,
-                          QStringLiteral("--out"), xlsx, QStringLiteral("--pdf"), ours});
+            const CliRun r = makeDocument(dir, c, size, name, xlsx, ours);
             ASSERT_EQ(r.code, 0) << r.err.toStdString();
             const QString lo = dir.file(QStringLiteral("lo"));
             QDir().mkpath(lo);
@@ -161,15 +210,10 @@ TEST(SheetPdf, PagesAndWordsAsLibreOfficePrintsThem)
                 QFile::remove(report + u'/' + name + QStringLiteral("-lo.pdf"));
                 QFile::copy(ours, report + u'/' + name + QStringLiteral("-ours.pdf"));
                 QFile::copy(theirs.outputPath, report + u'/' + name + QStringLiteral("-lo.pdf"));
+                QFile::remove(report + u'/' + name + QStringLiteral(".xlsx"));
+                QFile::copy(xlsx, report + u'/' + name + QStringLiteral(".xlsx"));
             }
-            const QList<Page> a = wordsOf(ours), b = wordsOf(theirs.outputPath);
-            ASSERT_EQ(a.size(), b.size()) << "pages";
-            for (int i = 0; i < a.size(); ++i) {
-                SCOPED_TRACE("page " + std::to_string(i + 1));
-                EXPECT_EQ(sorted(a[i]), sorted(b[i]));
-                const QStringList off = misplaced(a[i], b[i], twoMm);
-                EXPECT_TRUE(off.isEmpty()) << off.mid(0, 8).join(u"; ").toStdString();
-            }
+            expectSamePages(ours, theirs.outputPath, twoMm);
         }
     }
 }
@@ -188,8 +232,8 @@ TEST(SheetPdf, ExportMakesThePdfWithoutLibreOffice)
                              QStringLiteral("--pdf"), pdf});
     qputenv("PATH", path);
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    const QList<Page> pages = wordsOf(pdf);
+    const QList<PdfPage> pages = pdfWords(pdf);
     ASSERT_EQ(pages.size(), 1);
-    EXPECT_TRUE(sorted(pages.first()).contains(QStringLiteral("ВСЕГО")));
-    EXPECT_TRUE(sorted(pages.first()).contains(QStringLiteral("Работа")));
+    EXPECT_TRUE(sortedWords(pages.first()).contains(QStringLiteral("ВСЕГО")));
+    EXPECT_TRUE(sortedWords(pages.first()).contains(QStringLiteral("Работа")));
 }
