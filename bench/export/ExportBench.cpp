@@ -81,7 +81,7 @@ QList<EstimateRow> bigEstimate(int positions, int perSubsection)
 ExportDocument sampleDocument(int templateIndex)
 {
     ExportDocument d;
-    d.templateIndex = templateIndex;
+    d.templateKind = DocumentTemplate(templateIndex);
     d.number = QStringLiteral("17");
     d.date = QDate(2019, 7, 7);
     d.customer = QStringLiteral("Иванов Пётр Сергеевич, г. Москва");

@@ -80,8 +80,7 @@ void fillKs2Act(EstimateSession &session, Registers &registers)
     session.recalculate();
     const DocumentParams &p = session.params();
     Ks2ActOpening opening {p.customer, p.contractor, p.object, p.date, session.totals().totalText};
-    opening.numberPrefix = p.numberPrefix;
-    opening.number = p.number;
+    opening.number = p.documentNumber();
     // Without the cash book the requisites stay unread, but the customers
     // and contractors of the people database still count.
     SqliteDatabase &cash = registers.cashOpen ? registers.cash : registers.people;

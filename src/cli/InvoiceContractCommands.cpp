@@ -301,7 +301,7 @@ int runContract(CliContext &ctx)
         in.wordList = words.wordList();
         in.advanceText = format2n(Contract::advance(t.total, percent));
         in.number = Ks2ActData::fromRows(opened->session->ks2()).contractNumber;
-        in.documentNumber = p.numberPrefix + p.number;
+        in.documentNumber = p.documentNumber().joined();
         if (QFileInfo::exists(opened->paths.iniFile())) {
             IniFile ini(opened->paths.iniFile());
             in.userEmail = settings::userEmail.read(ini);

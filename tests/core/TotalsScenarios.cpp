@@ -676,7 +676,7 @@ ExportDocument exportDocument(const TotalsScenario &s, int templateIndex)
     d.amounts = s.amounts;
     d.koef = s.koef;
     d.kind = s.kind;
-    d.templateIndex = templateIndex;
+    d.templateKind = DocumentTemplate(templateIndex);
     d.totalLabel = s.kind == DocumentKind::Estimate ? QStringLiteral("Сметная стоимость")
                                                     : QStringLiteral("Основная зарплата");
     if (s.notes)

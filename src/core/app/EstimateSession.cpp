@@ -12,6 +12,7 @@
 #include "core/estimate/MaterialLine.h"
 #include "core/estimate/UndoJournal.h"
 #include "core/output/ExportDocumentBuilder.h"
+#include "core/output/Ks2ActData.h"
 #include "core/output/Ks2SheetLayout.h"
 #include "core/parties/DocumentNumbers.h"
 #include "core/rooms/RoomSchemes.h"
@@ -49,16 +50,148 @@ void EstimateSession::setParams(const DocumentParams &params)
     m_document.params = params;
 }
 
-void EstimateSession::setKind(DocumentKind kind)
+void EstimateSession::userChanged()
 {
-    m_document.params.kind = kind;
-    recalculate();
+    if (!isLoading())
+        setModified(true);
+    emit paramsChanged();
 }
 
-void EstimateSession::setCurrency(int currency)
+template<typename T>
+bool EstimateSession::change(T DocumentParams::*field, const T &value)
 {
+    if (m_document.params.*field == value)
+        return false;
+    m_document.params.*field = value;
+    userChanged();
+    return true;
+}
+
+bool EstimateSession::setCustomer(const QString &customer)
+{
+    return change(&DocumentParams::customer, customer);
+}
+
+bool EstimateSession::setObject(const QString &object)
+{
+    return change(&DocumentParams::object, object);
+}
+
+bool EstimateSession::setContractor(const QString &contractor)
+{
+    return change(&DocumentParams::contractor, contractor);
+}
+
+bool EstimateSession::setNameOfWorks(const QString &nameOfWorks)
+{
+    return change(&DocumentParams::nameOfWorks, nameOfWorks);
+}
+
+bool EstimateSession::setDate(const QDate &date)
+{
+    return change(&DocumentParams::date, date);
+}
+
+bool EstimateSession::setNumber(const DocumentNumber &number)
+{
+    if (m_document.params.documentNumber() == number)
+        return false;
+    m_document.params.setDocumentNumber(number);
+    userChanged();
+    return true;
+}
+
+bool EstimateSession::setTemplate(DocumentTemplate documentTemplate)
+{
+    DocumentParams &p = m_document.params;
+    const bool toEstimate
+        = documentTemplate != DocumentTemplate::Own && p.kind != DocumentKind::Estimate;
+    if (p.templateKind == documentTemplate && !toEstimate)
+        return false;
+    p.templateKind = documentTemplate;
+    if (toEstimate) {
+        p.kind = DocumentKind::Estimate;
+        recalculate();
+    }
+    userChanged();
+    return true;
+}
+
+bool EstimateSession::setKind(DocumentKind kind)
+{
+    DocumentParams &p = m_document.params;
+    const bool ownOnly = kind != DocumentKind::Estimate;
+    const bool changed = p.kind != kind || (ownOnly && p.templateKind != DocumentTemplate::Own);
+    p.kind = kind;
+    if (ownOnly)
+        p.templateKind = DocumentTemplate::Own;
+    recalculate();
+    if (changed)
+        userChanged();
+    return changed;
+}
+
+bool EstimateSession::setCurrency(int currency)
+{
+    if (m_document.params.currency == currency)
+        return false;
     m_document.params.currency = currency;
     recalculate();
+    userChanged();
+    return true;
+}
+
+bool EstimateSession::editParams(const DocumentParams &params)
+{
+    const DocumentParams &now = m_document.params;
+    DocumentParams next = params;
+    // The header's fields and the export's are not the window's.
+    next.date = now.date;
+    next.kind = now.kind;
+    next.templateKind = now.templateKind;
+    next.numberPrefix = now.numberPrefix;
+    next.number = now.number;
+    next.totalText = now.totalText;
+    next.worksText = now.worksText;
+    next.materialsText = now.materialsText;
+    next.documentTitle = now.documentTitle;
+    next.documentSubtitle = now.documentSubtitle;
+    next.customerLegalData = now.customerLegalData;
+    next.contractorLegalData = now.contractorLegalData;
+    next.tabIndex = now.tabIndex;
+    next.contractorHeading = now.contractorHeading;
+    next.amountWords = now.amountWords;
+    if (next == now)
+        return false;
+    m_document.params = next;
+    userChanged();
+    return true;
+}
+
+void EstimateSession::materialsEdited()
+{
+    recalculate();
+    if (!isLoading())
+        setModified(true);
+}
+
+void EstimateSession::coefficientsEdited(bool recalculateTotals)
+{
+    if (recalculateTotals)
+        recalculate();
+    if (!isLoading())
+        setModified(true);
+}
+
+bool EstimateSession::editKs2(const NameValueList &rows)
+{
+    // The estimate's value and the words follow the totals: no change of the act.
+    const bool changed
+        = !Ks2ActData::fromRows(rows).sameActAs(Ks2ActData::fromRows(m_document.ks2));
+    m_document.ks2 = rows;
+    if (changed && !isLoading())
+        setModified(true);
+    return changed;
 }
 
 EstimateDocument EstimateSession::document() const
@@ -165,7 +298,10 @@ Outcome EstimateSession::proposeNumber()
     if (next <= 0)
         return Outcome::ok();
     m_proposedNumber = QString::number(next);
-    p.number = m_proposedNumber;
+    if (p.number != m_proposedNumber) {
+        p.number = m_proposedNumber;
+        emit paramsChanged();
+    }
     return Outcome::ok();
 }
 
@@ -575,7 +711,7 @@ Expected<ExportDocument> EstimateSession::exportDocument(const StartupSettings &
                                        settings.brigadeFactor));
         }
         // The local estimate lists the resources of each rate.
-        if (d.templateIndex == 2) {
+        if (d.templateKind == DocumentTemplate::Local) {
             std::shared_ptr<SqliteDatabase> rates = m_rateCatalogue;
             if (!rates)
                 rates = std::shared_ptr<SqliteDatabase>(&m_databases->catalogue().db(),

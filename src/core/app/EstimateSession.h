@@ -46,14 +46,48 @@ public:
 
     // The parameters as the windows last handed them over.
     const DocumentParams &params() const { return m_document.params; }
+    // Takes the windows' values as they are, marking nothing: what the
+    // program itself puts in. A user's change goes through the setters below.
     void setParams(const DocumentParams &params);
-    void setKind(DocumentKind kind);
-    void setCurrency(int currency);
+
+    // --- what the user changes in the header and the parameters. Each writes
+    // the value; a real change marks the document modified (never while a
+    // document is being loaded) and announces paramsChanged(). They return
+    // whether the value changed.
+    bool setCustomer(const QString &customer);
+    bool setObject(const QString &object);
+    bool setContractor(const QString &contractor);
+    bool setNameOfWorks(const QString &nameOfWorks);
+    bool setDate(const QDate &date);
+    DocumentNumber number() const { return m_document.params.documentNumber(); }
+    bool setNumber(const DocumentNumber &number);
+    // Only an estimate has the other templates: choosing one makes the
+    // document an estimate.
+    bool setTemplate(DocumentTemplate documentTemplate);
+    // The totals follow the kind and the currency at once. Acts take the own
+    // template only.
+    bool setKind(DocumentKind kind);
+    bool setCurrency(int currency);
+    // The fields of "Параметры документа" (customer to the closing comment)
+    // as the window holds them; the header's own fields of `params` are not
+    // taken. The totals are the caller's (they follow some fields only).
+    bool editParams(const DocumentParams &params);
+    // The user changed the estimate's materials (edited them, added some from
+    // a list or the warehouse): the totals again, the document modified.
+    void materialsEdited();
+    // The user changed the document's coefficient set; `recalculate` when the
+    // change moves the totals.
+    void coefficientsEdited(bool recalculate);
     // The document with the grid's rows and the totals' texts filled in.
     EstimateDocument document() const;
     const NameValueList &ks2() const { return m_document.ks2; }
     // The KS-2 act's data as its window holds them; saved with the kind "АКТ КС-2".
     void setKs2(const NameValueList &rows) { m_document.ks2 = rows; }
+    // The act's data as the user changed them or the registers filled them
+    // in: a change of the act (not of the estimate's value or the words,
+    // which follow the totals) marks the document modified. Returns whether
+    // the act changed.
+    bool editKs2(const NameValueList &rows);
     // One value of the KS-2 data; a change marks the document modified.
     void setKs2Value(const QString &key, const QString &value);
 
@@ -87,7 +121,9 @@ public:
     // (the parameters as last handed over). Nothing while a document is
     // being loaded, and never over the document's own number: one the user
     // typed, or the one an opened file holds. An empty number is always
-    // offered one. Failed when the numbers cannot be read.
+    // offered one. A number put in goes with the customer or object the user
+    // chose, so it marks nothing by itself. Failed when the numbers cannot
+    // be read.
     Outcome proposeNumber();
 
     // A new document over `base` (parties, currency and signatures kept):
@@ -211,6 +247,8 @@ public:
 signals:
     void brigadeChanged();
     void modifiedChanged(bool modified);
+    // A value of the header or the parameters changed (setters, proposed number).
+    void paramsChanged();
     void pathChanged(const QString &path);
     void totalsChanged();
     // The estimate's materials list changed under the views.
@@ -222,6 +260,9 @@ signals:
 
 private:
     void setFilePath(const QString &path);
+    template<typename T>
+    bool change(T DocumentParams::*field, const T &value);
+    void userChanged();
     Outcome openDocument(const QString &path, const DocumentParams &base, bool rowsInFile);
     void requireRowsInGrid() const;
     BrigadeCatalogue brigadeCatalogue(BrigadeMode mode) const;

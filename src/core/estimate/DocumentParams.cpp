@@ -105,15 +105,16 @@ Field index(const char16_t *key, int DocumentParams::*member, int count)
             }};
 }
 
-// The kind is stored as its index in the selector.
-Field kindIndex(const char16_t *key, DocumentKind DocumentParams::*member)
+// The kind and the template are stored as their index in the selector.
+template<typename Enum>
+Field enumIndex(const char16_t *key, Enum DocumentParams::*member, int count)
 {
     return {key, [member](const DocumentParams &p) { return QString::number(int(p.*member)); },
-            [member](DocumentParams &p, const QString &v) {
+            [member, count](DocumentParams &p, const QString &v) {
                 int i = 0;
-                if (!readIndex(v, DocumentParams::kindCount, &i))
+                if (!readIndex(v, count, &i))
                     return false;
-                p.*member = DocumentKind(i);
+                p.*member = Enum(i);
                 return true;
             }};
 }
@@ -135,8 +136,8 @@ const QList<Field> &fields()
              p.date = d;
              return true;
          }},
-        kindIndex(u"ComboBox3", &P::kind),
-        index(u"ComboBoxShablon", &P::templateIndex, P::templateCount),
+        enumIndex(u"ComboBox3", &P::kind, P::kindCount),
+        enumIndex(u"ComboBoxShablon", &P::templateKind, P::templateCount),
         text(u"NumericSmetaWord", &P::numberPrefix),
         text(u"NumericSmeta", &P::number),
         text(u"Edit5", &P::totalText),

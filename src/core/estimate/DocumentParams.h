@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/common/DocumentKind.h"
+#include "core/common/DocumentTemplate.h"
 #include "core/estimate/EstimateTotals.h"
 #include "core/settings/SettingsKeys.h"
 
@@ -12,6 +13,22 @@
 
 namespace ruvo {
 
+// The document's number as the header shows it: the prefix
+// ("NumericSmetaWord", the date when the dated prefix is on) and the number
+// ("NumericSmeta").
+struct DocumentNumber
+{
+    QString prefix;
+    QString number;
+
+    bool operator==(const DocumentNumber &other) const = default;
+    // As the invoice and the contract print it: prefix and number run together.
+    QString joined() const { return prefix + number; }
+    // As the sheets print it: the prefix, "-" and the number; the number
+    // alone without a prefix.
+    QString dashed() const { return prefix.isEmpty() ? number : prefix + u'-' + number; }
+};
+
 // The parameters of a document: the header of the main window, the fields of
 // "Параметры документа" and what the export needs, in the 48 rows of table
 // "parametrs". Amounts are doubles; the file holds their texts.
@@ -20,7 +37,7 @@ struct DocumentParams
     // Header (rows 1 to 8).
     QDate date = QDate::currentDate();
     DocumentKind kind = DocumentKind::Estimate;
-    int templateIndex = 0; // template: own, "Коммерческое предложение", local estimate
+    DocumentTemplate templateKind = DocumentTemplate::Own;
     QString numberPrefix;
     QString number = QStringLiteral("1");
     QString totalText = QStringLiteral("0,00");
@@ -74,6 +91,13 @@ struct DocumentParams
     QString amountWords;
 
     bool operator==(const DocumentParams &other) const = default;
+
+    DocumentNumber documentNumber() const { return {numberPrefix, number}; }
+    void setDocumentNumber(const DocumentNumber &n)
+    {
+        numberPrefix = n.prefix;
+        number = n.number;
+    }
 
     // The amounts that enter the totals.
     DocumentAmounts amounts() const;

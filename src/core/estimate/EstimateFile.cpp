@@ -346,18 +346,19 @@ QString proposedFileName(const DocumentParams &p)
     return safePathComponent(name, 200);
 }
 
-QString templatePath(const WorkPaths &paths, DocumentKind kind, int templateIndex)
+QString templatePath(const WorkPaths &paths, DocumentKind kind, DocumentTemplate templateKind)
 {
     if (kind == DocumentKind::Ks2Act)
         return paths.file(QStringLiteral("Sh/Шаблон КС-2.xlsx"));
-    switch (templateIndex) {
-    case 1:
+    switch (templateKind) {
+    case DocumentTemplate::Offer:
         return paths.file(QStringLiteral("Sh/Шаблон КП.xlsx"));
-    case 2:
+    case DocumentTemplate::Local:
         return paths.file(QStringLiteral("Sh/Шаблон Локальная.xlsx"));
-    default:
-        return paths.file(QStringLiteral("Sh/Шаблон Смета.xlsx"));
+    case DocumentTemplate::Own:
+        break;
     }
+    return paths.file(QStringLiteral("Sh/Шаблон Смета.xlsx"));
 }
 
 const QStringList &ks2Keys()
@@ -456,7 +457,7 @@ void writeDocument(Databases &m, const EstimateDocument &doc, QStringList *warni
         s << schemeInsert(row);
     s << parties.statements;
 
-    const QString templ = templatePath(m.paths(), p.kind, p.templateIndex);
+    const QString templ = templatePath(m.paths(), p.kind, p.templateKind);
     if (doc.filePath.isEmpty())
         s << QStringLiteral("INSERT INTO Afiles (shablon) values (") + quoted(templ)
                 + QStringLiteral(")");

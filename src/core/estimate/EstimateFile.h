@@ -67,7 +67,7 @@ QString namePrefix(DocumentKind kind);
 // "Смета №12 от 05.03.2018  name of works", made safe as a file name.
 QString proposedFileName(const DocumentParams &params);
 // The template the next export uses, by kind and template index.
-QString templatePath(const WorkPaths &paths, DocumentKind kind, int templateIndex);
+QString templatePath(const WorkPaths &paths, DocumentKind kind, DocumentTemplate templateKind);
 // The keys of table "ks2", in writing order.
 const QStringList &ks2Keys();
 // The resource tables a row may name ("NamePrice"); anything else reads as empty.

@@ -74,7 +74,7 @@ CrewSheetRows CrewSheetFiller::fill()
     // total where the customer's cost would stand.
     ExportDocument header = doc;
     header.kind = doc.kind == DocumentKind::Estimate ? DocumentKind::Estimate : DocumentKind::Act;
-    header.templateIndex = 0;
+    header.templateKind = DocumentTemplate::Own;
     header.headings.estimateSubtitle = QString::fromUtf16(CrewSheet::subtitle);
     header.headings.actSubtitle = QString::fromUtf16(CrewSheet::subtitle);
     header.totalLabel = QString::fromUtf16(CrewSheet::crewTotalCaption);

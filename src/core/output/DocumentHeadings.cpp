@@ -9,13 +9,13 @@ void setDocumentHeadings(DocumentParams &p, const HeadingTexts &h)
 {
     p.documentTitle.clear();
     p.documentSubtitle.clear();
-    if (p.templateIndex == 0 && p.kind == DocumentKind::Estimate) {
+    if (p.templateKind == DocumentTemplate::Own && p.kind == DocumentKind::Estimate) {
         p.documentTitle = h.estimateTitle;
         p.documentSubtitle = h.estimateSubtitle;
-    } else if (p.templateIndex == 0 && p.kind == DocumentKind::Act) {
+    } else if (p.templateKind == DocumentTemplate::Own && p.kind == DocumentKind::Act) {
         p.documentTitle = h.actTitle;
         p.documentSubtitle = h.actSubtitle;
-    } else if (p.templateIndex == 2) {
+    } else if (p.templateKind == DocumentTemplate::Local) {
         p.documentTitle = h.localTitle;
         p.documentSubtitle = h.localSubtitle;
     }

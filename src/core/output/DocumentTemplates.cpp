@@ -252,7 +252,7 @@ void buildLocal(Worksheet &s)
 QString fileName(Kind kind)
 {
     switch (kind) {
-    case Kind::Estimate:
+    case Kind::Own:
         return QStringLiteral("Шаблон Смета.xlsx");
     case Kind::Offer:
         return QStringLiteral("Шаблон КП.xlsx");
@@ -271,7 +271,7 @@ void build(Kind kind, Workbook &book)
 {
     Worksheet *s = book.sheet(0);
     switch (kind) {
-    case Kind::Estimate:
+    case Kind::Own:
         s->setName(QStringLiteral("СМЕТА"));
         buildEstimate(*s);
         break;
@@ -352,7 +352,7 @@ QStringList writeMissingTemplates(const QString &shFolder, QString *error)
         if (!cause.isEmpty())
             failed.append(cause);
     };
-    for (Kind k : {Kind::Estimate, Kind::Offer, Kind::Local})
+    for (Kind k : {Kind::Own, Kind::Offer, Kind::Local})
         write(fileName(k), [k] { return xlsx(k); });
     write(RateListTemplate::fileName(), [] { return RateListTemplate::xlsx(); });
     write(ks2FileName(), [] { return Ks2Template::xlsx(); });

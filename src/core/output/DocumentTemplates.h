@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/common/DocumentTemplate.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -15,7 +17,7 @@ namespace ruvo {
 // that the files in Sh are reproducible and can always be written again.
 namespace DocumentTemplates {
 
-enum class Kind { Estimate, Offer, Local };
+using Kind = DocumentTemplate;
 
 // "Шаблон Смета.xlsx", "Шаблон КП.xlsx", "Шаблон Локальная.xlsx".
 QString fileName(Kind kind);

@@ -2,6 +2,7 @@
 
 #include "core/coefficients/Coefficient.h"
 #include "core/common/AmountInWords.h"
+#include "core/common/DocumentTemplate.h"
 #include "core/estimate/EstimateRow.h"
 #include "core/estimate/EstimateTotals.h"
 #include "core/output/HeadingTexts.h"
@@ -52,7 +53,7 @@ struct ExportSignature
 struct ExportDocument
 {
     DocumentKind kind = DocumentKind::Estimate;
-    int templateIndex = 0; // 0 own, 1 commercial offer, 2 local estimate
+    DocumentTemplate templateKind = DocumentTemplate::Own;
     bool brigade = false; // exported from the brigade tab
 
     QString numberPrefix;

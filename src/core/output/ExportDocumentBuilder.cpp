@@ -87,7 +87,7 @@ ExportDocument exportDocumentFrom(const DocumentParams &p, const QList<EstimateR
 {
     ExportDocument d;
     d.kind = p.kind;
-    d.templateIndex = d.kind == DocumentKind::Estimate ? p.templateIndex : 0;
+    d.templateKind = d.kind == DocumentKind::Estimate ? p.templateKind : DocumentTemplate::Own;
     d.numberPrefix = p.numberPrefix;
     d.number = p.number;
     d.date = p.date;

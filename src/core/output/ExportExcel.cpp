@@ -99,19 +99,14 @@ bool sectionsBalanced(const QList<EstimateRow> &rows)
 
 QString templatePath(const ExportDocument &doc, const QString &shFolder)
 {
-    using DocumentTemplates::Kind;
     QString name;
     // The crew's sheet is one, whatever the kind or template of the document.
     if (doc.brigade)
-        name = DocumentTemplates::fileName(Kind::Estimate);
+        name = DocumentTemplates::fileName(DocumentTemplate::Own);
     else if (doc.kind == DocumentKind::Ks2Act)
         name = DocumentTemplates::ks2FileName();
-    else if (doc.templateIndex == 1)
-        name = DocumentTemplates::fileName(Kind::Offer);
-    else if (doc.templateIndex == 2)
-        name = DocumentTemplates::fileName(Kind::Local);
     else
-        name = DocumentTemplates::fileName(Kind::Estimate);
+        name = DocumentTemplates::fileName(doc.templateKind);
     return QDir(shFolder).filePath(name);
 }
 
@@ -125,9 +120,9 @@ QString outputPath(const ExportDocument &doc, const ExportPlace &place)
     // The crew's sheet is neither an offer nor a local estimate.
     const bool ownTemplate = !doc.brigade && doc.kind != DocumentKind::Ks2Act;
     QString tail;
-    if (ownTemplate && doc.templateIndex == 1)
+    if (ownTemplate && doc.templateKind == DocumentTemplate::Offer)
         tail = QStringLiteral(" КП");
-    else if (ownTemplate && doc.templateIndex == 2)
+    else if (ownTemplate && doc.templateKind == DocumentTemplate::Local)
         tail = QStringLiteral(" Локальная");
     tail += doc.brigade ? QStringLiteral(". Бригада.xlsx") : QStringLiteral(".xlsx");
     if (place.documentFile.isEmpty()) {
@@ -176,14 +171,14 @@ void fill(office::Workbook &book, const ExportDocument &doc, const TotalsResult 
     sheet->setName(doc.kindText());
     if (doc.kind == DocumentKind::Ks2Act) {
         fillKs2Sheet(*sheet, doc, totals, materials);
-    } else if (doc.templateIndex == 2) {
+    } else if (doc.templateKind == DocumentTemplate::Local) {
         fillLocalSheet(*sheet, doc, totals, materials);
     } else {
         const MarkerScan scan = scanMarkers(*sheet, doc);
         if (scan.tableRow == 0)
             throw Error(ErrorCode::Document,
                         QStringLiteral("В шаблоне не найдена строка с номерами столбцов таблицы."));
-        if (doc.templateIndex == 1)
+        if (doc.templateKind == DocumentTemplate::Offer)
             fillOfferSheet(*sheet, doc, scan, totals, materials);
         else
             fillEstimateSheet(*sheet, doc, scan, totals, materials);

@@ -208,19 +208,17 @@ Ks2ActData ks2ActOfDocument(const NameValueList &rows, const Ks2ActOpening &docu
         stored.workType = newActWorkType;
     Ks2ActData act = ks2ActForDocument(stored, document, registers);
     if (act.workType == Ks2ActData::WorkType::Ground && !isKs2GroundText(act.workName))
-        act.workName = ks2GroundText(
-            document.numberPrefix, document.number, act.contractNumber, document.invoiceNumber,
-            document.invoiceDate.isValid() ? document.invoiceDate : document.documentDate);
+        act.workName = ks2GroundText(document.number, act.contractNumber, document.invoiceNumber,
+                                     document.invoiceDate.isValid() ? document.invoiceDate
+                                                                    : document.documentDate);
     return act;
 }
 
-QString ks2GroundText(const QString &prefix, const QString &number, const QString &contractNumber,
+QString ks2GroundText(const DocumentNumber &number, const QString &contractNumber,
                       const QString &invoiceNumber, const QDate &invoiceDate)
 {
-    QString text = QStringLiteral("Смета № ");
-    if (!prefix.isEmpty())
-        text += prefix + u'-';
-    text += number + QStringLiteral(", договор № ") + contractNumber + QStringLiteral(", счёт № ")
+    QString text = QStringLiteral("Смета № ") + number.dashed();
+    text += QStringLiteral(", договор № ") + contractNumber + QStringLiteral(", счёт № ")
         + invoiceNumber + QStringLiteral(" от ") + longDateGenitive(invoiceDate);
     return text;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/estimate/DocumentParams.h"
 #include "core/estimate/EstimateFile.h"
 #include "core/parties/Ks2Parties.h"
 
@@ -84,8 +85,7 @@ struct Ks2ActOpening
     QDate documentDate;
     QString estimateValue; // the grand total text
     // For the ground text of a "Основание" line.
-    QString numberPrefix {};
-    QString number {};
+    DocumentNumber number {};
     QString invoiceNumber = QStringLiteral("1");
     QDate invoiceDate {}; // the document date when not valid
 };
@@ -120,7 +120,7 @@ void takeKs2Contractor(Ks2ActData &act, const Ks2Contractor &contractor, bool sa
 // The ground text of a "Основание" line: "Смета № ", the prefix and "-",
 // the number, ", договор № " the contract, ", счёт № " the invoice and
 // " от " its date in the long form.
-QString ks2GroundText(const QString &prefix, const QString &number, const QString &contractNumber,
+QString ks2GroundText(const DocumentNumber &number, const QString &contractNumber,
                       const QString &invoiceNumber, const QDate &invoiceDate);
 // Whether the name is already a ground text that must not be replaced.
 bool isKs2GroundText(const QString &name);

@@ -421,8 +421,7 @@ void Ks2SheetFiller::header()
     s.range(Row::object, C, Row::object, Z).autoFit();
     s.setText(Row::contractNumber, AD, act.contractNumber);
     s.setText(Row::contractDate, AD, ks2Date(act.contractDate));
-    s.setText(Row::document, N,
-              doc.numberPrefix.isEmpty() ? doc.number : doc.numberPrefix + u'-' + doc.number);
+    s.setText(Row::document, N, DocumentNumber {doc.numberPrefix, doc.number}.dashed());
     s.setText(Row::document, Q, ks2Date(doc.date));
     s.setText(Row::document, W, ks2Date(act.periodFrom));
     s.setText(Row::document, AA, ks2Date(act.periodTo));

@@ -433,13 +433,20 @@ QWidget *MainWindow::buildDocumentArea()
     form->addRow(QString(), btnPodryad);
     form->addRow(QStringLiteral("Шаблон"), m_templateBox);
     left->addLayout(form);
-    for (QComboBox *box : {m_customerBox, m_objectBox, m_contractorBox})
-        connect(box, &QComboBox::currentTextChanged, this, &MainWindow::headerChanged);
+    const std::pair<QComboBox *, bool (EstimateSession::*)(const QString &)> pickers[] {
+        {m_customerBox, &EstimateSession::setCustomer},
+        {m_objectBox, &EstimateSession::setObject},
+        {m_contractorBox, &EstimateSession::setContractor}};
+    for (const auto &[box, set] : pickers)
+        connect(box, &QComboBox::currentTextChanged, this, [this, set](const QString &text) {
+            if (!m_session.isLoading())
+                (m_session.*set)(text);
+        });
     connect(m_customerBox, &QComboBox::currentTextChanged, this, [this] {
         if (!m_session.isLoading())
             m_documentDialogFolder.clear();
     });
-    connect(m_templateBox, &QComboBox::activated, this, &MainWindow::setTemplateIndex);
+    connect(m_templateBox, &QComboBox::activated, this, &MainWindow::chooseTemplate);
     auto *nds = new QGroupBox(QStringLiteral("Отношение НДС к сумме"), leftContents);
     nds->setObjectName(QStringLiteral("RadioGroupNDS"));
     m_vatModeGroup = nds;
@@ -483,7 +490,6 @@ QWidget *MainWindow::buildDocumentArea()
         if (kind == DocumentKind::Ks2Act)
             showKs2Act();
     });
-    connect(m_header, &DocumentHeader::edited, this, &MainWindow::headerChanged);
     connect(m_header, &DocumentHeader::datedPrefixSwitched, this, [this](bool on) {
         try {
             IniFile ini(m_paths.iniFile());
@@ -607,10 +613,8 @@ QWidget *MainWindow::buildCatalogueArea()
             m_brigadeTab->rebuild(m_brigadeTab->view()->currentIndex().row());
     });
     connectWarehouse();
-    connect(m_catalogue, &CataloguePanel::estimateMaterialsChanged, this, [this] {
-        m_estimate->computeTotals();
-        m_session.setModified();
-    });
+    connect(m_catalogue, &CataloguePanel::estimateMaterialsChanged, &m_session,
+            &EstimateSession::materialsEdited);
     return m_catalogue;
 }
 

@@ -95,8 +95,9 @@ public:
     bool mayClose();
     void finishClose();
 
-    // A change by the user marks the document modified; the program's own
-    // changes while a document loads do not.
+    // A view's own change signal (the grid, the room schemes) marks the
+    // document modified; the program's own changes while a document loads
+    // do not.
     void markModified();
 
     // Records the current file in the recent list (when there is one) and
@@ -162,10 +163,14 @@ private:
     QString documentFolder() const;
     // How customer folders are named, as the settings and the menu have it now.
     FolderOptions folderOptions() const;
-    void headerChanged();
     void setDocumentKind(DocumentKind kind);
-    void setTemplateIndex(int index);
+    // A customer or object picked from a list, with what the pick filled in.
+    void takePickedParties();
+    // The template selector's entry `index` was chosen.
+    void chooseTemplate(int index);
     void editCoefficients();
+    // The user changed the coefficient set; `recalc` when the totals move.
+    void coefficientsEdited(bool recalc);
 
 public:
     // The registry windows (made on first use) and the document folders.
@@ -195,8 +200,9 @@ public:
     void issueFromStock(const QString &id);
     // "Данные Акт КС-2", shown when the kind becomes the KS-2 act.
     void showKs2Act();
-    // The act's window over the current document, from its act and the registers.
-    void refillKs2Act();
+    // The act's window over the current document, from its act and the
+    // registers; `asChange` when what the registers fill in changes the act.
+    void refillKs2Act(bool asChange = false);
     Ks2ActDialog *ks2ActDialog() const { return m_ks2Dialog; }
     // "Выписать счёт" and "Договор", modal. The invoice's seller is the
     // document's contractor, or `seller` when one is given.

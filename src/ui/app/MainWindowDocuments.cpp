@@ -82,7 +82,7 @@ void MainWindow::openContract()
     words.useCurrencyFile(c.input.currency, m_paths.sh());
     c.input.wordList = words.wordList();
     c.input.number = Ks2ActData::fromRows(m_session.ks2()).contractNumber;
-    c.input.documentNumber = p.numberPrefix + p.number;
+    c.input.documentNumber = p.documentNumber().joined();
     c.templatePath = m_settings.contract.isEmpty()
         ? m_paths.file(settings::kContractTemplateFile.toString())
         : m_settings.contract;

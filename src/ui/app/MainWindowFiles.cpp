@@ -54,11 +54,7 @@ void MainWindow::buildDocumentServices()
     m_coefficientPanel
         = new CoefficientPanel(coefficients, CoefficientPanel::Host::MainPanel, m_coefficientBox);
     m_coefficientBox->layout()->addWidget(m_coefficientPanel);
-    connect(m_coefficientPanel, &CoefficientPanel::changed, this, [this](bool recalc) {
-        if (recalc)
-            computeTotals();
-        markModified();
-    });
+    connect(m_coefficientPanel, &CoefficientPanel::changed, this, &MainWindow::coefficientsEdited);
     connect(m_coefficientPanel, &CoefficientPanel::vatRowRemoved, this,
             [this] { m_vatModeGroup->hide(); });
     connect(m_coefficientPanel, &CoefficientPanel::failed, this, &MainWindow::showError);
@@ -70,7 +66,10 @@ void MainWindow::buildDocumentServices()
     m_costBreakdown->attachTo(m_estimate->view(), colKolvoDoc);
 
     m_paramsDialog = new DocumentParamsDialog(*m_parties, coefficients, this);
-    connect(m_paramsDialog, &DocumentParamsDialog::modified, this, &MainWindow::markModified);
+    connect(m_paramsDialog, &DocumentParamsDialog::modified, this, [this] {
+        if (!m_session.isLoading())
+            m_session.editParams(m_paramsDialog->params(m_session.params()));
+    });
     connect(m_paramsDialog, &DocumentParamsDialog::recalcRequested, this,
             &MainWindow::computeTotals);
     connect(m_paramsDialog, &DocumentParamsDialog::customerChanged, this, [this](const QString &t) {
@@ -101,10 +100,8 @@ void MainWindow::buildDocumentServices()
             &MainWindow::editCoefficients);
     connect(m_paramsDialog, &DocumentParamsDialog::coefficientsChanged, this, [this](bool recalc) {
         m_coefficientPanel->refresh();
-        if (recalc)
-            computeTotals();
+        coefficientsEdited(recalc);
     });
-    connect(m_catalogue, &CataloguePanel::currencyChanged, this, &MainWindow::markModified);
     connectPartyPickers();
     // Registries of older versions lack the address parts.
     try {
@@ -135,14 +132,6 @@ void MainWindow::refreshPickers()
     }
 }
 
-void MainWindow::headerChanged()
-{
-    if (m_session.isLoading())
-        return;
-    syncParams();
-    markModified();
-}
-
 void MainWindow::setDocumentKind(DocumentKind kind)
 {
     // Acts use the own template only.
@@ -155,24 +144,36 @@ void MainWindow::setDocumentKind(DocumentKind kind)
     if (m_paramsDialog)
         m_paramsDialog->setKind(kind);
     // Choosing the kind the document has already changes nothing.
-    const bool changed = m_session.params().kind != kind;
+    const bool changed = !m_session.isLoading() && m_session.setKind(kind);
     computeTotals();
-    if (changed) {
-        // Each kind has its own numbers.
+    // Each kind has its own numbers.
+    if (changed)
         proposeNumber();
-        markModified();
-    }
 }
 
-void MainWindow::setTemplateIndex(int index)
+void MainWindow::chooseTemplate(int index)
 {
+    const auto chosen = DocumentTemplate(std::clamp(index, 0, DocumentParams::templateCount - 1));
     // Only an estimate has the other templates.
-    if (index > 0 && m_header->kind() != DocumentKind::Estimate) {
+    if (chosen != DocumentTemplate::Own && m_header->kind() != DocumentKind::Estimate) {
         m_header->setKind(DocumentKind::Estimate);
         setDocumentKind(DocumentKind::Estimate);
     }
+    if (!m_session.isLoading())
+        m_session.setTemplate(chosen);
     syncParams();
-    markModified();
+}
+
+void MainWindow::coefficientsEdited(bool recalc)
+{
+    if (recalc)
+        syncParams();
+    if (!m_session.isLoading())
+        m_session.coefficientsEdited(recalc);
+    else if (recalc)
+        m_session.recalculate();
+    if (recalc && m_costBreakdown && m_costBreakdown->isVisible())
+        showCostBreakdown();
 }
 
 void MainWindow::syncParams()
@@ -219,7 +220,7 @@ void MainWindow::editCoefficients()
         m_paramsDialog->coefficientPanel()->refresh();
     computeTotals();
     if (changed)
-        markModified();
+        coefficientsEdited(false);
 }
 
 void MainWindow::editParameters()
@@ -270,7 +271,7 @@ void MainWindow::showParams(const DocumentParams &p)
 {
     EstimateSession::LoadingScope loading(m_session);
     m_header->showParams(p);
-    m_templateBox->setCurrentIndex(std::clamp(p.templateIndex, 0, m_templateBox->count() - 1));
+    m_templateBox->setCurrentIndex(std::clamp(int(p.templateKind), 0, m_templateBox->count() - 1));
     m_templateBox->setEnabled(p.kind == DocumentKind::Estimate);
     m_customerBox->setEditText(p.customer);
     m_objectBox->setEditText(p.object);
@@ -289,7 +290,7 @@ DocumentParams MainWindow::collectParams() const
     DocumentParams p
         = m_paramsDialog ? m_paramsDialog->params(m_session.params()) : m_session.params();
     m_header->fillParams(p);
-    p.templateIndex = std::max(0, m_templateBox->currentIndex());
+    p.templateKind = DocumentTemplate(std::max(0, m_templateBox->currentIndex()));
     p.customer = m_customerBox->currentText();
     p.object = m_objectBox->currentText();
     p.contractor = m_contractorBox->currentText();
@@ -346,7 +347,6 @@ void MainWindow::newDocument()
     m_coefficientPanel->refresh();
     m_documentTabs->setCurrentIndex(0);
     computeTotals();
-    m_session.setModified(false);
 }
 
 void MainWindow::createDocument()
@@ -424,7 +424,6 @@ bool MainWindow::openFile(const QString &path)
     m_coefficientPanel->refresh();
     m_documentTabs->setCurrentIndex(0);
     computeTotals();
-    m_session.setModified(false);
     return true;
 }
 

@@ -28,13 +28,19 @@ QStringList itemsOf(const QComboBox *box)
     return items;
 }
 
+// The act's data as the window shows them, with the words of the total.
+NameValueList ks2Rows(const EstimateSession &session, const Ks2ActDialog &dialog)
+{
+    Ks2ActData d = dialog.data();
+    d.amountInWords = session.totals().words;
+    return d.toRows();
+}
+
 // The session keeps what the window shows, so that a save and an export
 // take the act's data as they are now.
 void storeKs2(EstimateSession &session, const Ks2ActDialog &dialog)
 {
-    Ks2ActData d = dialog.data();
-    d.amountInWords = session.totals().words;
-    session.setKs2(d.toRows());
+    session.setKs2(ks2Rows(session, dialog));
 }
 
 } // namespace
@@ -52,8 +58,10 @@ void MainWindow::showKs2Act()
         m_ks2Dialog = new Ks2ActDialog(std::move(parties), this);
         Ks2ActDialog *w = m_ks2Dialog;
         connect(w, &Ks2ActDialog::changed, this, [this, w] {
-            storeKs2(m_session, *w);
-            markModified();
+            if (!m_session.isLoading())
+                m_session.editKs2(ks2Rows(m_session, *w));
+            else
+                storeKs2(m_session, *w);
         });
         connect(w, &Ks2ActDialog::customerPicked, this, [this](const QString &customer) {
             m_customerBox->setCurrentText(customer);
@@ -94,18 +102,14 @@ void MainWindow::showKs2Act()
         });
     }
     // The act as the document holds it, with what the registers fill in: a
-    // change only when they filled something.
-    const Ks2ActData before = Ks2ActData::fromRows(m_session.ks2());
-    const bool hadAct = !m_session.ks2().isEmpty();
-    refillKs2Act();
-    if (hadAct && !Ks2ActData::fromRows(m_session.ks2()).sameActAs(before))
-        markModified();
+    // change only when they filled something into an act the document had.
+    refillKs2Act(!m_session.ks2().isEmpty());
     m_ks2Dialog->show();
     m_ks2Dialog->raise();
     m_ks2Dialog->activateWindow();
 }
 
-void MainWindow::refillKs2Act()
+void MainWindow::refillKs2Act(bool asChange)
 {
     computeTotals();
     Ks2ActContext context;
@@ -115,7 +119,6 @@ void MainWindow::refillKs2Act()
     context.customer = m_customerBox->currentText();
     context.contractor = m_contractorBox->currentText();
     context.object = m_objectBox->currentText();
-    context.numberPrefix = m_header->numberPrefix();
     context.number = m_header->number();
     context.documentDate = m_header->date();
     context.estimateValue = m_session.totals().totalText;
@@ -129,7 +132,10 @@ void MainWindow::refillKs2Act()
         });
     }
     m_ks2Dialog->refill(context, stored);
-    storeKs2(m_session, *m_ks2Dialog);
+    if (asChange && !m_session.isLoading())
+        m_session.editKs2(ks2Rows(m_session, *m_ks2Dialog));
+    else
+        storeKs2(m_session, *m_ks2Dialog);
 }
 
 } // namespace ruvo

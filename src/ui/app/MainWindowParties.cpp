@@ -137,9 +137,16 @@ void MainWindow::customerPicked()
             }
         }
     });
-    syncParams();
-    markModified();
+    takePickedParties();
     proposeNumber();
+}
+
+void MainWindow::takePickedParties()
+{
+    // The boxes the pick filled in are the user's choice, not the program's.
+    m_session.setCustomer(m_customerBox->currentText());
+    m_session.setObject(m_objectBox->currentText());
+    syncParams();
 }
 
 void MainWindow::objectCommitted()
@@ -174,8 +181,7 @@ void MainWindow::objectPicked()
             m_documentDialogFolder.clear();
         }
     });
-    syncParams();
-    markModified();
+    takePickedParties();
     proposeNumber();
 }
 

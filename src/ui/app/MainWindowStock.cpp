@@ -117,8 +117,7 @@ void MainWindow::issueFromStock(const QString &id)
         if (materials->row(r).id == issued->estimateMaterialId)
             m_catalogue->materialsGrid()->setCurrentIndex(
                 materials->index(r, EstimateMaterialsModel::QuantityColumn));
-    m_estimate->computeTotals();
-    m_session.setModified();
+    m_session.materialsEdited();
     panel->reload();
 }
 

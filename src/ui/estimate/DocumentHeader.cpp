@@ -26,7 +26,7 @@ QToolButton *toolButton(QWidget *parent, const char *name, const QString &text, 
 
 } // namespace
 
-DocumentHeader::DocumentHeader(const EstimateSession &session, QWidget *parent)
+DocumentHeader::DocumentHeader(EstimateSession &session, QWidget *parent)
     : QWidget(parent), m_session(session)
 {
     auto *row = new QHBoxLayout(this);
@@ -73,24 +73,27 @@ DocumentHeader::DocumentHeader(const EstimateSession &session, QWidget *parent)
 
     connect(m_kindBox, &QComboBox::activated, this,
             [this](int index) { emit kindChosen(DocumentKind(std::clamp(index, 0, 2))); });
-    for (QLineEdit *e : {m_numberPrefixEdit, m_numberEdit, m_nameOfWorksEdit})
-        connect(e, &QLineEdit::textEdited, this, [this] {
-            if (!m_session.isLoading())
-                emit edited();
-        });
+    for (QLineEdit *e : {m_numberPrefixEdit, m_numberEdit})
+        connect(e, &QLineEdit::textEdited, this, &DocumentHeader::numberEdited);
+    connect(m_nameOfWorksEdit, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (!m_session.isLoading())
+            m_session.setNameOfWorks(text);
+    });
     connect(m_dateEdit, &QDateEdit::dateChanged, this, [this](const QDate &d) {
         if (m_session.isLoading())
             return;
-        if (m_datePrefixButton->isChecked())
+        m_session.setDate(d);
+        if (m_datePrefixButton->isChecked()) {
             m_numberPrefixEdit->setText(datePrefix(d));
-        emit edited();
+            numberEdited();
+        }
     });
     connect(m_datePrefixButton, &QToolButton::toggled, this, [this](bool on) {
         if (m_session.isLoading())
             return;
         m_numberPrefixEdit->setText(on ? datePrefix(m_dateEdit->date()) : QString());
+        numberEdited();
         emit datedPrefixSwitched(on);
-        emit edited();
     });
     connect(editTexts, &QToolButton::clicked, this, &DocumentHeader::headingTextsRequested);
     connect(params, &QToolButton::clicked, this, &DocumentHeader::parametersRequested);
@@ -109,8 +112,7 @@ void DocumentHeader::fillParams(DocumentParams &p) const
 {
     p.kind = kind();
     p.date = m_dateEdit->date();
-    p.numberPrefix = m_numberPrefixEdit->text();
-    p.number = m_numberEdit->text();
+    p.setDocumentNumber(number());
     p.nameOfWorks = m_nameOfWorksEdit->text();
 }
 
@@ -129,14 +131,15 @@ QDate DocumentHeader::date() const
     return m_dateEdit->date();
 }
 
-QString DocumentHeader::numberPrefix() const
+DocumentNumber DocumentHeader::number() const
 {
-    return m_numberPrefixEdit->text();
+    return {m_numberPrefixEdit->text(), m_numberEdit->text()};
 }
 
-QString DocumentHeader::number() const
+void DocumentHeader::numberEdited()
 {
-    return m_numberEdit->text();
+    if (!m_session.isLoading())
+        m_session.setNumber(number());
 }
 
 void DocumentHeader::showNumber(const QString &number)

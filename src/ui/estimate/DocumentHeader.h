@@ -15,13 +15,14 @@ class EstimateSession;
 
 // The header row of the document above the grid: kind, number with its
 // prefix, date, the name of works and the buttons of the heading texts and
-// the parameters. It shows the session's parameters; what the user changes
-// is announced, never what the program puts in while a document loads.
+// the parameters. It shows the session's parameters; what the user types
+// into the number, the date and the name of works goes to the session, never
+// what the program puts in while a document loads.
 class DocumentHeader : public QWidget
 {
     Q_OBJECT
 public:
-    explicit DocumentHeader(const EstimateSession &session, QWidget *parent = nullptr);
+    explicit DocumentHeader(EstimateSession &session, QWidget *parent = nullptr);
 
     // Shows the header fields of `p`.
     void showParams(const DocumentParams &p);
@@ -31,8 +32,7 @@ public:
     DocumentKind kind() const;
     void setKind(DocumentKind kind);
     QDate date() const;
-    QString numberPrefix() const;
-    QString number() const;
+    DocumentNumber number() const;
     // A number the program proposes: shown, not announced.
     void showNumber(const QString &number);
     QString nameOfWorks() const;
@@ -45,8 +45,6 @@ public:
     void renewDatedPrefix();
 
 signals:
-    // The number, its prefix, the date or the name of works changed.
-    void edited();
     void kindChosen(DocumentKind kind);
     // The user switched the dated prefix (the prefix already follows).
     void datedPrefixSwitched(bool on);
@@ -54,7 +52,9 @@ signals:
     void parametersRequested();
 
 private:
-    const EstimateSession &m_session;
+    void numberEdited();
+
+    EstimateSession &m_session;
     QComboBox *m_kindBox = nullptr;
     QLineEdit *m_numberPrefixEdit = nullptr;
     QLineEdit *m_numberEdit = nullptr;

@@ -431,9 +431,8 @@ void Ks2ActDialog::updateGroundText()
 {
     const QDate invoiceDate
         = m_context.invoiceDate.isValid() ? m_context.invoiceDate : m_context.documentDate;
-    m_workName->setText(ks2GroundText(m_context.numberPrefix, m_context.number,
-                                      m_contractNumber->text(), m_context.invoiceNumber,
-                                      invoiceDate));
+    m_workName->setText(ks2GroundText(m_context.number, m_contractNumber->text(),
+                                      m_context.invoiceNumber, invoiceDate));
 }
 
 void Ks2ActDialog::switchContractorName()

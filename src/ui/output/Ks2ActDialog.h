@@ -26,8 +26,7 @@ struct Ks2ActContext
     QString customer; // the main window's picker text
     QString contractor;
     QString object; // the document's object
-    QString numberPrefix;
-    QString number;
+    DocumentNumber number;
     QDate documentDate;
     QString invoiceNumber = QStringLiteral("1");
     QDate invoiceDate;

@@ -281,8 +281,7 @@ TEST(WriteFaults, EmptyOrUnreadableTemplatesAndWordListsAreWrittenAnew)
     const QString sh = dir.file(QStringLiteral("Sh"));
     DocumentTemplates::writeMissingTemplates(sh);
     AmountInWords::writeMissingWordListFiles(sh);
-    const QString estimate
-        = sh + u'/' + DocumentTemplates::fileName(DocumentTemplates::Kind::Estimate);
+    const QString estimate = sh + u'/' + DocumentTemplates::fileName(DocumentTemplates::Kind::Own);
     const QString offer = sh + u'/' + DocumentTemplates::fileName(DocumentTemplates::Kind::Offer);
     const QString local = sh + u'/' + DocumentTemplates::fileName(DocumentTemplates::Kind::Local);
     const QString rates = sh + u'/' + RateListTemplate::fileName();
@@ -319,7 +318,7 @@ TEST(WriteFaults, EmptyOrUnreadableTemplatesAndWordListsAreWrittenAnew)
     const QStringList written = DocumentTemplates::writeMissingTemplates(sh, &error);
     EXPECT_EQ(error, QString());
     EXPECT_EQ(written,
-              QStringList({DocumentTemplates::fileName(DocumentTemplates::Kind::Estimate),
+              QStringList({DocumentTemplates::fileName(DocumentTemplates::Kind::Own),
                            RateListTemplate::fileName()}));
     AmountInWords::writeMissingWordListFiles(sh);
 

@@ -65,7 +65,7 @@ DocumentParams sampleParams()
     DocumentParams p;
     p.date = QDate(2018, 3, 5);
     p.kind = DocumentKind::Act;
-    p.templateIndex = 2;
+    p.templateKind = DocumentTemplate::Local;
     p.numberPrefix = QStringLiteral("050318-");
     p.number = QStringLiteral("12");
     p.customer = QStringLiteral("ООО \"Ромашка\"");

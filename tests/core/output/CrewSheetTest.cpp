@@ -207,7 +207,7 @@ TEST_F(CrewSheet, EveryKindGivesTheCrewSheetBesideItsOwnFile)
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(int(c.kind)).arg(c.templateIndex).toStdString());
         ExportDocument d = crewDocument();
         d.kind = c.kind;
-        d.templateIndex = c.templateIndex;
+        d.templateKind = DocumentTemplate(c.templateIndex);
         EXPECT_EQ(ExportExcel::outputPath(d, {sh, sm, {}, {}}), sm + u'/' + c.fresh);
         const ExportResult r = exportDoc(d, file);
         ASSERT_TRUE(r.ok()) << r.details.toStdString();

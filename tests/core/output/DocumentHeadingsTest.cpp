@@ -23,7 +23,7 @@ TEST(DocumentHeadings, ByKindAndTemplate)
     for (const auto &c : cases) {
         DocumentParams p;
         p.kind = c.kind;
-        p.templateIndex = c.templateIndex;
+        p.templateKind = DocumentTemplate(c.templateIndex);
         setDocumentHeadings(p, h);
         EXPECT_EQ(p.documentTitle, c.name) << int(c.kind) << "/" << c.templateIndex;
     }

@@ -82,7 +82,7 @@ TEST_F(ExportEngine, TemplatesCarryTheMarkersAndFitA4)
         int lastColumn;
     };
     const QList<Expect> cases = {
-        {Kind::Estimate,
+        {Kind::Own,
          {QStringLiteral("СМЕТА"), QStringLiteral("Заказчик:"), QStringLiteral("Объект:"),
           QStringLiteral("Подрядчик:"), QStringLiteral("Наименование работ:"), QStringLiteral("1")},
          10},
@@ -200,7 +200,7 @@ TEST_F(ExportEngine, EveryKindOfOneDocumentIsAFileOfItsOwn)
         SCOPED_TRACE(c.saved.toStdString());
         ExportDocument d = sampleDocument();
         d.kind = c.kind;
-        d.templateIndex = c.templateIndex;
+        d.templateKind = DocumentTemplate(c.templateIndex);
         EXPECT_EQ(ExportExcel::outputPath(d, {sh, sm, {}, {}}), sm + u'/' + c.fresh);
         const ExportResult r = ExportExcel::run(d, {sh, sm, file, {}});
         ASSERT_TRUE(r.ok()) << r.details.toStdString();
@@ -402,7 +402,7 @@ TEST_F(ExportEngine, CoefficientValuesEnterFormulasOnlyAsNumbers)
 TEST_F(ExportEngine, LocalEstimateHeaderAndResources)
 {
     ExportDocument d = sampleDocument();
-    d.templateIndex = 2;
+    d.templateKind = DocumentTemplate::Local;
     d.date = QDate(2018, 3, 5);
     d.rows = {pricedPosition(QStringLiteral("1"), QStringLiteral("Штукатурка"),
                              QStringLiteral("м2"), QStringLiteral("10"), QStringLiteral("300")),

@@ -92,7 +92,7 @@ TEST_F(ExportParties, DetailsFollowTheOptionsFromTheRegistryOrTheFilesCopies)
         SCOPED_TRACE(testing::Message() << source << " template " << c.templateIndex << " customer "
                                         << c.customerFlag << " contractor " << c.contractorFlag);
         DocumentParams p = session.params();
-        p.templateIndex = c.templateIndex;
+        p.templateKind = DocumentTemplate(c.templateIndex);
         session.setParams(p);
         const StartupSettings s = settings(c.customerFlag, c.contractorFlag);
 

@@ -77,7 +77,7 @@ struct Cell
 // The cells that must hold the grand total: "ВСЕГО" and the header's line.
 QList<Cell> grandTotalCells(const office::Worksheet &s, const ExportDocument &d)
 {
-    switch (d.templateIndex) {
+    switch (int(d.templateKind)) {
     case 1:
         return {{findRow(s, 1, QStringLiteral("ВСЕГО:")), 7}};
     case 2:
@@ -130,11 +130,12 @@ void expectTheChain(const office::Worksheet &s, const ExportDocument &d, const T
     int from = 1;
     for (const TotalsStep &step : e.steps) {
         SCOPED_TRACE(step.sheetTitle.toStdString());
-        LineColumns c = lineColumns(d.templateIndex);
+        LineColumns c = lineColumns(int(d.templateKind));
         QString title = step.sheetTitle;
         // The estimate sheet deducts the remainder on its "Остаток" line:
         // the balance beside the title, the running total at the right.
-        if (d.templateIndex == 0 && title == QStringLiteral("Вычет остатка из зарплаты")) {
+        if (d.templateKind == DocumentTemplate::Own
+            && title == QStringLiteral("Вычет остатка из зарплаты")) {
             title = QStringLiteral("Остаток");
             c = {1, 3, 9};
         }
@@ -316,7 +317,7 @@ TEST_F(ExportTotals, OfferAndLocalEstimateSubtotals)
               percent(Materials, Increase, "Наценка", "10"), vat("20", AddedOnTop)};
     for (int index : {1, 2}) {
         SCOPED_TRACE(index);
-        d.templateIndex = index;
+        d.templateKind = DocumentTemplate(index);
         const ExportResult r = exportNew(d);
         ASSERT_TRUE(r.ok()) << r.details.toStdString();
         office::Workbook book;

@@ -71,7 +71,7 @@ Ks2ActData sampleAct()
 ExportDocument ks2Document(ExportDocument d)
 {
     d.kind = DocumentKind::Ks2Act;
-    d.templateIndex = 0;
+    d.templateKind = DocumentTemplate::Own;
     d.ks2 = sampleAct();
     return d;
 }

@@ -254,7 +254,7 @@ TEST_F(MoneyChain, EveryPrintedLineAddsUpToTheKopeck)
             SCOPED_TRACE("seed " + std::to_string(seed) + " / " + c.name);
             ExportDocument d = estimate;
             d.kind = c.kind;
-            d.templateIndex = c.templateIndex;
+            d.templateKind = DocumentTemplate(c.templateIndex);
             const ExportResult r
                 = ExportExcel::run(d, {sh, dir.file(QStringLiteral("Sm")), {}, {}});
             ASSERT_TRUE(r.ok()) << r.message.toStdString() << " " << r.details.toStdString();
@@ -297,7 +297,7 @@ TEST_F(MoneyChain, LibreOfficeRecalculatesToTheCachedFigures)
         for (const DocumentCase &c : kDocuments) {
             ExportDocument d = estimate;
             d.kind = c.kind;
-            d.templateIndex = c.templateIndex;
+            d.templateKind = DocumentTemplate(c.templateIndex);
             TotalsResult totals;
             MaterialsTotals materials;
             ExportExcel::recalculate(d, &totals, &materials);

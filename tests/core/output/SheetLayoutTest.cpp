@@ -108,7 +108,7 @@ TEST_F(SheetLayout, LongTextsWrapInsideThePage)
               estimate.requiredHeight(purchase, 4, widthOf(estimate, 4, 6)));
     EXPECT_TRUE(estimate.style(purchase, 4).wrap);
 
-    d.templateIndex = 1;
+    d.templateKind = DocumentTemplate::Offer;
     const office::Worksheet &offer = exported(d);
     const int table = rowStarting(offer, 1, QStringLiteral("№ п/п"));
     ASSERT_GT(table, 4);
@@ -141,7 +141,7 @@ TEST_F(SheetLayout, EveryPageRepeatsTheTableHeadingAndNumbersItself)
     for (int index : {0, 1, 2}) {
         SCOPED_TRACE(index);
         ExportDocument d = sampleDocument();
-        d.templateIndex = index;
+        d.templateKind = DocumentTemplate(index);
         const office::Worksheet &s = exported(d);
         // The heading row and the column numbers below it.
         const int numbers = index == 0 ? rowStarting(s, 1, QStringLiteral("1"))
@@ -221,7 +221,7 @@ TEST_F(SheetLayout, TotalInWordsUnderTheGrandTotal)
             SCOPED_TRACE(std::string(l.name) + (on ? " with words" : " without words"));
             ExportDocument d = sampleDocument();
             d.kind = l.kind;
-            d.templateIndex = l.templateIndex;
+            d.templateKind = DocumentTemplate(l.templateIndex);
             d.currency = AmountInWords::Dollar;
             d.koef = {vat("20", AddedOnTop)};
             d.totalInWords = on;

@@ -52,7 +52,7 @@ QString writeEstimate(const TempFolder &dir, const QString &name, DocumentKind k
     doc.params.customer = QStringLiteral("Иванов Пётр Сергеевич");
     doc.params.object = QStringLiteral("Квартира, ул. Лесная, д. 5, кв. 12");
     doc.params.kind = kind;
-    doc.params.templateIndex = templateIndex;
+    doc.params.templateKind = DocumentTemplate(templateIndex);
     EXPECT_TRUE(EstimateFile::save(module, doc, file).succeeded());
     return file;
 }
