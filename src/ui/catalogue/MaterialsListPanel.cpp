@@ -786,22 +786,11 @@ void MaterialsListPanel::openSearch()
     if (m_model->rowCount() == 0)
         return;
     if (!m_search) {
-        GridSearchTarget target;
-        target.grid = m_grid;
-        target.rowCount = [this] {
-            return m_model->rowCount();
-        };
-        target.text = [this](int row) {
-            return m_model->row(row).name;
-        };
-        target.currentRow = [this] {
-            return std::max(0, currentRow());
-        };
-        target.selectRow = [this](int row) {
-            selectRow(row);
-        };
-        target.endQuestion = QStringLiteral("Просмотр списка закончен. Продолжать поиск?");
-        m_search = new GridSearchDialog(std::move(target), QStringLiteral("TFindMat"), this);
+        m_search = new GridSearchDialog(
+            GridSearchTarget::modelRows(
+                m_grid, [this](int row) { return m_model->row(row).name; },
+                QStringLiteral("Просмотр списка закончен. Продолжать поиск?")),
+            QStringLiteral("TFindMat"), this);
     }
     m_search->showFrom(currentRow());
 }
