@@ -355,10 +355,13 @@ Value Context::functionCall(const QString &name)
     // The branches of IF and the fallback of IFERROR are computed only when taken.
     if (fn == u"IF") {
         int taken = -1;
+        bool decided = false;
         return callFunction(name, parseArguments([&](int i, const QList<Value> &args) {
-                                if (i == 1) {
+                                // A true branch left out asks nothing: decide at the next one.
+                                if (i >= 1 && !decided) {
                                     const Value c = logical(args[0]);
                                     taken = c.isError() ? -1 : (c.num != 0 ? 1 : 2);
+                                    decided = true;
                                 }
                                 return i == 0 || i == taken;
                             }));

@@ -1,5 +1,6 @@
 #include "office/FormulaContext.h"
 
+#include <array>
 #include <cmath>
 
 namespace ruvo::office {
@@ -121,29 +122,38 @@ Value subtotalOf(Context &ctx, const FunctionCall &call)
     return ctx.subtotal(args);
 }
 
+// The numbers of a function that takes exactly N, all computed before the
+// first error among them is returned.
+template<int N>
+std::optional<Value> numbersOf(Context &ctx, const FunctionCall &call, std::array<double, N> &out)
+{
+    call.argCount(N, N);
+    std::array<Value, N> values;
+    for (int i = 0; i < N; ++i)
+        values[i] = ctx.numeric(call.args[i]);
+    for (int i = 0; i < N; ++i) {
+        if (values[i].isError())
+            return values[i];
+        out[i] = values[i].num;
+    }
+    return std::nullopt;
+}
+
 Value rounded(Context &ctx, const FunctionCall &call)
 {
-    const QList<Value> &args = call.args;
-    const QString &fn = call.fn;
-    call.argCount(2, 2);
-    const Value x = ctx.numeric(args[0]), d = ctx.numeric(args[1]);
-    if (x.isError())
-        return x;
-    if (d.isError())
-        return d;
-    const int mode = fn == u"ROUND" ? 0 : (fn == u"ROUNDUP" ? 1 : -1);
-    return Value::number(roundDigits(x.num, int(std::trunc(d.num)), mode));
+    std::array<double, 2> v;
+    if (auto error = numbersOf<2>(ctx, call, v))
+        return *error;
+    const int mode = call.fn == u"ROUND" ? 0 : (call.fn == u"ROUNDUP" ? 1 : -1);
+    return Value::number(roundDigits(v[0], int(std::trunc(v[1])), mode));
 }
 
 Value absOrInt(Context &ctx, const FunctionCall &call)
 {
-    const QList<Value> &args = call.args;
-    const QString &fn = call.fn;
-    call.argCount(1, 1);
-    const Value x = ctx.numeric(args[0]);
-    if (x.isError())
-        return x;
-    return Value::number(fn == u"ABS" ? std::fabs(x.num) : std::floor(x.num));
+    std::array<double, 1> x;
+    if (auto error = numbersOf<1>(ctx, call, x))
+        return *error;
+    return Value::number(call.fn == u"ABS" ? std::fabs(x[0]) : std::floor(x[0]));
 }
 
 Value pi(Context &, const FunctionCall &call)
@@ -154,40 +164,34 @@ Value pi(Context &, const FunctionCall &call)
 
 Value oneNumber(Context &ctx, const FunctionCall &call)
 {
-    const QList<Value> &args = call.args;
     const QString &fn = call.fn;
-    call.argCount(1, 1);
-    const Value x = ctx.numeric(args[0]);
-    if (x.isError())
-        return x;
+    std::array<double, 1> v;
+    if (auto error = numbersOf<1>(ctx, call, v))
+        return *error;
+    const double x = v[0];
     if (fn == u"SQRT")
-        return x.num < 0 ? Value::error(u"#NUM!") : Value::number(std::sqrt(x.num));
+        return x < 0 ? Value::error(u"#NUM!") : Value::number(std::sqrt(x));
     if (fn == u"SIGN")
-        return Value::number(x.num > 0 ? 1 : (x.num < 0 ? -1 : 0));
-    if (std::fabs(x.num) >= 134217728)
+        return Value::number(x > 0 ? 1 : (x < 0 ? -1 : 0));
+    if (std::fabs(x) >= 134217728)
         return Value::error(u"#NUM!");
-    return Value::number(fn == u"SIN" ? std::sin(x.num)
-                                      : (fn == u"COS" ? std::cos(x.num) : std::tan(x.num)));
+    return Value::number(fn == u"SIN" ? std::sin(x) : (fn == u"COS" ? std::cos(x) : std::tan(x)));
 }
 
 Value powerOrMod(Context &ctx, const FunctionCall &call)
 {
-    const QList<Value> &args = call.args;
-    const QString &fn = call.fn;
-    call.argCount(2, 2);
-    const Value a = ctx.numeric(args[0]), b = ctx.numeric(args[1]);
-    if (a.isError())
-        return a;
-    if (b.isError())
-        return b;
-    if (fn == u"POWER")
-        return power(a.num, b.num);
-    if (b.num == 0)
+    std::array<double, 2> v;
+    if (auto error = numbersOf<2>(ctx, call, v))
+        return *error;
+    const double a = v[0], b = v[1];
+    if (call.fn == u"POWER")
+        return power(a, b);
+    if (b == 0)
         return Value::error(u"#DIV/0!");
     // The program refuses quotients this large; its answer is not guessed.
-    if (std::fabs(a.num / b.num) >= 134217728)
+    if (std::fabs(a / b) >= 134217728)
         ctx.fail(QStringLiteral("MOD с большим частным"));
-    return Value::number(a.num - b.num * std::floor(a.num / b.num));
+    return Value::number(a - b * std::floor(a / b));
 }
 
 Value base(Context &ctx, const FunctionCall &call)

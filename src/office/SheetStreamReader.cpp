@@ -150,17 +150,7 @@ private:
     {
         const auto a = r.attributes();
         Cell c;
-        const QStringView ref = a.value(QLatin1StringView("r"));
-        if (!ref.isEmpty()) {
-            const CellRef cr = CellRef::fromName(ref);
-            if (!cr.isValid())
-                throw damaged(m_part, QStringLiteral("неверный адрес ячейки «%1»").arg(ref));
-            c.column = cr.column;
-        } else {
-            c.column = lastColumn + 1;
-        }
-        if (c.column > CellRef::MaxColumn)
-            throw damaged(m_part, QStringLiteral("ячейка за краем листа"));
+        c.column = cellColumn(a.value(QLatin1StringView("r")), lastColumn, m_part);
         lastColumn = c.column;
         c.style = a.value(QLatin1StringView("s")).toUInt();
         const QString type = a.value(QLatin1StringView("t")).toString();
@@ -189,36 +179,15 @@ private:
         }
         if (formula && !hasValue)
             return false;
-        if (hasValue) {
-            if (type == u"s" && valueText.isEmpty()) {
-                // An empty index, as some writers leave: no value rather than a broken file.
-            } else if (type == u"s") {
-                bool ok = false;
-                const qulonglong index = valueText.toULongLong(&ok);
-                if (!ok || index >= m_strings.size())
-                    throw damaged(m_part, QStringLiteral("ссылка на несуществующую строку"));
+        if (hasValue && type == u"s") {
+            // An empty index, as some writers leave: no value rather than a broken file.
+            if (!valueText.isEmpty()) {
                 c.type = Cell::Type::Text;
-                c.text = m_strings.at(size_t(index));
-            } else if (type == u"inlineStr") {
-                c.type = Cell::Type::Text;
-                c.text = valueText;
-            } else if (type == u"str") {
-                c.type = Cell::Type::Text;
-                c.text = xml::decodeEscapes(valueText);
-            } else if (type == u"b") {
-                c.type = Cell::Type::Boolean;
-                c.number = boolValue(valueText) ? 1 : 0;
-            } else if (type == u"e") {
-                c.type = Cell::Type::Error;
-                c.text = valueText;
-            } else if (type == u"d") {
-                c.type = Cell::Type::Number;
-                c.number = isoSerial(valueText);
-            } else if (!valueText.isEmpty()) {
-                bool ok = false;
-                c.number = valueText.toDouble(&ok);
-                c.type = ok ? Cell::Type::Number : Cell::Type::Empty;
+                c.text
+                    = m_strings.at(size_t(sharedStringIndex(valueText, m_strings.size(), m_part)));
             }
+        } else if (hasValue) {
+            setCellValue(c, type, valueText);
         }
         if (c.type == Cell::Type::Empty && !formula)
             return true;

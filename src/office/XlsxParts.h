@@ -23,6 +23,14 @@ QString relIdAttribute(const QXmlStreamAttributes &attrs);
 // Serial day number of an ISO date, date and time, or time of day.
 double isoSerial(const QString &text);
 bool boolValue(QStringView v);
+// Column of a <c> element: its "r" address, or the one after the previous
+// cell's; throws Error naming `part` for an address that is not one.
+int cellColumn(QStringView ref, int lastColumn, const QString &part);
+// Index of the shared string a cell of type "s" names; throws when there is none.
+qulonglong sharedStringIndex(const QString &value, qulonglong count, const QString &part);
+// Type and value of a cell of any type but "s" (the readers keep their shared
+// strings apart), from the text of its <v> or <is>.
+void setCellValue(Cell &c, QStringView type, const QString &value);
 // Text of an <si> or <is> element, and its runs when it has any; the reader
 // ends on the element's end tag. Phonetic guides are left out.
 QString readStringItem(QXmlStreamReader &r, TextRuns *runs);

@@ -111,6 +111,53 @@ bool boolValue(QStringView v)
     return v == u"1" || v == u"true";
 }
 
+int cellColumn(QStringView ref, int lastColumn, const QString &part)
+{
+    int column = lastColumn + 1;
+    if (!ref.isEmpty()) {
+        const CellRef cr = CellRef::fromName(ref);
+        if (!cr.isValid())
+            throw damaged(part, QStringLiteral("неверный адрес ячейки «%1»").arg(ref));
+        column = cr.column;
+    }
+    if (column > CellRef::MaxColumn)
+        throw damaged(part, QStringLiteral("ячейка за краем листа"));
+    return column;
+}
+
+qulonglong sharedStringIndex(const QString &value, qulonglong count, const QString &part)
+{
+    bool ok = false;
+    const qulonglong index = value.toULongLong(&ok);
+    if (!ok || index >= count)
+        throw damaged(part, QStringLiteral("ссылка на несуществующую строку"));
+    return index;
+}
+
+void setCellValue(Cell &c, QStringView type, const QString &value)
+{
+    if (type == u"inlineStr") {
+        c.type = Cell::Type::Text;
+        c.text = value;
+    } else if (type == u"str") {
+        c.type = Cell::Type::Text;
+        c.text = xml::decodeEscapes(value);
+    } else if (type == u"b") {
+        c.type = Cell::Type::Boolean;
+        c.number = boolValue(value) ? 1 : 0;
+    } else if (type == u"e") {
+        c.type = Cell::Type::Error;
+        c.text = value;
+    } else if (type == u"d") {
+        c.type = Cell::Type::Number;
+        c.number = isoSerial(value);
+    } else if (!value.isEmpty()) {
+        bool ok = false;
+        c.number = value.toDouble(&ok);
+        c.type = ok ? Cell::Type::Number : Cell::Type::Empty;
+    }
+}
+
 namespace {
 
 // A run's font re-serialised for the shared strings, whose root has the main
@@ -363,17 +410,7 @@ private:
     {
         const auto a = r.attributes();
         Cell c;
-        const QStringView ref = a.value(QLatin1StringView("r"));
-        if (!ref.isEmpty()) {
-            const CellRef cr = CellRef::fromName(ref);
-            if (!cr.isValid())
-                throw damaged(m_part, QStringLiteral("неверный адрес ячейки «%1»").arg(ref));
-            c.column = cr.column;
-        } else {
-            c.column = lastColumn + 1;
-        }
-        if (c.column > CellRef::MaxColumn)
-            throw damaged(m_part, QStringLiteral("ячейка за краем листа"));
+        c.column = cellColumn(a.value(QLatin1StringView("r")), lastColumn, m_part);
         lastColumn = c.column;
         c.style = a.value(QLatin1StringView("s")).toUInt();
         c.metadata = a.value(QLatin1StringView("cm")).toUInt();
@@ -416,39 +453,20 @@ private:
                 r.skipCurrentElement();
             }
         }
-        if (hasValue) {
-            if (isString && valueText.isEmpty()) {
-                // An empty index, as some writers leave: no value rather than a broken file.
-            } else if (isString) {
-                bool ok = false;
-                const qulonglong index = valueText.toULongLong(&ok);
-                if (!ok || index >= m_strings.texts.size())
-                    throw damaged(m_part, QStringLiteral("ссылка на несуществующую строку"));
+        if (hasValue && isString) {
+            // An empty index, as some writers leave: no value rather than a broken file.
+            if (!valueText.isEmpty()) {
+                const qulonglong index
+                    = sharedStringIndex(valueText, m_strings.texts.size(), m_part);
                 c.type = Cell::Type::Text;
                 c.text = m_strings.texts[index];
                 if (index < m_strings.runs.size())
                     c.runs = m_strings.runs[index];
-            } else if (isInline) {
-                c.type = Cell::Type::Text;
-                c.text = valueText;
-                c.runs = std::move(runs);
-            } else if (type == u"str") {
-                c.type = Cell::Type::Text;
-                c.text = xml::decodeEscapes(valueText);
-            } else if (type == u"b") {
-                c.type = Cell::Type::Boolean;
-                c.number = boolValue(valueText) ? 1 : 0;
-            } else if (type == u"e") {
-                c.type = Cell::Type::Error;
-                c.text = valueText;
-            } else if (type == u"d") {
-                c.type = Cell::Type::Number;
-                c.number = isoSerial(valueText);
-            } else if (!valueText.isEmpty()) {
-                bool ok = false;
-                c.number = valueText.toDouble(&ok);
-                c.type = ok ? Cell::Type::Number : Cell::Type::Empty;
             }
+        } else if (hasValue) {
+            setCellValue(c, type, valueText);
+            if (isInline)
+                c.runs = std::move(runs);
         }
         c.hasCachedValue = !c.formula.isEmpty() && hasValue;
         if (c.isBlank()) {

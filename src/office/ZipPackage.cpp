@@ -54,11 +54,6 @@ quint32 crc32Update(quint32 crc, const char *data, qint64 size)
     return crc ^ 0xFFFFFFFFu;
 }
 
-quint32 crc32(const QByteArray &data)
-{
-    return crc32Update(0, data.constData(), data.size());
-}
-
 Error tooBigError()
 {
     return Error(ErrorCode::Document,
@@ -79,71 +74,12 @@ struct FileCloser
 QMap<QString, QByteArray> ZipPackage::read(const QByteArray &data, qint64 maxPartSize,
                                            qint64 maxTotalSize, int maxEntries)
 {
-    if (data.size() < 22 || !data.startsWith("PK"))
-        throw notAPackage(QStringLiteral("это не zip-архив"));
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t *source
-        = zip_source_buffer_create(data.constData(), zip_uint64_t(data.size()), 0, &error);
-    if (!source) {
-        const QString msg = zipMessage(&error);
-        zip_error_fini(&error);
-        throw notAPackage(msg);
-    }
-    std::unique_ptr<zip_t, ZipCloser> archive(zip_open_from_source(source, ZIP_RDONLY, &error));
-    if (!archive) {
-        zip_source_free(source);
-        const QString msg = zipMessage(&error);
-        zip_error_fini(&error);
-        throw notAPackage(msg);
-    }
-    zip_error_fini(&error);
-
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-    if (count < 0 || count > maxEntries)
-        throw notAPackage(QStringLiteral("слишком много частей"));
-
+    ZipReader zip(data, maxPartSize, maxTotalSize, maxEntries);
     QMap<QString, QByteArray> parts;
-    qint64 total = 0;
-    const auto tooBig = [] {
-        return tooBigError();
-    };
-    for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(archive.get(), zip_uint64_t(i), 0, &st) != 0)
-            throw notAPackage(QString::fromLocal8Bit(zip_strerror(archive.get())));
-        const QString name = QString::fromUtf8(st.name);
-        if (name.endsWith(u'/'))
-            continue;
-        if ((st.valid & ZIP_STAT_SIZE)
-            && (st.size > zip_uint64_t(maxPartSize) || qint64(st.size) > maxTotalSize - total))
-            throw tooBig();
-        std::unique_ptr<zip_file_t, FileCloser> file(
-            zip_fopen_index(archive.get(), zip_uint64_t(i), 0));
-        if (!file)
-            throw notAPackage(QStringLiteral("%1: %2").arg(
-                name, QString::fromLocal8Bit(zip_strerror(archive.get()))));
-        QByteArray content;
-        // The declared size may lie: read in steps and stop at the limit.
-        content.reserve(qsizetype(std::min<zip_uint64_t>(st.size, 1 << 24)));
-        char buffer[65536];
-        for (;;) {
-            const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
-            if (n < 0)
-                throw notAPackage(QStringLiteral("%1: %2").arg(
-                    name, QString::fromLocal8Bit(zip_file_strerror(file.get()))));
-            if (n == 0)
-                break;
-            if (content.size() + n > maxPartSize || total + content.size() + n > maxTotalSize)
-                throw tooBig();
-            content.append(buffer, qsizetype(n));
-        }
-        // A declared size smaller than the data stops the read early; the checksum tells.
-        if ((st.valid & ZIP_STAT_CRC) && crc32(content) != st.crc)
-            throw notAPackage(QStringLiteral("%1: контрольная сумма не сходится").arg(name));
-        total += content.size();
-        parts.insert(name, content);
+    for (const QString &name : zip.names()) {
+        // A name the archive holds twice is read as the stream reader sees it: the first.
+        if (!parts.contains(name))
+            parts.insert(name, zip.read(name));
     }
     return parts;
 }
@@ -157,8 +93,14 @@ struct ZipReader::Private
     qint64 maxTotalSize = 0;
     qint64 total = 0; // unpacked so far, over all parts
 
+    // Takes over `source`, made with `error`; throws for a source not made.
     void open(zip_source_t *source, zip_error_t &error, int maxEntries)
     {
+        if (!source) {
+            const QString msg = zipMessage(&error);
+            zip_error_fini(&error);
+            throw notAPackage(msg);
+        }
         archive.reset(zip_open_from_source(source, ZIP_RDONLY, &error));
         if (!archive) {
             zip_source_free(source);
@@ -253,14 +195,8 @@ ZipReader::ZipReader(const QString &path, qint64 maxPartSize, qint64 maxTotalSiz
     d->maxTotalSize = maxTotalSize;
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t *source
-        = zip_source_file_create(QFile::encodeName(path).constData(), 0, -1, &error);
-    if (!source) {
-        const QString msg = zipMessage(&error);
-        zip_error_fini(&error);
-        throw notAPackage(msg);
-    }
-    d->open(source, error, maxEntries);
+    d->open(zip_source_file_create(QFile::encodeName(path).constData(), 0, -1, &error), error,
+            maxEntries);
 }
 
 ZipReader::ZipReader(const QByteArray &data, qint64 maxPartSize, qint64 maxTotalSize,
@@ -273,14 +209,8 @@ ZipReader::ZipReader(const QByteArray &data, qint64 maxPartSize, qint64 maxTotal
         throw notAPackage(QStringLiteral("это не zip-архив"));
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t *source
-        = zip_source_buffer_create(data.constData(), zip_uint64_t(data.size()), 0, &error);
-    if (!source) {
-        const QString msg = zipMessage(&error);
-        zip_error_fini(&error);
-        throw notAPackage(msg);
-    }
-    d->open(source, error, maxEntries);
+    d->open(zip_source_buffer_create(data.constData(), zip_uint64_t(data.size()), 0, &error), error,
+            maxEntries);
 }
 
 ZipReader::~ZipReader() = default;

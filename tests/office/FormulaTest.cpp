@@ -147,6 +147,9 @@ TEST_F(FormulaEvaluation, ComputesWhatItSupports)
         {u"ROUND(2.675,2)", 2.68},
         {u"ROUND(-2.5,0)", -3},
         {u"IF(A1>5,1,2)", 1},
+        // A branch left out is 0 when taken; the other one is still computed.
+        {u"IF(A1>50,,A3)", 3},
+        {u"IF(A1>5,,A3)", 0},
         {u"MAX(A1:A3)+MIN(A1:A3)", 23.5},
         {u"AVERAGE(A1:A3)", 11.166666666666666},
         {u"5%", 0.05},

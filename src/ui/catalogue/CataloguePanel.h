@@ -179,7 +179,6 @@ private:
     void buildBody(QLayout *outer);
     void layoutColumns();
     void switchBrigadeMode(bool on);
-    void commitOpenEditor();
     // Renumbers and writes the edited rows; true when nothing is left
     // unwritten.
     bool writeBackIfChanged();

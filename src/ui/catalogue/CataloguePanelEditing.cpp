@@ -10,13 +10,13 @@
 #include "ui/catalogue/CopyRatesDialog.h"
 #include "ui/catalogue/EstimateMaterialsView.h"
 #include "ui/catalogue/ImportRunner.h"
+#include "ui/catalogue/PendingEdits.h"
 #include "ui/catalogue/RateNoteDialog.h"
 #include "ui/catalogue/RecalculateRatesDialog.h"
 #include "ui/catalogue/RemoteRatesTab.h"
 #include "ui/common/Prompts.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSplitter>
@@ -107,15 +107,9 @@ void CataloguePanel::setEditMode(bool on)
     selectRow(std::min(cur, m_model->rowCount() - 1));
 }
 
-void CataloguePanel::commitOpenEditor()
-{
-    if (QWidget *editor = QApplication::focusWidget(); editor && m_grid->isAncestorOf(editor))
-        m_grid->setFocus();
-}
-
 bool CataloguePanel::writeBackIfChanged()
 {
-    commitOpenEditor();
+    commitOpenEditor(m_grid);
     CatalogueEditing::renumberRates(m_model->rowsForEdit());
     m_model->numbersChanged();
     if (!m_changed || !m_store)
@@ -136,7 +130,7 @@ bool CataloguePanel::writeBackIfChanged()
 
 bool CataloguePanel::hasPendingEdits()
 {
-    commitOpenEditor();
+    commitOpenEditor(m_grid);
     return m_editMode && m_changed;
 }
 
@@ -144,16 +138,11 @@ bool CataloguePanel::resolvePendingEdits()
 {
     if (!hasPendingEdits())
         return true;
-    return settlePendingEdits(
-        this, QStringLiteral("Сохранить изменения в расценках?"),
-        [this] {
-            setEditMode(false);
-            return !m_editMode;
-        },
-        [this] {
-            m_changed = false;
-            setEditMode(false);
-        });
+    return settleEditMode(this, QStringLiteral("Сохранить изменения в расценках?"), m_changed,
+                          [this] {
+                              setEditMode(false);
+                              return !m_editMode;
+                          });
 }
 
 void CataloguePanel::insertRate()

@@ -185,22 +185,11 @@ void EstimateMaterialsView::openSearch()
     if (m_model->rowCount() == 0)
         return;
     if (!m_search) {
-        GridSearchTarget target;
-        target.grid = m_grid;
-        target.rowCount = [this] {
-            return m_model->rowCount();
-        };
-        target.text = [this](int row) {
-            return m_model->row(row).name;
-        };
-        target.currentRow = [this] {
-            return std::max(0, m_grid->currentIndex().row());
-        };
-        target.selectRow = [this](int row) {
-            m_grid->setCurrentIndex(m_model->index(row, 0));
-        };
-        target.endQuestion = QStringLiteral("Просмотр сборника закончен. Продолжать поиск?");
-        m_search = new GridSearchDialog(std::move(target), QStringLiteral("FindMat"), this);
+        m_search = new GridSearchDialog(
+            GridSearchTarget::modelRows(
+                m_grid, [this](int row) { return m_model->row(row).name; },
+                QStringLiteral("Просмотр сборника закончен. Продолжать поиск?")),
+            QStringLiteral("FindMat"), this);
     }
     m_search->showFrom(m_grid->currentIndex().row());
 }

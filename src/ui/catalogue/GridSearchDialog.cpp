@@ -13,6 +13,29 @@
 
 namespace ruvo {
 
+GridSearchTarget GridSearchTarget::modelRows(QTableView *grid, std::function<QString(int row)> text,
+                                             const QString &endQuestion)
+{
+    GridSearchTarget target;
+    target.grid = grid;
+    target.rowCount = [grid] {
+        return grid->model()->rowCount();
+    };
+    target.text = std::move(text);
+    target.currentRow = [grid] {
+        return std::max(0, grid->currentIndex().row());
+    };
+    target.selectRow = [grid](int row) {
+        if (row < 0 || row >= grid->model()->rowCount())
+            return;
+        const QModelIndex index = grid->model()->index(row, 0);
+        grid->setCurrentIndex(index);
+        grid->scrollTo(index);
+    };
+    target.endQuestion = endQuestion;
+    return target;
+}
+
 GridSearchDialog::GridSearchDialog(GridSearchTarget target, const QString &objectName,
                                    QWidget *parent)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_target(std::move(target))

@@ -20,6 +20,11 @@ struct GridSearchTarget
     std::function<void(int row)> selectRow;
     // Asked at the end of the rows ("Просмотр ... закончен. Продолжать поиск?").
     QString endQuestion;
+
+    // The rows of the model `grid` shows: the grid's current row (the first
+    // when there is none), a found row made current in its first column.
+    static GridSearchTarget modelRows(QTableView *grid, std::function<QString(int row)> text,
+                                      const QString &endQuestion);
 };
 
 // "Поиск": finds rows by a word of their text (letter case ignored), from

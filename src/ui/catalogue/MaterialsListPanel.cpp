@@ -7,6 +7,7 @@
 #include "core/stock/Warehouse.h"
 #include "office/Error.h"
 #include "ui/catalogue/GridSearchDialog.h"
+#include "ui/catalogue/PendingEdits.h"
 #include "ui/common/GlyphIcon.h"
 #include "ui/common/GridFont.h"
 #include "ui/common/Prompts.h"
@@ -694,15 +695,9 @@ void MaterialsListPanel::setEditMode(bool on)
     m_model->refresh();
 }
 
-void MaterialsListPanel::commitOpenEditor()
-{
-    if (QWidget *editor = QApplication::focusWidget(); editor && m_grid->isAncestorOf(editor))
-        m_grid->setFocus();
-}
-
 bool MaterialsListPanel::writeBackIfChanged()
 {
-    commitOpenEditor();
+    commitOpenEditor(m_grid);
     if (!m_changed || !m_store)
         return true;
     if (!runShown(this, [&] { m_store->writeMaterialList(table(), m_model->rows()); }))
@@ -713,7 +708,7 @@ bool MaterialsListPanel::writeBackIfChanged()
 
 bool MaterialsListPanel::hasPendingEdits()
 {
-    commitOpenEditor();
+    commitOpenEditor(m_grid);
     return m_editMode && m_changed;
 }
 
@@ -721,16 +716,11 @@ bool MaterialsListPanel::resolvePendingEdits()
 {
     if (!hasPendingEdits())
         return true;
-    return settlePendingEdits(
-        this, QStringLiteral("Сохранить изменения в списке материалов?"),
-        [this] {
-            setEditMode(false);
-            return !m_editMode;
-        },
-        [this] {
-            m_changed = false;
-            setEditMode(false);
-        });
+    return settleEditMode(this, QStringLiteral("Сохранить изменения в списке материалов?"),
+                          m_changed, [this] {
+                              setEditMode(false);
+                              return !m_editMode;
+                          });
 }
 
 void MaterialsListPanel::insertRow()
@@ -796,22 +786,11 @@ void MaterialsListPanel::openSearch()
     if (m_model->rowCount() == 0)
         return;
     if (!m_search) {
-        GridSearchTarget target;
-        target.grid = m_grid;
-        target.rowCount = [this] {
-            return m_model->rowCount();
-        };
-        target.text = [this](int row) {
-            return m_model->row(row).name;
-        };
-        target.currentRow = [this] {
-            return std::max(0, currentRow());
-        };
-        target.selectRow = [this](int row) {
-            selectRow(row);
-        };
-        target.endQuestion = QStringLiteral("Просмотр списка закончен. Продолжать поиск?");
-        m_search = new GridSearchDialog(std::move(target), QStringLiteral("TFindMat"), this);
+        m_search = new GridSearchDialog(
+            GridSearchTarget::modelRows(
+                m_grid, [this](int row) { return m_model->row(row).name; },
+                QStringLiteral("Просмотр списка закончен. Продолжать поиск?")),
+            QStringLiteral("TFindMat"), this);
     }
     m_search->showFrom(currentRow());
 }

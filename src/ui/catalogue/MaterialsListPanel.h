@@ -144,7 +144,6 @@ protected:
 private:
     void buildTree();
     void fitColumns();
-    void commitOpenEditor();
     // True when nothing is left unwritten.
     bool writeBackIfChanged();
     void setBrowsingEnabled(bool on);

@@ -3,6 +3,7 @@
 #include "core/common/SpreadsheetTable.h"
 #include "core/data/Databases.h"
 #include "ui/catalogue/EstimateMaterialsModel.h"
+#include "ui/catalogue/GridSearchDialog.h"
 #include "ui/catalogue/MaterialsListPanel.h"
 #include "ui/catalogue/ResourcesPanel.h"
 
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -333,4 +335,36 @@ TEST(MaterialsPanel, AnImportedMaterialWithoutUnitAndPriceStaysOneAfterAnEdit)
     p.list()->setEditMode(false);
     EXPECT_EQ(numbers(), imported);
     EXPECT_EQ(p.list()->model()->row(4).price, "320");
+}
+
+TEST(MaterialsPanel, SearchFindsMaterialsInTheListAndInTheEstimates)
+{
+    Panel p;
+    p.list()->showList(1);
+    p.choose(kGlue);
+    p.choose(kTile);
+
+    p.list()->selectRow(0);
+    p.list()->openSearch();
+    auto *inList = p.list()->findChild<GridSearchDialog *>(QStringLiteral("TFindMat"));
+    ASSERT_TRUE(inList);
+    inList->field()->setText(QStringLiteral("плитка напольная"));
+    inList->findFirst();
+    EXPECT_EQ(p.list()->currentRow(), p.listRow(kTile));
+    inList->cancel();
+
+    // The estimate's materials are shown: the search walks them.
+    ASSERT_TRUE(p.panel->materialsShown());
+    p.panel->openSearch();
+    auto *inEstimate = p.panel->findChild<GridSearchDialog *>(QStringLiteral("FindMat"));
+    ASSERT_TRUE(inEstimate);
+    inEstimate->field()->setText(QStringLiteral("ПЛИТКА"));
+    inEstimate->findFirst();
+    EXPECT_EQ(p.panel->materialsGrid()->currentIndex().row(), 1);
+    for (int i = 0; i < 5 && p.prompts.prompts().isEmpty(); ++i)
+        inEstimate->findNext();
+    ASSERT_EQ(p.prompts.prompts().size(), 1);
+    EXPECT_EQ(p.prompts.prompts().at(0).text,
+              QStringLiteral("Просмотр сборника закончен. Продолжать поиск?"));
+    EXPECT_EQ(p.panel->materialsGrid()->currentIndex().row(), 1);
 }
