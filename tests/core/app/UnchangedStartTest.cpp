@@ -148,8 +148,8 @@ TEST(StartWrites, SecondStartAndCloseWaitForNoDiskAndRewriteNothing)
     }
 }
 
-// The first start of a folder makes every file; the opening of a document
-// without schemes leaves the scheme database in place for the next start.
+// The opening of a document without schemes leaves the empty scheme database
+// of the start in place, so that the next start finds it.
 TEST(StartWrites, OpeningADocumentWithoutSchemesKeepsTheSchemeDatabase)
 {
     test::TempFolder source;
@@ -160,11 +160,13 @@ TEST(StartWrites, OpeningADocumentWithoutSchemesKeepsTheSchemeDatabase)
     Databases databases(paths);
     Startup::run(databases);
     EstimateSession session(&databases);
+    ASSERT_TRUE(session.open(without, DocumentParams {}).succeeded());
+    EXPECT_TRUE(QFileInfo::exists(paths.schemaDb()));
     ASSERT_TRUE(session.open(withScheme, DocumentParams {}).succeeded());
     EXPECT_EQ(databases.roomSchemes().db().scalar(QStringLiteral("SELECT count(*) FROM shema")),
               QStringLiteral("1"));
+    // The schemes of the one before do not stay.
     ASSERT_TRUE(session.open(without, DocumentParams {}).succeeded());
-    ASSERT_TRUE(QFileInfo::exists(paths.schemaDb()));
     EXPECT_EQ(databases.roomSchemes().db().scalar(QStringLiteral("SELECT count(*) FROM shema")),
               QStringLiteral("0"));
 }
