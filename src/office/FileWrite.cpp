@@ -175,7 +175,8 @@ public:
 
     // The rename with the old file's permission bits; false with the failed
     // step and its errno.
-    static bool replace(const QString &source, const QString &target, WriteStep *step, int *error)
+    static bool replace(const QString &source, const QString &target, WriteStep *step, int *error,
+                        bool sync = true)
     {
         const QString end = writeTargetOf(target);
         const fs::path to = toPath(end);
@@ -200,7 +201,8 @@ public:
         }
         if (*error)
             return false;
-        syncFolder(QFileInfo(end).absolutePath());
+        if (sync)
+            syncFolder(QFileInfo(end).absolutePath());
         return true;
     }
 
@@ -238,11 +240,12 @@ QString writeTargetOf(const QString &path)
     return QDir::cleanPath(fromPath(p));
 }
 
-bool replaceKeepingMode(const QString &source, const QString &target, QString *error)
+bool replaceKeepingMode(const QString &source, const QString &target, QString *error,
+                        bool syncFolder)
 {
     WriteStep step = WriteStep::Rename;
     int errorNumber = 0;
-    if (TemporaryBeside::replace(source, target, &step, &errorNumber))
+    if (TemporaryBeside::replace(source, target, &step, &errorNumber, syncFolder))
         return true;
     if (error)
         *error = fileErrorCause(errorNumber);

@@ -20,8 +20,11 @@ QString writeTargetOf(const QString &path);
 // writeTargetOf(target), over that file in one rename. The new file gets the
 // old one's permission bits, or for a new file those any newly created file
 // gets (0666 less the umask), not the 0600 of a temporary file. False with the
-// reason in `error` (when given); `source` is then left where it was.
-bool replaceKeepingMode(const QString &source, const QString &target, QString *error = nullptr);
+// reason in `error` (when given); `source` is then left where it was. The
+// folder is synced after the rename unless `syncFolder` is false (a file that
+// is made anew whenever it matters).
+bool replaceKeepingMode(const QString &source, const QString &target, QString *error = nullptr,
+                        bool syncFolder = true);
 
 // Writes `data` to `path` all or nothing: a temporary file beside the file
 // the path leads to, every write checked, synced to the disk, the old

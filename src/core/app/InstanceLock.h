@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QLockFile>
 #include <QString>
 #include <memory>
+
+class QLockFile;
 
 namespace ruvo {
 
@@ -15,6 +16,8 @@ class InstanceLock
 public:
     explicit InstanceLock(const WorkPaths &paths);
     ~InstanceLock();
+    InstanceLock(const InstanceLock &) = delete;
+    InstanceLock &operator=(const InstanceLock &) = delete;
 
     bool tryLock();
     // The Russian message for a refused start: another program holds the
@@ -28,8 +31,13 @@ public:
 private:
     QString m_folder;
     QString m_sp;
+    QString m_file;
     QString m_cause; // why the lock file cannot be made; empty when held by another
+#ifdef Q_OS_UNIX
+    int m_fd = -1; // the held lock file
+#else
     std::unique_ptr<QLockFile> m_lock;
+#endif
 };
 
 } // namespace ruvo

@@ -58,11 +58,14 @@ Result run(Databases &module)
     if (const QString cause = CashReport::writeTemplateIfMissing(paths.sh()); !cause.isEmpty())
         r.templateError += (r.templateError.isEmpty() ? QString() : QStringLiteral("; ")) + cause;
     r.listsUpgraded = upgradeListNumpos(module);
-    {
-        IniFile ini(paths.iniFile());
-        r.settings = AppSettings::readStartup(ini, paths);
-        r.online = OnlineSettings::read(ini);
-    }
+    // What the start writes to the settings store (the keys a first start or
+    // an update brings) goes in one transaction: one sync, or none when
+    // nothing is new. A start that fails on the way writes none of them; the
+    // next one finds the same and writes them then.
+    IniFile ini(paths.iniFile());
+    IniFile::Batch batch(ini);
+    r.settings = AppSettings::readStartup(ini, paths);
+    r.online = OnlineSettings::read(ini);
     module.setCashbookFile(r.settings.cashbook);
     module.setCashPassword(r.online.userId);
     module.remoteCatalogue().setConfig(r.online.catalogueServer);
@@ -73,7 +76,6 @@ Result run(Databases &module)
         // A new installation starts with the ready coefficients in its
         // library, all switched off, so that a user finds them in the panel;
         // once, so that a set the user emptied stays empty.
-        IniFile ini(paths.iniFile());
         if (!settings::starterCoefficientsLoaded.read(ini)) {
             SqliteDatabase &people = module.parties().db();
             if (people.scalar(QStringLiteral("SELECT count(*) FROM Koef")) == QLatin1String("0"))
@@ -89,10 +91,7 @@ Result run(Databases &module)
         r.cashError = e.message();
     }
     module.catalogue().open();
-    {
-        IniFile ini(paths.iniFile());
-        r.starterRates = StarterCatalogue::loadOnce(module.catalogue().db(), ini);
-    }
+    r.starterRates = StarterCatalogue::loadOnce(module.catalogue().db(), ini);
     module.estimate().open();
     module.estimate().close();
     // Their owners open these on demand; opening them now means a first start
@@ -104,12 +103,10 @@ Result run(Databases &module)
             r.cashError = e.message();
     }
     module.materialLists().open();
-    {
-        IniFile ini(paths.iniFile());
-        r.starterMaterials = MaterialLists::loadStarterOnce(module.materialLists().db(), ini);
-    }
+    r.starterMaterials = MaterialLists::loadStarterOnce(module.materialLists().db(), ini);
     module.roomSchemes().open();
     module.undoJournal().open();
+    batch.commit();
     return r;
 }
 

@@ -40,6 +40,10 @@ Databases::Databases(const WorkPaths &paths, const QString &cashPassword)
       m_mobileCashEncryption(cashPassword), m_paths(paths)
 {
     estimate().setFile(paths.estimateDb());
+    // The current document's working copies: every start and every opening
+    // makes them anew, and a save copies them to a file that is synced.
+    estimate().setDurability(Durability::Rebuilt);
+    roomSchemes().setDurability(Durability::Rebuilt);
     catalogue().setFile(paths.catalogueDb());
     parties().setFile(paths.partiesDb());
     materialLists().setFile(paths.materialListsDb());

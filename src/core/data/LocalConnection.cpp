@@ -32,6 +32,8 @@ void LocalConnection::open()
         beforeOpen(m_file);
     m_db.open(m_file, m_mode);
     try {
+        if (m_durability != Durability::Synced)
+            m_db.setDurability(m_durability);
         // One at a time, in order, inside one transaction: a first start
         // writes the file once instead of once per table.
         Transaction t(m_db);

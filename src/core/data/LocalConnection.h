@@ -18,6 +18,8 @@ public:
     QString name() const { return m_name; }
     void setFile(const QString &path);
     QString file() const { return m_file; }
+    // Taken at every opening; Synced unless set.
+    void setDurability(Durability durability) { m_durability = durability; }
 
     // The open connection; opens it when closed.
     SqliteDatabase &db();
@@ -33,6 +35,7 @@ private:
     LockingMode m_mode;
     QStringList m_statements;
     QString m_file;
+    Durability m_durability = Durability::Synced;
     SqliteDatabase m_db;
 };
 

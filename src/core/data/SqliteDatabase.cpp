@@ -408,7 +408,14 @@ QStringList SqliteDatabase::columnNames(const QString &table)
     return names;
 }
 
-void SqliteDatabase::backupTo(const QString &destPath) const
+void SqliteDatabase::setDurability(Durability durability)
+{
+    query(durability == Durability::Rebuilt || ScratchFolder::holds(m_path)
+              ? QStringLiteral("PRAGMA synchronous = OFF")
+              : QStringLiteral("PRAGMA synchronous = FULL"));
+}
+
+void SqliteDatabase::backupTo(const QString &destPath, Durability durability) const
 {
     if (!m_db)
         throw Error(ErrorCode::Storage,
@@ -423,7 +430,7 @@ void SqliteDatabase::backupTo(const QString &destPath) const
         throw Error(ErrorCode::Storage,
                     QStringLiteral("Не удалось создать файл %1 (%2)").arg(destPath, driver));
     }
-    if (ScratchFolder::holds(destPath))
+    if (durability == Durability::Rebuilt || ScratchFolder::holds(destPath))
         sqlite3_exec(dest, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
     sqlite3_backup *b = sqlite3_backup_init(dest, "main", m_db, "main");
     int rc = SQLITE_ERROR;

@@ -26,6 +26,15 @@ enum class HotJournal {
     ReadCopy,
 };
 
+// Whether a commit waits for the disk.
+enum class Durability {
+    Synced, // the engine's full sync: a commit that returned survives a power cut
+    // The file is made anew from elsewhere whenever it matters (the working
+    // copy of the current document, rebuilt at every start and opening): a
+    // commit only reaches the system's cache.
+    Rebuilt,
+};
+
 enum class LockingMode {
     DriverDefault, // leave the engine's mode alone
     Normal, // explicit "normal": other processes may read and write the file
@@ -93,6 +102,8 @@ public:
     void openReadOnly(const QString &path, HotJournal hot = HotJournal::RollBack);
     void close();
     bool isOpen() const { return m_db != nullptr; }
+    // For the open connection; a scratch copy is always written as Rebuilt.
+    void setDurability(Durability durability);
     QString path() const { return m_path; }
 
     // Runs exactly one statement; text after it (other than blanks and ";")
@@ -112,8 +123,9 @@ public:
     QStringList columnNames(const QString &table);
 
     // Copies the whole database into `destPath` (replacing its content) with
-    // the online backup interface. The destination is plain SQLite.
-    void backupTo(const QString &destPath) const;
+    // the online backup interface. The destination is plain SQLite, written
+    // as `durability` says (a scratch copy always without sync).
+    void backupTo(const QString &destPath, Durability durability = Durability::Synced) const;
 
     sqlite3 *handle() const { return m_db; }
     SqliteFailure lastFailure() const { return m_failure; }

@@ -2,6 +2,7 @@
 
 #include "office/FileWrite.h"
 
+#include <atomic>
 #include <cerrno>
 #include <mutex>
 #include <sqlcipher/sqlite3.h>
@@ -17,12 +18,16 @@ sqlite3_vfs faultVfs;
 thread_local int lastFault = 0;
 // The errno of the last failed write or sync, given or real.
 thread_local int lastWriteFailure = 0;
+std::atomic<int> syncCount {0};
+std::mutex databaseSyncsMutex;
+QHash<QString, int> databaseSyncs; // by the database file's path
 
 struct FaultFile
 {
     sqlite3_file base;
     sqlite3_file *real;
     sqlite3_int64 written;
+    const char *database; // the path of a main database file, else null
 };
 
 sqlite3_file *real(sqlite3_file *f)
@@ -81,6 +86,11 @@ int xSync(sqlite3_file *f, int flags)
     const std::optional<WriteFault> fault = injectedWriteFault();
     if (fault && fault->step == WriteStep::Sync)
         return failedWith(fault->error, SQLITE_IOERR_FSYNC);
+    ++syncCount;
+    if (const char *database = reinterpret_cast<FaultFile *>(f)->database) {
+        const std::lock_guard<std::mutex> guard(databaseSyncsMutex);
+        ++databaseSyncs[QString::fromUtf8(database)];
+    }
     errno = 0;
     const int rc = real(f)->pMethods->xSync(real(f), flags);
     return remembered(rc, errno);
@@ -150,6 +160,8 @@ int xOpen(sqlite3_vfs *, const char *name, sqlite3_file *f, int flags, int *outF
     auto *file = reinterpret_cast<FaultFile *>(f);
     file->real = reinterpret_cast<sqlite3_file *>(file + 1);
     file->written = 0;
+    // The engine keeps the name for as long as the file is open.
+    file->database = (flags & SQLITE_OPEN_MAIN_DB) ? name : nullptr;
     const int rc = realVfs->xOpen(realVfs, name, file->real, flags, outFlags);
     // The engine calls xClose only when pMethods is set.
     file->base.pMethods = file->real->pMethods ? &faultMethods : nullptr;
@@ -167,6 +179,33 @@ int xGetLastError(sqlite3_vfs *, int size, char *text)
 }
 
 } // namespace
+
+SqliteSyncCount::SqliteSyncCount()
+{
+    writeFaultVfsName();
+    sqlite3_vfs_register(&faultVfs, 1);
+    m_start = syncCount.load();
+    const std::lock_guard<std::mutex> guard(databaseSyncsMutex);
+    m_startOf = databaseSyncs;
+}
+
+SqliteSyncCount::~SqliteSyncCount()
+{
+    // The layer has no shared memory: connections of files in WAL mode need
+    // the engine's own layer back as the default.
+    sqlite3_vfs_register(realVfs, 1);
+}
+
+int SqliteSyncCount::syncs() const
+{
+    return syncCount.load() - m_start;
+}
+
+int SqliteSyncCount::commitsTo(const QString &path) const
+{
+    const std::lock_guard<std::mutex> guard(databaseSyncsMutex);
+    return databaseSyncs.value(path) - m_startOf.value(path);
+}
 
 int takeWriteFailure()
 {

@@ -74,10 +74,10 @@ public:
     }
 
     // Copies the database into `dest` with the backup interface.
-    QString backupTo(const QString &dest)
+    QString backupTo(const QString &dest, Durability durability)
     {
         try {
-            m_db.backupTo(dest);
+            m_db.backupTo(dest, durability);
         } catch (const Error &) {
             return QStringLiteral("Не удалось скопировать файл %1 (%2)")
                 .arg(m_path, m_db.lastFailure().driverText);
@@ -536,6 +536,18 @@ NameValueList readKs2(SqliteDatabase &smeta)
 
 void resetSchemes(LocalConnection &shema)
 {
+    // An empty scheme database is what a reset makes: kept as it is, so
+    // that the next start finds it and writes nothing.
+    if (!shema.file().isEmpty() && QFileInfo::exists(shema.file())) {
+        try {
+            SqliteDatabase &db = shema.db();
+            if (db.tableExists(QStringLiteral("shema"))
+                && db.query(QStringLiteral("SELECT 1 FROM shema LIMIT 1")).isEmpty())
+                return;
+        } catch (const Error &) {
+            // A damaged one goes, as one with schemes does.
+        }
+    }
     shema.close();
     if (!shema.file().isEmpty() && QFileInfo::exists(shema.file()) && !QFile::remove(shema.file()))
         throw Error(ErrorCode::Storage,
@@ -644,7 +656,9 @@ Expected<OpenedFile> open(Databases &m, UndoJournal *journal, const QString &pat
             return Outcome::failed(
                 QStringLiteral("Не удалось открыть файл %1: нет доступа к папке %2 (%3)")
                     .arg(path, QFileInfo(working).absolutePath(), why));
-        error = file.backupTo(tmp);
+        // The working copy is made anew at every opening: its copy need not
+        // wait for the disk.
+        error = file.backupTo(tmp, Durability::Rebuilt);
         if (!error.isEmpty()) {
             removeLeftover(tmp);
             return Outcome::failed(error);
@@ -653,7 +667,7 @@ Expected<OpenedFile> open(Databases &m, UndoJournal *journal, const QString &pat
     m.estimate().close();
     m.estimate().setFile(working);
     QString why;
-    if (!renameOver(tmp, working, &why)) {
+    if (!replaceKeepingMode(tmp, working, &why, false)) {
         removeLeftover(tmp);
         return Outcome::failed(QStringLiteral("Не удалось открыть файл %1 (%2)").arg(path, why));
     }

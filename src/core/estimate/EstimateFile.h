@@ -96,7 +96,8 @@ NameValueList readKs2(SqliteDatabase &smeta);
 // (emptied first). Returns the rows copied; with none the scheme database is
 // left alone.
 int readRoomSchemes(SqliteDatabase &smeta, LocalConnection &shema);
-// Closes the scheme database and deletes its file.
+// Leaves no schemes in the scheme database: one that holds none is left as it
+// is; otherwise it is closed and its file deleted.
 void resetSchemes(LocalConnection &shema);
 
 // Empty when `path` is an estimate file that can be opened: it exists, is

@@ -4,7 +4,11 @@
 #include "core/app/EstimateSession.h"
 #include "core/common/WorkPaths.h"
 #include "core/data/Databases.h"
+#include "core/data/SqliteWriteFaults.h"
+#include "ui/UiTestSupport.h"
+#include "ui/app/MainWindow.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDate>
 #include <QDirIterator>
@@ -84,7 +88,51 @@ int runProgram(const QString &workdir, const QString &home, const QStringList &f
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
 }
 
+// The window started on the folder with `file` given, then closed as the
+// user closes it.
+void startAndCloseWindow(const WorkPaths &paths, const QString &file)
+{
+    test::RecordingPrompts prompts;
+    Databases databases(paths);
+    EstimateSession session(&databases);
+    {
+        MainWindow window(paths, session);
+        window.resize(1200, 800);
+        window.show();
+        QApplication::processEvents();
+        ASSERT_TRUE(window.startupDone());
+        window.openGivenFile(file);
+        QApplication::processEvents();
+        EXPECT_TRUE(window.close());
+    }
+    EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join(u'\n').toStdString();
+}
+
 } // namespace
+
+// The same in the test's own process, where the syncs of the databases can be
+// counted: the second start and close wait for no disk.
+TEST(UnchangedStart, ASecondWindowOnTheFolderWaitsForNoDisk)
+{
+    test::TempFolder source;
+    const QString estimate = makeEstimate(source.path());
+    test::TempFolder work;
+    const WorkPaths paths(work.path());
+    startAndCloseWindow(paths, estimate);
+    const QMap<QString, FileState> before = folderState(work.path());
+
+    SqliteSyncCount count;
+    startAndCloseWindow(paths, estimate);
+    EXPECT_EQ(count.syncs(), 0);
+    const QMap<QString, FileState> after = folderState(work.path());
+    EXPECT_EQ(after.keys(), before.keys());
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (it.key() == QLatin1String("Sp/smeta.db"))
+            continue;
+        EXPECT_TRUE(after.value(it.key()) == it.value())
+            << it.key().toStdString() << " was written by an unchanged start";
+    }
+}
 
 TEST(UnchangedStart, ASecondStartAndCloseRewritesNoFileOfTheWorkingFolder)
 {
