@@ -28,7 +28,7 @@ enum class SectionButtonState { Section, Subsection };
 
 // The rows of the current estimate in grid order, the current cell, and the
 // row operations of the grid's toolbar, menu, keyboard and mouse. The model
-// of the grid view sits on top: it reads rows(), listens through
+// of the grid view sits on top: it reads row(), listens through
 // EstimateGridObserver and calls the operations, each of which returns what
 // the window has to follow up with.
 class EstimateGrid

@@ -158,8 +158,8 @@ TEST(EstimateRowStore, ManyRowsStayCompactInTheGrid)
     EXPECT_EQ(grid.row(rows - 1).name(),
               QStringLiteral("Устройство покрытия пола, вариант ") + QString::number(rows - 1));
     EXPECT_EQ(grid.row(rows - 1).resourceTable(), QStringLiteral("resurs1"));
-    // Some 180 bytes a row (text objects took 700); the sanitizer adds its
-    // red zones to each allocation.
+    // Some 200 bytes a row (a text object per cell took 900); the sanitizer
+    // adds its red zones to each allocation.
 #if defined(__SANITIZE_ADDRESS__)
     constexpr qint64 perRow = 450;
 #else
