@@ -105,7 +105,7 @@ void BM_OpenEstimate(benchmark::State &state)
         t.start();
         auto r = EstimateFile::open(s.module, &s.journal, s.file, DocumentParams());
         best = std::min(best, t.nsecsElapsed() / 1e9);
-        if (!r.hasValue() || r->smeta.rows.size() != kRows)
+        if (!r.hasValue() || r->rows.size() != kRows)
             state.SkipWithError("the file did not open");
     }
     ratio(state, best);

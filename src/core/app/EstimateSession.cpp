@@ -315,15 +315,35 @@ Outcome EstimateSession::openRowsInFile(const QString &path, const DocumentParam
     return openDocument(path, base, true);
 }
 
+QString EstimateSession::workingCopyPath() const
+{
+    return m_databases ? m_databases->paths().estimateDb() : QString();
+}
+
 Outcome EstimateSession::openDocument(const QString &path, const DocumentParams &base,
                                       bool rowsInFile)
 {
     if (!m_databases)
         return Outcome::failed(
             QStringLiteral("Не удалось открыть файл %1: нет рабочей папки").arg(path));
-    const Expected<OpenedFile> opened = EstimateFile::open(
-        *m_databases, m_journal.get(), path, base,
+    Expected<EstimateFile::PreparedFile> prepared = EstimateFile::prepare(
+        workingCopyPath(), path,
         rowsInFile ? EstimateFile::RowReading::LeaveInFile : EstimateFile::RowReading::Read);
+    if (!prepared)
+        return prepared.outcome();
+    return openPrepared(std::move(prepared.value()), base);
+}
+
+Outcome EstimateSession::openPrepared(EstimateFile::PreparedFile prepared,
+                                      const DocumentParams &base)
+{
+    const QString path = prepared.path;
+    if (!m_databases)
+        return Outcome::failed(
+            QStringLiteral("Не удалось открыть файл %1: нет рабочей папки").arg(path));
+    const bool rowsInFile = prepared.reading == EstimateFile::RowReading::LeaveInFile;
+    Expected<OpenedFile> opened
+        = EstimateFile::open(*m_databases, m_journal.get(), std::move(prepared), base);
     if (!opened)
         return opened.outcome();
     m_rowsInFile = rowsInFile;
@@ -332,7 +352,7 @@ Outcome EstimateSession::openDocument(const QString &path, const DocumentParams 
         m_grid.clear();
         m_brigade.clear();
         m_incomeText = QStringLiteral("Доход");
-        m_grid.setRows(opened->smeta.rows);
+        m_grid.setRows(std::move(opened->rows));
         m_document = EstimateDocument();
         m_document.params = opened->params;
         m_document.ks2 = opened->ks2;
@@ -517,7 +537,11 @@ void EstimateSession::recalculate()
         }
         m_totals = cursor.finish(in);
     } else {
-        m_totals = EstimateTotals::computeTotals(m_grid.rows(), in);
+        TotalsCursor cursor;
+        // The totals read names, rate numbers and sums only.
+        m_grid.eachRow([&cursor](const EstimateRow &row) { cursor.addRow(row); },
+                       1u << colNameRabDoc | 1u << colNumRasDoc | 1u << colSumDoc);
+        m_totals = cursor.finish(in);
         m_grid.applySectionSums(m_totals.sectionSums);
     }
     m_lastInput = in;

@@ -140,6 +140,12 @@ public:
     // command line's totals), never saved or exported.
     Outcome openRowsInFile(const QString &path, const DocumentParams &base);
     bool rowsInFile() const { return m_rowsInFile; }
+    // Where a file is copied before it replaces the working copy; empty
+    // without databases.
+    QString workingCopyPath() const;
+    // Opens a file EstimateFile::prepare() read (possibly on another thread)
+    // as open() does.
+    Outcome openPrepared(EstimateFile::PreparedFile prepared, const DocumentParams &base);
     // The rows of a document opened with openRowsInFile(), as the grid would
     // show them: numbered, with the section sums of the last recalculation.
     void eachFileRow(const std::function<void(const EstimateRow &)> &visit) const;

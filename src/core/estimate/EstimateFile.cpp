@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <limits>
 #include <memory>
 
 namespace ruvo {
@@ -518,10 +519,56 @@ void eachRow(SqliteDatabase &smeta, const std::function<void(const EstimateRow &
     });
 }
 
+Expected<EstimateRowStore> readRowStore(SqliteDatabase &smeta, ReadProgress *progress)
+{
+    struct Stopped
+    {
+    };
+    const QString select = rowSelect(smeta,
+                                     {"edras", "nameras", "edizm", "kolvo", "price", "summa",
+                                      "idRas", "_id", "NamePrice", "KoefBrig"});
+    EstimateRowStore store;
+    if (progress) {
+        const qint64 total
+            = smeta.scalar(QStringLiteral("SELECT count(*) FROM smeta")).toLongLong();
+        progress->total = total;
+        store.reserve(int(std::min<qint64>(total, std::numeric_limits<int>::max())));
+    }
+    QByteArrayView fields[EstimateRowStore::FieldCount];
+    QByteArray factor;
+    qint64 count = 0;
+    try {
+        eachRowUtf8(smeta, select, [&](const QByteArrayView *cells, int) {
+            for (int c = colNumRasDoc; c <= colNamePrice; ++c)
+                fields[c] = cells[c - colNumRasDoc];
+            // Later code joins this name into statements as a table name.
+            const QByteArrayView table = fields[colNamePrice];
+            if (!table.isEmpty()
+                && !isAllowedIdentifier(QString::fromUtf8(table), resourceTables()))
+                fields[colNamePrice] = QByteArrayView();
+            const QByteArrayView k = cells[colNamePrice - colNumRasDoc + 1];
+            factor = k.isEmpty() ? QByteArray()
+                                 : BrigadeView::validFactor(QString::fromUtf8(k)).toUtf8();
+            fields[EstimateRowStore::FactorField] = factor;
+            store.appendUtf8(fields);
+            if (progress && (++count & 0x3FFF) == 0) {
+                progress->done = count;
+                if (progress->cancelled)
+                    throw Stopped();
+            }
+        });
+    } catch (const Stopped &) {
+        return Outcome::cancelled();
+    }
+    if (progress)
+        progress->done = store.size();
+    return store;
+}
+
 FileRows readRows(SqliteDatabase &smeta)
 {
     FileRows out;
-    eachRow(smeta, [&out](const EstimateRow &row) { out.rows.append(row); });
+    out.rows = readRowStore(smeta).value().toList();
     return out;
 }
 
@@ -638,39 +685,97 @@ Outcome save(Databases &m, EstimateDocument &doc, const QString &target, const F
     return Outcome::ok();
 }
 
-Expected<OpenedFile> open(Databases &m, UndoJournal *journal, const QString &path,
-                          const DocumentParams &base, RowReading rows)
+PreparedFile::~PreparedFile()
 {
-    OpenedFile r;
-    r.params = base;
-    const QString working = m.paths().estimateDb();
-    QString tmp;
+    if (!copy.isEmpty())
+        removeLeftover(copy);
+}
+
+PreparedFile::PreparedFile(PreparedFile &&other) noexcept
+    : path(std::move(other.path)), copy(std::exchange(other.copy, QString())),
+      reading(other.reading), rows(std::move(other.rows))
+{ }
+
+PreparedFile &PreparedFile::operator=(PreparedFile &&other) noexcept
+{
+    if (this != &other) {
+        if (!copy.isEmpty())
+            removeLeftover(copy);
+        path = std::move(other.path);
+        copy = std::exchange(other.copy, QString());
+        reading = other.reading;
+        rows = std::move(other.rows);
+    }
+    return *this;
+}
+
+Expected<PreparedFile> prepare(const QString &working, const QString &path, RowReading rows,
+                               ReadProgress *progress)
+{
+    PreparedFile prepared;
+    prepared.path = path;
+    prepared.reading = rows;
     {
         ReadOnlyFile file(path);
         QString error = file.check();
         if (!error.isEmpty())
             return Outcome::failed(error);
+        if (progress && progress->cancelled)
+            return Outcome::cancelled();
         QString why;
-        tmp = temporaryIn(QFileInfo(working).absolutePath(), QStringLiteral("smeta.db"), &why);
-        if (tmp.isEmpty())
+        prepared.copy
+            = temporaryIn(QFileInfo(working).absolutePath(), QStringLiteral("smeta.db"), &why);
+        if (prepared.copy.isEmpty())
             return Outcome::failed(
                 QStringLiteral("Не удалось открыть файл %1: нет доступа к папке %2 (%3)")
                     .arg(path, QFileInfo(working).absolutePath(), why));
         // The working copy is made anew at every opening: its copy need not
         // wait for the disk.
-        error = file.backupTo(tmp, Durability::Rebuilt);
-        if (!error.isEmpty()) {
-            removeLeftover(tmp);
+        error = file.backupTo(prepared.copy, Durability::Rebuilt);
+        if (!error.isEmpty())
             return Outcome::failed(error);
+    }
+    if (rows == RowReading::Read) {
+        try {
+            SqliteDatabase copy;
+            copy.openReadOnly(prepared.copy);
+            Expected<EstimateRowStore> read = readRowStore(copy, progress);
+            if (!read)
+                return read.outcome();
+            prepared.rows = std::move(read.value());
+        } catch (const Error &e) {
+            return Outcome::failed(
+                QStringLiteral("Не удалось открыть файл %1 (%2)").arg(path, e.message()));
         }
     }
+    if (progress && progress->cancelled)
+        return Outcome::cancelled();
+    return prepared;
+}
+
+Expected<OpenedFile> open(Databases &m, UndoJournal *journal, const QString &path,
+                          const DocumentParams &base, RowReading rows)
+{
+    Expected<PreparedFile> prepared = prepare(m.paths().estimateDb(), path, rows);
+    if (!prepared)
+        return prepared.outcome();
+    return open(m, journal, std::move(prepared.value()), base);
+}
+
+Expected<OpenedFile> open(Databases &m, UndoJournal *journal, PreparedFile prepared,
+                          const DocumentParams &base)
+{
+    OpenedFile r;
+    r.params = base;
+    const QString working = m.paths().estimateDb();
+    const QString path = prepared.path;
     m.estimate().close();
     m.estimate().setFile(working);
     QString why;
-    if (!replaceKeepingMode(tmp, working, &why, false)) {
-        removeLeftover(tmp);
+    if (!replaceKeepingMode(prepared.copy, working, &why, false))
         return Outcome::failed(QStringLiteral("Не удалось открыть файл %1 (%2)").arg(path, why));
-    }
+    prepared.copy.clear();
+    r.rows = std::move(prepared.rows);
 
     try {
         // The previous document's journal and schemes must not reach this one.
@@ -679,8 +784,6 @@ Expected<OpenedFile> open(Databases &m, UndoJournal *journal, const QString &pat
         resetSchemes(m.roomSchemes());
         SqliteDatabase &smeta = m.estimate().db();
         r.paramRows = readParams(smeta, r.params, &r.readWarning);
-        if (rows == RowReading::Read)
-            r.smeta = readRows(smeta);
         if (r.params.kind == DocumentKind::Ks2Act)
             r.ks2 = readKs2(smeta);
         r.schemeRows = readRoomSchemes(smeta, m.roomSchemes());

@@ -2,11 +2,13 @@
 
 #include "core/estimate/DocumentParams.h"
 #include "core/estimate/EstimateRow.h"
+#include "core/estimate/EstimateRowStore.h"
 #include "office/Outcome.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <utility>
 
@@ -35,7 +37,7 @@ struct EstimateDocument
 // The grid rows of a file.
 struct FileRows
 {
-    QList<EstimateRow> rows; // cells 1 to 9; "№" is left to the totals
+    QList<EstimateRow> rows; // cells 1 to 9, "№" the ordinal
 };
 
 // What an opened file holds.
@@ -43,7 +45,7 @@ struct OpenedFile
 {
     DocumentParams params; // the base given, with the rows read
     int paramRows = 0; // parameter rows taken (39 for a complete file)
-    FileRows smeta;
+    EstimateRowStore rows; // the grid rows, cells 1 to 9 and k
     NameValueList ks2;
     int schemeRows = 0;
     QString readWarning; // a read step that failed after the file was taken
@@ -120,6 +122,50 @@ enum class RowReading {
     Read,
     LeaveInFile, // for eachRow() over the working copy
 };
+
+// How far the reading of a file's rows got; `cancelled` may be set from any
+// thread to stop it.
+struct ReadProgress
+{
+    std::atomic<qint64> done {0};
+    std::atomic<qint64> total {0};
+    std::atomic<bool> cancelled {false};
+};
+
+// The grid rows as readRows() reads them, held compactly. Stops with
+// Outcome::cancelled() when `progress` is cancelled.
+Expected<EstimateRowStore> readRowStore(SqliteDatabase &smeta, ReadProgress *progress = nullptr);
+
+// A file checked, copied beside the working copy and its rows read, on any
+// thread and without touching the current document: open() then puts it in
+// place. The copy is removed when it is not taken.
+class PreparedFile
+{
+public:
+    PreparedFile() = default;
+    ~PreparedFile();
+    PreparedFile(PreparedFile &&other) noexcept;
+    PreparedFile &operator=(PreparedFile &&other) noexcept;
+    PreparedFile(const PreparedFile &) = delete;
+    PreparedFile &operator=(const PreparedFile &) = delete;
+
+    QString path; // the file the user chose
+    QString copy; // its copy beside the working copy
+    RowReading reading = RowReading::Read;
+    EstimateRowStore rows;
+};
+
+// The first half of open(): `workingCopy` is the path of Sp/smeta.db. A
+// failed outcome when the file cannot be opened, a cancelled one when
+// `progress` was cancelled; either way nothing is left behind.
+Expected<PreparedFile> prepare(const QString &workingCopy, const QString &path,
+                               RowReading rows = RowReading::Read,
+                               ReadProgress *progress = nullptr);
+// The second half: the copy replaces the working copy, the undo journal and
+// room schemes of the previous document are reset, and the parameters (over
+// `base`), KS-2 data and room schemes are read.
+Expected<OpenedFile> open(Databases &module, UndoJournal *journal, PreparedFile prepared,
+                          const DocumentParams &base);
 
 // "Открыть": checks the file before anything changes; then it replaces the
 // working copy, the undo journal and the room schemes of the previous

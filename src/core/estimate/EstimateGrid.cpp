@@ -23,17 +23,6 @@ EstimateRow gridCellsOf(const EstimateRow &source)
     return row;
 }
 
-// True when `text` is the decimal form of `n` (checked without building it).
-bool isOrdinal(const QString &text, int n)
-{
-    for (qsizetype i = text.size() - 1; i >= 0; --i) {
-        if (n == 0 || text.at(i).unicode() != u'0' + n % 10)
-            return false;
-        n /= 10;
-    }
-    return n == 0 && !text.isEmpty();
-}
-
 void addResource(EstimateChange &change, const EstimateRow &row)
 {
     if (row.hasResourceKeys())
@@ -44,11 +33,56 @@ void addResource(EstimateChange &change, const EstimateRow &row)
 
 // --- contents
 
+EstimateRow EstimateGrid::row(int index) const
+{
+    DecodedRow &slot = m_decoded[size_t(index) % m_decoded.size()];
+    if (slot.index != index) {
+        slot.index = -1;
+        m_rows.decode(index, slot.row);
+        slot.index = index;
+    }
+    return slot.row;
+}
+
+void EstimateGrid::eachRow(const std::function<void(const EstimateRow &)> &visit,
+                           quint32 fields) const
+{
+    EstimateRow row;
+    for (int i = 0; i < rowCount(); ++i) {
+        m_rows.decode(i, row, fields);
+        visit(row);
+    }
+}
+
+SectionCounts EstimateGrid::sectionCounts() const
+{
+    return countSections(rowCount(), [this](int i) { return cell(i, colNameRabDoc); });
+}
+
+void EstimateGrid::forgetDecoded() const
+{
+    for (DecodedRow &slot : m_decoded)
+        slot.index = -1;
+}
+
+void EstimateGrid::putRow(int index, const EstimateRow &row)
+{
+    m_rows.set(index, row);
+    m_decoded[size_t(index) % m_decoded.size()].index = -1;
+}
+
+void EstimateGrid::putCell(int index, int column, const QString &text)
+{
+    m_rows.setField(index, column, text);
+    m_decoded[size_t(index) % m_decoded.size()].index = -1;
+}
+
 void EstimateGrid::clear()
 {
     if (m_observer)
         m_observer->aboutToReset();
     m_rows.clear();
+    forgetDecoded();
     m_currentRow = -1;
     m_currentColumn = colNameRabDoc;
     resetSectionButton();
@@ -56,13 +90,20 @@ void EstimateGrid::clear()
         m_observer->resetDone();
 }
 
-void EstimateGrid::setRows(QList<EstimateRow> rows)
+void EstimateGrid::setRows(const QList<EstimateRow> &rows)
+{
+    EstimateRowStore store;
+    store.insert(0, rows);
+    setRows(std::move(store));
+}
+
+void EstimateGrid::setRows(EstimateRowStore rows)
 {
     if (m_observer)
         m_observer->aboutToReset();
     m_rows = std::move(rows);
-    for (int i = 0; i < rowCount(); ++i)
-        m_rows[i].cell(colNumDoc) = QString::number(i + 1);
+    m_rows.resetOrdinals(0);
+    forgetDecoded();
     m_currentRow = -1;
     m_currentColumn = colNameRabDoc;
     if (m_observer)
@@ -88,7 +129,7 @@ void EstimateGrid::selectNone()
 
 QString EstimateGrid::statusText() const
 {
-    return hasCurrentRow() ? m_rows.at(m_currentRow).name() : QString();
+    return hasCurrentRow() ? cell(m_currentRow, colNameRabDoc) : QString();
 }
 
 void EstimateGrid::selectFirstRow()
@@ -119,10 +160,8 @@ int EstimateGrid::sectionButtonImage(SectionButtonState state)
 
 void EstimateGrid::renumberOrdinals(int from)
 {
-    for (int i = std::max(from, 0); i < rowCount(); ++i) {
-        if (!isOrdinal(m_rows.at(i).cell(colNumDoc), i + 1))
-            m_rows[i].cell(colNumDoc) = QString::number(i + 1);
-    }
+    m_rows.resetOrdinals(from);
+    forgetDecoded();
 }
 
 void EstimateGrid::notifyCells(int first, int last)
@@ -139,8 +178,7 @@ void EstimateGrid::insertRows(int index, const QList<EstimateRow> &rows)
     const int last = index + int(rows.size()) - 1;
     if (m_observer)
         m_observer->rowsAboutToBeInserted(index, last);
-    m_rows.insert(index, rows.size(), EstimateRow());
-    std::copy(rows.begin(), rows.end(), m_rows.begin() + index);
+    m_rows.insert(index, rows);
     renumberOrdinals(index);
     if (m_observer)
         m_observer->rowsInserted();
@@ -151,7 +189,7 @@ void EstimateGrid::removeRow(int index)
 {
     if (m_observer)
         m_observer->rowsAboutToBeRemoved(index, index);
-    m_rows.removeAt(index);
+    m_rows.remove(index);
     renumberOrdinals(index);
     if (m_observer)
         m_observer->rowsRemoved();
@@ -163,7 +201,7 @@ void EstimateGrid::moveRow(int from, int to)
     if (m_observer)
         m_observer->rowAboutToBeMoved(from, to);
     m_rows.move(from, to);
-    m_rows[to].cell(colSelect).clear();
+    m_rows.setField(to, colSelect, QString());
     renumberOrdinals(std::min(from, to));
     if (m_observer)
         m_observer->rowMoved();
@@ -221,14 +259,13 @@ QString EstimateGrid::deleteQuestion() const
 {
     if (!hasCurrentRow())
         return {};
-    return QStringLiteral("Удалить запись № ") + m_rows.at(m_currentRow).cell(colNumDoc)
-        + QLatin1Char('?');
+    return QStringLiteral("Удалить запись № ") + cell(m_currentRow, colNumDoc) + QLatin1Char('?');
 }
 
 EstimateChange EstimateGrid::deleteRowAt(int index)
 {
     EstimateChange change;
-    const EstimateRow gone = m_rows.at(index);
+    const EstimateRow gone = row(index);
     removeRow(index);
     if (m_rows.isEmpty()) {
         m_currentRow = -1;
@@ -249,7 +286,7 @@ EstimateChange EstimateGrid::DeleteRowDoc(UndoMode mode)
     if (!hasCurrentRow())
         return {};
     if (mode == UndoMode::Record && m_journal)
-        m_journal->recordDelete(m_rows.at(m_currentRow), m_currentRow);
+        m_journal->recordDelete(row(m_currentRow), m_currentRow);
     EstimateChange change = deleteRowAt(m_currentRow);
     noteUntracked(mode);
     return change;
@@ -262,7 +299,7 @@ bool EstimateGrid::makeRoomRow()
         m_currentRow = rowCount() - 1;
         return true;
     }
-    if (m_rows.at(m_currentRow).name().isEmpty())
+    if (m_rows.fieldBytes(m_currentRow, colNameRabDoc).isEmpty())
         return false;
     if (m_currentRow == rowCount() - 1) {
         insertUntracked(rowCount(), {EstimateRow()});
@@ -283,7 +320,9 @@ EstimateChange EstimateGrid::makeRoom()
 
 void EstimateGrid::renumberSections()
 {
-    const ChangedRange changed = ruvo::renumberSections(m_rows);
+    const ChangedRange changed = ruvo::renumberSections(
+        rowCount(), [this](int i) { return row(i); },
+        [this](int i, const QString &name) { putCell(i, colNameRabDoc, name); });
     notifyCells(changed.first, changed.last);
 }
 
@@ -304,7 +343,7 @@ EstimateChange EstimateGrid::openHeading(const QString &name)
         insertUntracked(0, {EstimateRow()});
         m_currentRow = 0;
     }
-    const SectionCounts counts = countSections(m_rows);
+    const SectionCounts counts = sectionCounts();
     const bool sectionsClosed = counts.sectionsClosed();
     if (!sectionsClosed && !counts.subsectionsClosed())
         return change;
@@ -312,22 +351,24 @@ EstimateChange EstimateGrid::openHeading(const QString &name)
     makeRoomRow();
     const int row = m_currentRow;
     if (name.isEmpty()) {
-        m_rows[row].cell(colNameRabDoc) = sectionsClosed
-            ? QStringLiteral(" ") + RowText::sectionWord
-            : QString(RowText::subsectionSign);
+        putCell(row, colNameRabDoc,
+                sectionsClosed ? QStringLiteral(" ") + RowText::sectionWord
+                               : QString(RowText::subsectionSign));
     } else {
-        m_rows[row].cell(colNameRabDoc)
-            = (sectionsClosed ? RowText::sectionWord : QString(RowText::subsectionSign))
-            + QStringLiteral(". ") + name;
+        putCell(row, colNameRabDoc,
+                (sectionsClosed ? RowText::sectionWord : QString(RowText::subsectionSign))
+                    + QStringLiteral(". ") + name);
     }
     notifyCells(row, row);
     renumberSections();
     if (name.isEmpty()) {
         // Leave the numbered prefix for the user to type the name after.
-        QString &text = m_rows[row].cell(colNameRabDoc);
+        QString text = cell(row, colNameRabDoc);
         const qsizetype cut = text.indexOf(QStringLiteral(". "));
-        if (cut >= 0)
+        if (cut >= 0) {
             text.truncate(cut + 2);
+            putCell(row, colNameRabDoc, text);
+        }
         notifyCells(row, row);
         // The first pass took the new heading for an unnamed one, which
         // numbers the totals below it as if no section had opened; a second
@@ -344,19 +385,21 @@ EstimateChange EstimateGrid::openHeading(const QString &name)
 EstimateChange EstimateGrid::addTotal()
 {
     EstimateChange change;
-    if (hasCurrentRow() && RowText::hasSectionTotalLabel(m_rows.at(m_currentRow).name()))
+    if (hasCurrentRow() && RowText::hasSectionTotalLabel(cell(m_currentRow, colNameRabDoc)))
         return change;
-    const bool anyHeading = std::any_of(m_rows.cbegin(), m_rows.cend(), [](const EstimateRow &r) {
-        return RowText::startsWithSectionWord(r.name()) || RowText::hasSubsectionLabel(r.name());
-    });
+    bool anyHeading = false;
+    for (int i = 0; i < rowCount() && !anyHeading; ++i) {
+        const QString name = cell(i, colNameRabDoc);
+        anyHeading = RowText::startsWithSectionWord(name) || RowText::hasSubsectionLabel(name);
+    }
     if (!anyHeading)
         return change;
     makeRoomRow();
     const int row = m_currentRow;
-    m_rows[row].cell(colNameRabDoc) = RowText::totalWord;
+    putCell(row, colNameRabDoc, RowText::totalWord);
     notifyCells(row, row);
     renumberSections();
-    m_sectionButton = RowText::hasSubsectionSign(m_rows.at(row).name())
+    m_sectionButton = RowText::hasSubsectionSign(cell(row, colNameRabDoc))
         ? SectionButtonState::Subsection
         : SectionButtonState::Section;
     m_currentColumn = colNameRabDoc;
@@ -395,7 +438,7 @@ EstimateChange EstimateGrid::cutMarked()
     QList<std::pair<int, EstimateRow>> taken;
     taken.reserve(marked.size());
     for (int index : marked)
-        taken.append({index, m_rows.at(index)});
+        taken.append({index, row(index)});
     m_journal->recordCut(taken);
     // From the bottom, so that the indexes above stay valid.
     for (auto it = marked.crbegin(); it != marked.crend(); ++it)
@@ -419,10 +462,10 @@ EstimateChange EstimateGrid::copyMarked()
     QList<EstimateRow> taken;
     taken.reserve(marked.size());
     for (int index : marked)
-        taken.append(m_rows.at(index));
+        taken.append(row(index));
     m_journal->recordCopy(taken);
     for (int index : marked)
-        m_rows[index].cell(colSelect).clear();
+        putCell(index, colSelect, QString());
     notifyCells(marked.first(), marked.last());
     change.done = true;
     return change;
@@ -483,10 +526,11 @@ EstimateChange EstimateGrid::restoreValues(int index, const EstimateRow &before)
     EstimateChange change;
     if (index < 0 || index >= rowCount())
         return change;
-    EstimateRow &r = m_rows[index];
+    EstimateRow r = row(index);
     const bool quantity = r.quantity() != before.quantity();
     for (int c : {int(colKolvoDoc), int(colPriceDoc), int(colSumDoc)})
         r.cell(c) = before.cell(c);
+    putRow(index, r);
     notifyCells(index, index);
     if (quantity)
         addResource(change, r);
@@ -503,16 +547,15 @@ void EstimateGrid::toggleMark(int row)
 {
     if (row < 0 || row >= rowCount())
         return;
-    QString &mark = m_rows[row].cell(colSelect);
-    mark = mark == EstimateRow::markText() ? QString() : EstimateRow::markText();
+    putCell(row, colSelect, isMarkedRow(row) ? QString() : EstimateRow::markText());
     notifyCells(row, row);
 }
 
 void EstimateGrid::clearMark(int row)
 {
-    if (row < 0 || row >= rowCount() || m_rows.at(row).cell(colSelect).isEmpty())
+    if (row < 0 || row >= rowCount() || m_rows.fieldBytes(row, colSelect).isEmpty())
         return;
-    m_rows[row].cell(colSelect).clear();
+    putCell(row, colSelect, QString());
     notifyCells(row, row);
 }
 
@@ -520,25 +563,33 @@ void EstimateGrid::clearMarks()
 {
     ChangedRange changed;
     for (int i = 0; i < rowCount(); ++i) {
-        if (!m_rows.at(i).cell(colSelect).isEmpty()) {
-            m_rows[i].cell(colSelect).clear();
+        if (!m_rows.fieldBytes(i, colSelect).isEmpty()) {
+            putCell(i, colSelect, QString());
             changed.add(i);
         }
     }
     notifyCells(changed.first, changed.last);
 }
 
+bool EstimateGrid::isMarkedRow(int index) const
+{
+    return m_rows.fieldBytes(index, colSelect) == QByteArrayView("sel");
+}
+
 bool EstimateGrid::hasMarks() const
 {
-    return std::any_of(m_rows.cbegin(), m_rows.cend(),
-                       [](const EstimateRow &r) { return r.isMarked(); });
+    for (int i = 0; i < rowCount(); ++i) {
+        if (isMarkedRow(i))
+            return true;
+    }
+    return false;
 }
 
 QList<int> EstimateGrid::markedRows() const
 {
     QList<int> marked;
     for (int i = 0; i < rowCount(); ++i) {
-        if (m_rows.at(i).isMarked())
+        if (isMarkedRow(i))
             marked.append(i);
     }
     return marked;
@@ -551,9 +602,9 @@ bool EstimateGrid::isEditable(int row, int column) const
     if (row < 0 || row >= rowCount() || !EstimateRow::isVisibleColumn(column)
         || EstimateRow::isReadOnlyColumn(column))
         return false;
-    if (m_rows.at(row).isTotalRow())
+    const QString name = cell(row, colNameRabDoc);
+    if (RowText::hasTotalWord(name))
         return false;
-    const QString &name = m_rows.at(row).name();
     if (RowText::hasSubsectionSign(name) || RowText::hasSectionWord(name))
         return column == colNameRabDoc;
     return true;
@@ -563,9 +614,8 @@ bool EstimateGrid::setCell(int row, int column, const QString &text)
 {
     if (row < 0 || row >= rowCount() || column < 0 || column >= EstimateColumnCount)
         return false;
-    QString &cell = m_rows[row].cell(column);
-    if (cell != text) {
-        cell = text;
+    if (cell(row, column) != text) {
+        putCell(row, column, text);
         notifyCells(row, row);
     }
     return true;
@@ -575,7 +625,8 @@ bool EstimateGrid::setBrigadeFactor(int row, const QString &factor)
 {
     if (row < 0 || row >= rowCount())
         return false;
-    m_rows[row].brigadeFactor = factor;
+    if (m_rows.field(row, EstimateRowStore::FactorField) != factor)
+        putCell(row, EstimateRowStore::FactorField, factor);
     return true;
 }
 
@@ -595,9 +646,9 @@ EstimateChange EstimateGrid::editCell(int row, int column, const QString &text)
         }
         typed = *taken;
     }
-    const bool changed = m_rows.at(row).cell(column) != typed;
+    const bool changed = cell(row, column) != typed;
     if (value && changed && m_journal)
-        m_journal->recordEdit(m_rows.at(row), row, column);
+        m_journal->recordEdit(this->row(row), row, column);
     setCell(row, column, typed);
     EstimateChange change = finishEdit(row, column);
     change.done = true;
@@ -613,7 +664,7 @@ EstimateChange EstimateGrid::finishEdit(int row, int column)
     EstimateChange change;
     if (row < 0 || row >= rowCount() || (column != colKolvoDoc && column != colPriceDoc))
         return change;
-    EstimateRow &r = m_rows[row];
+    EstimateRow r = this->row(row);
     QString &edited = r.cell(column);
     edited.replace(QLatin1Char('.'), QLatin1Char(','));
     QString &quantity = r.cell(colKolvoDoc);
@@ -636,6 +687,7 @@ EstimateChange EstimateGrid::finishEdit(int row, int column)
     }
     if (column == colKolvoDoc)
         addResource(change, r);
+    putRow(row, r);
     notifyCells(row, row);
     change.done = true;
     return change;
@@ -647,7 +699,7 @@ EstimateChange EstimateGrid::putQuantity(const QString &text)
         return {};
     const int row = m_currentRow;
     // A quantity already there is kept.
-    if (m_rows.at(row).cell(colKolvoDoc).isEmpty())
+    if (m_rows.fieldBytes(row, colKolvoDoc).isEmpty())
         setCell(row, colKolvoDoc, text);
     EstimateChange change = finishEdit(row, colKolvoDoc);
     change.modified = true;
@@ -658,17 +710,17 @@ void EstimateGrid::applySectionSums(const QList<SectionSum> &sums)
 {
     ChangedRange changed;
     for (int i = 0; i < rowCount(); ++i) {
-        if (!isOrdinal(m_rows.at(i).cell(colNumDoc), i + 1)) {
-            m_rows[i].cell(colNumDoc) = QString::number(i + 1);
+        // A kept "№" text is one other than the ordinal.
+        if (!m_rows.fieldBytes(i, colNumDoc).isEmpty()) {
+            putCell(i, colNumDoc, QString());
             changed.add(i);
         }
     }
     for (const SectionSum &s : sums) {
         if (s.row < 0 || s.row >= rowCount())
             continue;
-        QString &cell = m_rows[s.row].cell(colSumDoc);
-        if (cell != s.text) {
-            cell = s.text;
+        if (m_rows.fieldBytes(s.row, colSumDoc) != QByteArrayView(s.text.toUtf8())) {
+            putCell(s.row, colSumDoc, s.text);
             changed.add(s.row);
         }
     }

@@ -2,7 +2,11 @@
 
 #include "core/estimate/EstimateChange.h"
 #include "core/estimate/EstimateRow.h"
+#include "core/estimate/EstimateRowStore.h"
+#include "core/estimate/SectionNumbering.h"
 
+#include <array>
+#include <functional>
 #include <utility>
 
 namespace ruvo {
@@ -24,7 +28,7 @@ enum class SectionButtonState { Section, Subsection };
 
 // The rows of the current estimate in grid order, the current cell, and the
 // row operations of the grid's toolbar, menu, keyboard and mouse. The model
-// of the grid view sits on top: it reads rows(), listens through
+// of the grid view sits on top: it reads row(), listens through
 // EstimateGridObserver and calls the operations, each of which returns what
 // the window has to follow up with.
 class EstimateGrid
@@ -39,14 +43,25 @@ public:
     void setJournal(UndoJournal *journal) { m_journal = journal; }
     UndoJournal *journal() const { return m_journal; }
 
-    const QList<EstimateRow> &rows() const { return m_rows; }
-    int rowCount() const { return int(m_rows.size()); }
-    const EstimateRow &row(int index) const { return m_rows.at(index); }
+    // Every row decoded: for outputs that take the whole estimate.
+    QList<EstimateRow> rows() const { return m_rows.toList(); }
+    int rowCount() const { return m_rows.size(); }
+    // The row decoded; the rows last asked for are kept decoded.
+    EstimateRow row(int index) const;
+    // One cell of a row, without decoding the rest.
+    QString cell(int row, int column) const { return m_rows.field(row, column); }
+    // The rows in order, one decoded at a time; only the cells of `fields`
+    // (see EstimateRowStore::decode) when given.
+    void eachRow(const std::function<void(const EstimateRow &)> &visit,
+                 quint32 fields = EstimateRowStore::allFields) const;
+    const EstimateRowStore &store() const { return m_rows; }
+    SectionCounts sectionCounts() const;
 
     // A new document: no rows, no current cell, the section button reset.
     void clear();
     // The rows of an opened file; "№" is rewritten.
-    void setRows(QList<EstimateRow> rows);
+    void setRows(const QList<EstimateRow> &rows);
+    void setRows(EstimateRowStore rows);
 
     // --- current cell
     int currentRow() const { return m_currentRow; }
@@ -150,7 +165,20 @@ private:
     bool makeRoomRow();
     EstimateChange openHeading(const QString &name);
 
-    QList<EstimateRow> m_rows;
+    bool isMarkedRow(int index) const;
+    void putRow(int index, const EstimateRow &row);
+    void putCell(int index, int column, const QString &text);
+    // Drops the decoded rows; every change of rows calls it.
+    void forgetDecoded() const;
+
+    struct DecodedRow
+    {
+        int index = -1;
+        EstimateRow row;
+    };
+
+    EstimateRowStore m_rows;
+    mutable std::array<DecodedRow, 64> m_decoded;
     int m_currentRow = -1;
     int m_currentColumn = colNameRabDoc;
     SectionButtonState m_sectionButton = SectionButtonState::Section;

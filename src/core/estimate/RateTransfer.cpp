@@ -36,7 +36,7 @@ Result transfer(EstimateGrid &grid, const CatalogueRow &row, const QString &resu
         grid.selectCell(target, colKolvoDoc);
         r.editQuantity = true;
     } else {
-        if (!countSections(grid.rows()).sectionsClosed()) {
+        if (!grid.sectionCounts().sectionsClosed()) {
             r.change.modified = false;
             r.change.recalc = true;
             return r;

@@ -50,13 +50,20 @@ QString subsectionOwnText(const QString &name)
 
 ChangedRange renumberSections(QList<EstimateRow> &rows)
 {
+    return renumberSections(
+        int(rows.size()), [&rows](int i) { return rows.at(i); },
+        [&rows](int i, const QString &name) { rows[i].cell(colNameRabDoc) = name; });
+}
+
+ChangedRange renumberSections(int count, const std::function<EstimateRow(int)> &rowAt,
+                              const std::function<void(int, const QString &)> &setName)
+{
     ChangedRange changed;
     int n = 0;
     int m = 0;
     bool closesSection = false;
-    const int count = int(rows.size());
     for (int i = 0; i < count; ++i) {
-        const EstimateRow &row = rows.at(i);
+        const EstimateRow row = rowAt(i);
         const QString &name = row.name();
         const RowKind kind = row.kind();
         QString next = name;
@@ -92,7 +99,7 @@ ChangedRange renumberSections(QList<EstimateRow> &rows)
             }
         }
         if (next != name) {
-            rows[i].cell(colNameRabDoc) = next;
+            setName(i, next);
             changed.add(i);
         }
     }
@@ -101,9 +108,14 @@ ChangedRange renumberSections(QList<EstimateRow> &rows)
 
 SectionCounts countSections(const QList<EstimateRow> &rows)
 {
+    return countSections(int(rows.size()), [&rows](int i) { return rows.at(i).name(); });
+}
+
+SectionCounts countSections(int count, const std::function<QString(int)> &nameAt)
+{
     SectionCounts c;
-    for (const EstimateRow &row : rows) {
-        const QString &name = row.name();
+    for (int i = 0; i < count; ++i) {
+        const QString name = nameAt(i);
         if (RowText::hasSectionLabel(name))
             ++c.sectionHeadings;
         if (RowText::hasSectionTotalText(name))

@@ -2,6 +2,8 @@
 
 #include "core/estimate/EstimateRow.h"
 
+#include <functional>
+
 namespace ruvo {
 
 // Rows whose name changed, first and last; both -1 when none did.
@@ -23,6 +25,10 @@ struct ChangedRange
 // Renumbers section and subsection headings and totals in place: only name
 // cells change, rows are never moved or deleted.
 ChangedRange renumberSections(QList<EstimateRow> &rows);
+// The same over `count` rows that are read one at a time and whose new
+// names are handed to `setName`.
+ChangedRange renumberSections(int count, const std::function<EstimateRow(int)> &rowAt,
+                              const std::function<void(int, const QString &)> &setName);
 
 // The open/closed state of sections that heading creation, rate transfer and
 // export look at, counted from the name texts.
@@ -38,5 +44,6 @@ struct SectionCounts
 };
 
 SectionCounts countSections(const QList<EstimateRow> &rows);
+SectionCounts countSections(int count, const std::function<QString(int)> &nameAt);
 
 } // namespace ruvo

@@ -25,6 +25,7 @@
 #include "ui/estimate/DocumentHeader.h"
 #include "ui/estimate/DocumentParamsDialog.h"
 #include "ui/estimate/EstimateModel.h"
+#include "ui/estimate/EstimateOpenRunner.h"
 #include "ui/estimate/EstimateTab.h"
 
 #include <QApplication>
@@ -416,9 +417,9 @@ bool MainWindow::openFile(const QString &path)
         return false;
     DocumentParams base = collectParams();
     base.clearForNewDocument(QDate::currentDate());
-    const Outcome opened = m_session.open(path, base);
+    const Outcome opened = EstimateOpenRunner::open(this, m_session, path, base);
     showOutcome(this, opened, [this](const QString &text) { showStatus(text); });
-    if (opened.isFailed())
+    if (!opened.succeeded())
         return false;
     m_documentDialogFolder = QFileInfo(path).absolutePath();
     m_coefficientPanel->refresh();

@@ -203,13 +203,13 @@ TEST_F(EstimateFileTest, SavedDocumentOpensBackIdenticalInBothVatModes)
         DocumentParams expected = sampleParams();
         EXPECT_EQ(r->params.rows().mid(0, 39), expected.rows().mid(0, 39));
         EXPECT_EQ(r->params.totalInWords, expected.totalInWords);
-        EXPECT_EQ(withoutKeys(r->smeta.rows), withoutKeys(rows));
-        EXPECT_EQ(r->smeta.rows.first().cell(colidDoc), QStringLiteral("1"));
+        EXPECT_EQ(withoutKeys(r->rows.toList()), withoutKeys(rows));
+        EXPECT_EQ(r->rows.at(0).cell(colidDoc), QStringLiteral("1"));
         EXPECT_EQ(CoefficientSet::readAll(smeta()), koef);
         EXPECT_EQ(MaterialLine::readAll(smeta()).size(), 1);
 
         EstimateGrid grid;
-        grid.setRows(r->smeta.rows);
+        grid.setRows(r->rows.toList());
         const TotalsResult after = totals(grid.rows(), r->params);
         EXPECT_EQ(after.totalText, before.totalText);
         EXPECT_DOUBLE_EQ(after.vat, before.vat);
@@ -243,9 +243,9 @@ TEST_F(EstimateFileTest, FileWrittenByHandWithTheToolOpens)
     EXPECT_EQ(r->params.date, QDate(2020, 2, 1));
     EXPECT_EQ(r->params.kind, DocumentKind::Act);
     EXPECT_EQ(r->params.number, QStringLiteral("7"));
-    ASSERT_EQ(r->smeta.rows.size(), 1);
-    EXPECT_EQ(r->smeta.rows[0].name(), QStringLiteral("Шпатлёвка стен"));
-    EXPECT_EQ(r->smeta.rows[0].resourceTable(), QStringLiteral("resurs1"));
+    ASSERT_EQ(r->rows.size(), 1);
+    EXPECT_EQ(r->rows.at(0).name(), QStringLiteral("Шпатлёвка стен"));
+    EXPECT_EQ(r->rows.at(0).resourceTable(), QStringLiteral("resurs1"));
 }
 
 TEST_F(EstimateFileTest, NewDocumentWritesNoGridRowAndKeepsEditsBeforeTheFirstSave)
@@ -499,17 +499,17 @@ TEST_F(EstimateFileTest, BrigadeFactorsTravelWithTheirRowsThroughSaves)
     ASSERT_TRUE(EstimateFile::save(*module, doc, target()).succeeded());
     auto r = EstimateFile::open(*module, journal.get(), target(), DocumentParams());
     ASSERT_TRUE(r.hasValue());
-    ASSERT_EQ(r->smeta.rows.size(), doc.rows.size());
-    EXPECT_EQ(r->smeta.rows.at(2).brigadeFactor, QStringLiteral("0,55"));
+    ASSERT_EQ(r->rows.size(), doc.rows.size());
+    EXPECT_EQ(r->rows.at(2).brigadeFactor, QStringLiteral("0,55"));
 
     // Saved again without a brigade view, and with a row put in above it.
-    doc.rows = r->smeta.rows;
+    doc.rows = r->rows.toList();
     doc.rows.prepend(EstimateRow());
     ASSERT_TRUE(EstimateFile::save(*module, doc, target()).succeeded());
     r = EstimateFile::open(*module, journal.get(), target(), DocumentParams());
     ASSERT_TRUE(r.hasValue());
     QStringList factors;
-    for (const EstimateRow &row : r->smeta.rows)
+    for (const EstimateRow &row : r->rows.toList())
         factors << row.brigadeFactor;
     EXPECT_EQ(factors.indexOf(QStringLiteral("0,55")), 3) << factors.join('|').toStdString();
     EXPECT_EQ(factors.count(QStringLiteral("0,55")), 1);
@@ -694,8 +694,8 @@ TEST_F(EstimateFileTest, FileWithALogOrAHotJournalOpensAndNothingAppearsBesideIt
 
         auto r = EstimateFile::open(*module, journal.get(), file, doc.params);
         ASSERT_TRUE(r.hasValue()) << r.outcome().message().toStdString();
-        ASSERT_EQ(r->smeta.rows.size(), sampleRows().size());
-        EXPECT_EQ(r->smeta.rows.at(1).name(), c.expectedName);
+        ASSERT_EQ(r->rows.size(), sampleRows().size());
+        EXPECT_EQ(r->rows.at(1).name(), c.expectedName);
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), before);
         EXPECT_EQ(bytes(file), fileBytes);
         EXPECT_EQ(bytes(file + QString::fromUtf8(c.journal)), journalBytes);
