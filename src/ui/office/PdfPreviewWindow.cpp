@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPageLayout>
@@ -15,6 +16,7 @@
 #include <QPdfDocument>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -37,7 +39,11 @@ PdfPreviewWindow::PdfPreviewWindow(QWidget *parent)
       m_page(new QSpinBox(this)), m_pageCount(new QLabel(this)), m_print(new QToolButton(this))
 {
     setWindowTitle(QStringLiteral("Предварительный просмотр"));
-    resize(900, 1000);
+    // A page's height where the screen has room for it, never past the screen.
+    QSize size(900, 1000);
+    if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() * 0.95);
+    resize(size);
 
     auto button = [this](const QString &text, const QString &tip, auto slot) {
         auto *b = new QToolButton(this);
