@@ -12,6 +12,9 @@ namespace {
 
 constexpr int kGap = 12; // desk around and between the pages, in pixels
 constexpr int kKeptPages = 12; // drawn pages kept while scrolling
+// Pages bigger than this (pixels) at a high zoom are drawn straight into the
+// view, only the part in sight, not kept as pictures.
+constexpr qint64 kKeptPixels = 4'000'000;
 
 } // namespace
 
@@ -148,6 +151,13 @@ void PageView::paintEvent(QPaintEvent *event)
         const QRect r = m_rects.at(i);
         if (!r.intersects(seen))
             continue;
+        if (qint64(r.width()) * r.height() * ratio * ratio > kKeptPixels) {
+            painter.save();
+            painter.setClipRect(r.intersected(seen).translated(-offset));
+            m_pages.paint(painter, i, QRectF(r.translated(-offset)));
+            painter.restore();
+            continue;
+        }
         auto found = m_drawn.constFind(i);
         if (found == m_drawn.cend()) {
             if (m_drawn.size() >= kKeptPages)

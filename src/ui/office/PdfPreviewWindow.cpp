@@ -20,6 +20,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <exception>
 
 namespace ruvo::ui {
 
@@ -175,6 +176,10 @@ PreparedSheet PdfPreviewWindow::prepare(const QString &sheet, const std::atomic_
     } catch (const Error &e) {
         out.pdf.status = office::ConversionResult::Status::Failed;
         out.pdf.errorText = e.message();
+        return out;
+    } catch (const std::exception &e) {
+        out.pdf.status = office::ConversionResult::Status::Failed;
+        out.pdf.errorText = QString::fromUtf8(e.what());
         return out;
     }
     if (out.pages) {
