@@ -1,7 +1,9 @@
-// Times what a preview waits for: the sheet written and converted to PDF.
-// Each size runs cold (an office started for the call, as before), warm
-// (handed to the kept office) and as the bare warm LibreOffice call on the
-// same sheet, the floor of what the program can reach.
+// Times a preview from the click to its first page on screen: the sheet
+// written, its pages laid out and drawn by the program into the preview
+// window. Against it, in the same run, the office's road: the sheet
+// converted to PDF cold (an office started for the call), warm (handed to
+// the kept office) and as the bare warm LibreOffice call, then that PDF shown
+// in the same window.
 // Usage: ruvo_bench_preview [ROUNDS]
 
 #include "core/common/NumberText.h"
@@ -10,15 +12,18 @@
 #include "office/DocumentConverter.h"
 #include "office/OfficeProcess.h"
 #include "office/WarmConverter.h"
+#include "ui/office/PdfPreviewWindow.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QGuiApplication>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 using namespace ruvo;
@@ -58,6 +63,18 @@ ExportDocument estimate(int positions)
     return d;
 }
 
+// The preview window up with its first page drawn, as the user sees it.
+void showPreview(const ui::PreparedSheet &sheet)
+{
+    ui::PdfPreviewWindow w;
+    if (sheet.pages)
+        w.openPages(sheet.pages);
+    else
+        w.openFile(sheet.pdf.outputPath);
+    w.show();
+    w.grab(); // paints every widget, the pages in sight among them
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -68,27 +85,30 @@ double median(std::vector<double> v)
 
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     const QString soffice = office::DocumentConverter::program();
-    if (soffice.isEmpty()) {
-        std::fprintf(stderr, "LibreOffice is not installed\n");
-        return 1;
-    }
+    if (soffice.isEmpty())
+        std::fprintf(stderr, "LibreOffice is not installed: the program's road alone\n");
     QTemporaryDir dir;
     const QString sh = dir.filePath(QStringLiteral("Sh"));
     const QString sm = dir.filePath(QStringLiteral("Sm"));
     DocumentTemplates::writeMissingTemplates(sh);
     QDir().mkpath(sm);
-    office::WarmConverter warm(soffice, dir.filePath(QStringLiteral("office")));
+    std::unique_ptr<office::WarmConverter> warm;
+    if (!soffice.isEmpty())
+        warm = std::make_unique<office::WarmConverter>(soffice,
+                                                       dir.filePath(QStringLiteral("office")));
 
-    std::printf("%-10s %10s %10s %10s %12s %14s\n", "positions", "cold ms", "warm ms", "bare ms",
-                "cold/warm", "warm/bare");
+    std::printf("%-10s %10s %10s %10s %10s %12s %12s %12s\n", "positions", "drawn ms", "cold ms",
+                "warm ms", "bare ms", "cold/drawn", "warm/drawn", "bare/drawn");
     for (const int positions : {20, 5000}) {
         const ExportDocument d = estimate(positions);
-        std::vector<double> cold, hot, bare;
+        std::vector<double> drawn, cold, hot, bare;
         for (int round = 0; round < rounds; ++round) {
-            // Cold: as every preview did before.
+            // Drawn: the program's own pages, as the preview now shows them.
             QElapsedTimer t;
             t.start();
             ExportResult r = ExportExcel::run(d, {sh, sm, {}, {}});
@@ -97,39 +117,56 @@ int main(int argc, char **argv)
                              qPrintable(r.details));
                 return 1;
             }
-            office::ConversionResult c = office::DocumentConverter::toPdf(r.outputPath, 600000);
-            cold.push_back(t.nsecsElapsed() / 1e6);
-            if (c.status != office::ConversionResult::Status::Ok) {
-                std::fprintf(stderr, "cold: %s\n", qPrintable(c.errorText));
+            const ui::PreparedSheet pages = ui::PdfPreviewWindow::prepare(r.outputPath);
+            if (!pages.pages) {
+                std::fprintf(stderr, "not drawn: %s\n", qPrintable(pages.pdf.errorText));
                 return 1;
             }
+            showPreview(pages);
+            drawn.push_back(t.nsecsElapsed() / 1e6);
+            if (!warm)
+                continue;
 
-            // Warm: the kept office has started and settled, as after the first preview.
-            warm.waitUntilReady(120000);
+            // Cold: as every preview did before.
             t.start();
             r = ExportExcel::run(d, {sh, sm, {}, {}});
-            c = warm.convert(r.outputPath, QFileInfo(r.outputPath).absolutePath(),
-                             QStringLiteral("pdf"), 600000);
-            hot.push_back(t.nsecsElapsed() / 1e6);
-            if (c.status != office::ConversionResult::Status::Ok) {
-                std::fprintf(stderr, "warm: %s\n", qPrintable(c.errorText));
+            ui::PreparedSheet viaOffice;
+            viaOffice.pdf = office::DocumentConverter::toPdf(r.outputPath, 600000);
+            if (viaOffice.pdf.status != office::ConversionResult::Status::Ok) {
+                std::fprintf(stderr, "cold: %s\n", qPrintable(viaOffice.pdf.errorText));
                 return 1;
             }
+            showPreview(viaOffice);
+            cold.push_back(t.nsecsElapsed() / 1e6);
+
+            // Warm: the kept office has started and settled, as after the first preview.
+            warm->waitUntilReady(120000);
+            t.start();
+            r = ExportExcel::run(d, {sh, sm, {}, {}});
+            viaOffice.pdf = warm->convert(r.outputPath, QFileInfo(r.outputPath).absolutePath(),
+                                          QStringLiteral("pdf"), 600000);
+            if (viaOffice.pdf.status != office::ConversionResult::Status::Ok) {
+                std::fprintf(stderr, "warm: %s\n", qPrintable(viaOffice.pdf.errorText));
+                return 1;
+            }
+            showPreview(viaOffice);
+            hot.push_back(t.nsecsElapsed() / 1e6);
 
             // Bare: the same sheet handed to a ready office by LibreOffice's own call.
-            warm.waitUntilReady(120000);
+            warm->waitUntilReady(120000);
             QProcess p;
             t.start();
             p.start(soffice,
-                    {office::officeProcess::profileArgument(warm.profileDir()),
+                    {office::officeProcess::profileArgument(warm->profileDir()),
                      QStringLiteral("--headless"), QStringLiteral("--convert-to"),
                      QStringLiteral("pdf"), QStringLiteral("--outdir"),
                      dir.filePath(QStringLiteral("bare")), r.outputPath});
             p.waitForFinished(600000);
             bare.push_back(t.nsecsElapsed() / 1e6);
         }
-        const double c = median(cold), w = median(hot), b = median(bare);
-        std::printf("%-10d %10.0f %10.0f %10.0f %12.1f %14.2f\n", positions, c, w, b, c / w, w / b);
+        const double n = median(drawn), c = median(cold), w = median(hot), b = median(bare);
+        std::printf("%-10d %10.0f %10.0f %10.0f %10.0f %12.1f %12.1f %12.1f\n", positions, n, c, w,
+                    b, c / n, w / n, b / n);
     }
     return 0;
 }

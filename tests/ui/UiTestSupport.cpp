@@ -1,5 +1,6 @@
 #include "ui/UiTestSupport.h"
 
+#include "office/DocumentConverter.h"
 #include "ui/office/PdfPreviewWindow.h"
 
 #include <QApplication>
@@ -223,7 +224,7 @@ PreviewWatch::PreviewWatch(RecordingPrompts &prompts)
                           << '"';
             return int(QDialog::Rejected);
         }
-        *pages = preview->document()->pageCount();
+        *pages = preview->pageCount();
         return int(QDialog::Rejected);
     });
 }
@@ -234,7 +235,7 @@ int PreviewWatch::waitForPages(int timeoutMs)
         for (QWidget *w : QApplication::topLevelWidgets()) {
             auto *preview = qobject_cast<ui::PdfPreviewWindow *>(w);
             if (preview && preview->isVisible()) {
-                *m_pages = preview->document()->pageCount();
+                *m_pages = preview->pageCount();
                 preview->reject();
                 return true;
             }
@@ -281,6 +282,27 @@ FailingConverter::FailingConverter() : m_path(qgetenv("PATH"))
 FailingConverter::~FailingConverter()
 {
     qputenv("PATH", m_path);
+}
+
+HiddenOffice::HiddenOffice() : m_path(qgetenv("PATH"))
+{
+    qputenv("PATH", m_dir.path().toLocal8Bit());
+}
+
+HiddenOffice::~HiddenOffice()
+{
+    qputenv("PATH", m_path);
+}
+
+SheetsThroughOffice::SheetsThroughOffice()
+    : m_before(office::DocumentConverter::sheetsThroughOffice())
+{
+    office::DocumentConverter::setSheetsThroughOffice(true);
+}
+
+SheetsThroughOffice::~SheetsThroughOffice()
+{
+    office::DocumentConverter::setSheetsThroughOffice(m_before);
 }
 
 } // namespace ruvo::test

@@ -168,6 +168,35 @@ private:
     QByteArray m_path;
 };
 
+// PATH holds no office program for its lifetime: a sheet the program does
+// not draw itself cannot be converted.
+class HiddenOffice
+{
+public:
+    HiddenOffice();
+    ~HiddenOffice();
+    HiddenOffice(const HiddenOffice &) = delete;
+    HiddenOffice &operator=(const HiddenOffice &) = delete;
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_path;
+};
+
+// «PDF через LibreOffice» set for its lifetime; a window started meanwhile
+// reads the setting anew.
+class SheetsThroughOffice
+{
+public:
+    SheetsThroughOffice();
+    ~SheetsThroughOffice();
+    SheetsThroughOffice(const SheetsThroughOffice &) = delete;
+    SheetsThroughOffice &operator=(const SheetsThroughOffice &) = delete;
+
+private:
+    bool m_before;
+};
+
 // A started main window on a fresh working folder, built as the program
 // builds it: data module, session, window; torn down the other way round.
 struct MainWindowFixture

@@ -27,12 +27,11 @@ namespace {
 const QString kNoConverter = QStringLiteral(
     "Программа LibreOffice не установлена. Предварительный просмотр и печать недоступны.");
 
-// What the converter's thread hands back.
+// What the converter's thread hands back: the PDF, or the pages to show or print.
 struct PdfWork
 {
     office::ConversionResult pdf;
-    bool printed = false;
-    QString printError;
+    ui::PreparedSheet prepared;
 };
 
 QAction *makeCommand(QWidget *window, const char *name, const QString &text, const QIcon &icon,
@@ -185,8 +184,9 @@ void ExportController::run(Action action)
         sheetPlace.outputFile
             = scratch->filePath(QFileInfo(ExportExcel::outputPath(*doc, sheetPlace)).fileName());
     }
-    // The sheet is quick; the converter and the printer are not, and run on
-    // a thread of their own while the window stays usable.
+    // The sheet is quick; laying out its pages, and the office when it
+    // converts, are not, and run on a thread of their own while the window
+    // stays usable.
     const ExportResult sheet
         = m_session.exportAs(m_settings, sheetPlace, ExportEnding::Keep, brigade);
     if (!sheet.ok()) {
@@ -195,18 +195,17 @@ void ExportController::run(Action action)
     }
     auto work = std::make_shared<PdfWork>();
     const QString sheetPath = sheet.outputPath;
-    const bool print = action == Action::Print;
     m_task->start(
         command(action)->text(),
-        [work, sheetPath, print](const std::atomic_bool &cancelled) {
-            work->pdf = office::DocumentConverter::toPdf(sheetPath, 120000, &cancelled);
-            if (print && work->pdf.status == office::ConversionResult::Status::Ok)
-                work->printed
-                    = ui::PdfPreviewWindow::printFile(work->pdf.outputPath, &work->printError);
+        [work, sheetPath, action](const std::atomic_bool &cancelled) {
+            if (action == Action::Pdf)
+                work->pdf = office::DocumentConverter::sheetToPdf(
+                    sheetPath, QFileInfo(sheetPath).absolutePath(), 120000, &cancelled);
+            else
+                work->prepared = ui::PdfPreviewWindow::prepare(sheetPath, &cancelled);
         },
         [this, action, work, sheet, scratch] {
-            switch (action) {
-            case Action::Pdf: {
+            if (action == Action::Pdf) {
                 ExportResult r = sheet;
                 ExportExcel::finishPdf(r, work->pdf);
                 if (!r.ok()) {
@@ -216,42 +215,46 @@ void ExportController::run(Action action)
                 m_state.showStatus(QStringLiteral("Документ сохранён: %1").arg(r.pdfPath));
                 return;
             }
-            case Action::Print:
-                finishPrint(work->pdf, work->printed, work->printError);
+            if (action == Action::Print) {
+                finishPrint(work->prepared);
                 return;
-            default:
-                break;
             }
-            if (work->pdf.status == office::ConversionResult::Status::NotInstalled) {
+            const office::ConversionResult &pdf = work->prepared.pdf;
+            if (pdf.status == office::ConversionResult::Status::NotInstalled) {
                 Prompts::instance().warn(m_window, kNoConverter);
                 return;
             }
-            if (work->pdf.status != office::ConversionResult::Status::Ok) {
+            if (pdf.status != office::ConversionResult::Status::Ok) {
                 Prompts::instance().error(
                     m_window,
                     QStringLiteral("Не удалось подготовить документ к печати: %1")
-                        .arg(work->pdf.errorText));
+                        .arg(pdf.errorText));
                 return;
             }
-            ui::PdfPreviewWindow::previewAndRemove(m_window, work->pdf.outputPath);
+            ui::PdfPreviewWindow::preview(m_window, work->prepared);
         });
 }
 
-void ExportController::finishPrint(const office::ConversionResult &pdf, bool printed,
-                                   const QString &printError)
+void ExportController::finishPrint(const ui::PreparedSheet &prepared)
 {
+    const office::ConversionResult &pdf = prepared.pdf;
     QString cause;
     if (pdf.status == office::ConversionResult::Status::NotInstalled)
         cause = QStringLiteral("Программа LibreOffice не установлена.");
     else if (pdf.status != office::ConversionResult::Status::Ok)
         cause = QStringLiteral("Не удалось создать PDF: %1").arg(pdf.errorText);
-    else if (!printed)
-        cause = printError;
-    if (!cause.isNull()) {
-        Prompts::instance().warn(m_window, ui::PdfPreviewWindow::notPrinted(cause));
-        return;
+    else {
+        switch (ui::PdfPreviewWindow::printWithDialog(m_window, prepared, &cause)) {
+        case ui::PdfPreviewWindow::Printing::Printed:
+            m_state.showStatus(QStringLiteral("Документ отправлен на печать"));
+            return;
+        case ui::PdfPreviewWindow::Printing::Cancelled:
+            return;
+        case ui::PdfPreviewWindow::Printing::Failed:
+            break;
+        }
     }
-    m_state.showStatus(QStringLiteral("Документ отправлен на печать"));
+    Prompts::instance().warn(m_window, ui::PdfPreviewWindow::notPrinted(cause));
 }
 
 } // namespace ruvo

@@ -12,7 +12,8 @@ struct ConversionResult;
 
 namespace ruvo::ui {
 class BackgroundTask;
-}
+struct PreparedSheet;
+} // namespace ruvo::ui
 
 namespace ruvo {
 
@@ -67,7 +68,7 @@ public:
 
 private:
     void runThroughCompanion(Action action);
-    void finishPrint(const office::ConversionResult &pdf, bool printed, const QString &printError);
+    void finishPrint(const ui::PreparedSheet &prepared);
 
     QWidget *m_window;
     EstimateSession &m_session;

@@ -95,7 +95,7 @@ void RateListExporter::run(const RateCatalogue &catalogue, RateListOutput output
     }
     // The converter works on a thread of its own; the preview's scratch
     // folder lives until the preview is over.
-    auto pdf = std::make_shared<office::ConversionResult>();
+    auto prepared = std::make_shared<ui::PreparedSheet>();
     const QString sheet = r.outputPath;
     // A sheet made only for the PDF goes again when the PDF fails.
     const bool sheetOnlyForPdf = !preview && !r.outputExisted;
@@ -103,17 +103,22 @@ void RateListExporter::run(const RateCatalogue &catalogue, RateListOutput output
                                                        : QStringLiteral("Печать");
     m_task->start(
         name,
-        [sheet, pdf](const std::atomic_bool &cancelled) {
-            *pdf = office::DocumentConverter::toPdf(sheet, 120000, &cancelled);
+        [sheet, prepared, preview](const std::atomic_bool &cancelled) {
+            if (preview)
+                *prepared = ui::PdfPreviewWindow::prepare(sheet, &cancelled);
+            else
+                prepared->pdf = office::DocumentConverter::sheetToPdf(
+                    sheet, QFileInfo(sheet).absolutePath(), 120000, &cancelled);
         },
-        [this, output, sheet, pdf, scratch, sheetOnlyForPdf] {
-            finish(output, sheet, *pdf, sheetOnlyForPdf);
+        [this, output, sheet, prepared, scratch, sheetOnlyForPdf] {
+            finish(output, sheet, *prepared, sheetOnlyForPdf);
         });
 }
 
 void RateListExporter::finish(RateListOutput output, const QString &sheet,
-                              const office::ConversionResult &pdf, bool sheetOnlyForPdf)
+                              const ui::PreparedSheet &prepared, bool sheetOnlyForPdf)
 {
+    const office::ConversionResult &pdf = prepared.pdf;
     if (pdf.status == office::ConversionResult::Status::NotInstalled) {
         Prompts::instance().warn(
             m_window,
@@ -134,7 +139,7 @@ void RateListExporter::finish(RateListOutput output, const QString &sheet,
         emit statusText(QStringLiteral("Список расценок в PDF: %1").arg(pdf.outputPath));
         return;
     }
-    ui::PdfPreviewWindow::previewAndRemove(m_window, pdf.outputPath);
+    ui::PdfPreviewWindow::preview(m_window, prepared);
 }
 
 } // namespace ruvo

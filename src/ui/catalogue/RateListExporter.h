@@ -11,12 +11,10 @@ namespace ruvo {
 
 class CatalogueStore;
 class RateCatalogue;
-namespace office {
-struct ConversionResult;
-}
 namespace ui {
 class BackgroundTask;
-}
+struct PreparedSheet;
+} // namespace ui
 
 // The rate list's outputs.
 enum class RateListOutput {
@@ -48,7 +46,7 @@ signals:
 
 private:
     void handToCompanion(const RateCatalogue &catalogue, RateListOutput output);
-    void finish(RateListOutput output, const QString &sheet, const office::ConversionResult &pdf,
+    void finish(RateListOutput output, const QString &sheet, const ui::PreparedSheet &prepared,
                 bool sheetOnlyForPdf);
 
     WorkPaths m_paths;

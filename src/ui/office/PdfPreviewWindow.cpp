@@ -1,29 +1,50 @@
 #include "ui/office/PdfPreviewWindow.h"
 
+#include "office/Error.h"
+#include "office/PrintedPages.h"
 #include "ui/common/Prompts.h"
+#include "ui/office/PageView.h"
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPdfDocument>
-#include <QPdfPageNavigator>
-#include <QPdfView>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <exception>
 
 namespace ruvo::ui {
 
+namespace {
+
+void removeQuietly(const QString &path)
+{
+    QFile file(path);
+    if (file.exists() && !file.remove())
+        qWarning().noquote() << "preview file not removed:" << path << "|" << file.errorString();
+}
+
+} // namespace
+
 PdfPreviewWindow::PdfPreviewWindow(QWidget *parent)
-    : QDialog(parent), m_document(new QPdfDocument(this)), m_view(new QPdfView(this)),
+    : QDialog(parent), m_document(new QPdfDocument(this)), m_view(new PageView(this)),
       m_page(new QSpinBox(this)), m_pageCount(new QLabel(this)), m_print(new QToolButton(this))
 {
     setWindowTitle(QStringLiteral("Предварительный просмотр"));
-    resize(900, 1000);
+    // A page's height where the screen has room for it, never past the screen.
+    QSize size(900, 1000);
+    if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() * 0.95);
+    resize(size);
 
     auto button = [this](const QString &text, const QString &tip, auto slot) {
         auto *b = new QToolButton(this);
@@ -35,6 +56,7 @@ PdfPreviewWindow::PdfPreviewWindow(QWidget *parent)
     auto *bar = new QHBoxLayout;
     bar->addWidget(button(QStringLiteral("◀"), QStringLiteral("Предыдущая страница"),
                           [this] { goToPage(currentPage() - 1); }));
+    bar->addWidget(new QLabel(QStringLiteral("Страница"), this));
     bar->addWidget(m_page);
     bar->addWidget(m_pageCount);
     bar->addWidget(button(QStringLiteral("▶"), QStringLiteral("Следующая страница"),
@@ -53,15 +75,11 @@ PdfPreviewWindow::PdfPreviewWindow(QWidget *parent)
     layout->addLayout(bar);
     layout->addWidget(m_view, 1);
 
-    m_view->setDocument(m_document);
-    m_view->setPageMode(QPdfView::PageMode::MultiPage);
-    m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
     connect(m_page, &QSpinBox::valueChanged, this, [this](int page) {
         if (page - 1 != currentPage())
             goToPage(page - 1);
     });
-    connect(m_view->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this,
-            [this] { updateControls(); });
+    connect(m_view, &PageView::currentPageChanged, this, [this] { updateControls(); });
     updateControls();
 }
 
@@ -69,7 +87,7 @@ PdfPreviewWindow::~PdfPreviewWindow()
 {
     // The view and the document die after this part of the object; what they
     // signal on the way must not reach handlers of a half-destroyed window.
-    m_view->pageNavigator()->disconnect(this);
+    m_view->disconnect(this);
     m_page->disconnect(this);
     m_document->disconnect(this);
 }
@@ -77,27 +95,38 @@ PdfPreviewWindow::~PdfPreviewWindow()
 bool PdfPreviewWindow::openFile(const QString &path)
 {
     if (m_document->load(path) != QPdfDocument::Error::None || m_document->pageCount() == 0) {
+        m_view->setPages({});
         Prompts::instance().warn(
             this, QStringLiteral("Не удалось открыть файл просмотра «%1».").arg(path),
             windowTitle());
         updateControls();
         return false;
     }
-    goToPage(0);
+    m_view->setPages(PreviewPages(m_document));
     updateControls();
     return true;
 }
 
+void PdfPreviewWindow::openPages(std::shared_ptr<const office::PrintedPages> pages)
+{
+    m_document->close();
+    m_view->setPages(PreviewPages(std::move(pages)));
+    updateControls();
+}
+
+int PdfPreviewWindow::pageCount() const
+{
+    return m_view->pages().count();
+}
+
 int PdfPreviewWindow::currentPage() const
 {
-    return m_view->pageNavigator()->currentPage();
+    return m_view->currentPage();
 }
 
 void PdfPreviewWindow::goToPage(int page)
 {
-    if (page < 0 || page >= m_document->pageCount())
-        return;
-    m_view->pageNavigator()->jump(page, QPointF(), m_view->zoomFactor());
+    m_view->goToPage(page);
     updateControls();
 }
 
@@ -108,24 +137,23 @@ qreal PdfPreviewWindow::zoomFactor() const
 
 void PdfPreviewWindow::zoomIn()
 {
-    m_view->setZoomMode(QPdfView::ZoomMode::Custom);
-    m_view->setZoomFactor(std::min(m_view->zoomFactor() * 1.25, 8.0));
+    m_view->setZoomFactor(m_view->zoomFactor() * 1.25);
 }
 
 void PdfPreviewWindow::zoomOut()
 {
-    m_view->setZoomMode(QPdfView::ZoomMode::Custom);
-    m_view->setZoomFactor(std::max(m_view->zoomFactor() / 1.25, 0.1));
+    m_view->setZoomFactor(m_view->zoomFactor() / 1.25);
 }
 
 void PdfPreviewWindow::fitToWidth()
 {
-    m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    m_view->fitToWidth();
 }
 
 void PdfPreviewWindow::updateControls()
 {
-    const int pages = m_document->pageCount();
+    const int pages = pageCount();
+    const QSignalBlocker quiet(m_page);
     m_page->setRange(pages > 0 ? 1 : 0, pages);
     m_page->setValue(pages > 0 ? currentPage() + 1 : 0);
     m_pageCount->setText(QStringLiteral("из %1").arg(pages));
@@ -134,15 +162,44 @@ void PdfPreviewWindow::updateControls()
 
 void PdfPreviewWindow::printDocument()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setFromTo(1, m_document->pageCount());
-    QPrintDialog dialog(&printer, this);
-    dialog.setMinMax(1, m_document->pageCount());
-    if (Prompts::instance().runDialog(dialog) != QDialog::Accepted)
-        return;
     QString why;
-    if (!print(m_document, &printer, &why))
+    if (printWithDialog(this, m_view->pages(), &why) == Printing::Failed)
         Prompts::instance().warn(this, notPrinted(why), windowTitle());
+}
+
+PreparedSheet PdfPreviewWindow::prepare(const QString &sheet, const std::atomic_bool *cancelled)
+{
+    PreparedSheet out;
+    QString why;
+    try {
+        out.pages = office::PrintedPages::open(sheet, &why);
+    } catch (const Error &e) {
+        out.pdf.status = office::ConversionResult::Status::Failed;
+        out.pdf.errorText = e.message();
+        return out;
+    } catch (const std::exception &e) {
+        out.pdf.status = office::ConversionResult::Status::Failed;
+        out.pdf.errorText = QString::fromUtf8(e.what());
+        return out;
+    }
+    if (out.pages) {
+        out.pdf.status = office::ConversionResult::Status::Ok;
+        return out;
+    }
+    qInfo().noquote() << "PDF через LibreOffice:" << QFileInfo(sheet).fileName() << "—" << why;
+    out.pdf = office::DocumentConverter::toPdf(sheet, 120000, cancelled);
+    return out;
+}
+
+void PdfPreviewWindow::preview(QWidget *parent, const PreparedSheet &sheet)
+{
+    if (!sheet.pages) {
+        previewAndRemove(parent, sheet.pdf.outputPath);
+        return;
+    }
+    PdfPreviewWindow preview(parent);
+    preview.openPages(sheet.pages);
+    Prompts::instance().runDialog(preview);
 }
 
 void PdfPreviewWindow::previewAndRemove(QWidget *parent, const QString &pdfPath)
@@ -152,9 +209,7 @@ void PdfPreviewWindow::previewAndRemove(QWidget *parent, const QString &pdfPath)
         if (preview.openFile(pdfPath))
             Prompts::instance().runDialog(preview);
     }
-    QFile file(pdfPath);
-    if (!file.remove())
-        qWarning().noquote() << "preview file not removed:" << pdfPath << "|" << file.errorString();
+    removeQuietly(pdfPath);
 }
 
 QString PdfPreviewWindow::notPrinted(const QString &cause)
@@ -163,18 +218,67 @@ QString PdfPreviewWindow::notPrinted(const QString &cause)
     return cause.isEmpty() ? text : text + u' ' + cause;
 }
 
+PdfPreviewWindow::Printing
+PdfPreviewWindow::printWithDialog(QWidget *parent, const PreparedSheet &sheet, QString *why)
+{
+    if (sheet.pages)
+        return printWithDialog(parent, PreviewPages(sheet.pages), why);
+    Printing printed = Printing::Failed;
+    {
+        QPdfDocument document;
+        if (document.load(sheet.pdf.outputPath) != QPdfDocument::Error::None) {
+            if (why)
+                *why = QStringLiteral("Не удалось открыть файл «%1».").arg(sheet.pdf.outputPath);
+        } else {
+            printed = printWithDialog(parent, PreviewPages(&document), why);
+        }
+    }
+    removeQuietly(sheet.pdf.outputPath);
+    return printed;
+}
+
+PdfPreviewWindow::Printing
+PdfPreviewWindow::printWithDialog(QWidget *parent, const PreviewPages &pages, QString *why)
+{
+    const int count = pages.count();
+    if (count == 0) {
+        if (why)
+            *why = QStringLiteral("В документе нет страниц.");
+        return Printing::Failed;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    // The dialog offers the document's own paper, turned as its first page.
+    const QSizeF paper = pages.paper(0);
+    const bool landscape = paper.width() > paper.height();
+    printer.setPageLayout(
+        QPageLayout(QPageSize(landscape ? paper.transposed() : paper, QPageSize::Point),
+                    landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
+    printer.setFullPage(true);
+    printer.setFromTo(1, count);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setMinMax(1, count);
+    if (Prompts::instance().runDialog(dialog) != QDialog::Accepted)
+        return Printing::Cancelled;
+    return print(pages, &printer, why) ? Printing::Printed : Printing::Failed;
+}
+
 bool PdfPreviewWindow::print(QPdfDocument *document, QPrinter *printer, QString *why)
+{
+    return print(PreviewPages(document), printer, why);
+}
+
+bool PdfPreviewWindow::print(const PreviewPages &pages, QPrinter *printer, QString *why)
 {
     auto fail = [why](const QString &cause) {
         if (why)
             *why = cause;
         return false;
     };
-    const int pages = document->pageCount();
-    if (pages == 0)
+    const int count = pages.count();
+    if (count == 0)
         return fail(QStringLiteral("В документе нет страниц."));
-    int from = printer->fromPage() > 0 ? printer->fromPage() - 1 : 0;
-    int to = printer->toPage() > 0 ? std::min(printer->toPage(), pages) - 1 : pages - 1;
+    const int from = printer->fromPage() > 0 ? printer->fromPage() - 1 : 0;
+    const int to = printer->toPage() > 0 ? std::min(printer->toPage(), count) - 1 : count - 1;
     if (from > to)
         return fail(QStringLiteral("Выбранных страниц нет в документе."));
     QPainter painter;
@@ -184,46 +288,16 @@ bool PdfPreviewWindow::print(QPdfDocument *document, QPrinter *printer, QString 
             : printer->printerName();
         return fail(QStringLiteral("Принтер «%1» не принял задание.").arg(name));
     }
-    const int dpi = printer->resolution();
     for (int page = from; page <= to; ++page) {
         if (page > from)
             printer->newPage();
         const QRect target = painter.viewport();
-        const QSizeF points = document->pagePointSize(page);
-        // Rendered at the printer's resolution, capped so that a poster page cannot exhaust memory.
-        const qreal scale
-            = std::min(dpi / 72.0, 6000.0 / std::max(points.width(), points.height()));
-        const QImage image = document->render(page, (points * scale).toSize());
-        if (image.isNull()) {
-            painter.end();
-            return fail(QStringLiteral("Не удалось подготовить страницу %1: не хватает памяти.")
-                            .arg(page + 1));
-        }
-        const QSize fitted = image.size().scaled(target.size(), Qt::KeepAspectRatio);
-        painter.drawImage(QRect(target.topLeft(), fitted), image);
+        const QSizeF fitted = pages.paper(page).scaled(QSizeF(target.size()), Qt::KeepAspectRatio);
+        pages.paint(painter, page, QRectF(target.topLeft(), fitted));
     }
     if (!painter.end())
         return fail(QStringLiteral("Принтер прервал печать."));
     return true;
-}
-
-bool PdfPreviewWindow::printFile(const QString &path, QString *error)
-{
-    QPdfDocument document;
-    if (document.load(path) != QPdfDocument::Error::None) {
-        if (error)
-            *error = QStringLiteral("Не удалось открыть файл «%1».").arg(path);
-        return false;
-    }
-    QPrinter printer(QPrinter::HighResolution);
-    // Without a printer in the system the default one is a PDF writer with
-    // no file to write.
-    if (printer.outputFormat() != QPrinter::NativeFormat || !printer.isValid()) {
-        if (error)
-            *error = QStringLiteral("Принтер не найден.");
-        return false;
-    }
-    return print(&document, &printer, error);
 }
 
 } // namespace ruvo::ui

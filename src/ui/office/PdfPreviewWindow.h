@@ -1,17 +1,37 @@
 #pragma once
 
+#include "office/DocumentConverter.h"
+#include "ui/office/PreviewPages.h"
+
 #include <QDialog>
+#include <atomic>
+#include <memory>
 
 class QLabel;
 class QPdfDocument;
-class QPdfView;
 class QPrinter;
 class QSpinBox;
 class QToolButton;
 
+namespace ruvo::office {
+class PrintedPages;
+}
+
 namespace ruvo::ui {
 
-// Print preview of a document turned into PDF: pages, zoom and "Печать".
+class PageView;
+
+// A sheet made ready to be shown or printed: its pages as the program draws
+// them or, when the program does not draw that sheet (or «PDF через
+// LibreOffice» is set), a PDF the office made beside it.
+struct PreparedSheet
+{
+    std::shared_ptr<const office::PrintedPages> pages;
+    // Ok when either is there; otherwise why neither is.
+    office::ConversionResult pdf;
+};
+
+// Print preview of a document: pages, zoom and "Печать".
 class PdfPreviewWindow : public QDialog
 {
     Q_OBJECT
@@ -21,8 +41,10 @@ public:
 
     // False (and a message) when the file is not a readable PDF.
     bool openFile(const QString &path);
+    // The pages the program draws.
+    void openPages(std::shared_ptr<const office::PrintedPages> pages);
 
-    QPdfDocument *document() const { return m_document; }
+    int pageCount() const;
     int currentPage() const;
     void goToPage(int page);
     qreal zoomFactor() const;
@@ -30,16 +52,28 @@ public:
     void zoomOut();
     void fitToWidth();
 
+    // The sheet's pages, or its PDF from the office. Widgets are not
+    // touched: it runs on a thread of its own; `cancelled` stops the office.
+    static PreparedSheet prepare(const QString &sheet, const std::atomic_bool *cancelled = nullptr);
+    // Shows a prepared sheet in a modal preview, then removes the PDF made
+    // only for it.
+    static void preview(QWidget *parent, const PreparedSheet &sheet);
     // Shows a PDF made only to be looked at and printed in a modal preview,
     // then removes the file.
     static void previewAndRemove(QWidget *parent, const QString &pdfPath);
 
-    // Every page, or the printer's chosen range, rendered at the printer's
-    // resolution. Returns false, and why in `why`, when it was not printed.
+    enum class Printing { Printed, Cancelled, Failed };
+    // The system's print dialog for a prepared sheet, then the chosen pages
+    // on the chosen printer; the PDF made only for it goes afterwards.
+    static Printing printWithDialog(QWidget *parent, const PreparedSheet &sheet,
+                                    QString *why = nullptr);
+    static Printing printWithDialog(QWidget *parent, const PreviewPages &pages,
+                                    QString *why = nullptr);
+
+    // Every page, or the printer's chosen range, each fitted to the paper.
+    // Returns false, and why in `why`, when it was not printed.
+    static bool print(const PreviewPages &pages, QPrinter *printer, QString *why = nullptr);
     static bool print(QPdfDocument *document, QPrinter *printer, QString *why = nullptr);
-    // Printing without preview, on the default printer. Widgets are not
-    // touched: it may run on a thread of its own.
-    static bool printFile(const QString &path, QString *error = nullptr);
     // "Документ не напечатан." followed by the cause.
     static QString notPrinted(const QString &cause);
 
@@ -50,7 +84,7 @@ private:
     void updateControls();
 
     QPdfDocument *m_document;
-    QPdfView *m_view;
+    PageView *m_view;
     QSpinBox *m_page;
     QLabel *m_pageCount;
     QToolButton *m_print;

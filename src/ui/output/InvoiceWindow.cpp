@@ -549,25 +549,25 @@ void InvoiceWindow::produce(Output output)
     }
     if (!writeSheet(sheet))
         return;
+    // The PDF is written by the program, or by the office when so set; the
+    // preview and the printer get the pages as the program draws them.
     struct Work
     {
-        office::ConversionResult pdf;
-        bool printed = false;
-        QString printError;
+        ui::PreparedSheet prepared;
     };
     auto work = std::make_shared<Work>();
-    const bool print = output == Output::Print;
     m_task->start(
         windowTitle(),
-        [work, sheet, print](const std::atomic_bool &cancelled) {
-            work->pdf = office::DocumentConverter::toPdf(sheet, 120000, &cancelled);
-            if (print && work->pdf.status == office::ConversionResult::Status::Ok)
-                work->printed
-                    = ui::PdfPreviewWindow::printFile(work->pdf.outputPath, &work->printError);
+        [work, sheet, output](const std::atomic_bool &cancelled) {
+            if (output == Output::Pdf)
+                work->prepared.pdf = office::DocumentConverter::sheetToPdf(
+                    sheet, QFileInfo(sheet).absolutePath(), 120000, &cancelled);
+            else
+                work->prepared = ui::PdfPreviewWindow::prepare(sheet, &cancelled);
         },
         [this, output, work, scratch, sheet, existed] {
-            const auto status = work->pdf.status;
-            if (status == office::ConversionResult::Status::NotInstalled) {
+            const office::ConversionResult &pdf = work->prepared.pdf;
+            if (pdf.status == office::ConversionResult::Status::NotInstalled) {
                 Prompts::instance().warn(this,
                                          output == Output::Pdf ? QStringLiteral(
                                              "Программа LibreOffice не установлена. "
@@ -575,27 +575,28 @@ void InvoiceWindow::produce(Output output)
                                                                : kNoConverter);
                 return;
             }
-            if (status != office::ConversionResult::Status::Ok) {
+            if (pdf.status != office::ConversionResult::Status::Ok) {
                 Prompts::instance().error(
-                    this, QStringLiteral("Не удалось создать PDF: %1").arg(work->pdf.errorText));
+                    this, QStringLiteral("Не удалось создать PDF: %1").arg(pdf.errorText));
                 return;
             }
             if (output == Output::Pdf) {
                 // The sheet was only the way to the PDF unless it was there before.
                 if (!existed)
                     QFile::remove(sheet);
-                m_lastOutput = work->pdf.outputPath;
+                m_lastOutput = pdf.outputPath;
                 if (openFile)
-                    openFile(work->pdf.outputPath);
+                    openFile(pdf.outputPath);
                 return;
             }
             if (output == Output::Print) {
-                if (!work->printed)
-                    Prompts::instance().warn(this,
-                                             ui::PdfPreviewWindow::notPrinted(work->printError));
+                QString why;
+                if (ui::PdfPreviewWindow::printWithDialog(this, work->prepared, &why)
+                    == ui::PdfPreviewWindow::Printing::Failed)
+                    Prompts::instance().warn(this, ui::PdfPreviewWindow::notPrinted(why));
                 return;
             }
-            ui::PdfPreviewWindow::previewAndRemove(this, work->pdf.outputPath);
+            ui::PdfPreviewWindow::preview(this, work->prepared);
         });
 }
 

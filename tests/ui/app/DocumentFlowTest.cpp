@@ -250,7 +250,6 @@ TEST(DocumentFlow, CompanionModeHandsTheExportOver)
 
 TEST(DocumentFlow, PreviewShowsThePagesAndLeavesNoSheetBehind)
 {
-    RUVO_REQUIRE_TOOL(test::Tool::LibreOffice);
     Window w;
     w.addRate(QStringLiteral("1-1-1"), QStringLiteral("4"));
     const auto smIsEmpty = [&w] {
@@ -290,12 +289,14 @@ TEST(DocumentFlow, PreviewShowsThePagesAndLeavesNoSheetBehind)
     EXPECT_EQ(QDir(w.paths.sm()).entryList(QDir::Files).size(), 2);
 }
 
-// A conversion that fails is told, and leaves nothing behind.
+// A sheet left to the office («PDF через LibreOffice») whose conversion
+// fails: that is told, and leaves nothing behind.
 TEST(DocumentFlow, PreviewWhoseConversionFailsIsToldAndLeavesNothing)
 {
     Window w;
     w.addRate(QStringLiteral("1-1-1"), QStringLiteral("4"));
     {
+        test::SheetsThroughOffice office;
         test::FailingConverter failing;
         w.form->exportDocument(MainWindow::ExportAction::Preview);
         EXPECT_TRUE(test::waitUntil([&w] { return !w.prompts.messages().isEmpty(); }, 60000));

@@ -1,6 +1,6 @@
-// The document commands that hand work to the converter: the window keeps
-// answering while it runs, shows that it is busy, and reports why a print
-// did not happen.
+// The document commands that hand work to the converter (the office, as
+// «PDF через LibreOffice» asks): the window keeps answering while it runs,
+// shows that it is busy, and reports why a print did not happen.
 #include "core/data/Databases.h"
 #include "office/DocumentConverter.h"
 #include "ui/UiTestSupport.h"
@@ -17,6 +17,8 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPrinterInfo>
 #include <QTimer>
 #include <QUrl>
@@ -140,6 +142,7 @@ TEST(LongWork, WindowKeepsAnsweringWhileThePdfIsMade)
     if (office::DocumentConverter::program().isEmpty())
         GTEST_SKIP() << "LibreOffice is not installed";
     Estimate w;
+    test::SheetsThroughOffice office; // after the start, which reads the setting
     OpenedFiles opened;
     // A heartbeat on the UI thread: its longest pause is how long the window
     // stood still.
@@ -189,6 +192,7 @@ TEST(LongWork, BusyWhileTheConverterRuns)
     QTemporaryDir pages;
     FakeConverter slow(QStringLiteral("sleep 1\n") + writesPdf(pages));
     Estimate w;
+    test::SheetsThroughOffice office;
     OpenedFiles opened;
     const char *commands[]
         = {"spdPreView", "spdPrint", "spdPDF", "spdExcel", "spdMail", "MSendMail"};
@@ -222,6 +226,7 @@ TEST(LongWork, ClosingTheWindowStopsTheConverter)
 {
     FakeConverter slow(QStringLiteral("exec sleep 60"));
     Estimate w;
+    test::SheetsThroughOffice office;
     w.prompts.defaultYesNoCancel = Prompts::Answer::No;
     w.window->exportDocument(MainWindow::ExportAction::Pdf);
     ASSERT_TRUE(w.window->isBusy());
@@ -243,33 +248,63 @@ TEST(LongWork, AFailedPrintSaysWhy)
 {
     if (!QPrinterInfo::defaultPrinter().isNull())
         GTEST_SKIP() << "a printer is installed: the test would print";
-    QTemporaryDir pages;
+    QTemporaryDir folder;
+    // A printer that cannot write where it is sent.
+    const QString unwritable = folder.filePath(QStringLiteral("нет такой папки/печать.pdf"));
     struct Case
     {
         const char *what;
+        bool throughOffice;
         std::optional<QString> converter; // none: not installed
         QString message;
     };
     const Case cases[] = {
-        {"not installed", std::nullopt,
+        {"not installed", true, std::nullopt,
          QStringLiteral("Документ не напечатан. Программа LibreOffice не установлена.")},
-        {"conversion fails",
+        {"conversion fails", true,
          QStringLiteral("echo 'Error: source file could not be loaded'; exit 1"),
          QStringLiteral("Документ не напечатан. Не удалось создать PDF: Преобразование не удалось. "
                         "LibreOffice не смог прочитать файл.")},
-        {"no printer", writesPdf(pages),
-         QStringLiteral("Документ не напечатан. Принтер не найден.")},
+        {"the printer refuses the job", false, std::nullopt,
+         QStringLiteral("Документ не напечатан. Принтер «%1» не принял задание.").arg(unwritable)},
+        {"the office's PDF, the printer refuses the job", true, writesPdf(folder),
+         QStringLiteral("Документ не напечатан. Принтер «%1» не принял задание.").arg(unwritable)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         FakeConverter converter(c.converter.value_or(QString()));
         Estimate w(3);
+        std::optional<test::SheetsThroughOffice> office;
+        if (c.throughOffice)
+            office.emplace();
+        w.prompts.answerDialog([&](QDialog &d) {
+            auto *dialog = qobject_cast<QPrintDialog *>(&d);
+            EXPECT_TRUE(dialog) << d.objectName().toStdString();
+            if (!dialog)
+                return int(QDialog::Rejected);
+            dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+            dialog->printer()->setOutputFileName(unwritable);
+            return int(QDialog::Accepted);
+        });
         w.window->exportDocument(MainWindow::ExportAction::Print);
         ASSERT_TRUE(waitFor([&] { return !w.window->isBusy(); }, 30000));
         EXPECT_EQ(w.prompts.texts(test::RecordingPrompts::Kind::Warn), QStringList {c.message});
+        // The print dialog comes only when there is something to print.
+        EXPECT_EQ(w.prompts.unanswered(), c.message.contains(unwritable) ? 0 : 1);
         // The print's own files went with it.
         EXPECT_TRUE(QDir(w.paths.sm()).entryList(QDir::Files).isEmpty());
     }
+}
+
+// A print whose dialog is cancelled prints nothing and says nothing.
+TEST(LongWork, ACancelledPrintDialogPrintsNothing)
+{
+    Estimate w(3);
+    w.window->exportDocument(MainWindow::ExportAction::Print);
+    ASSERT_TRUE(waitFor([&] { return !w.window->isBusy(); }, 30000));
+    ASSERT_EQ(w.prompts.texts(test::RecordingPrompts::Kind::Dialog).size(), 1);
+    EXPECT_TRUE(w.prompts.messages().isEmpty()) << w.prompts.messages().join(u'\n').toStdString();
+    EXPECT_TRUE(QDir(w.paths.sm()).entryList(QDir::Files).isEmpty());
 }
 
 } // namespace

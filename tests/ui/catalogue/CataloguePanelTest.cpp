@@ -288,7 +288,6 @@ namespace {
 
 TEST(CataloguePanel, RateListPreviewShowsThePagesAndLeavesNoSheetBehind)
 {
-    RUVO_REQUIRE_TOOL(test::Tool::LibreOffice);
     Panel p;
     {
         test::PreviewWatch preview(p.prompts);
@@ -301,8 +300,8 @@ TEST(CataloguePanel, RateListPreviewShowsThePagesAndLeavesNoSheetBehind)
     EXPECT_TRUE(QFileInfo::exists(p.paths.file(QStringLiteral("Sh/Шаблон Расценки.xlsx"))));
 }
 
-// A PDF that cannot be made is told; the sheet made for it goes, and a list
-// exported earlier today stays.
+// A PDF that the office cannot make («PDF через LibreOffice») is told; the
+// sheet made for it goes, and a list exported earlier today stays.
 TEST(CataloguePanel, RateListPdfThatFailsLeavesNoSheetOfItsOwn)
 {
     for (const bool earlier : {false, true}) {
@@ -315,6 +314,7 @@ TEST(CataloguePanel, RateListPdfThatFailsLeavesNoSheetOfItsOwn)
             f.write("exported earlier");
         }
         {
+            test::SheetsThroughOffice office;
             test::FailingConverter failing;
             p.panel->exportRateList(CataloguePanel::RateListOutput::Pdf);
             EXPECT_TRUE(test::waitUntil([&p] { return !p.prompts.messages().isEmpty(); }, 60000));

@@ -1,5 +1,10 @@
 #include "ui/office/PdfPreviewWindow.h"
 
+#include "RequiredTools.h"
+#include "office/PrintedPages.h"
+#include "office/SheetPainter.h"
+#include "office/Workbook.h"
+#include "office/Worksheet.h"
 #include "ui/UiTestSupport.h"
 #include <QFile>
 #include <QPageSize>
@@ -8,6 +13,7 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -68,7 +74,7 @@ TEST(PdfPreviewWindow, ShowsPagesNavigatesAndZooms)
     PdfPreviewWindow w;
     ASSERT_TRUE(w.openFile(makePdf(dir.filePath(QStringLiteral("doc.pdf")), 3)));
     w.show();
-    EXPECT_EQ(w.document()->pageCount(), 3);
+    EXPECT_EQ(w.pageCount(), 3);
     EXPECT_EQ(w.currentPage(), 0);
     w.goToPage(2);
     EXPECT_EQ(w.currentPage(), 2);
@@ -102,21 +108,66 @@ TEST(PdfPreviewWindow, PrintsEveryPageToAPdfPrinter)
         EXPECT_EQ(bandOf(printed, page, 3), page) << "printed page " << page;
 }
 
-// Printing without preview refuses, with a message, a file it cannot read.
-TEST(PdfPreviewWindow, PrintingRefusesAMissingFileAndOneThatIsNotAPdf)
+// A sheet the program draws: its pages in the preview, as many as the
+// renderer's PDF has, and "Печать" puts them on the printer as text. With
+// «PDF через LibreOffice» set the program leaves the sheet to the office.
+TEST(PdfPreviewWindow, ShowsAndPrintsTheSheetsItDrawsItself)
 {
+    RUVO_REQUIRE_TOOL(ruvo::test::Tool::Pdftotext);
     QTemporaryDir dir;
-    const QString notPdf = dir.filePath(QStringLiteral("text.pdf"));
-    QFile f(notPdf);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("%PDF-1.4 only the first line of a PDF, then plain text");
-    f.close();
-    for (const QString &path : {dir.filePath(QStringLiteral("none.pdf")), notPdf}) {
-        SCOPED_TRACE(path.toStdString());
-        QString error;
-        EXPECT_FALSE(PdfPreviewWindow::printFile(path, &error));
-        EXPECT_EQ(error, QStringLiteral("Не удалось открыть файл «%1».").arg(path));
+    const QString sheet = dir.filePath(QStringLiteral("Смета.xlsx"));
+    {
+        ruvo::office::Workbook book;
+        ruvo::office::Worksheet &s = *book.sheet(0);
+        // Two pages and a bit: A4 holds some fifty rows of the default height.
+        for (int row = 1; row <= 120; ++row)
+            s.setText(row, 1, QStringLiteral("Строка %1").arg(row));
+        book.save(sheet);
     }
+    std::shared_ptr<const ruvo::office::PrintedPages> pages
+        = ruvo::office::PrintedPages::open(sheet);
+    ASSERT_TRUE(pages);
+    const QString rendered = dir.filePath(QStringLiteral("rendered.pdf"));
+    {
+        ruvo::office::Workbook book;
+        book.load(sheet);
+        ruvo::office::SheetPainter::writePdf(book, rendered);
+    }
+    QPdfDocument reference;
+    ASSERT_EQ(reference.load(rendered), QPdfDocument::Error::None);
+    ASSERT_GE(reference.pageCount(), 3);
+
+    PdfPreviewWindow w;
+    w.openPages(pages);
+    w.show();
+    EXPECT_EQ(w.pageCount(), reference.pageCount());
+    w.goToPage(w.pageCount() - 1);
+    EXPECT_EQ(w.currentPage(), w.pageCount() - 1);
+
+    const QString out = dir.filePath(QStringLiteral("printed.pdf"));
+    ruvo::test::RecordingPrompts prompts;
+    prompts.answerDialog([&](QDialog &d) {
+        QPrinter *printer = static_cast<QPrintDialog &>(d).printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(out);
+        return int(QDialog::Accepted);
+    });
+    w.printDocument();
+    EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join('|').toStdString();
+    QPdfDocument printed;
+    ASSERT_EQ(printed.load(out), QPdfDocument::Error::None);
+    EXPECT_EQ(printed.pageCount(), reference.pageCount());
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {out, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString words = QString::fromUtf8(text.readAllStandardOutput());
+    for (const char *row : {"Строка 1\n", "Строка 60\n", "Строка 120\n"})
+        EXPECT_TRUE(words.contains(QString::fromUtf8(row))) << row;
+
+    ruvo::test::SheetsThroughOffice office;
+    QString why;
+    EXPECT_FALSE(ruvo::office::PrintedPages::open(sheet, &why));
+    EXPECT_FALSE(why.isEmpty());
 }
 
 // "Печать": the print dialog offers every page; the pages chosen in it are
@@ -196,7 +247,7 @@ TEST(PdfPreviewWindow, PreviewShowsThePagesOrWarnsAndRemovesTheFileEitherWay)
         ruvo::test::RecordingPrompts prompts;
         int shownPages = -1;
         prompts.answerDialog([&](QDialog &d) {
-            shownPages = static_cast<PdfPreviewWindow &>(d).document()->pageCount();
+            shownPages = static_cast<PdfPreviewWindow &>(d).pageCount();
             return int(QDialog::Rejected);
         });
         PdfPreviewWindow::previewAndRemove(nullptr, path);
