@@ -1,5 +1,8 @@
 #include "core/data/LocalConnection.h"
 
+#include <QDebug>
+#include <QFile>
+
 namespace ruvo {
 
 LocalConnection::LocalConnection(const QString &name, LockingMode mode,
@@ -30,7 +33,21 @@ void LocalConnection::open()
                     QStringLiteral("%1: не задан файл базы данных").arg(m_name));
     if (beforeOpen)
         beforeOpen(m_file);
-    m_db.open(m_file, m_mode);
+    try {
+        m_db.open(m_file, m_mode);
+    } catch (const Error &) {
+        // A working copy is written without waiting for the disk, so a power
+        // cut may leave it broken; it is made anew at every start and opening
+        // anyway, so a broken one is replaced rather than refused.
+        if (m_durability != Durability::Rebuilt
+            || m_db.lastFailure().kind != SqliteFailure::Kind::Damaged)
+            throw;
+        qWarning().noquote() << m_file
+                             << "is damaged and is made anew:" << m_db.lastFailure().driverText;
+        for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+            QFile::remove(m_file + QLatin1String(suffix));
+        m_db.open(m_file, m_mode);
+    }
     try {
         if (m_durability != Durability::Synced)
             m_db.setDurability(m_durability);

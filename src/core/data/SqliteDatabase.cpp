@@ -46,6 +46,9 @@ SqliteFailure::Kind failureKind(int rc)
     case SQLITE_CANTOPEN:
     case SQLITE_AUTH:
         return SqliteFailure::Kind::NoAccess;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return SqliteFailure::Kind::Damaged;
     default:
         return SqliteFailure::Kind::Other;
     }

@@ -63,7 +63,8 @@ struct SqliteFailure
         None,
         Busy, // another connection holds the file
         NoAccess, // the file cannot be opened: permissions, a folder, no such path
-        Other, // damaged, not a database, or a failed statement
+        Damaged, // the file is no database or its pages are broken
+        Other, // a failed statement or anything else
     };
     Kind kind = Kind::None;
     QString driverText;

@@ -304,3 +304,48 @@ TEST(ModuleSQL, MobileFileLiesBesideTheCashBook)
 }
 
 } // namespace
+
+// The working copies are written without waiting for the disk, so a power cut
+// can break them; they are made anew at every start, so a broken one must not
+// stop the start. A file the user keeps is never thrown away.
+TEST(ModuleSQL, ABrokenWorkingCopyIsMadeAnewAndAKeptFileIsRefused)
+{
+    struct Case
+    {
+        const char *name;
+        LocalConnection &(Databases::*connection)();
+        bool madeAnew;
+    };
+    const Case cases[] = {
+        {"estimate working copy", &Databases::estimate, true},
+        {"room schemes working copy", &Databases::roomSchemes, true},
+        {"rate catalogue", &Databases::catalogue, false},
+        {"people", &Databases::parties, false},
+    };
+    const QByteArray garbage(8192, '\x5a');
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder dir;
+        WorkPaths paths(dir.path());
+        paths.ensureFolders();
+        Databases m(paths);
+        LocalConnection &conn = (m.*c.connection)();
+        {
+            QFile f(conn.file());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(garbage);
+        }
+        if (c.madeAnew) {
+            EXPECT_NO_THROW(conn.open());
+            EXPECT_TRUE(conn.isOpen());
+            EXPECT_FALSE(
+                conn.db().query(QStringLiteral("SELECT name FROM sqlite_master")).isEmpty());
+        } else {
+            EXPECT_THROW(conn.open(), Error);
+            EXPECT_FALSE(conn.isOpen());
+            QFile f(conn.file());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), garbage);
+        }
+    }
+}

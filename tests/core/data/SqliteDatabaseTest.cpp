@@ -119,7 +119,7 @@ TEST(SqliteDatabase, ReadOnlyOpenNeverChangesTheFileAndNamesWhyItFailed)
         SqliteFailure::Kind kind;
     } cases[] = {
         {"missing", dir.file(QStringLiteral("missing.db")), SqliteFailure::Kind::NoAccess},
-        {"not a database", garbage, SqliteFailure::Kind::Other},
+        {"not a database", garbage, SqliteFailure::Kind::Damaged},
         {"held by another connection", held, SqliteFailure::Kind::Busy},
     };
     for (const auto &c : cases) {

@@ -151,4 +151,31 @@ TEST(GivenFileStart, AFileHandedOverAfterAFailedStartIsNotOpened)
     EXPECT_EQ(s.prompts.messages().size(), 1);
 }
 
+// The working copy of the last document is written without waiting for the
+// disk; one a power cut broke is made anew, and the given file opens as if
+// nothing had happened.
+TEST(GivenFileStart, ABrokenWorkingCopyDoesNotStopTheStart)
+{
+    QTemporaryDir dir;
+    const WorkPaths paths(dir.path());
+    const QString file = dir.filePath(QStringLiteral("Sm/Кухня.sim"));
+    {
+        StartWithFile first(paths, QString());
+        first.session->grid().appendRow();
+        first.prompts.answerFileName(file);
+        ASSERT_TRUE(first.window->saveDocumentAs().succeeded());
+        ASSERT_TRUE(first.window->close());
+    }
+    QFile working(paths.estimateDb());
+    ASSERT_TRUE(working.open(QIODevice::ReadWrite));
+    working.write(QByteArray(100, '\x5a')); // the header and the first page's start
+    working.close();
+
+    StartWithFile s(paths, file);
+    EXPECT_TRUE(s.prompts.messages().isEmpty()) << s.prompts.messages().join(u'\n').toStdString();
+    EXPECT_EQ(s.session->filePath(), file);
+    EXPECT_EQ(s.session->grid().rowCount(), 2);
+    EXPECT_FALSE(s.session->isModified());
+}
+
 } // namespace
