@@ -9,7 +9,8 @@
 #include <malloc.h>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// Not every compiler ships the header that declares it; the runtime has it.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 using namespace ruvo;
