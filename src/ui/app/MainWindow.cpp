@@ -437,11 +437,16 @@ QWidget *MainWindow::buildDocumentArea()
         {m_customerBox, &EstimateSession::setCustomer},
         {m_objectBox, &EstimateSession::setObject},
         {m_contractorBox, &EstimateSession::setContractor}};
-    for (const auto &[box, set] : pickers)
-        connect(box, &QComboBox::currentTextChanged, this, [this, set](const QString &text) {
-            if (!m_session.isLoading())
-                (m_session.*set)(text);
-        });
+    // Copied out of the pair: a lambda capturing a structured binding reads
+    // it from a stack slot that is gone by the time the signal comes.
+    for (const auto &picker : pickers) {
+        const auto set = picker.second;
+        connect(picker.first, &QComboBox::currentTextChanged, this,
+                [this, set](const QString &text) {
+                    if (!m_session.isLoading())
+                        (m_session.*set)(text);
+                });
+    }
     connect(m_customerBox, &QComboBox::currentTextChanged, this, [this] {
         if (!m_session.isLoading())
             m_documentDialogFolder.clear();
