@@ -433,20 +433,20 @@ QWidget *MainWindow::buildDocumentArea()
     form->addRow(QString(), btnPodryad);
     form->addRow(QStringLiteral("Шаблон"), m_templateBox);
     left->addLayout(form);
-    const std::pair<QComboBox *, bool (EstimateSession::*)(const QString &)> pickers[] {
-        {m_customerBox, &EstimateSession::setCustomer},
-        {m_objectBox, &EstimateSession::setObject},
-        {m_contractorBox, &EstimateSession::setContractor}};
-    // Copied out of the pair: a lambda capturing a structured binding reads
-    // it from a stack slot that is gone by the time the signal comes.
-    for (const auto &picker : pickers) {
-        const auto set = picker.second;
-        connect(picker.first, &QComboBox::currentTextChanged, this,
-                [this, set](const QString &text) {
-                    if (!m_session.isLoading())
-                        (m_session.*set)(text);
-                });
-    }
+    // Each picker forwards to its own setter by name: the sanitizer's build
+    // misread a setter called through a member pointer from a slot.
+    connect(m_customerBox, &QComboBox::currentTextChanged, this, [this](const QString &text) {
+        if (!m_session.isLoading())
+            m_session.setCustomer(text);
+    });
+    connect(m_objectBox, &QComboBox::currentTextChanged, this, [this](const QString &text) {
+        if (!m_session.isLoading())
+            m_session.setObject(text);
+    });
+    connect(m_contractorBox, &QComboBox::currentTextChanged, this, [this](const QString &text) {
+        if (!m_session.isLoading())
+            m_session.setContractor(text);
+    });
     connect(m_customerBox, &QComboBox::currentTextChanged, this, [this] {
         if (!m_session.isLoading())
             m_documentDialogFolder.clear();
